@@ -1,0 +1,59 @@
+// Files named by scripts. Names use '\' or '/' and any letter case, relative to
+// the game folder (the current directory); each component is matched without
+// regard to ASCII case, as the original file system does, and Shift-JIS names
+// are tried converted to UTF-8 as well as byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Longest script name the mapping looks at; longer names are never found.
+constexpr size_t kMaxScriptPathLength = 4096;
+
+// Host path of an existing regular file, or nothing.
+std::optional<std::string> ResolveExistingFile(std::string_view scriptName);
+// Host path of an existing directory, or nothing.
+std::optional<std::string> ResolveExistingDirectory(std::string_view scriptName);
+// Host path at which a file of that name is to be created or replaced: an
+// existing entry of any case is reused, the folders must exist, and a new
+// last component is converted from Shift-JIS to UTF-8 when it is valid.
+std::optional<std::string> ResolvePathForWriting(std::string_view scriptName);
+
+bool FileExists(std::string_view scriptName);
+bool DirectoryExists(std::string_view scriptName);
+
+// Whole-file reads. Text mode turns CR LF into LF and stops at a 0x1A byte.
+std::optional<std::string> ReadFileBinary(std::string_view scriptName);
+std::optional<std::string> ReadFileText(std::string_view scriptName);
+
+// Replaces the file atomically: the data go to a temporary file beside it,
+// are flushed, and the temporary file is renamed over the old one, so a
+// failed write leaves the old file intact. False on any failure.
+bool WriteFileAtomic(std::string_view scriptName, std::string_view data);
+
+// Opens a file for C stdio ("r", "rb", "w", "wb", "a", "ab", "r+b"); reading
+// modes need an existing file. Null on failure.
+FILE* OpenFile(std::string_view scriptName, const char* mode);
+
+bool RemoveFile(std::string_view scriptName);
+bool CreateDirectory(std::string_view scriptName);
+// Removes the directory when it is empty.
+bool RemoveEmptyDirectory(std::string_view scriptName);
+
+// Modification time as seconds since the epoch, or nothing.
+std::optional<int64_t> FileModifiedTime(std::string_view scriptName);
+
+// Names (Shift-JIS where the host name converts, else raw) of the entries of
+// a folder; empty when it does not exist.
+std::vector<std::string> ListDirectory(std::string_view scriptName);
+
+// Host (absolute or relative) paths, used by the platform itself.
+bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data);
+
+}  // namespace platform

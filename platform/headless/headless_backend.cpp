@@ -1,0 +1,363 @@
+// The headless backend: no display. The window picture lives in memory, the
+// clock is virtual (sleeping and polling move it; scripted input fires when it
+// passes each event's time), message boxes are answered from the script and
+// written to a transcript, and the picture is saved as a BMP at exit.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/encoding.h"
+#include "platform/headless/bmp_snapshot.h"
+#include "platform/headless/headless_config.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/queue_internal.h"
+
+namespace platform {
+namespace backend {
+
+struct NativeMessageBox {
+  unsigned type = 0;
+  std::string caption;
+  std::string text;
+  int answer = IDOK;
+  uint64_t answerAtMicros = 0;
+};
+
+}  // namespace backend
+
+namespace headless {
+namespace {
+
+// One input action at a virtual time; a scripted click or key becomes a press
+// and, kPressHoldMs later, a release.
+struct Action {
+  uint64_t atMicros;
+  int order;
+  ScriptedEvent event;
+  bool release;
+};
+
+struct State {
+  Config config;
+  uint64_t virtualMicros = 0;
+  std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
+  std::vector<Action> actions;  // sorted; `next` is the first not yet fired
+  size_t next = 0;
+  std::vector<ScriptedEvent> answers;
+  size_t nextAnswer = 0;
+  int openBoxes = 0;
+  FILE* transcript = nullptr;
+  bool draining = false;
+  std::mutex wakeLock;
+  std::condition_variable wakeSignal;
+  bool woken = false;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+uint64_t LimitMicros() {
+  return S().config.maxMs.value_or(kDefaultMaxVirtualMs) * 1000 + S().config.clockStartMs * 1000ull;
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+const char* ButtonsName(unsigned type) {
+  switch (type & 0xF) {
+    case MB_YESNO: return "yesno";
+    case MB_OKCANCEL: return "okcancel";
+    default: return "ok";
+  }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDCANCEL: return "cancel";
+    default: return "ok";
+  }
+}
+
+bool BoxHasButton(unsigned type, int answer) {
+  switch (type & 0xF) {
+    case MB_YESNO: return answer == IDYES || answer == IDNO;
+    case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
+    default: return answer == IDOK;
+  }
+}
+
+int FirstButton(unsigned type) { return (type & 0xF) == MB_YESNO ? IDYES : IDOK; }
+
+void Fire(const Action& action) {
+  Window* window = core::FirstWindow();
+  const ScriptedEvent& e = action.event;
+  int x = 0, y = 0;
+  core::LastPointer(&x, &y);
+  if (e.hasPosition) {
+    x = e.x;
+    y = e.y;
+  }
+  using Kind = ScriptedEvent::Kind;
+  switch (e.kind) {
+    case Kind::Click:
+    case Kind::RightClick: {
+      unsigned button = e.kind == Kind::Click ? VK_LBUTTON : VK_RBUTTON;
+      if (!action.release && e.hasPosition) core::OnMouseMove(window, x, y);
+      core::OnMouseButton(window, button, !action.release, x, y);
+      break;
+    }
+    case Kind::Key:
+    case Kind::KeyDown:
+    case Kind::KeyUp: {
+      bool down = e.kind == Kind::KeyDown || (e.kind == Kind::Key && !action.release);
+      bool shift = std::find(e.keys.begin(), e.keys.end(), VK_SHIFT) != e.keys.end();
+      bool ctrl = std::find(e.keys.begin(), e.keys.end(), VK_CONTROL) != e.keys.end();
+      if (down) {
+        for (size_t i = 0; i < e.keys.size(); ++i) {
+          bool last = i + 1 == e.keys.size();
+          core::OnKey(window, e.keys[i], true, last ? core::CharacterForKey(e.keys[i], shift, ctrl) : 0);
+        }
+      } else {
+        for (size_t i = e.keys.size(); i-- > 0;) core::OnKey(window, e.keys[i], false, 0);
+      }
+      break;
+    }
+    case Kind::Move:
+      core::OnMouseMove(window, x, y);
+      break;
+    case Kind::Wheel:
+      core::OnWheel(window, e.wheelNotches * 120, x, y);
+      break;
+    case Kind::Close:
+      core::OnCloseRequest(window);
+      break;
+    case Kind::Answer:
+      break;
+  }
+}
+
+uint64_t Now() {
+  auto& s = S();
+  if (s.config.realtime) {
+    auto elapsed = std::chrono::steady_clock::now() - s.realStart;
+    return s.config.clockStartMs * 1000ull +
+           static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+  }
+  return s.virtualMicros;
+}
+
+// Ends the run once the time limit has passed, every scripted event due
+// before it has fired and the input those events made has been taken; a
+// second after the limit the run ends in any case.
+void CheckLimit() {
+  auto& s = S();
+  uint64_t limit = LimitMicros();
+  uint64_t now = Now();
+  if (now < limit) return;
+  bool settled = (s.next >= s.actions.size() || s.actions[s.next].atMicros >= limit) && !core::HasPendingMessages();
+  if (settled || now >= limit + 1000000) platform::ExitProcess(kExitTimeLimit);
+}
+
+}  // namespace
+
+void Configure(const Config& config) {
+  auto& s = S();
+  s.config = config;
+  s.virtualMicros = config.clockStartMs * 1000ull;
+  s.realStart = std::chrono::steady_clock::now();
+  s.actions.clear();
+  s.answers.clear();
+  int order = 0;
+  for (const auto& e : config.events) {
+    uint64_t at = config.clockStartMs * 1000ull + e.atMs * 1000;
+    if (e.kind == ScriptedEvent::Kind::Answer) {
+      s.answers.push_back(e);
+      continue;
+    }
+    s.actions.push_back(Action{at, order++, e, false});
+    if (e.kind == ScriptedEvent::Kind::Click || e.kind == ScriptedEvent::Kind::RightClick ||
+        e.kind == ScriptedEvent::Kind::Key)
+      s.actions.push_back(Action{at + kPressHoldMs * 1000, order++, e, true});
+  }
+  std::stable_sort(s.actions.begin(), s.actions.end(), [](const Action& a, const Action& b) {
+    return a.atMicros != b.atMicros ? a.atMicros < b.atMicros : a.order < b.order;
+  });
+  if (!config.transcriptPath.empty()) s.transcript = std::fopen(config.transcriptPath.c_str(), "w");
+}
+
+}  // namespace headless
+
+namespace backend {
+
+using headless::S;
+
+uint64_t NowMicros() { return headless::Now(); }
+
+void SleepMicros(uint64_t micros) {
+  auto& s = S();
+  if (s.config.realtime) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+  } else {
+    s.virtualMicros += std::max<uint64_t>(micros, 10);
+  }
+  headless::CheckLimit();
+}
+
+void NotePoll() {
+  if (!S().config.realtime) S().virtualMicros += 10;
+}
+
+void DrainNativeEvents() {
+  auto& s = S();
+  if (s.draining) return;
+  s.draining = true;
+  uint64_t now = headless::Now();
+  while (s.next < s.actions.size() && s.actions[s.next].atMicros <= now) headless::Fire(s.actions[s.next++]);
+  s.draining = false;
+  headless::CheckLimit();
+}
+
+void WaitForNativeEvents(uint64_t timeoutMicros) {
+  auto& s = S();
+  uint64_t now = headless::Now();
+  uint64_t until = now + timeoutMicros;
+  if (s.next < s.actions.size()) until = std::min(until, std::max(now, s.actions[s.next].atMicros));
+  until = std::min(until, headless::LimitMicros());
+  if (s.config.realtime) {
+    std::unique_lock guard(s.wakeLock);
+    s.wakeSignal.wait_for(guard, std::chrono::microseconds(until > now ? until - now : 0), [&] { return s.woken; });
+    s.woken = false;
+  } else {
+    s.virtualMicros = std::max(s.virtualMicros, until);
+  }
+  DrainNativeEvents();
+}
+
+void Wake() {
+  auto& s = S();
+  {
+    std::lock_guard guard(s.wakeLock);
+    s.woken = true;
+  }
+  s.wakeSignal.notify_all();
+}
+
+void CreateNativeWindow(Window*) {}
+void DestroyNativeWindow(Window*) {}
+void ShowNativeWindow(Window*, int) {}
+void SetNativeTitle(Window*) {}
+void ResizeNativeClient(Window*) {}
+void CenterNativeWindow(Window*) {}
+void SetNativeStyle(Window*) {}
+void SetNativeTopmost(Window*, bool) {}
+
+bool SetNativeFullscreen(Window*, bool) {
+  auto& s = S();
+  if (s.config.fullscreenFailures > 0) {
+    --s.config.fullscreenFailures;
+    return false;
+  }
+  return true;
+}
+
+void PresentNativeRect(Window*, const Rect&) {}
+
+bool IsNativeForeground(Window* window) {
+  return window == core::FirstWindow() && window->enabled && S().openBoxes == 0;
+}
+
+void SetNativeCursor(Window*, CursorHandle) {}
+void GetNativePointer(Window*, int* x, int* y) { core::LastPointer(x, y); }
+void WarpNativePointer(Window*, int x, int y) { core::SetLastPointer(x, y); }
+
+int NativeScreenBitsPerPixel() { return S().config.screenBitsPerPixel; }
+
+void NativeScreenSize(int* width, int* height) {
+  *width = S().config.screenWidth;
+  *height = S().config.screenHeight;
+}
+
+LocalDateTime NativeLocalDateTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
+}
+
+NativeMessageBox* OpenNativeMessageBox(Window*, const std::string& textUtf8, const std::string& captionUtf8,
+                                       unsigned type) {
+  auto& s = S();
+  auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::FirstButton(type), headless::Now()};
+  if (s.nextAnswer < s.answers.size()) {
+    const auto& e = s.answers[s.nextAnswer++];
+    if (headless::BoxHasButton(type, e.answer)) box->answer = e.answer;
+    box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, s.config.clockStartMs * 1000ull + e.atMs * 1000);
+  }
+  ++s.openBoxes;
+  return box;
+}
+
+bool PollNativeMessageBox(NativeMessageBox* box, int* answer) {
+  auto& s = S();
+  if (headless::Now() < box->answerAtMicros) return false;
+  *answer = box->answer;
+  if (s.transcript) {
+    std::string line = "{\"caption\": " + headless::JsonString(box->caption) +
+                       ", \"text\": " + headless::JsonString(box->text) + ", \"buttons\": \"" +
+                       headless::ButtonsName(box->type) + "\", \"answer\": \"" + headless::AnswerName(box->answer) +
+                       "\"}\n";
+    std::fputs(line.c_str(), s.transcript);
+    std::fflush(s.transcript);
+  }
+  --s.openBoxes;
+  delete box;
+  return true;
+}
+
+uint64_t NativeMessageBoxWait(NativeMessageBox* box) {
+  uint64_t now = headless::Now();
+  return box->answerAtMicros > now ? box->answerAtMicros - now : 0;
+}
+
+void BeforeExit(int) {
+  auto& s = S();
+  if (!s.config.screenshotPath.empty()) {
+    if (Window* w = core::FirstWindow()) headless::WriteBmpSnapshot(s.config.screenshotPath, w->Image());
+  }
+  if (s.transcript) {
+    std::fclose(s.transcript);
+    s.transcript = nullptr;
+  }
+}
+
+}  // namespace backend
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Configuration of the headless backend: scripted input at virtual times,
+// the run's limit, and where the screenshot and the message-box transcript go.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::headless {
+
+struct ScriptedEvent {
+  enum class Kind { Click, RightClick, Key, KeyDown, KeyUp, Move, Wheel, Close, Answer };
+  uint64_t atMs = 0;
+  Kind kind = Kind::Click;
+  bool hasPosition = false;
+  int x = 0;
+  int y = 0;
+  std::vector<unsigned> keys;  // modifiers first, the key last
+  int wheelNotches = 0;
+  int answer = 0;  // IDOK, IDCANCEL, IDYES or IDNO
+};
+
+// One event a line: "<ms> click [x y]", "rclick [x y]", "key NAME",
+// "keydown NAME", "keyup NAME", "move x y", "wheel N", "close",
+// "answer ok|cancel|yes|no". Blank lines and lines starting with '#' are
+// skipped. Nothing (and `error` set) on a malformed line.
+std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std::string* error);
+// Key names as the events file spells them ("a", "enter", "ctrl+a", "f10").
+std::optional<std::vector<unsigned>> ParseKeyName(std::string_view name);
+
+struct Config {
+  std::vector<ScriptedEvent> events;
+  std::optional<uint64_t> maxMs;
+  bool realtime = false;
+  std::string screenshotPath;
+  std::string transcriptPath;
+  int screenBitsPerPixel = 24;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  int fullscreenFailures = 0;  // the next N full-screen switches fail
+  uint32_t clockStartMs = 0;
+};
+
+// How long a scripted key or click is held down.
+inline constexpr uint64_t kPressHoldMs = 20;
+// A run without --max-ms ends after this much virtual time, so that a game
+// waiting for input that never comes cannot hang a test.
+inline constexpr uint64_t kDefaultMaxVirtualMs = 3600000;
+// Exit status when the time limit ran out.
+inline constexpr int kExitTimeLimit = 3;
+
+void Configure(const Config& config);
+
+}  // namespace platform::headless

@@ -1,0 +1,100 @@
+// ombrel-headless: the engine on the headless backend, for tests and for game
+// authors' regression runs. Scripted input at virtual times, a screenshot and
+// a transcript of message boxes; exit status 0 (normal end), 1 (script
+// error), 2 (usage), 3 (time limit).
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/headless/headless_config.h"
+#include "platform/startup.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
+    "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
+    "                       [--fail-fullscreen N] [--clock-start MS]\n";
+
+[[noreturn]] void Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "ombrel-headless: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
+  std::exit(2);
+}
+
+uint64_t Number(const char* option, const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text, &end, 10);
+  if (!*text || *end || errno != 0 || text[0] == '-') Usage(std::string(option) + " needs a whole number");
+  return v;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::headless::Config config;
+  std::string game = platform::FolderOfStartPath(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Usage(option + " needs a value");
+      return argv[++i];
+    };
+    if (option == "--game") {
+      game = value();
+    } else if (option == "--events") {
+      std::string path = value();
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) Usage("cannot read events file " + path);
+      std::string text;
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      std::fclose(f);
+      std::string error;
+      auto events = platform::headless::ParseEvents(text, &error);
+      if (!events) Usage(error);
+      config.events = std::move(*events);
+    } else if (option == "--screenshot") {
+      config.screenshotPath = AbsolutePath(value());
+    } else if (option == "--transcript") {
+      config.transcriptPath = AbsolutePath(value());
+    } else if (option == "--max-ms") {
+      config.maxMs = Number("--max-ms", value());
+    } else if (option == "--realtime") {
+      config.realtime = true;
+    } else if (option == "--lock-dir") {
+      platform::SetInstanceLockDirectory(AbsolutePath(value()));
+    } else if (option == "--temp-dir") {
+      platform::SetTempRoot(AbsolutePath(value()));
+    } else if (option == "--screen-bpp") {
+      config.screenBitsPerPixel = static_cast<int>(Number("--screen-bpp", value()));
+    } else if (option == "--fail-fullscreen") {
+      config.fullscreenFailures = static_cast<int>(Number("--fail-fullscreen", value()));
+    } else if (option == "--clock-start") {
+      config.clockStartMs = static_cast<uint32_t>(Number("--clock-start", value()));
+    } else if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      Usage("unknown option " + option);
+    }
+  }
+  platform::headless::Configure(config);
+  platform::SetGameFolder(game);
+  return WinMain(nullptr, "", platform::SW_SHOWNORMAL);
+}

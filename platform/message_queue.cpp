@@ -1,0 +1,241 @@
+// The window thread's message queue: posted messages first, then input, then
+// WM_PAINT while a window has an update region, then due timers. Posting is
+// thread-safe; everything else runs on the window thread.
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/queue_internal.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+struct TimerEntry {
+  WindowHandle window;
+  uintptr_t id;
+  uint32_t periodMs;
+  uint64_t dueMicros;
+};
+
+struct QueueState {
+  std::mutex lock;
+  std::deque<Message> posted;
+  std::deque<Message> input;
+  std::vector<TimerEntry> timers;
+  bool quitPosted = false;
+  int quitCode = 0;
+};
+
+QueueState& Queue() {
+  static QueueState state;
+  return state;
+}
+
+bool Matches(const Message& m, WindowHandle window, uint32_t lo, uint32_t hi) {
+  if (window && m.window != window) return false;
+  if (lo == 0 && hi == 0) return true;
+  return m.id >= lo && m.id <= hi;
+}
+
+bool InRange(uint32_t id, uint32_t lo, uint32_t hi) { return (lo == 0 && hi == 0) || (id >= lo && id <= hi); }
+
+// Takes the first matching message of a queue.
+bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uint32_t lo, uint32_t hi, bool remove) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (!Matches(*it, window, lo, hi)) continue;
+    *out = *it;
+    if (remove) queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace core {
+
+uint32_t NowMs() { return static_cast<uint32_t>(backend::NowMicros() / 1000); }
+
+void EnqueueInput(const Message& message) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  q.input.push_back(message);
+}
+
+bool HasPendingMessages() {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  return !q.posted.empty() || !q.input.empty() || q.quitPosted;
+}
+
+// Microseconds until the next timer falls due (0 when one is due), or
+// `fallback` when there is no timer.
+uint64_t MicrosUntilNextTimer(uint64_t fallback) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  uint64_t now = backend::NowMicros();
+  uint64_t best = fallback;
+  for (const auto& t : q.timers) best = std::min(best, t.dueMicros > now ? t.dueMicros - now : 0);
+  return best;
+}
+
+void ForgetWindowMessages(WindowHandle window) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  auto drop = [window](const Message& m) { return m.window == window; };
+  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), drop), q.posted.end());
+  q.input.erase(std::remove_if(q.input.begin(), q.input.end(), drop), q.input.end());
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                [window](const TimerEntry& t) { return t.window == window; }),
+                 q.timers.end());
+}
+
+}  // namespace core
+
+bool PeekMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi, unsigned flags) {
+  backend::NotePoll();
+  backend::DrainNativeEvents();
+  const bool remove = (flags & PM_REMOVE) != 0;
+  auto& q = Queue();
+  {
+    std::lock_guard guard(q.lock);
+    if (TakeFrom(q.posted, out, window, lo, hi, remove)) return true;
+    if (q.quitPosted && window == nullptr && InRange(WM_QUIT, lo, hi)) {
+      *out = Message{nullptr, WM_QUIT, static_cast<WParam>(q.quitCode), 0, core::NowMs()};
+      if (remove) q.quitPosted = false;
+      return true;
+    }
+    if (TakeFrom(q.input, out, window, lo, hi, remove)) return true;
+  }
+  if (InRange(WM_PAINT, lo, hi)) {
+    if (Window* w = core::WindowNeedingPaint(window)) {
+      *out = Message{w, WM_PAINT, 0, 0, core::NowMs()};
+      return true;  // stays pending until the update region is validated
+    }
+  }
+  if (InRange(WM_TIMER, lo, hi)) {
+    std::lock_guard guard(q.lock);
+    uint64_t now = backend::NowMicros();
+    for (auto& t : q.timers) {
+      if ((window && t.window != window) || t.dueMicros > now) continue;
+      *out = Message{t.window, WM_TIMER, t.id, 0, core::NowMs()};
+      // No backlog: the next tick is one period after this one was taken.
+      if (remove) t.dueMicros = now + static_cast<uint64_t>(t.periodMs) * 1000;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WaitMessage() {
+  for (;;) {
+    backend::DrainNativeEvents();
+    if (core::HasPendingMessages() || core::WindowNeedingPaint(nullptr)) return;
+    uint64_t wait = core::MicrosUntilNextTimer(100000);
+    if (wait == 0) return;
+    backend::WaitForNativeEvents(wait);
+  }
+}
+
+bool GetMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi) {
+  while (!PeekMessage(out, window, lo, hi, PM_REMOVE)) WaitMessage();
+  return out->id != WM_QUIT;
+}
+
+bool PostMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam) {
+  auto& q = Queue();
+  {
+    std::lock_guard guard(q.lock);
+    q.posted.push_back(Message{window, id, wParam, lParam, core::NowMs()});
+  }
+  backend::Wake();
+  return true;
+}
+
+void PostQuitMessage(int exitCode) {
+  auto& q = Queue();
+  {
+    std::lock_guard guard(q.lock);
+    q.quitPosted = true;
+    q.quitCode = exitCode;
+  }
+  backend::Wake();
+}
+
+LResult SendMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam) {
+  if (!IsWindow(window) || !window->procedure) return 0;
+  return window->procedure(window, id, wParam, lParam);
+}
+
+LResult DispatchMessage(const Message& message) {
+  if (!message.window || !IsWindow(message.window) || !message.window->procedure) return 0;
+  return message.window->procedure(message.window, message.id, message.wParam, message.lParam);
+}
+
+bool TranslateMessage(const Message& message) {
+  if (message.id != WM_KEYDOWN && message.id != WM_SYSKEYDOWN) return false;
+  if (message.character == 0) return false;
+  uint32_t charId = message.id == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // A double-byte character arrives as its lead byte and then its trail byte.
+  if (message.character > 0xFF) {
+    PostMessage(message.window, charId, (message.character >> 8) & 0xFF, message.lParam);
+    PostMessage(message.window, charId, message.character & 0xFF, message.lParam);
+  } else {
+    PostMessage(message.window, charId, message.character, message.lParam);
+  }
+  return true;
+}
+
+bool TranslateAccelerator(WindowHandle window, const AcceleratorTable& table, const Message& message) {
+  if (message.id != WM_KEYDOWN && message.id != WM_SYSKEYDOWN) return false;
+  unsigned modifiers = 0;
+  if (core::KeyHeld(VK_MENU)) modifiers |= ACCEL_ALT;
+  if (core::KeyHeld(VK_CONTROL)) modifiers |= ACCEL_CONTROL;
+  if (core::KeyHeld(VK_SHIFT)) modifiers |= ACCEL_SHIFT;
+  for (const auto& entry : table) {
+    if (entry.virtualKey != message.wParam || entry.modifiers != modifiers) continue;
+    SendMessage(window, WM_COMMAND, MakeWParam(entry.command, 1), 0);
+    return true;
+  }
+  return false;
+}
+
+void SetTimer(WindowHandle window, uintptr_t id, uint32_t periodMs) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  uint64_t due = backend::NowMicros() + static_cast<uint64_t>(periodMs) * 1000;
+  for (auto& t : q.timers) {
+    if (t.window == window && t.id == id) {
+      t.periodMs = periodMs;
+      t.dueMicros = due;
+      return;
+    }
+  }
+  q.timers.push_back(TimerEntry{window, id, periodMs, due});
+}
+
+void KillTimer(WindowHandle window, uintptr_t id) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                [&](const TimerEntry& t) { return t.window == window && t.id == id; }),
+                 q.timers.end());
+}
+
+int RemovePendingMessages(WindowHandle window, uint32_t lo, uint32_t hi, int limit) {
+  int removed = 0;
+  Message m;
+  while ((limit == 0 || removed < limit) && PeekMessage(&m, window, lo, hi, PM_REMOVE)) {
+    if (m.id == WM_PAINT) {
+      ValidateRect(m.window, nullptr);
+    }
+    ++removed;
+  }
+  return removed;
+}
+
+}  // namespace platform

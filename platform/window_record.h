@@ -1,0 +1,38 @@
+// The platform's record of a window, shared by the core and the backends.
+// Engine code sees only the opaque WindowHandle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/types.h"
+
+namespace platform {
+
+struct Window {
+  WindowProc procedure = nullptr;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  uint32_t style = 0;
+  bool hasMenuBar = false;
+  WindowHandle owner = nullptr;
+  bool visible = false;
+  bool enabled = true;
+  bool iconic = false;
+  bool fullscreen = false;
+  bool topmost = false;
+  bool destroying = false;
+  Rect update;  // empty = nothing to paint
+  bool updateErase = false;
+  std::vector<uint8_t> backing;  // the client picture, ImageView layout
+  std::string titleUtf8;
+  CursorHandle cursor = nullptr;
+  void* native = nullptr;  // the backend's own data
+
+  ImageView Image() { return ImageView{backing.data(), clientWidth, clientHeight}; }
+};
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+// Script names mapped onto the game folder: separators, letter case,
+// Shift-JIS names, parent folders, bad names; text-mode reading and the
+// atomic replacement that keeps the old file when a write fails.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/support/game_folder.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(previous); }
+  test_support::GameFolder game;
+  std::filesystem::path previous;
+};
+
+struct MappingCase {
+  const char* scriptName;
+  const char* expected;  // host path relative to the game folder; null = not found
+};
+
+TEST_F(FilesTest, ScriptNamesFindTheirFiles) {
+  game.Write("Voice/Hello.WAV", "v");
+  game.Write("arc.oma", "a");
+  game.Write("\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp", "i");  // 画像/表.bmp in UTF-8
+  game.Write("raw\x95\x5C.txt", "r");                           // a name kept as Shift-JIS bytes
+  game.Write("sub/inner.txt", "s");
+  const MappingCase cases[] = {
+      {"voice\\hello.wav", "Voice/Hello.WAV"},
+      {"VOICE/HELLO.wav", "Voice/Hello.WAV"},
+      {"ARC.OMA", "arc.oma"},
+      {"\x89\xE6\x91\x9C\\\x95\x5C.BMP", "\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp"},  // 0x5C inside 表 is no separator
+      {"raw\x95\x5C.txt", "raw\x95\x5C.txt"},
+      {"sub\\..\\arc.oma", "sub/../arc.oma"},
+      {".\\sub\\inner.txt", "./sub/inner.txt"},
+      {"sub", nullptr},            // a folder is no file
+      {"voice\\missing.wav", nullptr},
+      {"", nullptr},
+      {"\\arc.oma", nullptr},      // absolute names do not map
+      {"C:\\arc.oma", nullptr},
+      {"/etc/passwd", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto path = platform::ResolveExistingFile(c.scriptName);
+    if (!c.expected) {
+      EXPECT_FALSE(path.has_value()) << c.scriptName;
+    } else {
+      ASSERT_TRUE(path.has_value()) << c.scriptName;
+      EXPECT_EQ(std::filesystem::canonical(*path), std::filesystem::canonical(c.expected)) << c.scriptName;
+    }
+  }
+}
+
+TEST_F(FilesTest, OverlongAndBrokenNamesAreNotFound) {
+  std::string longName(platform::kMaxScriptPathLength + 1, 'a');
+  EXPECT_FALSE(platform::FileExists(longName));
+  EXPECT_FALSE(platform::FileExists(std::string(300, '\\')));
+  EXPECT_FALSE(platform::FileExists(std::string("\x81", 1)));  // a lone lead byte
+  EXPECT_FALSE(platform::FileExists(std::string("a\0b", 3)));
+}
+
+TEST_F(FilesTest, NewFilesTakeUtf8NamesAndReuseExistingSpellings) {
+  ASSERT_TRUE(platform::WriteFileAtomic("\x95\x5C.dat", "x"));  // 表.dat
+  EXPECT_TRUE(game.Exists("\xE8\xA1\xA8.dat"));
+  game.Write("Save1.DAT", "old");
+  ASSERT_TRUE(platform::WriteFileAtomic("save1.dat", "new"));
+  EXPECT_EQ(game.Read("Save1.DAT"), "new");
+  EXPECT_FALSE(game.Exists("save1.dat"));
+}
+
+TEST_F(FilesTest, TextModeFoldsCrLfAndStopsAtControlZ) {
+  game.Write("0.txt", "a\r\nb\rc\r\n\x1A" "after");
+  EXPECT_EQ(platform::ReadFileText("0.TXT"), "a\nb\rc\n");
+  EXPECT_EQ(platform::ReadFileBinary("0.txt")->size(), 14u);
+}
+
+TEST_F(FilesTest, FailedReplaceKeepsTheOldFile) {
+  game.Write("envdata", "old contents");
+  // A file-size limit makes the write itself fail, whoever we run as.
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction ignore {}, previousAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previousAction);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool written = platform::WriteFileAtomic("envdata", std::string(4096, 'n'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(game.Read("envdata"), "old contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.Path()), {}), 1);  // no temporary left
+}
+
+TEST_F(FilesTest, OpenFileReadsExistingAndCreatesNew) {
+  game.Write("Data/Table.csv", "a,1");
+  FILE* in = platform::OpenFile("data\\table.CSV", "r");
+  ASSERT_NE(in, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(std::fread(buffer, 1, 7, in), 3u);
+  std::fclose(in);
+  EXPECT_EQ(platform::OpenFile("data\\none.csv", "r"), nullptr);
+  FILE* out = platform::OpenFile("data\\new.csv", "wb");
+  ASSERT_NE(out, nullptr);
+  std::fclose(out);
+  EXPECT_TRUE(game.Exists("Data/new.csv"));
+  EXPECT_EQ(platform::OpenFile("nofolder\\new.csv", "wb"), nullptr);
+}
+
+}  // namespace

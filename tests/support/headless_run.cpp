@@ -1,0 +1,164 @@
+// Child-process runs of ombrel-headless. Each run gets its own lock and
+// temporary folders, so tests may run in parallel.
+#include "tests/support/headless_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/game_folder.h"
+
+namespace test_support {
+namespace {
+
+std::string MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-run-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!::mkdtemp(buffer.data())) std::abort();
+  return buffer.data();
+}
+
+void AppendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// Reads a JSON string starting at the opening quote.
+std::string ReadJsonString(const std::string& s, size_t* pos) {
+  std::string out;
+  size_t i = *pos + 1;
+  while (i < s.size() && s[i] != '"') {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char e = s[++i];
+      switch (e) {
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': AppendUtf8(out, static_cast<unsigned>(std::stoul(s.substr(i + 1, 4), nullptr, 16))); i += 4; break;
+        default: out.push_back(e);
+      }
+      ++i;
+    } else {
+      out.push_back(s[i++]);
+    }
+  }
+  *pos = i + 1;
+  return out;
+}
+
+}  // namespace
+
+uint32_t Bitmap::RgbAt(int x, int y) const {
+  size_t i = (static_cast<size_t>(y) * width + x) * 3;
+  return (static_cast<uint32_t>(pixels[i + 2]) << 16) | (static_cast<uint32_t>(pixels[i + 1]) << 8) | pixels[i];
+}
+
+std::vector<MessageBoxRecord> ParseTranscript(const std::string& text) {
+  std::vector<MessageBoxRecord> boxes;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    MessageBoxRecord box;
+    size_t pos = 0;
+    while ((pos = line.find('"', pos)) != std::string::npos) {
+      std::string key = ReadJsonString(line, &pos);
+      pos = line.find('"', line.find(':', pos));
+      if (pos == std::string::npos) break;
+      std::string value = ReadJsonString(line, &pos);
+      if (key == "caption") box.caption = value;
+      else if (key == "text") box.text = value;
+      else if (key == "buttons") box.buttons = value;
+      else if (key == "answer") box.answer = value;
+    }
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+Bitmap ReadBmp24(const std::string& bytes) {
+  Bitmap bmp;
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return bmp;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
+  };
+  uint32_t offset = u32(10);
+  int width = static_cast<int>(u32(18));
+  int height = static_cast<int>(u32(22));
+  size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (width <= 0 || height <= 0 || offset + stride * height > bytes.size()) return bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.pixels.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const char* row = bytes.data() + offset + stride * (height - 1 - y);
+    std::copy(row, row + width * 3, bmp.pixels.begin() + static_cast<ptrdiff_t>(y) * width * 3);
+  }
+  return bmp;
+}
+
+HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options) {
+  std::string work = MakeTempDir();
+  std::vector<std::string> args = {OMBREL_HEADLESS_PATH, "--game", gameFolder, "--transcript", work + "/boxes.jsonl",
+                                   "--temp-dir", work};
+  args.push_back("--lock-dir");
+  args.push_back(options.lockDir.empty() ? work + "/lock" : options.lockDir);
+  if (options.screenshot) {
+    args.push_back("--screenshot");
+    args.push_back(work + "/screen.bmp");
+  }
+  if (!options.events.empty()) {
+    std::ofstream(work + "/events.txt", std::ios::binary) << options.events;
+    args.push_back("--events");
+    args.push_back(work + "/events.txt");
+  }
+  if (options.maxMs >= 0) {
+    args.push_back("--max-ms");
+    args.push_back(std::to_string(options.maxMs));
+  }
+  for (const auto& a : options.extraArguments) args.push_back(a);
+
+  HeadlessResult result;
+  std::string outputPath = work + "/output.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.boxes = ParseTranscript(ReadHostFile(work + "/boxes.jsonl"));
+  result.screenshot = ReadBmp24(ReadHostFile(work + "/screen.bmp"));
+  result.output = ReadHostFile(outputPath);
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+  return result;
+}
+
+}  // namespace test_support
