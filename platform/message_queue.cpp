@@ -192,12 +192,8 @@ bool TranslateMessage(const Message& message) {
 
 bool TranslateAccelerator(WindowHandle window, const AcceleratorTable& table, const Message& message) {
   if (message.id != WM_KEYDOWN && message.id != WM_SYSKEYDOWN) return false;
-  unsigned modifiers = 0;
-  if (core::KeyHeld(VK_MENU)) modifiers |= ACCEL_ALT;
-  if (core::KeyHeld(VK_CONTROL)) modifiers |= ACCEL_CONTROL;
-  if (core::KeyHeld(VK_SHIFT)) modifiers |= ACCEL_SHIFT;
   for (const auto& entry : table) {
-    if (entry.virtualKey != message.wParam || entry.modifiers != modifiers) continue;
+    if (entry.virtualKey != message.wParam || entry.modifiers != message.modifiers) continue;
     SendMessage(window, WM_COMMAND, MakeWParam(entry.command, 1), 0);
     return true;
   }

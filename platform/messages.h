@@ -23,6 +23,9 @@ struct Message {
   // Character code a key press produces (Shift-JIS or ASCII, 0 = none); read
   // by TranslateMessage, not part of what a window procedure receives.
   uint32_t character = 0;
+  // Alt, Ctrl and Shift (ACCEL_* bits) as they were when a key message was
+  // queued, which is what the accelerators look at.
+  unsigned modifiers = 0;
 };
 
 // Message identifiers, with the window system's values.

@@ -167,10 +167,20 @@ void RemovePrivateTempDir(std::string_view name) {
 int ScreenBitsPerPixel() { return backend::NativeScreenBitsPerPixel(); }
 void GetScreenSize(int* width, int* height) { backend::NativeScreenSize(width, height); }
 
+namespace {
+std::vector<std::function<void(int)>>& ExitHooks() {
+  static std::vector<std::function<void(int)>> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddExitHook(std::function<void(int status)> hook) { ExitHooks().push_back(std::move(hook)); }
+
 void ExitProcess(int status) {
   static bool exiting = false;
   if (!exiting) {
     exiting = true;
+    for (auto& hook : ExitHooks()) hook(status);
     backend::BeforeExit(status);
   }
   std::fflush(nullptr);

@@ -31,7 +31,11 @@ bool SetCurrentDirectory(const std::string& hostPath);
 int ScreenBitsPerPixel();
 void GetScreenSize(int* width, int* height);
 
-// Ends the process: runs the backend's exit work (the headless screenshot and
+// Work to do when the process ends through ExitProcess, before the backend's
+// own (run in the order added).
+void AddExitHook(std::function<void(int status)> hook);
+
+// Ends the process: runs the exit hooks, the backend's exit work (the headless screenshot and
 // transcript) and then the C library's exit with that status.
 [[noreturn]] void ExitProcess(int status);
 

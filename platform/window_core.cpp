@@ -105,6 +105,9 @@ void OnKey(Window* window, unsigned vk, bool down, uint32_t character) {
   if (wasDown) bits |= 1u << 30;
   if (!down) bits |= (1u << 30) | (1u << 31);
   Message m{window, id, vk, static_cast<LParam>(static_cast<int32_t>(bits)), NowMs(), down ? character : 0};
+  if (alt) m.modifiers |= ACCEL_ALT;
+  if (r.keys[VK_CONTROL]) m.modifiers |= ACCEL_CONTROL;
+  if (r.keys[VK_SHIFT]) m.modifiers |= ACCEL_SHIFT;
   EnqueueInput(m);
 }
 

@@ -10,6 +10,9 @@ namespace engine_settings {
 // The single-instance lock and the private temporary folder.
 inline constexpr const char* kInstanceLockName = "MutexDesu2";
 inline constexpr const char* kTempFolderName = "Ombr";
+// Present in the game folder at start: the version box becomes an editor
+// that sets any numeric variable.
+inline constexpr const char* kVariableEditorMarkerFile = "ombrvaredit.dbg";
 
 }  // namespace engine_settings
 
@@ -19,4 +22,12 @@ inline constexpr const char* kTempFolderName = "Ombr";
 namespace engine_settings {
 inline constexpr uint8_t kScriptZatKey = 0x5A;
 inline constexpr uint8_t kScriptDatKey = 0x3F;
+}  // namespace engine_settings
+
+// The scrambled CSV modes "rc" and "wc" share the key of "omscript.dat";
+// getreg reads its values from this read-only file of the game folder,
+// written like an INI file: "[Software\Maker\Game]" sections of "name=value".
+namespace engine_settings {
+inline constexpr uint8_t kCsvScrambleKey = kScriptDatKey;
+inline constexpr const char* kRegistryStoreFile = "ombrreg.ini";
 }  // namespace engine_settings

@@ -1,18 +1,188 @@
-// The engine's start-up on the created main window: show it after the pause
-// and start the 30 ms playback timer, then keep the message pump running.
+// Start-up, full restart and reset. RunEngine never returns: the process ends
+// inside the window procedure when the window is destroyed.
+#include "shell/engine_startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "graphics/shared_surfaces.h"
+#include "interpreter/call_stack.h"
+#include "interpreter/dispatcher.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/labels.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+#include "interpreter/variables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
+#include "shell/engine_settings.h"
+#include "shell/full_screen.h"
+#include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "shell/random_numbers.h"
+#include "shell/shell_seams.h"
+
+int32_t variableEditorOn = 0;
+int32_t cdFadeOff = 0;
+char saveDir[256] = {};
 
 namespace {
-constexpr uintptr_t kPlaybackTimer = 1;
-constexpr uint32_t kPlaybackTimerMs = 30;
+
+constexpr const char* kConfigFile = "config.txt";
+constexpr const char* kGlobalVariablesFile = "gloval.sav";
+constexpr const char* kStartLabel = "start";
+constexpr unsigned kDefaultFontCommand = 40004;
+constexpr uint32_t kShowPauseMs = 500;
+constexpr uint32_t kResetPauseMs = 5;
+constexpr int kSurfaceBits = 24;
+
+void ClearVariablesBelowBorder() {
+  int32_t border = globalBorder < kVariableCount ? globalBorder : kVariableCount;
+  for (int32_t i = 0; i < border; ++i) {
+    numVars[i] = 0;
+    strVars[i].Assign(nullptr);
+  }
+}
+
+void ClearGlobalVariables() {
+  for (int32_t i = globalBorder; i < kVariableCount; ++i) {
+    numVars[i] = 0;
+    strVars[i].Assign(nullptr);
+  }
+}
+
+void RebuildSurface(Sprite& surface) {
+  surface.ReleaseSpriteSurface();
+  surface.CreateSurface(screenWidth, screenHeight, kSurfaceBits);
+}
+
+// The shell's own settings of a full start; the other subsystems set theirs
+// through their seam.
+void ApplyFullStartDefaults() {
+  saveDir[0] = '\0';
+  shellSeams.readEnvSaveDir(saveDir);
+  saveDir[sizeof saveDir - 1] = '\0';
+  defsubList.Clear();
+  std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
+  std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
+  mainWindow->cdTrack = -1;
+  std::fill(std::begin(numVarLower), std::end(numVarLower), -1);
+  std::fill(std::begin(numVarUpper), std::end(numVarUpper), -1);
+  arrayCount = 0;
+  textSpeedIndex = 1;
+  labelCount = 0;
+  leftClicked = rightClicked = 0;
+  resetPending = 0;
+  shellSeams.applyFullStartDefaults();
+  SeedRandom(platform::GetTickCount());
+  shellSeams.stopAllSound(1);
+}
+
+void ReadGlobalVariablesFile() {
+  std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
+  ClearGlobalVariables();
+  if (platform::FileExists(path)) shellSeams.readGlobalVariables(path.c_str());
+}
+
+void ClearAllAliases() {
+  for (int i = 0; i < kAliasCapacity; ++i) {
+    numAliasNames[i].Assign(nullptr);
+    numAliasValues[i] = 0;
+    strAliasNames[i].Assign(nullptr);
+    strAliasValues[i].Assign(nullptr);
+  }
+  numAliasCount = 0;
+  strAliasCount = 0;
+}
+
+void BindShellStateIntoInterpreter() {
+  interpreterSeams.resetEngine = ResetEngine;
+  interpreterSeams.leftClicked = &leftClicked;
+  interpreterSeams.rightClicked = &rightClicked;
+  interpreterSeams.skipMode = &skipMode;
+}
+
 }  // namespace
 
+void ReadConfigTxt() {
+  auto text = platform::ReadFileText(kConfigFile);
+  if (!text) return;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    // Lines are read 255 bytes at a time, as a fixed line buffer would.
+    for (size_t piece = start; piece < end; piece += 255) {
+      if (text->compare(piece, 9, "cdfadeoff") == 0 && piece + 9 <= end) cdFadeOff = 1;
+    }
+    start = end + 1;
+  }
+}
+
+void ResetEngine() {
+  inTextTag = 0;
+  shellSeams.closeCsvWorkCopy();
+  clickResultOn = 0;
+  skipMode = autoMode = autoClickOn = 0;
+  resetPending = 0;
+  mainWindow->cdTrack = -1;
+  std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
+  std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);
+  std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
+  trapLabel.Assign(nullptr);
+  timerTrapLabel.Assign(nullptr);
+  shellSeams.resetSubsystems();
+  // A black screen, shown at once.
+  for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface}) {
+    surface->spec[0] = '\0';
+    if (surface->HasImage()) surface->FillSurfaceRect(0, 0, screenWidth, screenHeight, 0);
+  }
+  if (displaySurface.HasImage())
+    platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+  ClearVariablesBelowBorder();
+  JumpToLabel(kStartLabel);
+  callStackDepth = 0;
+}
+
 void MainWindow::RunEngine() {
-  platform::ShowWindow(window, showCommand);
-  platform::UpdateWindow(window);
-  platform::Sleep(500);
-  platform::SetTimer(window, kPlaybackTimer, kPlaybackTimerMs);
-  for (;;) PumpMessageOrSleep();
+  shellSeams.startProcessServices();
+  ReadConfigTxt();
+  if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
+  quitRequested = 0;
+  BindShellStateIntoInterpreter();
+  for (;;) {
+    ApplyFullStartDefaults();
+    LoadScript();
+    mouseCursor = nullptr;
+    for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+      RebuildSurface(*surface);
+    ClearVariablesBelowBorder();
+    ReadGlobalVariablesFile();
+    shellSeams.rebuildTextLayer();
+    shellSeams.clearPluginLists();
+    shellSeams.clearEffectTable();
+    ClearAllAliases();
+    shellSeams.checkMenuItem(kDefaultFontCommand, true);
+    if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
+    quitRequested = 0;
+    labelCount = 0;
+    BuildLabelTable();
+    RunInterpreter(1);
+    shellSeams.fillFontMenu();
+    shellSeams.loadNameLogs();
+    shellSeams.loadLookbackMarks();
+    shellSeams.applyEnvData();
+    platform::ShowWindow(window, showCommand);
+    platform::UpdateWindow(window);
+    platform::Sleep(kShowPauseMs);
+    platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);
+    do {
+      ResetEngine();
+      platform::Sleep(kResetPauseMs);
+      RunInterpreter(0);
+    } while (quitRequested != 1);
+    InstallScriptText(std::string());
+  }
 }

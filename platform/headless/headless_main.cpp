@@ -13,6 +13,9 @@
 #include "platform/headless/headless_config.h"
 #include "platform/startup.h"
 #include "platform/window.h"
+#include "interpreter/variables.h"
+#include "platform/encoding.h"
+#include "platform/process.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -20,7 +23,19 @@ namespace {
 constexpr const char* kUsage =
     "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
     "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
-    "                       [--fail-fullscreen N] [--clock-start MS]\n";
+    "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n";
+
+// Every numeric variable that is not 0 as "%N=value" and every string
+// variable that is not empty as "$N=text" (UTF-8), one a line.
+void DumpVariables(const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return;
+  for (int i = 0; i < kVariableCount; ++i)
+    if (numVars[i] != 0) std::fprintf(out, "%%%d=%d\n", i, numVars[i]);
+  for (int i = 0; i < kVariableCount; ++i)
+    if (!strVars[i].empty()) std::fprintf(out, "$%d=%s\n", i, platform::Cp932ToUtf8(strVars[i].c_str()).c_str());
+  std::fclose(out);
+}
 
 [[noreturn]] void Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "ombrel-headless: %s\n", why.c_str());
@@ -87,6 +102,9 @@ int main(int argc, char** argv) {
       config.fullscreenFailures = static_cast<int>(Number("--fail-fullscreen", value()));
     } else if (option == "--clock-start") {
       config.clockStartMs = static_cast<uint32_t>(Number("--clock-start", value()));
+    } else if (option == "--dump-variables") {
+      std::string path = AbsolutePath(value());
+      platform::AddExitHook([path](int) { DumpVariables(path); });
     } else if (option == "--help" || option == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

@@ -1,7 +1,7 @@
 // The program entry and the headless runner's contract, run as a player would
 // start the engine: the second-instance refusal, the colour-depth refusal,
-// the close question, scripted events at their virtual times, the time limit,
-// the screenshot and the usage error.
+// scripted events at their virtual times, the time limit, the screenshot and
+// the usage error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,15 +10,23 @@
 #include "platform/startup.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/script_text.h"
 
 namespace {
 
 using test_support::GameFolder;
 using test_support::HeadlessOptions;
 using test_support::RunHeadless;
+using test_support::ShiftJisScript;
+
+// A game that asks one question and ends.
+void WriteQuestionGame(const GameFolder& game) {
+  game.Write("0.txt", ShiftJisScript("*define\ngame\n*start\nyesnobox %1,\"続けますか？\",\"質問\"\nend\n"));
+}
 
 TEST(ProgramEntryTest, SecondInstanceIsRefusedWithTheStartupBox) {
   GameFolder game;
+  WriteQuestionGame(game);
   GameFolder lockFolder;
   platform::SetInstanceLockDirectory(lockFolder.Path());
   platform::InstanceLock* held = platform::AcquireInstanceLock("MutexDesu2");
@@ -36,8 +44,9 @@ TEST(ProgramEntryTest, SecondInstanceIsRefusedWithTheStartupBox) {
 
   platform::ReleaseInstanceLock(held);
   auto started = RunHeadless(game.Path(), options);
-  EXPECT_EQ(started.exitStatus, 3);  // ran until the time limit
-  EXPECT_TRUE(started.boxes.empty());
+  EXPECT_EQ(started.exitStatus, 0);
+  ASSERT_EQ(started.boxes.size(), 1u);
+  EXPECT_EQ(started.boxes[0].text, "続けますか？");
 }
 
 TEST(ProgramEntryTest, LowColourDisplayIsRefused) {
@@ -51,46 +60,40 @@ TEST(ProgramEntryTest, LowColourDisplayIsRefused) {
   EXPECT_EQ(result.boxes[0].caption, "起動エラー");
 }
 
-TEST(ProgramEntryTest, ClosingAsksAndEndsOnlyOnYes) {
-  GameFolder game;
-  HeadlessOptions options;
-  options.maxMs = 5000;
-  options.events = "1000 close\n1100 answer no\n2000 close\n2500 answer yes\n";
-  auto result = RunHeadless(game.Path(), options);
-  EXPECT_EQ(result.exitStatus, 0);
-  ASSERT_EQ(result.boxes.size(), 2u);
-  for (const auto& box : result.boxes) {
-    EXPECT_EQ(box.text, "終了しますか？");
-    EXPECT_EQ(box.caption, "終了確認");
-    EXPECT_EQ(box.buttons, "yesno");
-  }
-  EXPECT_EQ(result.boxes[0].answer, "no");
-  EXPECT_EQ(result.boxes[1].answer, "yes");
-}
-
 TEST(ProgramEntryTest, EventsFireAtTheirVirtualTimes) {
   GameFolder game;
+  WriteQuestionGame(game);
   struct Case {
     const char* events;
     int exitStatus;
+    const char* answer;
   } cases[] = {
-      {"1999 close\n", 0},  // before the limit: the close question (first button: yes) ends the run
-      {"2001 close\n", 3},  // after it: never fired
+      {"1900 answer no\n", 0, "no"},  // answered before the limit: the game goes on to its end
+      {"2100 answer no\n", 3, ""},    // still open when the limit comes
   };
   for (const auto& c : cases) {
     HeadlessOptions options;
     options.maxMs = 2000;
     options.events = c.events;
-    EXPECT_EQ(RunHeadless(game.Path(), options).exitStatus, c.exitStatus) << c.events;
+    auto result = RunHeadless(game.Path(), options);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << c.events;
+    if (*c.answer) {
+      ASSERT_EQ(result.boxes.size(), 1u);
+      EXPECT_EQ(result.boxes[0].answer, c.answer);
+      EXPECT_EQ(result.Variable("%1"), "0");
+    } else {
+      EXPECT_TRUE(result.boxes.empty());
+    }
   }
 }
 
 TEST(ProgramEntryTest, ScreenshotIsTheWindowPicture) {
   GameFolder game;
+  WriteQuestionGame(game);
   HeadlessOptions options;
-  options.maxMs = 600;
   auto result = RunHeadless(game.Path(), options);
-  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.Variable("%1"), "1");  // the first button answered
   EXPECT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.height, 480);
   EXPECT_EQ(result.screenshot.RgbAt(320, 240), 0u);

@@ -120,6 +120,8 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
   std::string work = MakeTempDir();
   std::vector<std::string> args = {OMBREL_HEADLESS_PATH, "--game", gameFolder, "--transcript", work + "/boxes.jsonl",
                                    "--temp-dir", work};
+  args.push_back("--dump-variables");
+  args.push_back(work + "/variables.txt");
   args.push_back("--lock-dir");
   args.push_back(options.lockDir.empty() ? work + "/lock" : options.lockDir);
   if (options.screenshot) {
@@ -156,6 +158,16 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
   result.boxes = ParseTranscript(ReadHostFile(work + "/boxes.jsonl"));
   result.screenshot = ReadBmp24(ReadHostFile(work + "/screen.bmp"));
   result.output = ReadHostFile(outputPath);
+  std::string variables = ReadHostFile(work + "/variables.txt");
+  size_t start = 0;
+  while (start < variables.size()) {
+    size_t end = variables.find('\n', start);
+    if (end == std::string::npos) end = variables.size();
+    std::string line = variables.substr(start, end - start);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) result.variables[line.substr(0, eq)] = line.substr(eq + 1);
+    start = end + 1;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(work, ignored);
   return result;

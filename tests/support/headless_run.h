@@ -1,10 +1,11 @@
 // Runs ombrel-headless on a game folder in a child process and collects what a
 // player would see or keep: the exit status, the message boxes, the picture.
+#pragma once
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
-
-#pragma once
 
 namespace test_support {
 
@@ -28,6 +29,12 @@ struct HeadlessResult {
   std::vector<MessageBoxRecord> boxes;
   Bitmap screenshot;  // empty when none was written
   std::string output;  // standard error and output of the run
+  // Variables at exit that are not 0 or empty: "%5" -> "12", "$3" -> "text" (UTF-8).
+  std::map<std::string, std::string> variables;
+  std::string Variable(const std::string& name) const {
+    auto it = variables.find(name);
+    return it == variables.end() ? (name[0] == '%' ? "0" : "") : it->second;
+  }
 };
 
 struct HeadlessOptions {

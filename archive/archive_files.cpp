@@ -1,0 +1,5 @@
+// The shared input and output files of archive decoding, set by the caller
+// that opened them and read by the LZSS and SPB decoders.
+#include "archive/archive_files.h"
+
+ArchiveFiles archiveFiles;

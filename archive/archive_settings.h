@@ -1,0 +1,36 @@
+// Whether loaders look in the archives, how many lead bytes each archive
+// begins with, the two archive folders and the archive file names in them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// 1 after `oma`, `om2` or `om3`.
+extern int32_t archivesOn;
+// [0] set by `om2` (one lead byte), [1] by `om3` (two); both: three.
+extern int32_t archiveHeaderSkip[2];
+// Folder of the archives (`omadir`, emptied at every engine start; empty =
+// the current directory) and the second folder (`addomadir`; empty = none).
+// Folders of any length are kept whole.
+extern std::string archiveDir;
+extern std::string archiveDir2;
+
+// The lead length every reader of an engine archive skips: 0 to 3.
+int ArchiveLeadLength();
+
+// "arc.oma" for number 0, "arc%d.oma" from 1; joined to a folder with '\\'.
+std::string ArchivePath(std::string_view folder, unsigned number);
+
+// The folding of requests: '/' to '\\' and 'A'..'Z' to lower case, byte by
+// byte (trail bytes of double-byte characters are folded too).
+std::string FoldArchiveName(std::string_view name);
+// 'A'..'Z' to lower case only.
+std::string LowerAsciiLetters(std::string_view text);
+
+// A folder operand with one trailing backslash removed; a 0x5C that is the
+// second byte of a double-byte character is part of the name and kept.
+std::string StripTrailingBackslash(std::string_view folder);
+
+// The command logic of `oma` (lead 0), `om2` (1) and `om3` (2).
+void SwitchArchivesOn(int leadBytes);

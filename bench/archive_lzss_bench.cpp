@@ -1,0 +1,57 @@
+// LZSS decode throughput of a 1 MiB member, reported with its ratio to a
+// plain memcpy of the same output bytes on this machine ("vs_memcpy").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "archive/lzss_decoder.h"
+#include "tests/archive/lzss_encoder.h"
+
+namespace {
+
+std::vector<uint8_t> SampleText() {
+  // Script-like text: repeated phrases with a changing counter, about 3:1.
+  std::vector<uint8_t> text;
+  const char* phrases[] = {"bg \"image\\back", ".jpg\",1\r\n", "mov %", ",%", " + 1\r\n", "\x82\xa0\x82\xa2@\r\n"};
+  for (unsigned i = 0; text.size() < (1u << 20); ++i) {
+    const char* p = phrases[(i * 7) % 6];
+    text.insert(text.end(), p, p + std::strlen(p));
+    text.push_back(static_cast<uint8_t>('0' + i % 10));
+  }
+  text.resize(1u << 20);
+  return text;
+}
+
+double MemcpySecondsPerCopy(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  constexpr int kRounds = 200;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
+
+void BM_LzssDecode(benchmark::State& state) {
+  static const std::vector<uint8_t> text = SampleText();
+  static const std::vector<uint8_t> stored = EncodeLzss(text);
+  std::vector<uint8_t> out(text.size() + 20);
+  double decodeSeconds = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    size_t n = DecodeLzssBytes(stored.data(), stored.size(), out.data(), out.size());
+    decodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++rounds;
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  double memcpySeconds = MemcpySecondsPerCopy(out, text);
+  state.counters["vs_memcpy"] = memcpySeconds / (decodeSeconds / static_cast<double>(rounds));
+  state.counters["stored_ratio"] = static_cast<double>(stored.size()) / static_cast<double>(text.size());
+}
+BENCHMARK(BM_LzssDecode)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Random scripts through LoadScript, the label scan and a bounded run of the
+// interpreter: every input must end normally or in a reported script error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "tests/interpreter/interpreter_host.h"
+
+namespace {
+
+constexpr int64_t kPassLimit = 20000;
+
+// One game folder for the whole run; each input replaces its script. The
+// folder becomes the current directory, so give libFuzzer absolute paths.
+void EnterGameFolder() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
+  char pattern[] = "/tmp/ombrel_script_fuzz_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  std::filesystem::current_path(pattern);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace interpreter_test;
+  EnterGameFolder();
+  std::ofstream("0.txt", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+  hostRecord = HostRecord{};
+  ResetInterpreterState();
+  InstallRecorders();
+  hostRecord.passLimit = kPassLimit;
+  // The first byte picks the mode and whether the script goes through the
+  // file loader (slow: a hundred name lookups) or straight into the buffer.
+  int defineMode = size > 0 && (data[0] & 1);
+  bool throughFiles = size > 0 && (data[0] & 2);
+  try {
+    if (throughFiles) {
+      LoadScript();
+    } else {
+      InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
+      ApplyScriptFirstLine();
+    }
+    labelCount = 0;
+    BuildLabelTable();
+    scriptPos = 0;
+    RunInterpreter(defineMode);
+  } catch (const ScriptErrorExit&) {
+    // A reported error or the pass limit: both are a normal end here.
+  }
+  return 0;
+}

@@ -1,0 +1,264 @@
+// The row kernels: a portable form, and vector forms chosen once at run time
+// (SSSE3 for the three-byte pixel shuffles, AVX2 for the blends). All use the
+// exact division by 255, so every form agrees with the multiply table.
+#include "graphics/blend_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/multiply_table.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define OMBREL_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Portable forms; also the tails of the vector forms.
+void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
+}
+void ConstantTail(uint8_t* dst, const uint8_t* src, int a, size_t i, size_t n) {
+  for (; i < n; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(a, src[i]) + MulDiv255(255 - a, dst[i]));
+}
+void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, size_t i, size_t n) {
+  for (; i < n; ++i) dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(m[i], dst[i]) + MulDiv255(a, src[i])));
+}
+void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, size_t n) {
+  for (; i < n; ++i) dst[i] = w[i] ? src[i] : dst[i];
+}
+void KeyTail(const uint8_t* src, uint32_t key, uint8_t opacity, uint8_t* w, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint8_t* s = src + p * 3;
+    const uint8_t v = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key ? 0 : opacity;
+    w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = v;
+  }
+}
+void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
+  for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
+}
+void MaskOpacityTail(const uint8_t* mask, int a, uint8_t* w, size_t p, size_t n) {
+  for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = static_cast<uint8_t>(MulDiv255(255 - mask[p * 3], a));
+}
+
+#if OMBREL_X86_KERNELS
+
+bool CpuHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+bool CpuHasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// floor(p / 255) for 16-bit products of two bytes: (p * 0x8081) >> 23.
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i p) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i Weighted32(__m256i x, __m256i y, __m256i w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i wl = _mm256_unpacklo_epi8(w, zero), wh = _mm256_unpackhi_epi8(w, zero);
+  const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wl)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), _mm256_sub_epi16(full, wl))));
+  const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wh)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), _mm256_sub_epi16(full, wh))));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void WeightedAvx2(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w,
+                                                  size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i r = Weighted32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+  }
+  WeightedTail(out, x, y, w, i, n);
+}
+
+__attribute__((target("avx2"))) void ConstantAvx2(uint8_t* dst, const uint8_t* src, size_t n, int a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), wa)),
+                                        Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), wr)));
+    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), wa)),
+                                        Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), wr)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  ConstantTail(dst, src, a, i, n);
+}
+
+__attribute__((target("avx2"))) void AddAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t n, int a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i));
+    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(w, zero))),
+                                        Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), wa)));
+    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(w, zero))),
+                                        Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), wa)));
+    // The pack saturates at 255, which is the min() of the text blend.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  AddTail(dst, src, m, a, i, n);
+}
+
+__attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(d, s, k));
+  }
+  SelectTail(dst, src, w, i, n);
+}
+
+// Shuffle tables for 16 three-byte pixels held in three 16-byte vectors.
+struct PixelShuffles {
+  // gather[v]: bytes 3p of vector v to lane p (others 0x80 = zero).
+  alignas(16) uint8_t gather[3][16];
+  // spread[v]: lane (16v + j) / 3 of the pixel vector to byte j of output vector v.
+  alignas(16) uint8_t spread[3][16];
+  constexpr PixelShuffles() : gather{}, spread{} {
+    for (int v = 0; v < 3; ++v)
+      for (int p = 0; p < 16; ++p) {
+        const int at = 3 * p - 16 * v;
+        gather[v][p] = (at >= 0 && at < 16) ? static_cast<uint8_t>(at) : 0x80;
+        spread[v][p] = static_cast<uint8_t>((16 * v + p) / 3);
+      }
+  }
+};
+constexpr PixelShuffles kShuffles;
+
+__attribute__((target("ssse3"))) inline __m128i GatherFirstBytes(__m128i v0, __m128i v1, __m128i v2) {
+  const __m128i* g = reinterpret_cast<const __m128i*>(kShuffles.gather);
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, _mm_load_si128(g)), _mm_shuffle_epi8(v1, _mm_load_si128(g + 1))),
+                      _mm_shuffle_epi8(v2, _mm_load_si128(g + 2)));
+}
+
+__attribute__((target("ssse3"))) inline void SpreadPixels(__m128i p, uint8_t* w) {
+  const __m128i* s = reinterpret_cast<const __m128i*>(kShuffles.spread);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(p, _mm_load_si128(s)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_shuffle_epi8(p, _mm_load_si128(s + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_shuffle_epi8(p, _mm_load_si128(s + 2)));
+}
+
+__attribute__((target("ssse3"))) void KeySsse3(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity,
+                                               uint8_t* w) {
+  alignas(16) uint8_t pattern[48];
+  for (int i = 0; i < 48; ++i) pattern[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
+  const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+  const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+  const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+  const __m128i value = _mm_set1_epi8(static_cast<char>(opacity));
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const uint8_t* s = src + p * 3;
+    const __m128i e0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k0);
+    const __m128i e1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), k1);
+    const __m128i e2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), k2);
+    // Byte 3p of t is set when all three bytes of pixel p match.
+    const __m128i t0 = _mm_and_si128(e0, _mm_and_si128(_mm_alignr_epi8(e1, e0, 1), _mm_alignr_epi8(e1, e0, 2)));
+    const __m128i t1 = _mm_and_si128(e1, _mm_and_si128(_mm_alignr_epi8(e2, e1, 1), _mm_alignr_epi8(e2, e1, 2)));
+    const __m128i t2 = _mm_and_si128(e2, _mm_and_si128(_mm_srli_si128(e2, 1), _mm_srli_si128(e2, 2)));
+    const __m128i isKey = GatherFirstBytes(t0, t1, t2);
+    SpreadPixels(_mm_andnot_si128(isKey, value), w + p * 3);
+  }
+  KeyTail(src, key, opacity, w, p, pixels);
+}
+
+__attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixels, uint8_t* w) {
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const uint8_t* s = mask + p * 3;
+    const __m128i m = GatherFirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
+    SpreadPixels(m, w + p * 3);
+  }
+  MaskTail(mask, w, p, pixels);
+}
+
+__attribute__((target("ssse3"))) void MaskOpacitySsse3(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255), va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i one = _mm_set1_epi16(1);
+  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const uint8_t* s = mask + p * 3;
+    const __m128i m = GatherFirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpacklo_epi8(m, zero)), va));
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpackhi_epi8(m, zero)), va));
+    SpreadPixels(_mm_packus_epi16(lo, hi), w + p * 3);
+  }
+  MaskOpacityTail(mask, a, w, p, pixels);
+}
+
+#endif  // OMBREL_X86_KERNELS
+
+}  // namespace
+
+void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return WeightedAvx2(out, x, y, w, count);
+#endif
+  WeightedTail(out, x, y, w, 0, count);
+}
+
+void BlendRowConstant(uint8_t* dst, const uint8_t* src, size_t count, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return ConstantAvx2(dst, src, count, a);
+#endif
+  ConstantTail(dst, src, a, 0, count);
+}
+
+void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t count, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return AddAvx2(dst, src, m, count, a);
+#endif
+  AddTail(dst, src, m, a, 0, count);
+}
+
+void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return SelectAvx2(dst, src, w, count);
+#endif
+  SelectTail(dst, src, w, 0, count);
+}
+
+void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasSsse3()) return KeySsse3(src, pixels, key, opacity, w);
+#endif
+  KeyTail(src, key, opacity, w, 0, pixels);
+}
+
+void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasSsse3()) return MaskSsse3(mask, pixels, w);
+#endif
+  MaskTail(mask, w, 0, pixels);
+}
+
+void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasSsse3()) return MaskOpacitySsse3(mask, pixels, a, w);
+#endif
+  MaskOpacityTail(mask, a, w, 0, pixels);
+}

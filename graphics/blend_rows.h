@@ -1,0 +1,24 @@
+// Row kernels of the blitters. Every blend of the engine reduces to a weighted
+// sum of two bytes by the multiply table; these do it many bytes at a time,
+// with per-byte weights that carry colour keys and masks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// out[i] = T[w[i]][x[i]] + T[255 - w[i]][y[i]]; out may alias x or y.
+void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count);
+// dst[i] = T[a][src[i]] + T[255 - a][dst[i]].
+void BlendRowConstant(uint8_t* dst, const uint8_t* src, size_t count, int a);
+// dst[i] = min(255, T[m[i]][dst[i]] + T[a][src[i]]): the text blend (a = 255: plain add).
+void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t count, int a);
+// dst[i] = src[i] where w[i] is 255, unchanged where it is 0.
+void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count);
+
+// Per-byte weights of `pixels` 24-bit pixels (3 * pixels bytes are written):
+// 0 on pixels equal to the key (0x00RRGGBB), `opacity` elsewhere.
+void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w);
+// The blue byte m of each mask pixel, on all three channels.
+void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w);
+// T[255 - m][a] of each mask pixel's blue byte m, on all three channels.
+void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w);

@@ -1,0 +1,356 @@
+// LoadImageWithTag and LoadImageJpegFallback: the spec is parsed and applied,
+// the file is searched for in the engine's order, decoded by its extension,
+// and the outcome table decides what a missing image becomes.
+#include "graphics/image_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/archive_lookup.h"
+#include "archive/archive_settings.h"
+#include "archive/extraction.h"
+#include "archive/temp_copy.h"
+#include "archive/spb_decoder.h"
+#include "graphics/bit_blt.h"
+#include "graphics/image_load_settings.h"
+#include "graphics/image_spec.h"
+#include "graphics/loader_seams.h"
+#include "graphics/sprite.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/string_log.h"
+#include "interpreter/variables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace {
+
+inline constexpr const char* kTagError =
+    "\x83^\x83O\x82\xCC\x8Ew\x92\xE8\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x81" "B";  // タグの指定がおかしいです。
+inline constexpr const char* kTextTagNeedsColour =
+    "\x89\xE6\x91\x9C\x83^\x83O:s\x82\xCC\x8E\x9F\x82\xCD\x90" "F\x8Ew\x92\xE8#rrggbb\x82\xC5\x82\xB7\x81" "B";  // 画像タグ:sの次は色指定#rrggbbです。
+inline constexpr const char* kLoadFailed = "\x83\x8D\x81[\x83h\x8E\xB8\x94s!";  // ロード失敗!
+inline constexpr const char* kMaskNeedsOneCell =
+    "\x89\xE6\x91\x9C\x8Ew\x92\xE8\x83^\x83O:m\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xCC\x82\xC6\x82\xAB\x82\xCD"
+    "\x95\xA1\x90\x94\x83Z\x83\x8B\x89\xE6\x91\x9C\x82\xCD\x83T\x83|\x81[\x83g\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82"
+    "\xB9\x82\xF1\x81" "B";  // 画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。
+inline constexpr const char* kFilterNeedsTrueColour =
+    "\x83t\x83\x8B\x83J\x83\x89\x81[\x89\xE6\x91\x9C\x88\xC8\x8AO\x82\xC5\x82\xCD\x83t\x83" "B\x83\x8B\x83^\x82\xCD"
+    "\x82\xA9\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1";  // フルカラー画像以外ではフィルタはかけられません
+inline constexpr const char* kNotInArchives =
+    "OMA\x83" "A\x81[\x83J\x83" "C\x83u\x82\xA9\x82\xE7\x83t\x83@\x83" "C\x83\x8B%s\x82\xAA\x82\xDD\x82\xC2\x82\xA9"
+    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1";  // OMAアーカイブからファイル%sがみつかりません
+inline constexpr const char* kCannotOpenFile =
+    "\x83t\x83@\x83" "C\x83\x8B%s\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // ファイル%sを開けません。
+inline constexpr const char* kCaptionJpegModeLoadError =
+    "\x83\x8D\x81[\x83h\x83G\x83\x89\x81[(JPEGMODE)";  // ロードエラー(JPEGMODE)
+
+constexpr int kQuietBlankSize = 2;
+
+std::string ReadHostFile(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string ExtensionAfterLastDot(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : LowerAscii(name.substr(dot + 1));
+}
+
+// What the search did, and what the loader does next.
+enum class Search {
+  kDecoded,      // something was decoded (or tried): on to the "nothing loaded" check
+  kEndAtOnce,    // loading ends, nothing reported
+};
+
+void MakeQuietBlank(Sprite* sprite) { sprite->CreateSurface(kQuietBlankSize, kQuietBlankSize, 24); }
+
+// No image plug-in row for the extension: quiet under jpegmode or noloaderror.
+Search NoPluginRow(const std::string& name) {
+  if (jpegMode || noLoadError) return Search::kDecoded;
+  ReportErrorFormat(kCaptionLoadError, kCannotOpenFile, name.c_str());
+}
+
+// A file on disk (or extracted to one), decoded by the extension after its last '.'.
+Search DecodeFile(Sprite* sprite, const std::string& name, bool hostPath) {
+  const std::string extension = ExtensionAfterLastDot(name);
+  if (extension == "jpg" || extension == "jpeg") {
+    hostPath ? sprite->LoadJpegHostFile(name) : sprite->LoadJpegFile(name);
+  } else if (extension == "spb") {
+    if (hostPath) {
+      sprite->ReleaseSpriteSurface();
+      const std::string bytes = ReadHostFile(name);
+      DecodeSpbBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), [sprite](int w, int h) {
+        return sprite->dib.CreateEmptyDib(w, h, 24) ? sprite->dib.View() : platform::ImageView{};
+      });
+      sprite->AdoptLoadedDib();
+    } else {
+      sprite->LoadSpbFile(name);
+    }
+  } else if (extension == "bmp") {
+    sprite->ReleaseSpriteSurface();
+    if (hostPath) {
+      const std::string bytes = ReadHostFile(name);
+      sprite->dib.LoadBmpFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    } else {
+      sprite->dib.LoadBmpFile(name);
+    }
+    sprite->AdoptLoadedDib();
+  } else if (const char* dll = FindImagePlugin(extension.c_str())) {
+    sprite->ReleaseSpriteSurface();
+    if (hostPath) {
+      std::FILE* file = std::fopen(name.c_str(), "rb");
+      if (file != nullptr) {
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        sprite->LoadSurfaceWithPlugin(file, static_cast<int32_t>(std::min<long>(size, INT32_MAX)), dll);
+        std::fclose(file);
+      }
+    } else {
+      sprite->dib.LoadDibWithPlugin(name, dll);
+      sprite->AdoptLoadedDib();
+    }
+  } else {
+    return NoPluginRow(name);
+  }
+  return Search::kDecoded;
+}
+
+Search ThroughExtractors(Sprite* sprite, const std::string& name) {
+  std::string tempPath = name;
+  if (ExtractToTempFile(tempPath)) {
+    const Search result = DecodeFile(sprite, tempPath, true);
+    RemoveTempCopy(tempPath);
+    return result;
+  }
+  if (imageLoadQuiet) {
+    MakeQuietBlank(sprite);
+    return Search::kDecoded;
+  }
+  if (jpegMode || noLoadError) return Search::kEndAtOnce;
+  ReportErrorFormat(kCaptionLoadError, kCannotOpenFile, name.c_str());
+}
+
+Search InArchives(Sprite* sprite, const std::string& name) {
+  // Only the last three characters choose the decoder here.
+  const std::string last3 = name.size() >= 3 ? LowerAscii(std::string_view(name).substr(name.size() - 3)) : "";
+  ArchiveEntryLocation at;
+  const bool found = FindArchiveEntry(name, &at) >= 0;
+  if (last3 == "jpg" || last3 == "bmp") {
+    if (found) {
+      if (last3 == "jpg") {
+        sprite->LoadJpegFromArchive(at.kind, at.memberOffset, at.storedSize, at.originalSize, at.archivePath);
+      } else {
+        sprite->LoadArchiveImageEntry(at.kind, at.memberOffset, at.storedSize, at.originalSize, at.archivePath);
+      }
+      return Search::kDecoded;
+    }
+    // The two rows test their flags in different orders.
+    if (last3 == "jpg") {
+      if (jpegMode || noLoadError) return Search::kDecoded;
+      if (imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
+    } else {
+      if (imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
+      if (jpegMode || noLoadError) return Search::kDecoded;
+    }
+    ReportErrorFormat(kCaptionError, kNotInArchives, name.c_str());
+  }
+  if (!found) return ThroughExtractors(sprite, name);
+  const char* dll = FindImagePlugin(last3.c_str());
+  if (dll == nullptr) return NoPluginRow(name);
+  std::FILE* file = platform::OpenFile(at.archivePath, "rb");
+  int decoded = 0;
+  if (file != nullptr) {
+    if (std::fseek(file, static_cast<long>(at.memberOffset) + ArchiveLeadLength(), SEEK_SET) == 0) {
+      decoded = sprite->LoadSurfaceWithPlugin(file, at.storedSize, dll);
+    }
+    std::fclose(file);
+  }
+  return decoded ? Search::kDecoded : ThroughExtractors(sprite, name);
+}
+
+Search SearchAndDecode(Sprite* sprite, const std::string& name) {
+  if (platform::FileExists(name)) return DecodeFile(sprite, name, false);
+  if (archivesOn) return InArchives(sprite, name);
+  return ThroughExtractors(sprite, name);
+}
+
+void ApplyParsedTag(Sprite* sprite, const ParsedImageSpec& parsed) {
+  if (parsed.transMode >= 0) sprite->transMode = parsed.transMode;
+  if (parsed.hasKeyColour) {
+    sprite->keyRed = static_cast<int32_t>((parsed.keyColour >> 16) & 255);
+    sprite->keyGreen = static_cast<int32_t>((parsed.keyColour >> 8) & 255);
+    sprite->keyBlue = static_cast<int32_t>(parsed.keyColour & 255);
+  }
+  if (parsed.hasKeyIndex) sprite->keyIndex = parsed.keyIndex;
+  if (parsed.hasCells) {
+    sprite->cellCount = parsed.cellCount;
+    sprite->cellMs = parsed.cellMs;
+    sprite->animMode = parsed.animMode;
+    sprite->animStart = platform::TimeGetTime();
+    sprite->cellMsTable.reset();
+    if (!parsed.cellMsTable.empty()) {
+      sprite->cellMsTable = std::make_unique<int32_t[]>(parsed.cellMsTable.size());
+      std::copy(parsed.cellMsTable.begin(), parsed.cellMsTable.end(), sprite->cellMsTable.get());
+    }
+  }
+}
+
+void ReportSpecError(const ParsedImageSpec& parsed, const char* spec) {
+  switch (parsed.error) {
+    case ImageSpecError::kNone: return;
+    case ImageSpecError::kTag: ReportError(kCaptionTagError, kTagError);
+    case ImageSpecError::kTextNeedsColour: ReportError(kCaptionError, kTextTagNeedsColour);
+    case ImageSpecError::kBadColour:
+      // The interpreter's colour reader reports a bad digit in its own words.
+      ParseHtmlColor(spec + parsed.colourAt);
+      ReportError(kCaptionTagError, kTagError);
+  }
+}
+
+void BuildTextSprite(Sprite* sprite, const ParsedImageSpec& parsed) {
+  sprite->isTextSprite = 1;
+  sprite->transMode = kTransColourAndMask;
+  sprite->cellCount = static_cast<int32_t>(parsed.textColours.size());
+  sprite->cell = 0;
+  sprite->cellMs = kFrozenCellMs;
+  sprite->animMode = 3;
+  sprite->animStart = platform::TimeGetTime();
+  int32_t colours[kMaxTextSpriteColours + 1];
+  std::fill(std::begin(colours), std::end(colours), -1);
+  std::copy(parsed.textColours.begin(), parsed.textColours.end(), colours);
+  std::string text = parsed.text;
+  if (parsed.textIsVariable) text = strVars[CheckVariableNumber(parsed.textVariable)].c_str();
+  text.resize(std::min(text.size(), kMaxImageSpecLength));
+  const int glyphType = loaderSeams.mojiType ? *loaderSeams.mojiType : 0;
+  if (parsed.textSized) {
+    loaderSeams.buildTextSpriteSized(sprite, colours, text.c_str(), parsed.textWidth, parsed.textHeight,
+                                     parsed.textWidth + parsed.textPitch, parsed.hasTextType ? parsed.textType : glyphType);
+  } else {
+    loaderSeams.buildTextSpriteDefault(sprite, colours, text.c_str(), glyphType, 1);
+  }
+}
+
+// The colour image beside its mask in one colour-and-mask surface.
+void MergeMaskImage(Sprite* sprite, const std::string& maskSpec) {
+  if (sprite->cellCount > 1) ReportError(kCaptionError, kMaskNeedsOneCell);
+  Sprite mask;
+  LoadImageJpegFallback(&mask, maskSpec.c_str());
+  const int width = sprite->GetCellWidth(), height = sprite->dib.height;
+  Sprite merged;
+  merged.CreateSurface(width * 2, height, 24);
+  merged.BltToSurface(0, 0, width, height, sprite->dc, 0, 0, SRCCOPY);
+  if (mask.HasImage()) merged.BltToSurface(width, 0, width, height, mask.dc, 0, 0, SRCCOPY);
+  sprite->ResetSprite();
+  sprite->dib.fileHeader = merged.dib.fileHeader;
+  sprite->dib.infoHeader = merged.dib.infoHeader;
+  sprite->dib.info = std::move(merged.dib.info);
+  sprite->dib.palette = merged.dib.palette;
+  sprite->dib.bitmap = std::move(merged.dib.bitmap);
+  sprite->dib.bits = merged.dib.bits;
+  sprite->dib.width = merged.dib.width;
+  sprite->dib.height = merged.dib.height;
+  sprite->dib.imageBytes = merged.dib.imageBytes;
+  sprite->dib.paletteCount = merged.dib.paletteCount;
+  merged.dib.bits = nullptr;
+  merged.dib.palette = nullptr;
+  merged.dc = nullptr;
+  sprite->AdoptLoadedDib();
+  sprite->transMode = kTransColourAndMask;
+}
+
+}  // namespace
+
+void ApplyImageFilters(Sprite* sprite, const ImageSpecFilters& filters) {
+  if (!filters.Any() || !sprite->HasImage()) return;
+  if (sprite->dib.BitCount() != 24) ReportError(kCaptionError, kFilterNeedsTrueColour);
+  const int64_t brightness = std::max(filters.brightnessFactor, 0);
+  const int64_t factors[3] = {std::max(filters.blue, 0), std::max(filters.green, 0), std::max(filters.red, 0)};
+  const int width = sprite->GetCellWidth(), pitch = sprite->GetCellPitch();
+  // Every cell, so hover and animation cells match the first one.
+  for (int cell = 0; cell < std::max(sprite->cellCount, 1); ++cell) {
+    for (int y = 0; y < sprite->dib.height; ++y) {
+      uint8_t* p = sprite->dib.RowFromTop(y) + static_cast<size_t>(cell) * pitch * 3;
+      for (int x = 0; x < width; ++x, p += 3) {
+        for (int c = 0; c < 3; ++c) {
+          int64_t v = p[c];
+          if (filters.brightness) v = std::min<int64_t>(255, v * brightness / 255);
+          if (filters.colour) v = std::min<int64_t>(255, v * factors[c] / 255);
+          p[c] = static_cast<uint8_t>(v);
+        }
+      }
+    }
+  }
+}
+
+void LoadImageWithTag(Sprite* sprite, const char* specIn) {
+  const std::string spec(std::string_view(specIn).substr(0, kMaxImageSpecLength));
+  if (sprite->spec[0] != '\0' && spec == sprite->spec) {
+    sprite->cell = 0;
+    return;
+  }
+  sprite->ResetSprite();
+  std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
+  sprite->transMode = defaultTransMode;
+  const ParsedImageSpec parsed = ParseImageSpec(spec);
+  if (parsed.star) {
+    sprite->CreateSurface(1, 1, 24);
+    std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
+    sprite->transMode = kTransKeyTopLeft;
+    return;
+  }
+  ReportSpecError(parsed, spec.c_str());
+  ApplyParsedTag(sprite, parsed);
+  if (parsed.isText) {
+    BuildTextSprite(sprite, parsed);
+    std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
+    return;
+  }
+
+  const std::string name = parsed.fileName.substr(0, kMaxImageSpecLength);
+  if (fileLogOn) AddStringLogEntry(fileLog, name.c_str());
+  if (SearchAndDecode(sprite, name) == Search::kEndAtOnce) return;
+  if (!jpegMode && !sprite->HasImage()) ReportError(kCaptionError, kLoadFailed);
+  if (!sprite->HasImage()) return;
+  // A loader releases the surface before decoding, which empties the spec.
+  std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
+  if (parsed.hasMask) MergeMaskImage(sprite, parsed.maskSpec);
+  ApplyImageFilters(sprite, parsed.filters);
+}
+
+void LoadImageJpegFallback(Sprite* sprite, const char* spec) {
+  LoadImageWithTag(sprite, spec);
+  if (!jpegMode || sprite->HasImage()) return;
+  // In a copy, the extension after the last '.': b -> j, then m -> p, then p -> g.
+  std::string changed(std::string_view(spec).substr(0, kMaxImageSpecLength));
+  const size_t dot = changed.rfind('.');
+  if (dot != std::string::npos) {
+    size_t i = dot + 1;
+    if (i < changed.size() && changed[i] == 'b') {
+      changed[i++] = 'j';
+      if (i < changed.size() && changed[i] == 'm') {
+        changed[i++] = 'p';
+        if (i < changed.size() && changed[i] == 'p') changed[i] = 'g';
+      }
+    }
+  }
+  LoadImageWithTag(sprite, changed.c_str());
+  if (!sprite->HasImage()) ReportError(kCaptionJpegModeLoadError, changed.c_str());
+}

@@ -1,0 +1,6 @@
+// Storage of the call stack; the commands that push and pop it check its
+// bounds themselves with their own messages.
+#include "interpreter/call_stack.h"
+
+int32_t callStack[kCallStackCapacity];
+int32_t callStackDepth = 0;

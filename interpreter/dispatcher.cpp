@@ -1,0 +1,79 @@
+// The dispatcher: reset first, then the debug trace, user commands, the
+// built-in table (define-only names hidden in the game) and the fallbacks.
+#include "interpreter/dispatcher.h"
+
+#include <cstring>
+#include <string>
+
+#include "interpreter/call_stack.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/labels.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+
+namespace {
+
+constexpr const char* kDefsubStackOverflow =
+    "defsub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82"
+    "\xBD\x81" "B";  // defsub文のせいでスタックが溢れました。
+constexpr const char* kUnknownCommand = "\x95s\x90\xB3\x82\xC8\x96\xBD\x97\xDF\"%s\"\x82\xC5\x82\xB7\x81" "B";  // 不正な命令"%s"です。
+constexpr const char* kCommandNotBuilt =
+    "%s\x96\xBD\x97\xDF\x82\xCD\x82\xDC\x82\xBE\x8E\xC0\x91\x95\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"
+    "\x81" "B";  // %s命令はまだ実装されていません。
+
+bool CallUserCommand(const char* name) {
+  for (StringQueue::Node* node = defsubList.head; node != defsubList.tail; node = node->next.get()) {
+    if (node->item.Compare(name) != 0) continue;
+    if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kDefsubStackOverflow);
+    callStack[callStackDepth++] = scriptPos;
+    JumpToLabel(name);
+    return true;
+  }
+  return false;
+}
+
+// An unknown word that starts with v, dv or mv names a voice file.
+bool PlayVoiceShorthand(const char* name) {
+  std::string path = "voice\\";
+  if (name[0] == 'v') {
+    interpreterSeams.playVoiceWave((path + (name + 1) + ".wav").c_str());
+    return true;
+  }
+  if (name[0] == 'd' && name[1] == 'v') {
+    interpreterSeams.playVoiceDwave((path + (name + 2) + ".wav").c_str());
+    return true;
+  }
+  if (name[0] == 'm' && name[1] == 'v') {
+    interpreterSeams.playVoiceMp3((path + (name + 2) + ".mp3").c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StringQueue defsubList;
+
+void DispatchCommand(const char* name, int defineMode) {
+  if (resetPending) {
+    interpreterSeams.resetEngine();
+    return;
+  }
+  if (*interpreterSeams.debugMode) interpreterSeams.traceCommand(name);
+  if (name[0] == '_') {
+    ++name;  // reaches the built-in even when a user command shares the name
+  } else if (defsubList.count > 0 && CallUserCommand(name)) {
+    return;
+  }
+
+  const CommandEntry* entry = FindCommand(name);
+  if (entry != nullptr && (defineMode || !entry->defineOnly)) {
+    if (entry->handler == nullptr) ReportErrorFormat(kCaptionCommandError, kCommandNotBuilt, name);
+    entry->handler();
+    return;
+  }
+  if (PlayVoiceShorthand(name)) return;
+  ReportErrorFormat(kCaptionSyntaxError, kUnknownCommand, name);
+}

@@ -1,0 +1,31 @@
+// Composition of the error box's text: the message, the script location and
+// an excerpt of the lines up to the cursor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Longest text the box shows (the shared message buffer, less its NUL).
+inline constexpr size_t kMaxErrorTextLength = 1999;
+
+struct ErrorLocationSource {
+  const char* script;          // the script buffer
+  int32_t cursor;              // scriptPos
+  const int32_t* fileEnd;      // scriptFileEnd
+  const char* singleFileName;  // the scrambled file, or null for numbered files
+  bool (*fileExists)(const char* name);
+};
+
+// "message\n\n" + "N.txt line:L\n" (or "0N.txt", or the scrambled file's
+// name) + the excerpt: every line feed followed by '|', the last one before
+// the cursor by '>'. A long excerpt loses its front at a character boundary.
+std::string ComposeErrorText(const char* message, const ErrorLocationSource& source);
+
+// Set while an error is being reported: a second error during the box (its
+// loop runs timers) goes straight to the end.
+extern bool errorReportInProgress;
+// Set by errorsave: every later error first writes save slot 999.
+extern int32_t errorSave;
+
+// printf-style line for the developer's debug output (512 bytes at most).
+void PrintDebugOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));

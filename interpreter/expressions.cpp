@@ -1,0 +1,231 @@
+// EvalNumExpr: tokenizes at the cursor up to where an operand would follow
+// an operand, then evaluates with * / mod above + -, left to right; and
+// ReadStringExpr, the '+' concatenation of string operands.
+#include "interpreter/expressions.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "interpreter/error_captions.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+
+namespace {
+
+constexpr const char* kBadExpression = "\x8E\xAE\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";  // 式が間違っています
+constexpr const char* kUnbalancedParens =
+    "\x8E\xAE\x82\xCC\x83J\x83" "b\x83R\x82\xCC\x91\xCE\x89\x9E\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC"
+    "\x82\xB7";  // 式のカッコの対応が間違っています
+constexpr const char* kDivideByZero = "\x82O\x82\xC5\x8F\x9C\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で除算しました。
+constexpr const char* kModuloByZero =
+    "\x82O\x82\xC5\x8F\xE8\x97]\x89\x89\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で剰余演算しました。
+constexpr const char* kNestingTooDeep =
+    "\x8E\xAE\x82\xCC\x93\xFC\x82\xEA\x8Eq\x82\xAA\x90[\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";  // 式の入れ子が深すぎます。
+
+// Parentheses nest in one expression; the evaluator recurses once per level.
+constexpr int kMaxParenDepth = 200;
+
+enum class TokenKind : uint8_t { kNumber, kOperator, kParen, kNegate };
+
+struct Token {
+  int32_t value;
+  char op;  // '+', '-', '*', '/', '%' (mod), '(' or ')'
+  TokenKind kind;
+};
+
+// Short expressions stay in the inline slots; longer ones spill to the heap.
+class TokenList {
+ public:
+  void Append(Token token) {
+    if (count_ < kInline) {
+      inline_[count_] = token;
+    } else {
+      spill_.push_back(token);
+    }
+    ++count_;
+  }
+  int Count() const { return count_; }
+  const Token& At(int i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+  bool Empty() const { return count_ == 0; }
+  const Token* Last() const { return count_ == 0 ? nullptr : &At(count_ - 1); }
+
+ private:
+  static constexpr int kInline = 48;
+  Token inline_[kInline];
+  std::vector<Token> spill_;
+  int count_ = 0;
+};
+
+bool IsBlankOrLineFeed(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool AtModOperator() {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(scriptBuffer + scriptPos);
+  return (p[0] == 'm' || p[0] == 'M') && (p[1] == 'o' || p[1] == 'O') && (p[2] == 'd' || p[2] == 'D') &&
+         IsBlankOrLineFeed(p[3]);
+}
+
+void TokenizeExpr(TokenList& tokens) {
+  bool afterOperand = false;
+  int depth = 0;
+  for (;;) {
+    int c = SkipBlanks();
+    if (c == '\0') return;
+    if (c == '(' || c == ')') {
+      depth += c == '(' ? 1 : -1;
+      if (depth > kMaxParenDepth) ReportError(kCaptionError, kNestingTooDeep);
+      tokens.Append({0, static_cast<char>(c), TokenKind::kParen});
+      ++scriptPos;
+      continue;
+    }
+    if (c == '*' || c == '+' || c == '/') {
+      if (!afterOperand) ReportError(kCaptionError, kBadExpression);
+      tokens.Append({0, static_cast<char>(c), TokenKind::kOperator});
+      afterOperand = false;
+      ++scriptPos;
+      continue;
+    }
+    if (c == '-') {
+      ++scriptPos;
+      if (afterOperand) {
+        tokens.Append({0, '-', TokenKind::kOperator});
+        afterOperand = false;
+        continue;
+      }
+      const Token* last = tokens.Last();
+      if (last != nullptr && (last->kind == TokenKind::kOperator || last->kind == TokenKind::kNegate)) {
+        // A sign after an operator negates the operand behind it: 3 * -2 is -6.
+        tokens.Append({0, '-', TokenKind::kNegate});
+      } else {
+        // A leading sign, or one after '(', reads as "0 -".
+        tokens.Append({0, 0, TokenKind::kNumber});
+        tokens.Append({0, '-', TokenKind::kOperator});
+      }
+      continue;
+    }
+    if (AtModOperator()) {
+      if (!afterOperand) ReportError(kCaptionError, kBadExpression);
+      tokens.Append({0, '%', TokenKind::kOperator});
+      afterOperand = false;
+      scriptPos += 4;
+      continue;
+    }
+    if (afterOperand) {
+      if (depth != 0) ReportError(kCaptionError, kUnbalancedParens);
+      return;
+    }
+    tokens.Append({ParseNumberArg(), 0, TokenKind::kNumber});
+    afterOperand = true;
+  }
+}
+
+int32_t Apply(char op, int32_t left, int32_t right) {
+  uint32_t a = static_cast<uint32_t>(left);
+  uint32_t b = static_cast<uint32_t>(right);
+  switch (op) {
+    case '+':
+      return static_cast<int32_t>(a + b);
+    case '-':
+      return static_cast<int32_t>(a - b);
+    case '*':
+      return static_cast<int32_t>(a * b);
+    case '/':
+      if (right == 0) ReportError(kCaptionZeroDivideError, kDivideByZero);
+      if (left == INT32_MIN && right == -1) return INT32_MIN;
+      return left / right;
+    default:  // '%'
+      if (right == 0) ReportError(kCaptionZeroDivideError, kModuloByZero);
+      if (right == -1) return 0;
+      return left % right;
+  }
+}
+
+// Precedence evaluation over the tokens: the same result as converting to
+// postfix with one pending slot per level and running it on a stack.
+class Evaluator {
+ public:
+  explicit Evaluator(const TokenList& tokens) : tokens_(tokens) {}
+
+  int32_t Run() {
+    if (tokens_.Empty()) ReportError(kCaptionError, kBadExpression);
+    int32_t value = Sum();
+    if (next_ != tokens_.Count()) ReportError(kCaptionError, kBadExpression);
+    return value;
+  }
+
+ private:
+  const Token* Peek() const { return next_ < tokens_.Count() ? &tokens_.At(next_) : nullptr; }
+
+  bool PeekOperator(const char* ops) const {
+    const Token* t = Peek();
+    if (t == nullptr || t->kind != TokenKind::kOperator) return false;
+    for (const char* p = ops; *p != '\0'; ++p) {
+      if (t->op == *p) return true;
+    }
+    return false;
+  }
+
+  int32_t Sum() {
+    int32_t value = Product();
+    while (PeekOperator("+-")) {
+      char op = tokens_.At(next_++).op;
+      value = Apply(op, value, Product());
+    }
+    return value;
+  }
+
+  int32_t Product() {
+    int32_t value = Factor();
+    while (PeekOperator("*/%")) {
+      char op = tokens_.At(next_++).op;
+      value = Apply(op, value, Factor());
+    }
+    return value;
+  }
+
+  int32_t Factor() {
+    bool negate = false;
+    while (Peek() != nullptr && Peek()->kind == TokenKind::kNegate) {
+      negate = !negate;
+      ++next_;
+    }
+    const Token* t = Peek();
+    if (t == nullptr) ReportError(kCaptionError, kBadExpression);
+    int32_t value;
+    if (t->kind == TokenKind::kNumber) {
+      ++next_;
+      value = t->value;
+    } else if (t->kind == TokenKind::kParen && t->op == '(') {
+      ++next_;
+      value = Sum();
+      const Token* close = Peek();
+      if (close == nullptr || close->kind != TokenKind::kParen || close->op != ')') {
+        ReportError(kCaptionError, kBadExpression);
+      }
+      ++next_;
+    } else {
+      ReportError(kCaptionError, kBadExpression);
+    }
+    return negate ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
+  }
+
+  const TokenList& tokens_;
+  int next_ = 0;
+};
+
+}  // namespace
+
+int32_t EvalNumExpr() {
+  TokenList tokens;
+  TokenizeExpr(tokens);
+  return Evaluator(tokens).Run();
+}
+
+void ReadStringExpr(std::string& out) {
+  ParseStringArg(out);
+  std::string next;
+  while (CurrentScriptByte() == '+') {
+    ++scriptPos;
+    ParseStringArg(next);
+    out += next;
+  }
+}

@@ -1,0 +1,190 @@
+// The statement loop: per pass it serves the reset request and the traps,
+// takes the save point and the read mark, then acts on the first byte.
+#include "interpreter/interpreter_loop.h"
+
+#include <string>
+
+#include "interpreter/dispatcher.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/labels.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+#include "interpreter/string_log.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr const char* kEndOfScript =
+    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x92[\x82\xC9\x92" "B\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ファイルの終端に達しました。
+constexpr const char* kStepCaption = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
+constexpr const char* kStepText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds\x92\x86";  // ステップ実行中
+
+constexpr unsigned char kSjisBracketLead = 0x81;
+constexpr unsigned char kOpenLenticular = 0x79;   // 【
+constexpr unsigned char kCloseLenticular = 0x7A;  // 】
+
+platform::WindowHandle MainWindowHandle() { return mainWindow != nullptr ? mainWindow->window : nullptr; }
+
+// Removes one waiting left-button release of the main window, if any.
+bool TakeLeftButtonUp() {
+  platform::WindowHandle window = MainWindowHandle();
+  if (window == nullptr) return false;
+  platform::Message message;
+  return platform::PeekMessage(&message, window, platform::WM_LBUTTONUP, platform::WM_LBUTTONUP, platform::PM_REMOVE);
+}
+
+void JumpAndDisarm(String& label) {
+  std::string name(label.c_str());
+  JumpToLabel(name.c_str());
+  label.Assign(nullptr);
+}
+
+void ServeTraps() {
+  if (trapIsTimer) {
+    // Compared as a signed distance so that the due time survives the clock's wrap.
+    bool due = static_cast<int32_t>(platform::TimeGetTime() - timerTrapDue) >= 0;
+    if (timerTrapLabel.empty() || !due) return;
+    if (timerTrapState == 1) {
+      timerTrapState = 2;
+    } else if (timerTrapState != 2) {
+      JumpAndDisarm(timerTrapLabel);
+    }
+    return;
+  }
+  if (trapLabel.empty()) return;
+  int32_t& leftClicked = *interpreterSeams.leftClicked;
+  int32_t& rightClicked = *interpreterSeams.rightClicked;
+  bool byQueuedMessage = false;
+  bool fired = false;
+  if (!trapRightOnly && TakeLeftButtonUp()) {
+    fired = byQueuedMessage = true;
+  } else if (!trapRightOnly && trapOnSkip && *interpreterSeams.skipMode) {
+    fired = true;
+  } else if (!trapRightOnly && leftClicked) {
+    fired = true;
+  } else if (rightClicked && (trapRightClick || trapRightOnly)) {
+    fired = true;
+  }
+  if (!fired || clickTrapState == 2) return;
+  if (clickTrapState == 1) {
+    clickTrapState = 2;
+    leftClicked = rightClicked = 0;
+    return;
+  }
+  JumpAndDisarm(trapLabel);
+  if (!byQueuedMessage) leftClicked = rightClicked = 0;
+}
+
+// 【 becomes [[ and the next 】 becomes ]], so that the tag path shows the name.
+void RewriteLenticularBrackets() {
+  scriptBuffer[scriptPos] = '[';
+  scriptBuffer[scriptPos + 1] = '[';
+  for (int32_t p = scriptPos + 2; scriptBuffer[p] != '\0'; ++p) {
+    unsigned char c = ScriptByte(p);
+    if (c == kSjisBracketLead && ScriptByte(p + 1) == kCloseLenticular) {
+      scriptBuffer[p] = ']';
+      scriptBuffer[p + 1] = ']';
+      return;
+    }
+    if (platform::IsSjisLeadByte(c) && scriptBuffer[p + 1] != '\0') ++p;
+  }
+}
+
+bool IsCommandStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+}  // namespace
+
+int32_t quitRequested = 0;
+int32_t quitNow = 0;
+int32_t defineEnded = 0;
+int32_t resetRequested = 0;
+int32_t resetPending = 0;
+int32_t trapIsTimer = 0;
+String timerTrapLabel;
+uint32_t timerTrapDue = 0;
+int32_t timerTrapState = 0;
+String trapLabel;
+int32_t clickTrapState = 0;
+int32_t trapRightOnly = 0;
+int32_t trapRightClick = 0;
+int32_t trapOnSkip = 0;
+int32_t preTextGosubOn = 0;
+String preTextGosubLabel;
+int32_t inTextTag = 0;
+int32_t textGosubOn = 0;
+
+bool AtSavePoint() {
+  return *interpreterSeams.textColumn == 0 && *interpreterSeams.textLine == 0 && *interpreterSeams.saveEnabled;
+}
+
+void RunInterpreter(int defineMode) {
+  if (defineMode) {
+    JumpToLabel("define");
+    trapLabel.Assign(nullptr);
+    defineEnded = 0;
+  }
+  SkipBlanks();
+  while (quitRequested == 0) {
+    if (resetRequested) {
+      interpreterSeams.resetEngine();
+      resetRequested = 0;
+    }
+    ServeTraps();
+    unsigned char b = CurrentScriptByte();
+    if (!defineMode && AtSavePoint()) interpreterSeams.captureSaveState();
+    interpreterSeams.markScriptRead(scriptPos);
+
+    if (preTextGosubOn && *interpreterSeams.fullWidthBrackets && b == kSjisBracketLead &&
+        ScriptByte(scriptPos + 1) == kOpenLenticular) {
+      RewriteLenticularBrackets();
+      b = '[';
+    }
+    switch (b) {
+      case '\0':
+        ReportError(kCaptionScriptError, kEndOfScript);
+      case '\t':
+      case '\n':
+      case ' ':
+      case ':':
+      case '~':
+        ++scriptPos;
+        continue;
+      case '*': {
+        char name[256];
+        ParseLabelArg(name);
+        AddStringLogEntry(labelLog, name);
+        continue;
+      }
+      case ';':
+        while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+        continue;
+      default:
+        break;
+    }
+    if (b == '[' && preTextGosubOn) {
+      RunTextTag();
+      continue;
+    }
+    if ((b == '[' || b == '>') && *interpreterSeams.englishMode) {
+      RunEnglishLine();
+      continue;
+    }
+    if (!IsCommandStart(b)) {
+      RunTextLine(defineMode);
+      continue;
+    }
+
+    char name[256];
+    ReadCommandName(name);
+    DispatchCommand(name, defineMode);
+    if (*interpreterSeams.debugMode && interpreterSeams.stepBoxChecked()) {
+      platform::MessageBox(MainWindowHandle(), kStepText, kStepCaption, platform::MB_OK);
+    }
+    if ((defineMode && defineEnded) || quitNow) return;
+  }
+}

@@ -1,0 +1,88 @@
+// BuildLabelTable scans line heads for '*'; JumpToLabel searches the table
+// with a first-byte shortcut and enters the label into labelLog.
+#include "interpreter/labels.h"
+
+#include <cstring>
+
+#include "interpreter/error_captions.h"
+#include "interpreter/name_index.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/string_log.h"
+
+namespace {
+
+constexpr const char* kUnknownLabel =
+    "\x83\x89\x83x\x83\x8B*%s\x82\xCD\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1";  // ラベル*%sは存在しません
+constexpr const char* kDuplicateLabel =
+    "\x83\x89\x83x\x83\x8B*%s\x82\xCC\x91\xBD\x8F" "d\x92\xE8\x8B`\x82\xC5\x82\xB7\x81" "B";  // ラベル*%sの多重定義です。
+// The table holds 10,000 rows; the message has always said 5000.
+constexpr const char* kTooManyLabels =
+    "\x83\x89\x83x\x83\x8B\x82\xAA" "5000\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ラベルが5000を超えました。
+
+void FoldLower(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
+  }
+}
+
+}  // namespace
+
+LabelRow labelTable[kLabelCapacity];
+int32_t labelCount = 0;
+
+namespace {
+
+// Follows labelCount: rows added are indexed on the next lookup, and a table
+// emptied for a full start empties the index.
+NameIndex labelIndex;
+int32_t indexedLabels = 0;
+
+const char* LabelName(int32_t row) { return labelTable[row].name.c_str(); }
+
+}  // namespace
+
+int32_t FindLabel(const char* name) {
+  if (indexedLabels > labelCount) {
+    labelIndex.Clear();
+    indexedLabels = 0;
+  }
+  for (; indexedLabels < labelCount; ++indexedLabels) labelIndex.Insert(LabelName(indexedLabels), indexedLabels, LabelName);
+  return labelIndex.Find(name, LabelName);
+}
+
+void BuildLabelTable() {
+  scriptPos = 0;
+  for (;;) {
+    unsigned char c = CurrentScriptByte();
+    if (c == '\0') return;
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++scriptPos;
+      continue;
+    }
+    if (c != '*') {
+      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+      continue;
+    }
+    char name[256];
+    ParseLabelArg(name);
+    FoldLower(name);
+    if (FindLabel(name) >= 0) ReportErrorFormat(kCaptionError, kDuplicateLabel, name);
+    if (labelCount >= kLabelCapacity) ReportError(kCaptionError, kTooManyLabels);
+    if (SkipBlanks() == '\n') ++scriptPos;
+    labelTable[labelCount].offset = scriptPos;
+    labelTable[labelCount].name.Assign(name);
+    ++labelCount;
+  }
+}
+
+void JumpToLabel(const char* name) {
+  char folded[256];
+  std::strncpy(folded, name, sizeof folded - 1);
+  folded[sizeof folded - 1] = '\0';
+  FoldLower(folded);
+  int32_t row = FindLabel(folded);
+  if (row < 0) ReportErrorFormat(kCaptionLabelError, kUnknownLabel, name);
+  scriptPos = labelTable[row].offset;
+  AddStringLogEntry(labelLog, folded);
+}

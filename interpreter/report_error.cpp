@@ -1,0 +1,75 @@
+// ReportError: the engine's single error path. It releases the instance
+// lock, optionally saves, shows the located message, silences all sound and
+// ends the process with status 1.
+#include "interpreter/report_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "interpreter/error_captions.h"
+#include "interpreter/error_text.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr int kErrorExitStatus = 1;
+
+bool ScriptFileExists(const char* name) { return platform::FileExists(name); }
+
+}  // namespace
+
+bool errorReportInProgress = false;
+int32_t errorSave = 0;
+
+void ReportError(const char* caption, const char* message) {
+  // Callers often format into the shared message buffer: take copies first.
+  std::string captionCopy(caption);
+  std::string messageCopy(message);
+  std::string text;
+  if (!errorReportInProgress) {
+    errorReportInProgress = true;
+    platform::ReleaseInstanceLock(instanceMutex);
+    instanceMutex = nullptr;
+    if (errorSave) interpreterSeams.writeErrorSave();
+
+    int32_t cursor = scriptPos < 0 ? 0 : (scriptPos > scriptLength ? scriptLength : scriptPos);
+    ErrorLocationSource source{scriptBuffer, cursor, scriptFileEnd,
+                               scriptFromTextFiles ? nullptr : scriptSingleFileName, ScriptFileExists};
+    text = ComposeErrorText(messageCopy.c_str(), source);
+    interpreterSeams.finalizeLayers();
+    platform::WindowHandle owner = mainWindow != nullptr ? mainWindow->window : nullptr;
+    platform::MessageBox(owner, text, captionCopy, platform::MB_OK);
+    interpreterSeams.silenceAllSound();
+  }
+  processExitStatus = kErrorExitStatus;
+  interpreterSeams.endAfterError(captionCopy.c_str(), messageCopy.c_str(), text.c_str(), kErrorExitStatus);
+  platform::ExitProcess(kErrorExitStatus);
+}
+
+void ReportErrorFormat(const char* caption, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  std::vsnprintf(message.data(), message.size() + 1, format, args);
+  va_end(args);
+  ReportError(caption, message.c_str());
+}
+
+void PrintDebugOutput(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fputs(line, stderr);
+}

@@ -1,0 +1,42 @@
+// The joined script text in memory, the one script cursor every reader moves,
+// and the loader that builds it from the game folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern char* scriptBuffer;       // Shift-JIS bytes; always NUL-terminated
+extern int32_t scriptLength;     // bytes before the terminating NUL
+extern int32_t scriptPos;        // offset of the next byte to read
+extern int32_t scriptFileEnd[100];  // per file number: offset of the LF after its text
+extern int32_t scriptFromTextFiles; // 1: numbered files; 0: the scrambled single file
+extern int32_t globalBorder;     // first global variable number (default 200)
+// The scrambled file the script came from ("omscript.zat"/"omscript.dat"),
+// or null when it came from numbered files.
+extern const char* scriptSingleFileName;
+
+// Reads the script sources of the current folder and applies the first line.
+void LoadScript();
+// Makes `text` the script (a NUL is added); the cursor goes to 0.
+void InstallScriptText(std::string text);
+// Applies the first-line directives (screen size, global border).
+void ApplyScriptFirstLine();
+
+inline unsigned char ScriptByte(int32_t offset) { return static_cast<unsigned char>(scriptBuffer[offset]); }
+inline unsigned char CurrentScriptByte() { return static_cast<unsigned char>(scriptBuffer[scriptPos]); }
+
+// Cursor readers; each returns the byte where it stops, not consumed.
+int SkipBlanks();        // spaces and tabs
+int PeekNextNonBlank();  // spaces, tabs and line feeds
+int ExpectComma();       // blanks, a required ',', blanks
+// Reads a lower-cased name ([a-z_][a-z0-9_]*, at most 254 bytes) into
+// `name` (256 bytes), then skips the blanks behind it.
+int ReadCommandName(char* name);
+
+// The six hexadecimal digits at `digits` as 0xRRGGBB.
+int32_t ParseHtmlColor(const char* digits);
+
+// Save files record a position as (line feeds before it, colons from it back
+// to the line start); the second turns such a pair back into scriptPos.
+void GetScriptLineAndColon(int32_t offset, int32_t* lines, int32_t* colons);
+void SeekScriptLineAndColon(int32_t lines, int32_t colons);

@@ -1,0 +1,69 @@
+// Defaults of the interpreter's seams: entries that do nothing and private
+// state cells, until the owning subsystems bind their own.
+#include "interpreter/seams.h"
+
+#include "platform/process.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+
+namespace {
+
+struct DefaultCells {
+  int32_t textColumn, textLine, textColumns, textRows, clickStrLines, linePage, linePage2, pageTag, englishMode,
+      fullWidthBrackets, saveEnabled, leftClicked, rightClicked, skipMode, debugMode;
+};
+DefaultCells defaultCells{};
+
+void DoNothing() {}
+void IgnoreText(const char*) {}
+void IgnoreSegment(const char*, int) {}
+void IgnorePosition(int32_t) {}
+bool Unchecked() { return false; }
+
+// The window's WM_DESTROY handler ends the process with processExitStatus.
+void DestroyMainWindowOrExit(const char*, const char*, const char*, int status) {
+  if (mainWindow != nullptr && mainWindow->window != nullptr) platform::DestroyWindow(mainWindow->window);
+  platform::ExitProcess(status);
+}
+
+}  // namespace
+
+static constexpr InterpreterSeams kDefaultSeams{
+    .resetEngine = DoNothing,
+    .displayText = IgnoreSegment,
+    .setTextLogTag = IgnoreText,
+    .captureSaveState = DoNothing,
+    .writeErrorSave = DoNothing,
+    .markScriptRead = IgnorePosition,
+    .traceCommand = IgnoreText,
+    .appendDebugLine = IgnoreText,
+    .stepBoxChecked = Unchecked,
+    .finalizeLayers = DoNothing,
+    .silenceAllSound = DoNothing,
+    .endAfterError = DestroyMainWindowOrExit,
+    .playVoiceWave = IgnoreText,
+    .playVoiceDwave = IgnoreText,
+    .playVoiceMp3 = IgnoreText,
+    .textColumn = &defaultCells.textColumn,
+    .textLine = &defaultCells.textLine,
+    .textColumns = &defaultCells.textColumns,
+    .textRows = &defaultCells.textRows,
+    .clickStrLines = &defaultCells.clickStrLines,
+    .linePage = &defaultCells.linePage,
+    .linePage2 = &defaultCells.linePage2,
+    .pageTag = &defaultCells.pageTag,
+    .englishMode = &defaultCells.englishMode,
+    .fullWidthBrackets = &defaultCells.fullWidthBrackets,
+    .saveEnabled = &defaultCells.saveEnabled,
+    .leftClicked = &defaultCells.leftClicked,
+    .rightClicked = &defaultCells.rightClicked,
+    .skipMode = &defaultCells.skipMode,
+    .debugMode = &defaultCells.debugMode,
+};
+
+InterpreterSeams interpreterSeams = kDefaultSeams;
+
+void ResetInterpreterSeams() {
+  defaultCells = DefaultCells{};
+  interpreterSeams = kDefaultSeams;
+}

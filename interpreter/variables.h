@@ -1,0 +1,75 @@
+// The script's data: numeric and string variables with their intlimit
+// bounds, numeric and string aliases, and the declared arrays.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interpreter/string_queue.h"
+
+inline constexpr int kVariableCount = 4096;
+inline constexpr int kAliasCapacity = 10000;
+inline constexpr int kArrayCapacity = 4096;
+inline constexpr int kMaxArrayDims = 20;
+
+extern int32_t numVars[kVariableCount];
+extern String strVars[kVariableCount];
+// intlimit bounds; an upper bound of -1 leaves the variable unbounded.
+// Written only through SetIntLimit, which keeps the list the clamp walks.
+extern int32_t numVarLower[kVariableCount];
+extern int32_t numVarUpper[kVariableCount];
+
+extern String numAliasNames[kAliasCapacity];
+extern int32_t numAliasValues[kAliasCapacity];
+extern int32_t numAliasCount;
+extern String strAliasNames[kAliasCapacity];
+extern String strAliasValues[kAliasCapacity];
+extern int32_t strAliasCount;
+
+// Indices (or, for a declaration, maxima) of one array reference.
+struct ArrayIndexList {
+  int32_t count = 0;
+  int32_t values[kMaxArrayDims] = {};
+};
+
+// An array declared with dim: row-major, last index fastest, zero-filled.
+struct ArrayVar {
+  std::vector<int32_t> elements;
+  int32_t count = 0;
+  int32_t dimCount = 0;
+  int32_t number = 0;
+  int32_t maxIndex[kMaxArrayDims] = {};
+
+  void InitArrayVar(int32_t arrayNumber, const ArrayIndexList& maxima);
+  int32_t GetArrayVarElement(const ArrayIndexList& indices) const;
+  void SetArrayVarElement(const ArrayIndexList& indices, int32_t value);
+  // Sets (leading..., k) to values[k] for k = 0 to the last dimension's maximum.
+  void FillArrayVarLastDim(const ArrayIndexList& leading, const int32_t* values);
+  int32_t ElementOffset(const ArrayIndexList& indices) const;
+};
+
+extern ArrayVar arrayVars[kArrayCapacity];
+extern int32_t arrayCount;
+
+// Reports an error for a variable number outside 0..4095, else returns it.
+int32_t CheckVariableNumber(int32_t number);
+
+// Sets the bounds of one variable (number already checked).
+void SetIntLimit(int32_t number, int32_t lower, int32_t upper);
+// Applies the intlimit bounds; called after every numeric variable store.
+void ClampAllNumVars();
+
+// Null when no array has that number.
+ArrayVar* FindArrayVar(int32_t number);
+int32_t ReadArrayElement(int32_t number, const ArrayIndexList& indices);
+void SetArrayElement(int32_t number, const ArrayIndexList& indices, int32_t value);
+void DeclareArray(int32_t number, const ArrayIndexList& maxima);
+
+// Alias tables, searched from the first declared; null when absent.
+void AddNumAlias(const char* name, int32_t value);
+void AddStrAlias(const char* name, const char* value);
+const int32_t* FindNumAlias(const char* name);
+const String* FindStrAlias(const char* name);
+
+// State of a full start: bounds off, aliases and arrays gone, variables zero.
+void ClearAllVariables();

@@ -1,0 +1,47 @@
+// ombrel: the engine in a GTK window. `ombrel [GAME_DIR]` plays the game in
+// that folder, or in the folder the program was started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gtk/gtk_native_window.h"
+#include "platform/startup.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: ombrel [GAME_DIR]\n";
+constexpr const char* kNoDisplay = "ombrel: cannot open the display\n";
+constexpr int kExitUsage = 2;
+constexpr int kExitNoDisplay = 1;
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // GTK's own options (--display and the like) are taken out first.
+  gtk_parse_args(&argc, &argv);
+  if (argc > 2) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::string game = argc == 2 ? AbsolutePath(argv[1]) : platform::FolderOfStartPath(argv[0]);
+  if (!platform::gtk::TryStartGtk(&argc, &argv)) {
+    std::fputs(kNoDisplay, stderr);
+    return kExitNoDisplay;
+  }
+  platform::SetGameFolder(game);
+  return WinMain(nullptr, "", platform::SW_SHOWNORMAL);
+}

@@ -1,0 +1,56 @@
+// What the GTK backend keeps for each platform window (widgets, the screen
+// copy of the backing image, full-screen geometry), shared by its files.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/window_record.h"
+
+namespace platform::gtk {
+
+// Where the client picture sits inside the drawing area: 1:1 at the origin
+// when windowed, scaled and centred (letterboxed) in full screen.
+struct Placement {
+  double scale = 1.0;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+};
+
+struct NativeWindow {
+  GtkWidget* toplevel = nullptr;
+  GtkWidget* box = nullptr;        // vertical: menu slot, then the drawing area
+  GtkWidget* menuSlot = nullptr;   // the menu bar goes here
+  GtkWidget* area = nullptr;       // the client area
+  cairo_surface_t* picture = nullptr;  // RGB24 mirror of Window::backing
+  GdkCursor* cursor = nullptr;
+  gulong monitorsChangedHandler = 0;
+  bool fullscreen = false;  // the picture is scaled over the whole monitor
+  double scrollAccumulator = 0.0;  // smooth-scroll deltas not yet a whole notch
+  bool virtualPointerActive = false;  // a warp the display could not perform
+  int virtualPointerX = 0;
+  int virtualPointerY = 0;
+};
+
+NativeWindow* NativeOf(Window* window);
+
+// Opens the display on first use; ends the program when there is none.
+void EnsureGtk();
+// Like EnsureGtk, but reports failure instead of ending the program.
+bool TryStartGtk(int* argc, char*** argv);
+
+// The primary monitor's geometry in application pixels.
+GdkRectangle PrimaryMonitorGeometry();
+
+// Painting (gtk_paint.cpp): the picture mirror, the draw handler.
+void RebuildPicture(Window* window);
+gboolean DrawClientArea(GtkWidget* area, cairo_t* cr, gpointer window);
+
+// Input (gtk_input.cpp): key, button, motion, wheel, focus, close, iconify.
+void ConnectInputSignals(Window* window);
+
+Placement PlacementFor(const Window* window, int areaWidth, int areaHeight);
+// Drawing-area coordinates to client pixels of the logical picture.
+void AreaToClient(const Window* window, double ax, double ay, int* x, int* y);
+void ClientToArea(const Window* window, int x, int y, double* ax, double* ay);
+
+}  // namespace platform::gtk

@@ -1,0 +1,23 @@
+// `shell` and `winexec`: opening a file or address with the desktop's
+// handler, and starting a program that may report back to a waiting script.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Messages a launched program reports: go on, and end the engine.
+inline constexpr uint32_t kWinexecGoOn = 0x0400 + 10;
+inline constexpr uint32_t kWinexecEnd = 0x0400 + 20;
+
+// Stops the CD and closes its device and stops the waveaudio player before
+// a program starts; bound by the sound subsystem (null: nothing to stop).
+extern void (*winexecStopAudio)();
+
+// The command logic of `shell`: the result is not looked at.
+void OpenWithShell(std::string_view fileOrAddress);
+
+// The command logic of `winexec`. With `wait` it pumps messages until the
+// program reports go on (the command ends) or end (the main window is
+// destroyed); a program that cannot start, or ends or closes its channel
+// without a report, counts as go on, so the wait always ends.
+void RunProgram(std::string_view commandLine, int32_t wait);

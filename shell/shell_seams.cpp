@@ -1,0 +1,54 @@
+// Default (empty) bindings of the shell's seams.
+#include "shell/shell_seams.h"
+
+namespace {
+void Nothing() {}
+void NothingBool(bool) {}
+void NothingInt(int) {}
+void NothingUnsigned(unsigned) {}
+void NothingCheck(unsigned, bool) {}
+void NothingText(char*) {}
+void NothingConstText(const char*) {}
+}  // namespace
+
+constexpr ShellSeams kDefaultShellSeams{
+      .serviceSoundTimer = Nothing,
+      .applyDefaultFont = Nothing,
+      .applyScriptMenuBar = Nothing,
+      .initializeLayers = Nothing,
+      .finalizeLayers = Nothing,
+      .savePersistentData = Nothing,
+      .runMenuCommand = NothingUnsigned,
+      .attachMenuBar = NothingBool,
+      .checkMenuItem = NothingCheck,
+      .createDebugWindow = Nothing,
+      .stopMciWaveFile = Nothing,
+      .finalizeOggBackend = Nothing,
+      .releaseSoundChannels = Nothing,
+      .stopAllSound = NothingInt,
+      .stopMciWave = Nothing,
+      .stopDwave = NothingInt,
+      .closeCdDevice = Nothing,
+      .pauseMovie = Nothing,
+      .resumeMovie = Nothing,
+      .releaseMovie = Nothing,
+      .closeCsvWorkCopy = Nothing,
+      .releaseGamepad = Nothing,
+      .startProcessServices = Nothing,
+      .readEnvSaveDir = NothingText,
+      .applyFullStartDefaults = Nothing,
+      .readGlobalVariables = NothingConstText,
+      .rebuildTextLayer = Nothing,
+      .clearPluginLists = Nothing,
+      .clearEffectTable = Nothing,
+      .fillFontMenu = Nothing,
+      .loadNameLogs = Nothing,
+      .loadLookbackMarks = Nothing,
+      .applyEnvData = Nothing,
+      .resetSubsystems = Nothing,
+};
+
+// Constant-initialised, so every seam is callable before the program entry.
+ShellSeams shellSeams = kDefaultShellSeams;
+
+void ResetShellSeams() { shellSeams = kDefaultShellSeams; }

@@ -1,0 +1,64 @@
+// Entry points of subsystems the shell calls but that are built elsewhere
+// (playback upkeep, layer plug-ins, persistent data, menus, the debug window,
+// movies). Each has a harmless default; the owner binds its routine when it
+// lands, and tests bind recorders.
+#pragma once
+
+#include <cstdint>
+
+struct ShellSeams {
+  // Playback upkeep on every tick of the 30 ms timer.
+  void (*serviceSoundTimer)();
+  // The end of the define block: the default font becomes the font, and a
+  // menu bar built with resetmenu is attached with its check marks.
+  void (*applyDefaultFont)();
+  void (*applyScriptMenuBar)();
+  // Layer plug-ins: every slot's Initialize (at `game`) and Finalize.
+  void (*initializeLayers)();
+  void (*finalizeLayers)();
+  // Persistent data: read marks, global variables, envdata, name logs.
+  void (*savePersistentData)();
+  // A menu-bar command (40001-40031 and the font rows).
+  void (*runMenuCommand)(unsigned command);
+  // The menu bar: attach (true) or detach it from the main window; set a
+  // check mark by command.
+  void (*attachMenuBar)(bool attach);
+  void (*checkMenuItem)(unsigned command, bool checked);
+  // The debug window ('d' key with numbered-file scripts).
+  void (*createDebugWindow)();
+  // Sound: stop the voice on the waveaudio device; the shutdown order of
+  // window destruction (Ogg back end, channels, all sound, CD).
+  void (*stopMciWaveFile)();
+  void (*finalizeOggBackend)();
+  void (*releaseSoundChannels)();
+  void (*stopAllSound)(int withLoops);
+  void (*stopMciWave)();
+  void (*stopDwave)(int channel);
+  void (*closeCdDevice)();
+  // Movies: pause and hide, or show and run, the video window; release it.
+  void (*pauseMovie)();
+  void (*resumeMovie)();
+  void (*releaseMovie)();
+  // The scrambled CSV work copy: close and delete it.
+  void (*closeCsvWorkCopy)();
+  // Gamepad release at close.
+  void (*releaseGamepad)();
+
+  // Start-up and reset steps of subsystems built elsewhere, in the order the
+  // start-up routine calls them.
+  void (*startProcessServices)();      // sound channels, Ogg back end, mixer, gamepad
+  void (*readEnvSaveDir)(char* saveDir);  // 256 bytes: the save folder recorded in envdata
+  void (*applyFullStartDefaults)();    // text, menus, sound and save settings of a full start
+  void (*readGlobalVariables)(const char* path);  // gloval.sav from globalBorder on
+  void (*rebuildTextLayer)();          // the text layer and its alpha map, cleared
+  void (*clearPluginLists)();          // image, extractor and sound plug-in lists
+  void (*clearEffectTable)();
+  void (*fillFontMenu)();
+  void (*loadNameLogs)();              // file and label logs when the script asked
+  void (*loadLookbackMarks)();
+  void (*applyEnvData)();
+  void (*resetSubsystems)();           // reset steps of text, sound, save and picture state
+};
+
+extern ShellSeams shellSeams;
+void ResetShellSeams();

@@ -1,0 +1,191 @@
+// DrawSpriteRotated and DrawSpriteAffine: placement at 0, 90 and 180 degrees
+// and under scaling, the reuse of the previous result, additive blending,
+// keys of the current cell and the matrix form's rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/graphics/graphics_test_support.h"
+
+using gfxtest::Bgr;
+using gfxtest::MakeSurface;
+using gfxtest::PixelAt;
+using gfxtest::SetPixel;
+
+namespace {
+
+constexpr Bgr kGrey{100, 100, 100};
+
+// Each pixel's colour names its column (blue) and row (green).
+void MakeNamedPixels(Sprite& s, int w, int h) {
+  s.CreateSurface(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetPixel(s, x, y, {static_cast<uint8_t>(10 + x), static_cast<uint8_t>(20 + y), 1});
+}
+
+Bgr Named(int col, int row) { return {static_cast<uint8_t>(10 + col), static_cast<uint8_t>(20 + row), 1}; }
+
+class RotatedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gfxtest::PrepareGraphics(10, 10);
+    MakeSurface(target, 10, 10, kGrey);
+  }
+  // Every target pixel either holds the expected source pixel or is untouched.
+  void ExpectMapping(const char* what, Bgr (*expected)(int x, int y, bool* drawn)) {
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) {
+        bool drawn = false;
+        const Bgr e = expected(x, y, &drawn);
+        EXPECT_EQ(PixelAt(target, x, y), drawn ? e : kGrey) << what << " at " << x << "," << y;
+      }
+  }
+  Sprite target;
+};
+
+}  // namespace
+
+TEST_F(RotatedTest, AtZeroDegreesTheCellIsCentred) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 0, 0);
+  // Left edge at x - W/2, top at y - H/2.
+  ExpectMapping("0 degrees", [](int x, int y, bool* drawn) {
+    *drawn = x >= 2 && x < 6 && y >= 3 && y < 5;
+    return Named(x - 2, y - 3);
+  });
+}
+
+TEST_F(RotatedTest, AtNinetyDegreesTheTopEdgeLiesOnTheLeft) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 90, 0);
+  // col = 2 - dy, row = 1 + dx; the bound at centre + R is exclusive, so
+  // source column 0 falls outside the square.
+  ExpectMapping("90 degrees", [](int x, int y, bool* drawn) {
+    const int col = 6 - y, row = x - 3;
+    *drawn = col >= 1 && col < 4 && row >= 0 && row < 2;
+    return Named(col, row);
+  });
+}
+
+TEST_F(RotatedTest, AtOneHundredEightyDegreesTheCellIsUpsideDown) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 180, 0);
+  ExpectMapping("180 degrees", [](int x, int y, bool* drawn) {
+    const int col = 6 - x, row = 5 - y;
+    *drawn = x >= 2 && x < 6 && col >= 0 && col < 4 && row >= 0 && row < 2;
+    return Named(col, row);
+  });
+}
+
+TEST_F(RotatedTest, DoubleScaleRepeatsEveryPixel) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteRotated(&target, 4, 4, 200, 200, 0, 0);
+  ExpectMapping("200 %", [](int x, int y, bool* drawn) {
+    *drawn = x < 8 && y >= 2 && y < 6;
+    return Named(x / 2, (y - 2) / 2);
+  });
+}
+
+TEST_F(RotatedTest, AnglesAreTakenModuloThreeSixty) {
+  Sprite s;
+  MakeNamedPixels(s, 5, 3);
+  Sprite other;
+  const int pairs[][2] = {{370, 10}, {-10, 350}, {-370, -10}};
+  for (const auto& p : pairs) {
+    MakeSurface(target, 10, 10, kGrey);
+    MakeSurface(other, 10, 10, kGrey);
+    s.DrawSpriteRotated(&target, 5, 5, 150, 120, p[0], 0);
+    s.DrawSpriteRotated(&other, 5, 5, 150, 120, p[1], 0);
+    EXPECT_EQ(std::memcmp(target.dib.bits, other.dib.bits, target.dib.imageBytes), 0) << p[0] << " vs " << p[1];
+  }
+}
+
+TEST_F(RotatedTest, ZeroScaleDrawsNothing) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteRotated(&target, 4, 4, 0, 100, 0, 0);
+  s.DrawSpriteRotated(&target, 4, 4, 100, 0, 0, 0);
+  ExpectMapping("zero scale", [](int, int, bool* drawn) { *drawn = false; return Bgr{}; });
+}
+
+TEST_F(RotatedTest, RepeatedSamplesReuseThePreviousResult) {
+  // At 400 % four target pixels sample the one source pixel; all get the
+  // first one's blended result, not a blend with their own background, and
+  // the remembered sample carries over to the next row.
+  Sprite s;
+  MakeSurface(s, 1, 1, {200, 200, 200});
+  s.alpha = 128;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) SetPixel(target, x, y, {static_cast<uint8_t>(x * 20 + y), 0, 0});
+  s.DrawSpriteRotated(&target, 4, 4, 400, 400, 0, 0);
+  const int first = MultiplyByTable(128, 200) + MultiplyByTable(127, 84);
+  for (int y : {4, 5})
+    for (int x : {4, 5}) EXPECT_EQ(PixelAt(target, x, y).b, first) << x << "," << y;
+  EXPECT_EQ(PixelAt(target, 3, 4).b, 64) << "u < 0 is outside the source";
+}
+
+TEST_F(RotatedTest, AdditiveOverWhiteStaysWhite) {
+  MakeSurface(target, 10, 10, {255, 255, 255});
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  for (int mode : {0, 1, 3}) {
+    s.transMode = mode;
+    s.DrawSpriteRotated(&target, 4, 4, 100, 100, 30, 1);
+  }
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(PixelAt(target, x, y), (Bgr{255, 255, 255}));
+  MakeSurface(target, 10, 10, kGrey);
+  s.transMode = 3;
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 0, 1);
+  EXPECT_EQ(PixelAt(target, 2, 3), (Bgr{110, 120, 101}));
+}
+
+TEST_F(RotatedTest, KeysComeFromTheCurrentCellsCorners) {
+  // Two cells of 2 x 1; cell 1's top-left is blue 11, not the image's.
+  Sprite s;
+  MakeNamedPixels(s, 4, 1);
+  s.cellCount = 2;
+  s.cell = 1;
+  s.transMode = 0;
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 0, 0);
+  // R = 1: columns 3 and 4 show source columns 2 and 3 of row 0.
+  EXPECT_EQ(PixelAt(target, 3, 4), kGrey) << "the cell's corner is the key";
+  EXPECT_EQ(PixelAt(target, 4, 4), Named(3, 0));
+  s.transMode = 4;
+  MakeSurface(target, 10, 10, kGrey);
+  s.DrawSpriteRotated(&target, 4, 4, 100, 100, 0, 0);
+  EXPECT_EQ(PixelAt(target, 3, 4), Named(2, 0));
+  EXPECT_EQ(PixelAt(target, 4, 4), kGrey);
+}
+
+TEST_F(RotatedTest, AffineIdentityDrawsTheColourHalfAndSetsMaskMode) {
+  Sprite s;
+  s.CreateSurface(4, 2, 24);
+  for (int y = 0; y < 2; ++y) {
+    SetPixel(s, 0, y, {1, 2, 3});
+    SetPixel(s, 1, y, {4, 5, 6});
+    SetPixel(s, 2, y, {0, 0, 0});      // opaque
+    SetPixel(s, 3, y, {255, 0, 0});    // transparent
+  }
+  s.transMode = 3;
+  s.DrawSpriteAffine(&target, 4, 4, 1000, 0, 0, 1000);
+  EXPECT_EQ(s.transMode, 1);
+  // W = 2: the half's left edge at 4 - 1, top at 4 - 1.
+  EXPECT_EQ(PixelAt(target, 3, 3), (Bgr{1, 2, 3}));
+  EXPECT_EQ(PixelAt(target, 4, 4), kGrey);
+  EXPECT_EQ(PixelAt(target, 2, 3), kGrey);
+  EXPECT_EQ(PixelAt(target, 3, 5), kGrey);
+}
+
+TEST_F(RotatedTest, AffineWithAFlatMatrixDrawsNothing) {
+  Sprite s;
+  MakeNamedPixels(s, 4, 2);
+  s.DrawSpriteAffine(&target, 4, 4, 0, 0, 0, 0);
+  s.DrawSpriteAffine(&target, 4, 4, 1000, 1000, 1000, 1000);
+  ExpectMapping("flat matrix", [](int, int, bool* drawn) { *drawn = false; return Bgr{}; });
+  EXPECT_EQ(s.transMode, 3);
+}

@@ -1,0 +1,101 @@
+// Sprite defaults, reset and release, cell widths, BitBlt and fills.
+#include "graphics/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "graphics/bit_blt.h"
+#include "tests/graphics/graphics_test_support.h"
+
+using gfxtest::Bgr;
+using gfxtest::PixelAt;
+
+TEST(Sprite, StartsEmptyWithTheDefaults) {
+  Sprite s;
+  EXPECT_EQ(s.dc, nullptr);
+  EXPECT_EQ(s.transMode, 3);
+  EXPECT_EQ(s.alpha, -1);
+  EXPECT_EQ(s.cellCount, 1);
+  EXPECT_EQ(s.animStep, 1);
+  EXPECT_EQ(s.spec[0], '\0');
+}
+
+TEST(Sprite, ReleasingAnEmptySpriteLeavesItsSpec) {
+  Sprite s;
+  std::strcpy(s.spec, "kept");
+  s.isTextSprite = 1;
+  s.ReleaseSpriteSurface();
+  EXPECT_STREQ(s.spec, "kept");
+  EXPECT_EQ(s.isTextSprite, 1);
+}
+
+TEST(Sprite, ResetReturnsLoadStateToDefaults) {
+  Sprite s;
+  s.CreateSurface(4, 4, 24);
+  std::strcpy(s.spec, "a.bmp");
+  s.transMode = 1, s.alpha = 7, s.cellCount = 3, s.cell = 2, s.cellMs = -1, s.animMode = 2;
+  s.cellMsTable = std::make_unique<int32_t[]>(3);
+  s.ResetSprite();
+  EXPECT_FALSE(s.HasImage());
+  EXPECT_EQ(s.spec[0], '\0');
+  EXPECT_EQ(s.transMode, 3);
+  EXPECT_EQ(s.alpha, -1);
+  EXPECT_EQ(s.cellCount, 1);
+  EXPECT_EQ(s.cell, 0);
+  EXPECT_EQ(s.cellMsTable, nullptr);
+  EXPECT_EQ(s.dib.width, 0) << "an empty slot reports size 0 x 0";
+}
+
+TEST(Sprite, CellWidthIsHalvedInMaskMode) {
+  Sprite s;
+  s.CreateSurface(301, 1, 24);
+  s.cellCount = 2;
+  EXPECT_EQ(s.GetCellWidth(), 150);
+  s.transMode = 1;
+  EXPECT_EQ(s.GetCellWidth(), 75);
+}
+
+TEST(Sprite, FailedBmpLoadLeavesTheSpriteEmpty) {
+  Sprite s;
+  s.CreateSurface(2, 2, 24);
+  s.LoadSurfaceFromBmp("/nonexistent/none.bmp");
+  EXPECT_FALSE(s.HasImage());
+  EXPECT_EQ(s.dc, nullptr);
+}
+
+TEST(BitBlt, ConvertsPalettesAndClipsAtEveryEdge) {
+  Sprite target, source;
+  gfxtest::MakeSurface(target, 4, 4, {9, 9, 9});
+  source.CreateSurface(3, 3, 8);
+  source.dib.palette[1] = {10, 20, 30, 0};
+  for (int y = 0; y < 3; ++y) std::memset(source.dib.RowFromTop(y), 1, 3);
+  // Placed at (-1, 2): one column cut on the left, one row at the bottom.
+  target.BltToSurface(-1, 2, 3, 3, source.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(PixelAt(target, 0, 2), (Bgr{10, 20, 30}));
+  EXPECT_EQ(PixelAt(target, 1, 3), (Bgr{10, 20, 30}));
+  EXPECT_EQ(PixelAt(target, 2, 2), (Bgr{9, 9, 9}));
+  EXPECT_EQ(PixelAt(target, 0, 1), (Bgr{9, 9, 9}));
+}
+
+TEST(BitBlt, OverlappingCopyInOneSectionActsLikeMemmove) {
+  Sprite s;
+  s.CreateSurface(1, 3, 24);
+  for (int y = 0; y < 3; ++y) gfxtest::SetPixel(s, 0, y, {static_cast<uint8_t>(y + 1), 0, 0});
+  BitBlt(s.dc, 0, 1, 1, 2, s.dc, 0, 0);
+  EXPECT_EQ(PixelAt(s, 0, 0).b, 1);
+  EXPECT_EQ(PixelAt(s, 0, 1).b, 1);
+  EXPECT_EQ(PixelAt(s, 0, 2).b, 2);
+}
+
+TEST(Sprite, FillClearsSpecAndExcludesRightAndBottom) {
+  Sprite s;
+  gfxtest::MakeSurface(s, 3, 3, {0, 0, 0});
+  std::strcpy(s.spec, "x");
+  s.FillSurfaceRect(1, 1, 3, 2, 0x00332211);
+  EXPECT_EQ(s.spec[0], '\0');
+  EXPECT_EQ(PixelAt(s, 1, 1), (Bgr{0x33, 0x22, 0x11}));
+  EXPECT_EQ(PixelAt(s, 2, 1), (Bgr{0x33, 0x22, 0x11}));
+  EXPECT_EQ(PixelAt(s, 1, 2), (Bgr{0, 0, 0}));
+  EXPECT_EQ(PixelAt(s, 0, 1), (Bgr{0, 0, 0}));
+}

@@ -1,0 +1,94 @@
+// DispatchCommand: user commands first, the underscore bypass, define-only
+// names, commands not built yet, the voice shorthand and unknown names.
+#include "interpreter/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/interpreter/interpreter_host.h"
+
+namespace interpreter_test {
+namespace {
+
+bool Dispatch(InterpreterHost& host, const char* name, int defineMode) {
+  return host.Try([&] { DispatchCommand(name, defineMode); });
+}
+
+TEST(DispatcherTest, AUserCommandWinsAndAnUnderscoreReachesTheBuiltIn) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("print 1\n*print\n"));
+  defsubList.Push("print");
+  scriptPos = 5;  // behind the name
+  ASSERT_TRUE(Dispatch(host, "print", 0));
+  EXPECT_EQ(callStackDepth, 1);
+  EXPECT_EQ(callStack[0], 5);
+  EXPECT_EQ(scriptPos, 15);
+
+  BindCommandHandler("print", nullptr);
+  EXPECT_FALSE(Dispatch(host, "_print", 0));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("命令エラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("print命令はまだ実装されていません。"));
+}
+
+TEST(DispatcherTest, AUserCommandWithAFullStackIsAStackError) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("*mine\n"));
+  defsubList.Push("mine");
+  callStackDepth = 1000;
+  EXPECT_FALSE(Dispatch(host, "mine", 0));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("スタックエラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("defsub文のせいでスタックが溢れました。"));
+}
+
+TEST(DispatcherTest, BuiltInsRunAndDefineOnlyNamesAreUnknownInTheGame) {
+  InterpreterHost host;
+  ASSERT_TRUE(Dispatch(host, "errorsave", 1));
+  EXPECT_EQ(errorSave, 1);
+  EXPECT_FALSE(Dispatch(host, "errorsave", 0));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("構文エラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"errorsave\"です。"));
+  EXPECT_FALSE(Dispatch(host, "game", 0));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"game\"です。"));
+}
+
+TEST(DispatcherTest, NamesNotBuiltYetNeverFallIntoTheVoiceShorthand) {
+  InterpreterHost host;
+  BindCommandHandler("vsp", nullptr);
+  BindCommandHandler("versionstr", nullptr);
+  EXPECT_FALSE(Dispatch(host, "vsp", 0));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("命令エラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("vsp命令はまだ実装されていません。"));
+  EXPECT_FALSE(Dispatch(host, "versionstr", 1));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("versionstr命令はまだ実装されていません。"));
+  EXPECT_TRUE(hostRecord.voices.empty());
+}
+
+TEST(DispatcherTest, UnknownWordsStartingWithAVoicePrefixPlayAVoice) {
+  InterpreterHost host;
+  ASSERT_TRUE(Dispatch(host, "v001", 0));
+  ASSERT_TRUE(Dispatch(host, "dvab_1", 0));
+  ASSERT_TRUE(Dispatch(host, "mvx", 0));
+  ASSERT_TRUE(Dispatch(host, "versionstr", 0));  // define-only, so unknown in the game
+  ASSERT_TRUE(Dispatch(host, "_v2", 0));
+  EXPECT_EQ(hostRecord.voices,
+            (std::vector<std::string>{"wave:voice\\001.wav", "dwave:voice\\ab_1.wav", "mp3:voice\\x.mp3",
+                                      "wave:voice\\ersionstr.wav", "wave:voice\\2.wav"}));
+  EXPECT_FALSE(Dispatch(host, "zzz", 0));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"zzz\"です。"));
+}
+
+TEST(DispatcherTest, APendingResetReplacesTheCommand) {
+  InterpreterHost host;
+  resetPending = 1;
+  ASSERT_TRUE(Dispatch(host, "zzz", 0));
+  EXPECT_EQ(hostRecord.resets, 1);
+}
+
+TEST(DispatcherTest, TheDebugWindowSeesEachCommand) {
+  InterpreterHost host;
+  *interpreterSeams.debugMode = 1;
+  ASSERT_TRUE(Dispatch(host, "errorsave", 1));
+  EXPECT_EQ(hostRecord.traces, (std::vector<std::string>{"errorsave"}));
+}
+
+}  // namespace
+}  // namespace interpreter_test

@@ -1,0 +1,125 @@
+// EvalNumExpr and ReadStringExpr: values, where an expression ends, signs,
+// wrapping and the expression errors.
+#include "interpreter/expressions.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "tests/interpreter/interpreter_host.h"
+
+namespace interpreter_test {
+namespace {
+
+struct ExprCase {
+  const char* script;
+  int32_t value;
+  const char* rest;  // the script from the cursor after the expression
+};
+
+class ExpressionTest : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(ExpressionTest, EvaluatesAndStopsWhereTheExpressionEnds) {
+  const ExprCase& c = GetParam();
+  InterpreterHost host;
+  numVars[0] = 7;
+  numVars[7] = 42;
+  AddNumAlias("ten", 10);
+  host.SetText(c.script);
+  int32_t value = 0;
+  ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); })) << host.ErrorMessage();
+  EXPECT_EQ(value, c.value);
+  EXPECT_STREQ(scriptBuffer + scriptPos, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpressionTest,
+    ::testing::Values(ExprCase{"2 + 3 * 4 - 5", 9, ""}, ExprCase{"100 / 10 / 2", 5, ""},
+                      ExprCase{"10 - 3 - 2", 5, ""}, ExprCase{"7 mod 3", 1, ""}, ExprCase{"-7 mod 3", -1, ""},
+                      ExprCase{"7 MOD\t3", 1, ""}, ExprCase{"-3 * 2", -6, ""},
+                      // A sign after an operator negates the operand behind it.
+                      ExprCase{"3 * -2", -6, ""}, ExprCase{"2 - -3", 5, ""}, ExprCase{"3 * (-2)", -6, ""},
+                      ExprCase{"10 - -(2 + 1)", 13, ""}, ExprCase{"2 * - -3", 6, ""},
+                      ExprCase{"(1 + 2) * 3", 9, ""}, ExprCase{"1+2*3", 7, ""},
+                      // mod needs a blank behind it; otherwise an operand follows an operand.
+                      ExprCase{"7 mod(3)", 7, "mod(3)"}, ExprCase{"1 + 2 , 5", 3, ", 5"}, ExprCase{"4:x", 4, ":x"},
+                      ExprCase{"4\nx", 4, "\nx"}, ExprCase{"3 4", 3, "4"}, ExprCase{"2 ;c", 2, ";c"},
+                      ExprCase{"%%0 + 1", 43, ""}, ExprCase{"[1 + 2] * 2", 6, ""}, ExprCase{"ten * 2,", 20, ","},
+                      ExprCase{"2147483647 + 1", INT_MIN, ""}, ExprCase{"65536 * 65536 + 5", 5, ""},
+                      ExprCase{"-2147483648 / -1", INT_MIN, ""}, ExprCase{"-2147483648 mod -1", 0, ""},
+                      ExprCase{"123456789012345678", -1506741426, ""}));
+
+struct ExprErrorCase {
+  const char* script;
+  const char* caption;  // UTF-8
+  const char* message;  // UTF-8
+};
+
+class ExpressionErrorTest : public ::testing::TestWithParam<ExprErrorCase> {};
+
+TEST_P(ExpressionErrorTest, ReportsTheError) {
+  const ExprErrorCase& c = GetParam();
+  InterpreterHost host;
+  host.SetText(c.script);
+  EXPECT_FALSE(host.Try([] { EvalNumExpr(); }));
+  EXPECT_EQ(host.ErrorCaption(), Sjis(c.caption));
+  EXPECT_EQ(host.ErrorMessage(), Sjis(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpressionErrorTest,
+    ::testing::Values(ExprErrorCase{"1 + + 2", "エラー", "式が間違っています"},
+                      ExprErrorCase{"* 2", "エラー", "式が間違っています"},
+                      ExprErrorCase{"mod 2", "エラー", "式が間違っています"},
+                      ExprErrorCase{"(1 + 2, 3", "エラー", "式のカッコの対応が間違っています"},
+                      ExprErrorCase{"1 + (2", "エラー", "式が間違っています"},
+                      ExprErrorCase{"", "エラー", "式が間違っています"},
+                      ExprErrorCase{"1 / 0", "０除算エラー", "０で除算しました。"},
+                      ExprErrorCase{"1 mod (1 - 1)", "０除算エラー", "０で剰余演算しました。"},
+                      ExprErrorCase{"1234567890123456789", "構文エラー", "数字が長すぎます。:123456789012345678"},
+                      ExprErrorCase{"1 + nosuch", "構文エラー", "数字がくるべきところに数字がありません。"},
+                      ExprErrorCase{"[1 + 2", "エラー", "数値の記述に間違いがあります"},
+                      ExprErrorCase{"%4096", "エラー", "変数番号4096は0～4095の範囲にありません。"},
+                      ExprErrorCase{"%-1", "エラー", "変数番号-1は0～4095の範囲にありません。"}));
+
+TEST(ExpressionTest, DeepNestingIsAnErrorNotACrash) {
+  InterpreterHost host;
+  host.SetText(std::string(5000, '(') + "1");
+  EXPECT_FALSE(host.Try([] { EvalNumExpr(); }));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("式の入れ子が深すぎます。"));
+  host.SetText(std::string(5000, '%') + "1");
+  EXPECT_FALSE(host.Try([] { EvalNumExpr(); }));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("式の入れ子が深すぎます。"));
+}
+
+TEST(ExpressionTest, LongExpressionsAreEvaluatedWhole) {
+  InterpreterHost host;
+  std::string text = "0";
+  for (int i = 0; i < 300; ++i) text += " + 1";
+  host.SetText(text);
+  int32_t value = 0;
+  ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
+  EXPECT_EQ(value, 300);
+}
+
+TEST(StringExpressionTest, JoinsOperandsWithPlus) {
+  InterpreterHost host;
+  strVars[1].Assign("B");
+  host.SetText("\"a\" + $1 +\"c\" , next");
+  std::string out;
+  ASSERT_TRUE(host.Try([&] { ReadStringExpr(out); }));
+  EXPECT_EQ(out, "aBc");
+  EXPECT_STREQ(scriptBuffer + scriptPos, ", next");
+}
+
+TEST(StringExpressionTest, LongVariablesJoinWithoutALimit) {
+  InterpreterHost host;
+  strVars[0].Assign(std::string(3000, 'x').c_str());
+  host.SetText("$0 + $0");
+  std::string out;
+  ASSERT_TRUE(host.Try([&] { ReadStringExpr(out); }));
+  EXPECT_EQ(out.size(), 6000u);
+}
+
+}  // namespace
+}  // namespace interpreter_test

@@ -1,0 +1,72 @@
+// BuildLabelTable and JumpToLabel: where labels are found, where execution
+// continues, duplicates, the full table and the label log.
+#include "interpreter/labels.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/interpreter/interpreter_host.h"
+
+namespace interpreter_test {
+namespace {
+
+TEST(LabelsTest, LabelsAreFoundAtLineHeadsAndContinueBehindThemselves) {
+  InterpreterHost host;
+  const std::string text = "*Alone\nx *notalabel\n  *withcomment ;c\n*a *b\n";
+  ASSERT_TRUE(host.SetScript(text));
+  ASSERT_EQ(labelCount, 4);
+  EXPECT_STREQ(labelTable[0].name.c_str(), "alone");
+  EXPECT_EQ(labelTable[0].offset, 7);  // the next line
+  EXPECT_STREQ(labelTable[1].name.c_str(), "withcomment");
+  EXPECT_EQ(text.substr(labelTable[1].offset), ";c\n*a *b\n");
+  EXPECT_STREQ(labelTable[2].name.c_str(), "a");
+  EXPECT_STREQ(labelTable[3].name.c_str(), "b");
+}
+
+TEST(LabelsTest, NamesDifferingOnlyInCaseAreDuplicates) {
+  InterpreterHost host;
+  EXPECT_FALSE(host.SetScript("*Start\n*START\n"));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("エラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("ラベル*startの多重定義です。"));
+}
+
+TEST(LabelsTest, TheTenThousandAndFirstLabelReportsTheFullTable) {
+  InterpreterHost host;
+  std::string text;
+  for (int i = 0; i <= kLabelCapacity; ++i) text += "*l" + std::to_string(i) + "\n";
+  EXPECT_FALSE(host.SetScript(text));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("ラベルが5000を超えました。"));
+  EXPECT_EQ(labelCount, kLabelCapacity);
+}
+
+TEST(LabelsTest, JumpMovesTheCursorAndLogsTheLabel) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("a\n*Target\nb\n"));
+  ASSERT_TRUE(host.Try([] { JumpToLabel("TARGET"); }));
+  EXPECT_EQ(scriptPos, 10);
+  EXPECT_EQ(HasStringLogEntry(labelLog, "target"), 1);
+  EXPECT_STREQ(labelLog.names[0].c_str(), "TARGET");
+}
+
+TEST(LabelsTest, JumpToAnUnknownLabelNamesItInTheCallersSpelling) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("*a\n"));
+  EXPECT_FALSE(host.Try([] { JumpToLabel("NoSuch"); }));
+  EXPECT_EQ(host.ErrorCaption(), Sjis("ラベルエラー"));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("ラベル*NoSuchは存在しません"));
+}
+
+TEST(StringLogTest, NamesAreFoldedAndStoredOnce) {
+  InterpreterHost host;
+  AddStringLogEntry(fileLog, "bg/a.bmp");
+  AddStringLogEntry(fileLog, "BG\\A.BMP");
+  EXPECT_EQ(fileLog.count, 1);
+  EXPECT_STREQ(fileLog.names[0].c_str(), "BG\\A.BMP");
+  EXPECT_EQ(HasStringLogEntry(fileLog, "Bg/A.bmp"), 1);
+  EXPECT_EQ(HasStringLogEntry(fileLog, "bg/b.bmp"), 0);
+  fileLog.count = kStringLogCapacity;
+  AddStringLogEntry(fileLog, "more");
+  EXPECT_EQ(fileLog.count, kStringLogCapacity);
+}
+
+}  // namespace
+}  // namespace interpreter_test

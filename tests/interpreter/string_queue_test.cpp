@@ -1,0 +1,88 @@
+// String and StringQueue: the never-null text, folding, comparison, and the
+// queue's sentinel discipline.
+#include "interpreter/string_queue.h"
+
+#include <gtest/gtest.h>
+
+TEST(StringTest, NewAndNullAssignedStringsAreEmptyNotNull) {
+  String s;
+  ASSERT_NE(s.c_str(), nullptr);
+  EXPECT_STREQ(s.c_str(), "");
+  s.Assign("abc");
+  s.Assign(nullptr);
+  EXPECT_STREQ(s.c_str(), "");
+}
+
+TEST(StringTest, AssigningItsOwnTextOrATailOfItKeepsTheText) {
+  String s("hello");
+  s.Assign(s.c_str());
+  EXPECT_STREQ(s.c_str(), "hello");
+  s.Assign(s.c_str() + 2);
+  EXPECT_STREQ(s.c_str(), "llo");
+}
+
+TEST(StringTest, ReserveGivesAWritableBlockStartingEmpty) {
+  String s("abc");
+  s.Reserve(16);
+  EXPECT_STREQ(s.c_str(), "");
+  std::snprintf(s.data(), 16, "%s", "0123456789abcde");
+  EXPECT_STREQ(s.c_str(), "0123456789abcde");
+}
+
+TEST(StringTest, LowerCaseFoldsOnlyAsciiLettersIncludingTrailBytes) {
+  String s("AbC_09Z");
+  s.LowerCase();
+  EXPECT_STREQ(s.c_str(), "abc_09z");
+  String sjis("\x83" "A");  // ア: trail byte 'A'
+  sjis.LowerCase();
+  EXPECT_STREQ(sjis.c_str(), "\x83" "a");
+}
+
+TEST(StringTest, CompareIsZeroOnlyForEqualBytesAndOrdersByFirstDifference) {
+  String s("abc");
+  EXPECT_EQ(s.Compare("abc"), 0);
+  EXPECT_LT(s.Compare("abd"), 0);
+  EXPECT_GT(s.Compare("ab"), 0);
+  EXPECT_NE(s.Compare("abcd"), 0);
+}
+
+TEST(StringQueueTest, PushPopKeepsOrderAndAnEmptySentinel) {
+  StringQueue q;
+  EXPECT_EQ(q.Push("one"), 1);
+  EXPECT_EQ(q.Push("two"), 2);
+  EXPECT_EQ(q.Push("three"), 3);
+  EXPECT_EQ(q.PopFront(), 2);
+  EXPECT_EQ(q.count, 2);
+  EXPECT_STREQ(q.head->item.c_str(), "two");
+  EXPECT_STREQ(q.tail->item.c_str(), "");
+  EXPECT_EQ(q.tail->next, nullptr);
+  EXPECT_EQ(q.head->prev, nullptr);
+  EXPECT_EQ(q.tail->prev->prev, q.head);
+}
+
+TEST(StringQueueTest, PoppingAnEmptyQueueChangesNothing) {
+  StringQueue q;
+  q.PopFront();
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.head, q.tail);
+}
+
+TEST(StringQueueTest, ClearThenPushStartsOver) {
+  StringQueue q;
+  q.Push("a");
+  q.Push("b");
+  q.Clear();
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.head, q.tail);
+  EXPECT_EQ(q.Push("c"), 1);
+  EXPECT_STREQ(q.head->item.c_str(), "c");
+}
+
+TEST(StringQueueTest, CheckCountComparesWithTheEntryCount) {
+  StringQueue q;
+  q.Push("a");
+  q.Push("b");
+  EXPECT_EQ(q.CheckCount(3), -1);
+  EXPECT_EQ(q.CheckCount(2), 0);
+  EXPECT_EQ(q.CheckCount(1), 0);
+}

@@ -1,0 +1,460 @@
+// The GTK backend on a real (virtual) X display: exact client size, the
+// backing image on the screen pixel for pixel, full screen scaling with the
+// pointer mapped back, key and button events as messages, and message boxes.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/gtk/gtk_cursor.h"
+#include "platform/gtk/gtk_native_window.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+struct Colour {
+  uint8_t r, g, b;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+constexpr Colour kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0x12, 0x34, 0x56}};
+constexpr Colour kBlock{250, 200, 10};
+constexpr Rect kBlockRect{100, 50, 110, 58};
+
+std::vector<Message>& Received() {
+  static std::vector<Message> messages;
+  return messages;
+}
+
+LResult RecordingProc(WindowHandle window, uint32_t id, WParam wParam, LParam lParam) {
+  Received().push_back(Message{window, id, wParam, lParam, 0});
+  return DefWindowProc(window, id, wParam, lParam);
+}
+
+Colour QuadrantColour(int x, int y, int width, int height) {
+  return kQuadrants[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+}
+
+void Paint(WindowHandle window, const Rect& rect, const std::function<Colour(int, int)>& colourAt) {
+  ImageView image = GetWindowImage(window);
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) {
+      Colour c = colourAt(x, y);
+      uint8_t* p = image.PixelAt(x, y);
+      p[0] = c.b;
+      p[1] = c.g;
+      p[2] = c.r;
+    }
+  PresentWindowRect(window, rect);
+}
+
+// Dispatches messages (GTK is drained by every peek) until `done` or 3 s.
+bool PumpUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Message m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(m);
+      DispatchMessage(m);
+    }
+    if (done()) return true;
+    Sleep(2);
+  }
+  return done();
+}
+
+gtk::NativeWindow* Native(WindowHandle window) { return gtk::NativeOf(window); }
+
+GdkPixbuf* ReadBack(WindowHandle window, int x, int y, int width, int height) {
+  return gdk_pixbuf_get_from_window(gtk_widget_get_window(Native(window)->area), x, y, width, height);
+}
+
+Colour PixelOf(GdkPixbuf* pixbuf, int x, int y) {
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
+                    x * gdk_pixbuf_get_n_channels(pixbuf);
+  return Colour{p[0], p[1], p[2]};
+}
+
+// Number of screen pixels of the client area that differ from the picture.
+int Mismatches(WindowHandle window, const std::function<Colour(int, int)>& expected) {
+  GdkPixbuf* pixbuf = ReadBack(window, 0, 0, kWidth, kHeight);
+  if (!pixbuf) return kWidth * kHeight;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += !(PixelOf(pixbuf, x, y) == expected(x, y));
+  g_object_unref(pixbuf);
+  return wrong;
+}
+
+bool AreaHasSize(WindowHandle window, int width, int height) {
+  GtkWidget* area = Native(window)->area;
+  return gtk_widget_get_allocated_width(area) == width && gtk_widget_get_allocated_height(area) == height;
+}
+
+void SendKey(WindowHandle window, guint keyval, GdkModifierType state, bool press) {
+  GtkWidget* toplevel = Native(window)->toplevel;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gtk_widget_get_display(toplevel)), keyval, &keys,
+                                    &count);
+  GdkEvent* event = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+  event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
+  g_free(keys);
+  gboolean handled = gtk_widget_event(toplevel, event);
+  EXPECT_TRUE(handled) << gdk_keyval_name(keyval);
+  gdk_event_free(event);
+}
+
+void SendButton(WindowHandle window, GdkEventType type, guint button, double x, double y) {
+  GtkWidget* area = Native(window)->area;
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+  event->button.button = button;
+  event->button.x = x;
+  event->button.y = y;
+  gtk_widget_event(area, event);
+  gdk_event_free(event);
+}
+
+// Takes the queued messages of the kinds asked for (translating key presses
+// on the way, so WM_CHAR follows its key), dropping everything else.
+void SendScroll(WindowHandle window, GdkScrollDirection direction, double deltaY) {
+  GtkWidget* area = Native(window)->area;
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+  event->scroll.direction = direction;
+  event->scroll.delta_y = deltaY;
+  event->scroll.x = 30;
+  event->scroll.y = 40;
+  gtk_widget_event(area, event);
+  gdk_event_free(event);
+}
+
+std::vector<Message> TakeQueued(std::initializer_list<uint32_t> ids) {
+  std::vector<Message> taken;
+  Message m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.id == WM_PAINT) ValidateRect(m.window, nullptr);
+    TranslateMessage(m);
+    if (std::find(ids.begin(), ids.end(), m.id) != ids.end()) taken.push_back(m);
+  }
+  return taken;
+}
+
+class GtkBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !gtk::TryStartGtk(nullptr, nullptr)) GTEST_SKIP() << "no X display";
+    WindowSpec spec;
+    spec.procedure = RecordingProc;
+    spec.clientWidth = kWidth;
+    spec.clientHeight = kHeight;
+    spec.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    window_ = CreateWindow(spec);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    Paint(window_, Rect{0, 0, kWidth, kHeight}, [](int x, int y) { return QuadrantColour(x, y, kWidth, kHeight); });
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(Native(window_)->area); }));
+    Received().clear();
+  }
+
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    PumpUntil([] { return true; });
+  }
+
+  WindowHandle window_ = nullptr;
+};
+
+TEST_F(GtkBackend, ClientAreaHasTheExactSizeAndShowsTheBackingImage) {
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, kWidth, kHeight); }));
+  auto quadrants = [](int x, int y) { return QuadrantColour(x, y, kWidth, kHeight); };
+  EXPECT_TRUE(PumpUntil([&] { return Mismatches(window_, quadrants) == 0; }))
+      << Mismatches(window_, quadrants) << " pixels differ";
+
+  // Only the presented rectangle is converted: a block drawn but not yet
+  // presented elsewhere stays off the screen.
+  ImageView image = GetWindowImage(window_);
+  image.PixelAt(5, 5)[0] = 0x77;
+  Paint(window_, kBlockRect, [](int, int) { return kBlock; });
+  auto withBlock = [&](int x, int y) {
+    bool inBlock = x >= kBlockRect.left && x < kBlockRect.right && y >= kBlockRect.top && y < kBlockRect.bottom;
+    return inBlock ? kBlock : quadrants(x, y);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return Mismatches(window_, withBlock) == 0; }))
+      << Mismatches(window_, withBlock) << " pixels differ";
+}
+
+TEST_F(GtkBackend, NewClientSizeResizesTheDrawingArea) {
+  SetClientSize(window_, 400, 300);
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, 400, 300); }));
+  SetClientSize(window_, kWidth, kHeight);
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, kWidth, kHeight); }));
+}
+
+TEST_F(GtkBackend, FullScreenScalesWithBarsAndMapsThePointerBack) {
+  GdkRectangle screen = gtk::PrimaryMonitorGeometry();
+  ASSERT_TRUE(SetFullscreen(window_, true));
+  ASSERT_TRUE(PumpUntil([&] { return AreaHasSize(window_, screen.width, screen.height); }));
+  // 320x200 on 1280x1024: four times, 112 rows of black above and below.
+  double scale = std::min(screen.width / double(kWidth), screen.height / double(kHeight));
+  int top = static_cast<int>((screen.height - kHeight * scale) / 2);
+  auto screenShows = [&](int sx, int sy, Colour expected) {
+    GdkPixbuf* pixbuf = ReadBack(window_, sx, sy, 1, 1);
+    bool same = pixbuf && PixelOf(pixbuf, 0, 0) == expected;
+    if (pixbuf) g_object_unref(pixbuf);
+    return same;
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    return screenShows(screen.width / 4, top + 20, kQuadrants[0]) &&
+           screenShows(screen.width * 3 / 4, screen.height - top - 20, kQuadrants[3]) &&
+           screenShows(screen.width / 2, top / 2, Colour{0, 0, 0});
+  }));
+
+  SetCursorPos(window_, 100, 50);
+  int x = -1, y = -1;
+  GetCursorPos(window_, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+
+  // A click on the picture arrives in client pixels; one in a bar at the edge.
+  SendButton(window_, GDK_BUTTON_PRESS, 1, 160 * scale + 1, top + 50 * scale + 1);
+  SendButton(window_, GDK_BUTTON_RELEASE, 1, 10, 2);
+  std::vector<Message> queued = TakeQueued({WM_LBUTTONDOWN, WM_LBUTTONUP});
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].id, WM_LBUTTONDOWN);
+  EXPECT_EQ(queued[0].lParam, MakeLParam(160, 50));
+  EXPECT_EQ(queued[1].id, WM_LBUTTONUP);
+  EXPECT_EQ(queued[1].lParam, MakeLParam(2, 0));
+
+  ASSERT_TRUE(SetFullscreen(window_, false));
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, kWidth, kHeight); }));
+}
+
+TEST_F(GtkBackend, KeysBecomeKeyMessagesWithTheirCharacters) {
+  struct Case {
+    guint keyval;
+    GdkModifierType state;
+    uint32_t keyMessage;
+    unsigned virtualKey;
+    int character;  // the WM_CHAR that translation posts, -1 for none
+  } cases[] = {
+      {GDK_KEY_a, GdkModifierType{}, WM_KEYDOWN, 'A', 'a'},
+      {GDK_KEY_exclam, GDK_SHIFT_MASK, WM_KEYDOWN, '1', '!'},  // Shift+1 is still the '1' key
+      {GDK_KEY_Return, GdkModifierType{}, WM_KEYDOWN, VK_RETURN, '\r'},
+      {GDK_KEY_c, GDK_CONTROL_MASK, WM_KEYDOWN, 'C', 3},
+      {GDK_KEY_F10, GdkModifierType{}, WM_SYSKEYDOWN, VK_F10, -1},
+      {GDK_KEY_Left, GdkModifierType{}, WM_KEYDOWN, VK_LEFT, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(gdk_keyval_name(c.keyval));
+    SendKey(window_, c.keyval, c.state, true);
+    EXPECT_EQ(GetAsyncKeyState(window_, c.virtualKey), static_cast<int16_t>(0x8000));
+    SendKey(window_, c.keyval, c.state, false);
+    EXPECT_EQ(GetAsyncKeyState(window_, c.virtualKey), 0);
+    std::vector<Message> queued =
+        TakeQueued({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR});
+    std::vector<uint32_t> ids;
+    for (const auto& m : queued) ids.push_back(m.id);
+    uint32_t keyUp = c.keyMessage == WM_SYSKEYDOWN ? WM_SYSKEYUP : WM_KEYUP;
+    if (c.character < 0) {
+      ASSERT_EQ(ids, (std::vector<uint32_t>{c.keyMessage, keyUp}));
+    } else {
+      ASSERT_EQ(ids, (std::vector<uint32_t>{c.keyMessage, WM_CHAR, keyUp}));
+      EXPECT_EQ(queued[1].wParam, static_cast<WParam>(c.character));
+    }
+    EXPECT_EQ(queued.front().wParam, c.virtualKey);
+    EXPECT_EQ(queued.back().wParam, c.virtualKey);
+  }
+}
+
+TEST_F(GtkBackend, SmoothScrollingAddsUpToWholeNotches) {
+  SendScroll(window_, GDK_SCROLL_SMOOTH, 0.5);
+  EXPECT_TRUE(TakeQueued({WM_MOUSEWHEEL}).empty());
+  SendScroll(window_, GDK_SCROLL_SMOOTH, 0.75);  // 1.25 notches towards the user
+  SendScroll(window_, GDK_SCROLL_UP, 0);
+  std::vector<Message> wheel = TakeQueued({WM_MOUSEWHEEL});
+  ASSERT_EQ(wheel.size(), 2u);
+  EXPECT_EQ(static_cast<int16_t>(HiWord(wheel[0].wParam)), -120);
+  EXPECT_EQ(static_cast<int16_t>(HiWord(wheel[1].wParam)), 120);
+  EXPECT_EQ(wheel[1].lParam, MakeLParam(30, 40));
+}
+
+TEST_F(GtkBackend, CursorPictureBecomesTheClientAreaCursor) {
+  // Top-down BGRA: opaque red, transparent, opaque blue, half-transparent green.
+  const uint32_t pixels[4] = {0xFFFF0000, 0x00000000, 0xFF0000FF, 0x8000FF00};
+  CursorHandle cursor = CreateCursorFromPixels(pixels, 2, 2, 1, 0);
+  SetCursor(window_, cursor);
+  GdkCursor* shown = gdk_window_get_cursor(gtk_widget_get_window(Native(window_)->area));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(gdk_cursor_get_cursor_type(shown), GDK_CURSOR_IS_PIXMAP);
+  GdkPixbuf* picture = gtk::PixbufOfCursor(cursor);
+  ASSERT_NE(picture, nullptr);
+  auto rgba = [&](int x, int y) {
+    const guchar* p = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture) + x * 4;
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(rgba(0, 0), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(rgba(1, 0)[3], 0);
+  EXPECT_EQ(rgba(0, 1), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(rgba(1, 1), (std::vector<int>{0, 255, 0, 0x80}));
+  g_object_unref(picture);
+
+  DestroyCursor(cursor);  // the window goes back to the arrow
+  EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(Native(window_)->area)), nullptr);
+}
+
+TEST_F(GtkBackend, CloseBoxBecomesWmClose) {
+  gtk_window_close(GTK_WINDOW(Native(window_)->toplevel));
+  EXPECT_TRUE(PumpUntil([] {
+    for (const auto& m : Received())
+      if (m.id == WM_CLOSE) return true;
+    return false;
+  }));
+  // The default procedure destroyed the window on WM_CLOSE.
+  EXPECT_FALSE(IsWindow(window_));
+  window_ = nullptr;
+}
+
+TEST_F(GtkBackend, IconifyAndFocusEventsReachTheCore) {
+  GtkWidget* toplevel = Native(window_)->toplevel;
+  auto sendState = [&](GdkWindowState state) {
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+    event->window_state.new_window_state = state;
+    gtk_widget_event(toplevel, event);
+    gdk_event_free(event);
+  };
+  sendState(GDK_WINDOW_STATE_ICONIFIED);
+  EXPECT_TRUE(IsIconic(window_));
+  sendState(GdkWindowState{});
+  EXPECT_FALSE(IsIconic(window_));
+  std::vector<Message> sized = TakeQueued({WM_SIZE});
+  ASSERT_EQ(sized.size(), 1u);
+  EXPECT_EQ(sized[0].wParam, SIZE_RESTORED);
+  EXPECT_EQ(sized[0].lParam, MakeLParam(kWidth, kHeight));
+
+  // Keys let go while another window has the focus must not stay held.
+  SendKey(window_, GDK_KEY_Control_L, GdkModifierType{}, true);
+  EXPECT_TRUE(core::KeyHeld(VK_CONTROL));
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+  focus->focus_change.in = FALSE;
+  gtk_widget_event(toplevel, focus);
+  gdk_event_free(focus);
+  EXPECT_FALSE(core::KeyHeld(VK_CONTROL));
+}
+
+TEST_F(GtkBackend, WaitsBlockUntilTheirTimeOrAWakeFromAnotherThread) {
+  uint32_t start = TimeGetTime();
+  Sleep(20);
+  EXPECT_GE(TimeGetTime() - start, 20u);
+
+  auto began = std::chrono::steady_clock::now();
+  backend::WaitForNativeEvents(40000);
+  auto waited = std::chrono::steady_clock::now() - began;
+  EXPECT_GE(waited, std::chrono::milliseconds(35));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+
+  // A post from a media thread ends a long wait at once.
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessage(window_, WM_USER + 10, 0, 0);
+  });
+  began = std::chrono::steady_clock::now();
+  while (TakeQueued({WM_USER + 10}).empty() && std::chrono::steady_clock::now() - began < std::chrono::seconds(5))
+    backend::WaitForNativeEvents(5000000);
+  poster.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1000));
+}
+
+// What the box looked like when the timeout answered it.
+struct SeenBox {
+  std::string title;
+  std::vector<std::string> labels;
+  bool transientForOwner = false;
+  bool ownerEnabled = true;
+};
+
+struct BoxAnswerer {
+  WindowHandle owner;
+  bool close;
+  int response;
+  SeenBox seen;
+};
+
+gboolean AnswerOpenBox(gpointer data) {
+  auto* answerer = static_cast<BoxAnswerer*>(data);
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  answerer->seen.title = gtk_window_get_title(GTK_WINDOW(dialog));
+  for (int response : {GTK_RESPONSE_OK, GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_CANCEL})
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response))
+      answerer->seen.labels.push_back(gtk_button_get_label(GTK_BUTTON(button)));
+  answerer->seen.transientForOwner =
+      gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(Native(answerer->owner)->toplevel);
+  answerer->seen.ownerEnabled = IsWindowEnabled(answerer->owner);
+  if (answerer->close) {
+    gtk_window_close(GTK_WINDOW(dialog));
+  } else {
+    gtk_dialog_response(GTK_DIALOG(dialog), answerer->response);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkBackend, MessageBoxesShowTheirButtonsAndGiveTheAnswer) {
+  struct Case {
+    unsigned type;
+    bool close;
+    int response;
+    int answer;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, false, GTK_RESPONSE_YES, IDYES, {"はい", "いいえ"}},
+      {MB_YESNO | MB_ICONQUESTION, true, 0, IDNO, {"はい", "いいえ"}},
+      {MB_OKCANCEL, false, GTK_RESPONSE_OK, IDOK, {"OK", "キャンセル"}},
+      {MB_OKCANCEL, true, 0, IDCANCEL, {"OK", "キャンセル"}},
+      {MB_OK | MB_ICONSTOP, true, 0, IDOK, {"OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " close " << c.close);
+    BoxAnswerer answerer{window_, c.close, c.response, {}};
+    g_timeout_add(30, AnswerOpenBox, &answerer);
+    // "終了しますか？" / "終了確認" in Shift-JIS.
+    int answer = MessageBox(window_, "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48",
+                            "\x8f\x49\x97\xb9\x8a\x6d\x94\x46", c.type);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(answerer.seen.title, "終了確認");
+    EXPECT_EQ(answerer.seen.labels, c.labels);
+    EXPECT_TRUE(answerer.seen.transientForOwner);
+    EXPECT_FALSE(answerer.seen.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(window_));
+  }
+}
+
+}  // namespace

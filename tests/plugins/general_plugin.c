@@ -1,0 +1,31 @@
+/* A general plug-in for the exec_dll tests. Parameters "R:S:T" make it
+   return R and write S and T to the outputs; other texts write nothing. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/ombrel_plugin_abi.h"
+
+static char lastParameters[256];
+static void* lastInstance;
+static void* lastWindow;
+static int calls;
+
+int OmbrPlugInMain(OmbrelHINSTANCE instance, OmbrelHWND window, const char* parameters, int* status, char* text) {
+  ++calls;
+  lastInstance = instance;
+  lastWindow = window;
+  strncpy(lastParameters, parameters, sizeof lastParameters - 1);
+  const char* first = strchr(parameters, ':');
+  const char* second = first ? strchr(first + 1, ':') : NULL;
+  if (second == NULL) return 0;
+  *status = atoi(first + 1);
+  strncpy(text, second + 1, 255);
+  text[255] = '\0';
+  return atoi(parameters);
+}
+
+/* For the tests: what the last call received, and how many calls ran. */
+const char* TestLastParameters(void) { return lastParameters; }
+void* TestLastInstance(void) { return lastInstance; }
+void* TestLastWindow(void) { return lastWindow; }
+int TestCallCount(void) { return calls; }
