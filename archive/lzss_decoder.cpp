@@ -3,6 +3,7 @@
 #include "archive/lzss_decoder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "archive/archive_files.h"
 #include "archive/byte_source.h"
@@ -24,20 +25,29 @@ class LzssBitReader {
   explicit LzssBitReader(ByteSource& source) : source_(source) {}
 
   int ReadBits(int n) {
-    while (available_ < n) {
-      int byte = source_.Next();
-      if (byte < 0) return -1;
-      ++lzssBytesRead;
-      bits_ = (bits_ << 8) | static_cast<uint32_t>(byte);
-      available_ += 8;
+    if (available_ < n) {
+      Refill();
+      if (available_ < n) return -1;
     }
     available_ -= n;
     return static_cast<int>((bits_ >> available_) & ((1u << n) - 1));
   }
 
  private:
+  // Reads ahead up to 57 bits; the source never yields more than the stored
+  // bytes, so a read still fails exactly when the stream has no whole item.
+  void Refill() {
+    while (available_ <= 56) {
+      int byte = source_.Next();
+      if (byte < 0) return;
+      ++lzssBytesRead;
+      bits_ = (bits_ << 8) | static_cast<uint64_t>(byte);
+      available_ += 8;
+    }
+  }
+
   ByteSource& source_;
-  uint32_t bits_ = 0;
+  uint64_t bits_ = 0;
   int available_ = 0;
 };
 
@@ -58,7 +68,6 @@ class MemorySink {
 class FileSink {
  public:
   explicit FileSink(FILE* file) : file_(file) {}
-  ~FileSink() { Flush(); }
   void Put(uint8_t byte) {
     buffer_[used_++] = byte;
     if (used_ == sizeof(buffer_)) Flush();
@@ -76,11 +85,16 @@ class FileSink {
   int64_t written_ = 0;
 };
 
+// Works on local copies of the ring and the sink so that byte stores to the
+// output cannot be taken as changing them; both are written back at the end.
 template <class Sink>
-void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& sink) {
+void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& out) {
   lzssByteBudget = storedSize;
   lzssBytesRead = 0;
-  for (int i = 0; i < kRingFill; ++i) lzssRing[i] = 0x20;
+  uint8_t ring[256];
+  std::memcpy(ring, lzssRing, sizeof ring);
+  std::memset(ring, 0x20, kRingFill);
+  Sink sink = out;
   unsigned w = kRingFill;
   LzssBitReader reader(source);
   for (;;) {
@@ -90,22 +104,24 @@ void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& sink) {
       int literal = reader.ReadBits(8);
       if (literal < 0) break;
       sink.Put(static_cast<uint8_t>(literal));
-      lzssRing[w] = static_cast<uint8_t>(literal);
+      ring[w] = static_cast<uint8_t>(literal);
       w = (w + 1) & 0xFF;
       continue;
     }
-    int position = reader.ReadBits(8);
-    if (position < 0) break;
-    int length = reader.ReadBits(4);
-    if (length < 0) break;
+    int item = reader.ReadBits(12);  // ring position (8 bits), then length (4)
+    if (item < 0) break;
+    unsigned position = static_cast<unsigned>(item) >> 4;
+    int length = (item & 0xF) + 2;
     // Byte by byte: a copy may repeat what it has just written.
-    for (int i = 0; i < length + 2; ++i) {
-      uint8_t byte = lzssRing[(position + i) & 0xFF];
+    for (int i = 0; i < length; ++i) {
+      uint8_t byte = ring[(position + i) & 0xFF];
       sink.Put(byte);
-      lzssRing[w] = byte;
+      ring[w] = byte;
       w = (w + 1) & 0xFF;
     }
   }
+  std::memcpy(lzssRing, ring, sizeof ring);
+  out = sink;
 }
 
 int64_t BudgetOf(int32_t storedSize) { return storedSize > 0 ? storedSize : 0; }
@@ -114,7 +130,8 @@ int64_t BudgetOf(int32_t storedSize) { return storedSize > 0 ? storedSize : 0; }
 
 bool LzssSizesPlausible(int32_t storedSize, int32_t originalSize) {
   if (storedSize < 0 || originalSize < 0) return false;
-  return static_cast<int64_t>(originalSize) <= kMaxBytesPerStoredByte * static_cast<int64_t>(storedSize) + kLzssBufferSlack;
+  return static_cast<int64_t>(originalSize) <=
+         kMaxBytesPerStoredByte * static_cast<int64_t>(storedSize) + kLzssBufferSlack;
 }
 
 int64_t DecodeLzssToFile(int32_t storedSize) {

@@ -17,16 +17,21 @@ class BitStream {
   explicit BitStream(ByteSource& source) : source_(source) {}
 
   uint32_t ReadBits(int n) {
-    while (available_ < n) {
-      int byte = source_.Next();
-      bits_ = (bits_ << 8) | static_cast<uint32_t>(byte < 0 ? 0xFF : byte);
-      available_ += 8;
-    }
+    if (available_ < n) Refill();
     available_ -= n;
     return static_cast<uint32_t>(bits_ >> available_) & ((1u << n) - 1);
   }
 
  private:
+  // Tops the buffer up to at least 57 bits, so one refill serves many reads.
+  void Refill() {
+    while (available_ <= 56) {
+      int byte = source_.Next();
+      bits_ = (bits_ << 8) | static_cast<uint64_t>(byte < 0 ? 0xFF : byte);
+      available_ += 8;
+    }
+  }
+
   ByteSource& source_;
   uint64_t bits_ = 0;
   int available_ = 0;

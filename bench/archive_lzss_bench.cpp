@@ -12,13 +12,19 @@
 namespace {
 
 std::vector<uint8_t> SampleText() {
-  // Script-like text: repeated phrases with a changing counter, about 3:1.
+  // Script-like text: commands and Shift-JIS words drawn at random from a
+  // small vocabulary with changing numbers; it packs to about half its size.
+  static const char* const kWords[] = {
+      "bg \"image\\back", ".jpg\",1\r\n", "mov %", ",%", " + ", "\r\n", "if %", " == ", " goto *",
+      "\x82\xa0\x82\xa2\x82\xa4", "\x8e\x84\x82\xcd", "\x81\x41", "\x81\x42@\r\n", "ld c,\":a;chr\\", ".bmp\",2\r\n",
+      "select \"", "\",*", "wait ", "print ", "dwave 0,\"voice\\"};
   std::vector<uint8_t> text;
-  const char* phrases[] = {"bg \"image\\back", ".jpg\",1\r\n", "mov %", ",%", " + 1\r\n", "\x82\xa0\x82\xa2@\r\n"};
-  for (unsigned i = 0; text.size() < (1u << 20); ++i) {
-    const char* p = phrases[(i * 7) % 6];
-    text.insert(text.end(), p, p + std::strlen(p));
-    text.push_back(static_cast<uint8_t>('0' + i % 10));
+  uint32_t seed = 2024;
+  while (text.size() < (1u << 20)) {
+    seed = seed * 1103515245 + 12345;
+    const char* word = kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
+    text.insert(text.end(), word, word + std::strlen(word));
+    if ((seed >> 8) & 1) text.push_back(static_cast<uint8_t>('0' + (seed >> 20) % 10));
   }
   text.resize(1u << 20);
   return text;

@@ -59,8 +59,11 @@ void BM_DrawSprite(benchmark::State& state) {
     state.SkipWithError("kernel differs from the table reference");
     return;
   }
-  gfxbench::RunAgainstMemcpy(state, static_cast<size_t>(w) * h * 3,
-                             [&] { source.DrawSprite(&target, nullptr, x, y); });
+  const gfxbench::FrameRows rows{static_cast<size_t>(w) * 3, static_cast<size_t>(h),
+                                 static_cast<size_t>(target.dib.Stride())};
+  gfxbench::RunAgainstMemcpy(
+      state, static_cast<size_t>(w) * h * 3, [&] { source.DrawSprite(&target, nullptr, x, y); },
+      part ? rows : gfxbench::FrameRows{});
 }
 
 void DrawSpriteArgs(benchmark::internal::Benchmark* b) {

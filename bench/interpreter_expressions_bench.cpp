@@ -11,7 +11,7 @@ namespace {
 void BM_EvalNumExprTenOperators(benchmark::State& state) {
   numVars[1] = 17;
   numVars[2] = 5;
-  InstallScriptText("%1 * 3 + %2 - 4 / 2 + 100 mod 7 - %1 * %2 + 6 * 2 - 9 + 1,");
+  InstallScriptText("%1 * 3 + %2 - 4 / 2 + 100 mod 7 - %1 * %2 + 6 * 2,");
   for (auto _ : state) {
     scriptPos = 0;
     benchmark::DoNotOptimize(EvalNumExpr());

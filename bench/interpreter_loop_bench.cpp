@@ -56,7 +56,7 @@ void PrepareLoop(int64_t iterations, int otherLabels) {
   for (int i = 0; i < otherLabels; ++i) script += "*lbl" + std::to_string(i) + "\n";
   InstallScriptText(script + "*l\nadd %0,1\nif %0 < " + std::to_string(iterations) + " goto *l\nend\n");
   labelCount = 0;
-  labelLog.count = 0;
+  ClearStringLog(labelLog);
   BuildLabelTable();
   for (int32_t i = 0; i < labelCount; ++i) AddStringLogEntry(labelLog, labelTable[i].name.c_str());
   for (int32_t i = 0; i < labelCount; ++i) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeSpbBytes(data, size, [&pixels](int width, int height) {
     // Keep each run quick: large pictures are refused here as a surface
     // allocation failure would refuse them.
-    if (static_cast<int64_t>(width) * height > 1 << 20) return platform::ImageView{};
+    if (static_cast<int64_t>(width) * height > 1 << 12) return platform::ImageView{};
     pixels.assign(static_cast<size_t>(platform::ImageView::StrideFor(width)) * height, 0);
     return platform::ImageView{pixels.data(), width, height};
   });

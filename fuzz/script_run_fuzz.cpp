@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetInterpreterState();
   InstallRecorders();
   hostRecord.passLimit = kPassLimit;
+  // Only the interpreter core runs here: the other subsystems' commands
+  // (files, windows, processes) have targets of their own, and a random
+  // script must not write or run anything outside this folder.
+  for (CommandEntry& entry : commandTable) {
+    if (std::strcmp(entry.name, "errorsave") != 0) entry.handler = nullptr;
+  }
   // The first byte picks the mode and whether the script goes through the
   // file loader (slow: a hundred name lookups) or straight into the buffer.
   int defineMode = size > 0 && (data[0] & 1);

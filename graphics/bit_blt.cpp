@@ -1,4 +1,4 @@
-// Source-copy rectangles into 24-bit sections, converting every source depth,
+// Source-copy rectangles into 24-bit bitmaps, converting every source depth,
 // and solid rectangle fills.
 #include "graphics/bit_blt.h"
 
@@ -42,7 +42,7 @@ void ConvertRow(const Dib& source, const uint8_t* row, int sx, int count, uint8_
 }  // namespace
 
 void BitBlt(Dib* target, int x, int y, int w, int h, const Dib* source, int sx, int sy) {
-  if (target == nullptr || source == nullptr || !target->HasSection() || !source->HasSection()) return;
+  if (target == nullptr || source == nullptr || !target->HasBitmap() || !source->HasBitmap()) return;
   if (target->BitCount() != 24) return;
   // Clip against the source, then the target, moving both origins together.
   if (sx < 0) { x -= sx; w += sx; sx = 0; }
@@ -54,7 +54,7 @@ void BitBlt(Dib* target, int x, int y, int w, int h, const Dib* source, int sx, 
   if (w <= 0 || h <= 0) return;
 
   const bool sameDepth = source->BitCount() == 24;
-  // Rows of a copy inside one section are taken in the order that never reads
+  // Rows of a copy inside one bitmap are taken in the order that never reads
   // a row already written.
   const bool upward = source == target && sy < y;
   static thread_local std::vector<uint8_t> scratch;
@@ -73,7 +73,7 @@ void BitBlt(Dib* target, int x, int y, int w, int h, const Dib* source, int sx, 
 }
 
 void FillDibRect(Dib* target, int left, int top, int right, int bottom, uint32_t colorRef) {
-  if (target == nullptr || !target->HasSection() || target->BitCount() != 24) return;
+  if (target == nullptr || !target->HasBitmap() || target->BitCount() != 24) return;
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, target->width);

@@ -15,6 +15,8 @@
 
 namespace {
 
+BlendKernels kernelLimit = BlendKernels::kAvx512;
+
 // Portable forms; also the tails of the vector forms.
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
@@ -42,15 +44,30 @@ void MaskOpacityTail(const uint8_t* mask, int a, uint8_t* w, size_t p, size_t n)
   for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = static_cast<uint8_t>(MulDiv255(255 - mask[p * 3], a));
 }
 
+void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
+  }
+}
+
 #if OMBREL_X86_KERNELS
 
 bool CpuHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && kernelLimit >= BlendKernels::kAvx2;
+}
+bool CpuHasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has && kernelLimit >= BlendKernels::kAvx512;
+}
+bool CpuHasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("bmi2");
+  return has && kernelLimit >= BlendKernels::kAvx512;
 }
 bool CpuHasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+  return has && kernelLimit >= BlendKernels::kAvx2;
 }
 
 // floor(p / 255) for 16-bit products of two bytes: (p * 0x8081) >> 23.
@@ -124,6 +141,172 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(d, s, k));
   }
   SelectTail(dst, src, w, i, n);
+}
+
+__attribute__((target("avx512bw"))) inline __m512i Div255x32(__m512i p) {
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(p, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx512bw"))) void WeightedAvx512(uint8_t* out, const uint8_t* x, const uint8_t* y,
+                                                        const uint8_t* w, size_t n) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i full = _mm512_set1_epi16(255);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i vx = _mm512_loadu_si512(x + i), vy = _mm512_loadu_si512(y + i), vw = _mm512_loadu_si512(w + i);
+    const __m512i wl = _mm512_unpacklo_epi8(vw, zero), wh = _mm512_unpackhi_epi8(vw, zero);
+    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vx, zero), wl)),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vy, zero), _mm512_sub_epi16(full, wl))));
+    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vx, zero), wh)),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vy, zero), _mm512_sub_epi16(full, wh))));
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+  }
+  WeightedTail(out, x, y, w, i, n);
+}
+
+__attribute__((target("avx512bw"))) void ConstantAvx512(uint8_t* dst, const uint8_t* src, size_t n, int a) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i wa = _mm512_set1_epi16(static_cast<short>(a)), wr = _mm512_set1_epi16(static_cast<short>(255 - a));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i vs = _mm512_loadu_si512(src + i), vd = _mm512_loadu_si512(dst + i);
+    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vs, zero), wa)),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vd, zero), wr)));
+    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vs, zero), wa)),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vd, zero), wr)));
+    _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
+  }
+  ConstantTail(dst, src, a, i, n);
+}
+
+__attribute__((target("avx512bw"))) void AddAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t n,
+                                                   int a) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i wa = _mm512_set1_epi16(static_cast<short>(a));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i vs = _mm512_loadu_si512(src + i), vd = _mm512_loadu_si512(dst + i), vm = _mm512_loadu_si512(m + i);
+    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vd, zero), _mm512_unpacklo_epi8(vm, zero))),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vs, zero), wa)));
+    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vd, zero), _mm512_unpackhi_epi8(vm, zero))),
+                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vs, zero), wa)));
+    _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
+  }
+  AddTail(dst, src, m, a, i, n);
+}
+
+__attribute__((target("avx512bw"))) void SelectAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __mmask64 keep = _mm512_movepi8_mask(_mm512_loadu_si512(w + i));
+    _mm512_mask_storeu_epi8(dst + i, keep, _mm512_loadu_si512(src + i));
+  }
+  SelectTail(dst, src, w, i, n);
+}
+
+// Byte permutations of 16 three-byte pixels in one 64-byte register.
+struct PixelPermutes {
+  alignas(64) uint8_t toDwords[64];  // pixel i's bytes to dword lane i
+  alignas(64) uint8_t firstBytes[64];  // byte 3i to lane i
+  alignas(64) uint8_t spread[64];    // lane j / 3 to byte j
+  constexpr PixelPermutes() : toDwords{}, firstBytes{}, spread{} {
+    for (int i = 0; i < 64; ++i) {
+      toDwords[i] = static_cast<uint8_t>((i / 4) * 3 + (i % 4 < 3 ? i % 4 : 0));
+      firstBytes[i] = static_cast<uint8_t>(i < 16 ? 3 * i : 0);
+      spread[i] = static_cast<uint8_t>(i / 3 < 16 ? i / 3 : 0);
+    }
+  }
+};
+constexpr PixelPermutes kPermutes;
+constexpr __mmask64 kPixelBytes = 0xFFFFFFFFFFFFull;  // 48 bytes = 16 pixels
+constexpr __mmask64 kLowDwordBytes = 0x7777777777777777ull;
+constexpr uint64_t kEveryThirdBit = 0x249249249249ull;
+
+// The 48-bit byte mask of the key pixels among 16 pixels at src.
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) inline uint64_t KeyByteMask(const uint8_t* src, __m512i key,
+                                                                                 __m512i* pixels) {
+  *pixels = _mm512_maskz_loadu_epi8(kPixelBytes, src);
+  const __m512i dwords = _mm512_maskz_permutexvar_epi8(kLowDwordBytes, _mm512_load_si512(kPermutes.toDwords), *pixels);
+  const uint64_t first = _pdep_u64(_mm512_cmpeq_epi32_mask(dwords, key), kEveryThirdBit);
+  return first | (first << 1) | (first << 2);
+}
+
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyVbmi(const uint8_t* src, size_t pixels, uint32_t key,
+                                                                  uint8_t opacity, uint8_t* w) {
+  const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key)), value = _mm512_set1_epi8(static_cast<char>(opacity));
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    __m512i unused;
+    const uint64_t isKey = KeyByteMask(src + p * 3, vkey, &unused);
+    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_mov_epi8(~isKey & kPixelBytes, value));
+  }
+  KeyTail(src, key, opacity, w, p, pixels);
+}
+
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyCopyVbmi(uint8_t* dst, const uint8_t* src, size_t pixels,
+                                                                      uint32_t key) {
+  const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key));
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    __m512i colours;
+    const uint64_t isKey = KeyByteMask(src + p * 3, vkey, &colours);
+    _mm512_mask_storeu_epi8(dst + p * 3, ~isKey & kPixelBytes, colours);
+  }
+  for (; p < pixels; ++p) {
+    const uint8_t* s = src + p * 3;
+    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
+  }
+}
+
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t* mask, size_t pixels, uint8_t* w) {
+  const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const __m512i m = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, first, _mm512_maskz_loadu_epi8(kPixelBytes, mask + p * 3));
+    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, m));
+  }
+  MaskTail(mask, w, p, pixels);
+}
+
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskOpacityVbmi(const uint8_t* mask, size_t pixels, int a,
+                                                                          uint8_t* w) {
+  const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
+  const __m512i full = _mm512_set1_epi16(255), va = _mm512_set1_epi16(static_cast<short>(a));
+  const __m512i zero = _mm512_setzero_si512();
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const __m512i m = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, first, _mm512_maskz_loadu_epi8(kPixelBytes, mask + p * 3));
+    // T[255 - m][a] on the 16 mask values (the first lane), in 16-bit lanes.
+    const __m512i lo = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpacklo_epi8(m, zero)), va);
+    const __m512i hi = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpackhi_epi8(m, zero)), va);
+    const __m512i packed = _mm512_packus_epi16(Div255x32(lo), Div255x32(hi));
+    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, packed));
+  }
+  MaskOpacityTail(mask, a, w, p, pixels);
+}
+
+__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void PaletteCopyVbmi(uint8_t* dst, const uint8_t* indices,
+                                                                          size_t pixels, const uint8_t* palette,
+                                                                          int key) {
+  alignas(64) static constexpr auto kPackDwords = [] {
+    struct Table {
+      uint8_t index[64];
+    } t{};
+    for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>(j < 48 ? (j / 3) * 4 + j % 3 : 0);
+    return t;
+  }();
+  const __m512i pack = _mm512_load_si512(kPackDwords.index);
+  const __m512i vkey = _mm512_set1_epi32(key);
+  size_t p = 0;
+  for (; p + 16 <= pixels; p += 16) {
+    const __m512i index = _mm512_maskz_cvtepu8_epi32(__mmask16(0xFFFF), _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + p)));
+    const __mmask16 drawn = ~_mm512_cmpeq_epi32_mask(index, vkey);
+    const __m512i colours = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), drawn, index, palette, 4);
+    const uint64_t first = _pdep_u64(drawn, 0x249249249249ull);
+    _mm512_mask_storeu_epi8(dst + p * 3, first | (first << 1) | (first << 2),
+                            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colours));
+  }
+  PaletteTail(dst, indices, palette, key, p, pixels);
 }
 
 // Shuffle tables for 16 three-byte pixels held in three 16-byte vectors.
@@ -214,8 +397,19 @@ __attribute__((target("ssse3"))) void MaskOpacitySsse3(const uint8_t* mask, size
 
 }  // namespace
 
+void LimitBlendKernels(BlendKernels limit) { kernelLimit = limit; }
+
+bool BlendKernelsUseAvx512Vbmi() {
+#if OMBREL_X86_KERNELS
+  return CpuHasVbmi();
+#else
+  return false;
+#endif
+}
+
 void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasAvx512()) return WeightedAvx512(out, x, y, w, count);
   if (CpuHasAvx2()) return WeightedAvx2(out, x, y, w, count);
 #endif
   WeightedTail(out, x, y, w, 0, count);
@@ -223,6 +417,7 @@ void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const ui
 
 void BlendRowConstant(uint8_t* dst, const uint8_t* src, size_t count, int a) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasAvx512()) return ConstantAvx512(dst, src, count, a);
   if (CpuHasAvx2()) return ConstantAvx2(dst, src, count, a);
 #endif
   ConstantTail(dst, src, a, 0, count);
@@ -230,6 +425,7 @@ void BlendRowConstant(uint8_t* dst, const uint8_t* src, size_t count, int a) {
 
 void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t count, int a) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasAvx512()) return AddAvx512(dst, src, m, count, a);
   if (CpuHasAvx2()) return AddAvx2(dst, src, m, count, a);
 #endif
   AddTail(dst, src, m, a, 0, count);
@@ -237,6 +433,7 @@ void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t cou
 
 void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasAvx512()) return SelectAvx512(dst, src, w, count);
   if (CpuHasAvx2()) return SelectAvx2(dst, src, w, count);
 #endif
   SelectTail(dst, src, w, 0, count);
@@ -244,6 +441,7 @@ void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count)
 
 void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return KeyVbmi(src, pixels, key, opacity, w);
   if (CpuHasSsse3()) return KeySsse3(src, pixels, key, opacity, w);
 #endif
   KeyTail(src, key, opacity, w, 0, pixels);
@@ -251,6 +449,7 @@ void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opaci
 
 void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskVbmi(mask, pixels, w);
   if (CpuHasSsse3()) return MaskSsse3(mask, pixels, w);
 #endif
   MaskTail(mask, w, 0, pixels);
@@ -258,7 +457,29 @@ void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
 
 void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskOpacityVbmi(mask, pixels, a, w);
   if (CpuHasSsse3()) return MaskOpacitySsse3(mask, pixels, a, w);
 #endif
   MaskOpacityTail(mask, a, w, 0, pixels);
+}
+
+void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return KeyCopyVbmi(dst, src, pixels, key);
+#endif
+  // Sixteen pixels at a time through the weights and the select.
+  uint8_t weights[48];
+  for (size_t p = 0; p < pixels; p += 16) {
+    const size_t n = std::min<size_t>(16, pixels - p);
+    KeyWeights24(src + p * 3, n, key, 255, weights);
+    SelectRow(dst + p * 3, src + p * 3, weights, n * 3);
+  }
+}
+
+
+void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return PaletteCopyVbmi(dst, indices, pixels, palette, key);
+#endif
+  PaletteTail(dst, indices, palette, key, 0, pixels);
 }

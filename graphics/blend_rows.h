@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The widest kernels the machine offers are used; tests and benchmarks may
+// hold them back to check every form against the table.
+enum class BlendKernels { kPortable, kAvx2, kAvx512 };
+void LimitBlendKernels(BlendKernels limit);
+// Whether the AVX-512 byte-permute kernels are in use (other files' vector paths follow this).
+bool BlendKernelsUseAvx512Vbmi();
+
 // out[i] = T[w[i]][x[i]] + T[255 - w[i]][y[i]]; out may alias x or y.
 void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count);
 // dst[i] = T[a][src[i]] + T[255 - a][dst[i]].
@@ -22,3 +29,9 @@ void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opaci
 void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w);
 // T[255 - m][a] of each mask pixel's blue byte m, on all three channels.
 void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w);
+// Copies the pixels that differ from the key, leaving the target under key pixels.
+void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key);
+
+// Writes the palette colours (RgbQuad entries: blue, green, red, spare) of
+// 8-bit pixels, leaving the target under pixels whose index is `key` (-1: none).
+void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key);

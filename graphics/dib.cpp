@@ -1,10 +1,11 @@
-// Dib sections and the BMP reader and writer. The reader is length-aware:
+// Dib bitmaps and the BMP reader and writer. The reader is length-aware:
 // headers that do not fit or lie about their sizes are refused, and pixel
 // bytes missing at the end of a truncated file are left zero.
 #include "graphics/dib.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -56,25 +57,40 @@ uint8_t ExtractChannel(uint32_t pixel, uint32_t mask, int shift, int bitCount) {
 
 }  // namespace
 
-void Dib::FreeSection() {
+void Dib::FreeBitmap() {
   bitmap.reset();
   info.reset();
   bits = nullptr;
   palette = nullptr;
 }
 
-void Dib::AllocateSection() {
+void Dib::TakeBitmap(Dib& other) {
+  FreeBitmap();
+  fileHeader = other.fileHeader;
+  infoHeader = other.infoHeader;
+  info = std::move(other.info);
+  bitmap = std::move(other.bitmap);
+  palette = std::exchange(other.palette, nullptr);
+  bits = std::exchange(other.bits, nullptr);
+  width = other.width;
+  height = other.height;
+  imageBytes = other.imageBytes;
+  paletteCount = other.paletteCount;
+}
+
+void Dib::AllocateBitmap() {
   const size_t infoBytes = kCoreInfoBytes + static_cast<size_t>(paletteCount) * sizeof(RgbQuad);
   info = std::make_unique<uint8_t[]>(infoBytes);
   std::memcpy(info.get(), &infoHeader, kCoreInfoBytes);
   palette = reinterpret_cast<RgbQuad*>(info.get() + kCoreInfoBytes);
-  // Value-initialised: new surfaces start black, never with stale memory.
-  bitmap = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max(imageBytes, 1)));
+  // Value-initialised: new surfaces start black, never with stale memory. Four
+  // spare bytes let vector kernels read a whole word at the last pixel.
+  bitmap = std::make_unique<uint8_t[]>(static_cast<size_t>(imageBytes) + 4);
   bits = bitmap.get();
 }
 
 int Dib::CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel) {
-  FreeSection();
+  FreeBitmap();
   if (newWidth < 1 || newHeight < 1 || newWidth > kMaxDibDimension || newHeight > kMaxDibDimension ||
       !IsKnownDepth(bitsPerPixel)) {
     width = height = imageBytes = 0;
@@ -92,19 +108,19 @@ int Dib::CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel) {
   infoHeader.biBitCount = static_cast<uint16_t>(bitsPerPixel);
   infoHeader.biCompression = BI_RGB;
   infoHeader.biSizeImage = static_cast<uint32_t>(imageBytes);
-  AllocateSection();
+  AllocateBitmap();
   return 1;
 }
 
 int Dib::LoadBmpFile(std::string_view path) {
-  FreeSection();
+  FreeBitmap();
   const std::optional<std::string> bytes = platform::ReadFileBinary(path);
   if (!bytes) return 0;
   return LoadBmpFromMemory(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 }
 
 int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
-  FreeSection();
+  FreeBitmap();
   if (size < kFileHeaderBytes + 4) return 0;
   BitmapFileHeader file;
   std::memcpy(&file, data, kFileHeaderBytes);
@@ -161,7 +177,7 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
   paletteCount = storedPalette;
   imageBytes = static_cast<int32_t>(DibStride(outBits, width) * height);
   infoHeader.biSizeImage = 0;
-  AllocateSection();
+  AllocateBitmap();
 
   const size_t paletteCopy = std::min<size_t>(std::min<uint32_t>(entriesInFile, storedPalette) * sizeof(RgbQuad),
                                               paletteAt < size ? size - paletteAt : 0);
@@ -198,7 +214,7 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
 
 std::string Dib::EncodeBmp() {
   std::string out;
-  if (!HasSection()) return out;
+  if (!HasBitmap()) return out;
   const int bitsPerPixel = infoHeader.biBitCount;
   const uint32_t pixelBytes = static_cast<uint32_t>(DibStride(bitsPerPixel, width) * height);
   uint32_t paletteEntries = 0;
@@ -229,7 +245,7 @@ std::string Dib::EncodeBmp() {
 }
 
 bool Dib::SaveBmpFile(std::string_view path) {
-  if (!HasSection()) return false;
+  if (!HasBitmap()) return false;
   // Written beside the old file and renamed over it, so a failed write never
   // destroys a good save image.
   return platform::WriteFileAtomic(path, EncodeBmp());

@@ -1,4 +1,4 @@
-// A device-independent bitmap section: headers, palette and a pixel block that
+// A device-independent bitmap: headers, palette and a pixel block that
 // stays put while it lives, plus reading and writing uncompressed BMP files.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include "graphics/bitmap_format.h"
 #include "platform/types.h"
 
-// Largest width or height a section may have; larger headers are refused.
+// Largest width or height a bitmap may have; larger headers are refused.
 constexpr int kMaxDibDimension = 16384;
 
 // Bytes of one row: bits per pixel times width, padded to four bytes.
@@ -30,23 +30,23 @@ class Dib {
   std::unique_ptr<uint8_t[]> info;
   RgbQuad* palette = nullptr;
   uint8_t* bits = nullptr;
-  // The pixel block; bits points into it, and it goes with the section.
+  // The pixel block; bits points into it, and it goes with the bitmap.
   std::unique_ptr<uint8_t[]> bitmap;
   int32_t width = 0;
   int32_t height = 0;
   int32_t imageBytes = 0;
   int32_t paletteCount = 0;
 
-  // A zero-filled section; 0 (and no section) for sizes outside 1..kMaxDibDimension
+  // A zero-filled bitmap; 0 (and no bitmap) for sizes outside 1..kMaxDibDimension
   // or a depth other than 1, 4, 8, 16, 24, 32.
   int CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel);
   // 1 on success; 0 when the file is missing or is not a BMP this engine reads
-  // (the Dib is then left without a section).
+  // (the Dib is then left without a bitmap).
   int LoadBmpFile(std::string_view path);
   int LoadBmpFromMemory(const uint8_t* data, size_t size);
-  // Writes the section as a BMP file, atomically; false when nothing was written.
+  // Writes the bitmap as a BMP file, atomically; false when nothing was written.
   bool SaveBmpFile(std::string_view path);
-  // Serialised BMP file of the section (what SaveBmpFile writes).
+  // Serialised BMP file of the bitmap (what SaveBmpFile writes).
   std::string EncodeBmp();
 
   // Image plug-ins: a file by name, or byteCount bytes at an open file's
@@ -54,17 +54,19 @@ class Dib {
   int LoadDibWithPlugin(std::string_view fileName, const char* dllName);
   int LoadDibWithPluginFromHandle(FILE* file, int32_t byteCount, const char* dllName);
 
-  void FreeSection();
-  bool HasSection() const { return bits != nullptr; }
+  void FreeBitmap();
+  // Moves another Dib's bitmap (headers, palette, pixels) into this one.
+  void TakeBitmap(Dib& other);
+  bool HasBitmap() const { return bits != nullptr; }
   int BitCount() const { return infoHeader.biBitCount; }
   int Stride() const { return static_cast<int>(DibStride(infoHeader.biBitCount, width)); }
   // Byte offset of row y counted from the top.
   int GetDibRowOffset(int y) const { return Stride() * (height - 1 - y); }
   uint8_t* RowFromTop(int y) const { return bits + GetDibRowOffset(y); }
-  // The pixels as a 24-bit view (meaningful for 24-bit sections only).
+  // The pixels as a 24-bit view (meaningful for 24-bit bitmaps only).
   platform::ImageView View() const { return {bits, width, height}; }
 
  private:
   // Allocates header copy, palette room and a zeroed pixel block for infoHeader.
-  void AllocateSection();
+  void AllocateBitmap();
 };

@@ -71,6 +71,13 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     if (mode == kTransKeyTopRight) key = topRow[dib.width - 1];
     if (mode == kTransTagKey) key = keyIndex;
     const uint8_t opacity = blended ? static_cast<uint8_t>(a) : 255;
+    if (!blended) {
+      for (int row = 0; row < height; ++row) {
+        PaletteCopyRow8(target->dib.RowFromTop(y + row) + x * 3, dib.RowFromTop(srcY + row) + cellStart + srcX, width,
+                        reinterpret_cast<const uint8_t*>(dib.palette), keyed ? key : -1);
+      }
+      return;
+    }
     // Four-byte stores, each overwriting the previous one's spare byte.
     uint8_t* colours = scratch.Colours(rowBytes + 1);
     uint8_t* weights = scratch.Weights(rowBytes + 1);
@@ -82,11 +89,7 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
         const uint32_t w = ((keyed && in[i] == key) ? 0u : opacity) * 0x01010101u;
         std::memcpy(weights + i * 3, &w, 4);
       }
-      if (blended) {
-        BlendRowWeighted(out, colours, out, weights, rowBytes);
-      } else {
-        SelectRow(out, colours, weights, rowBytes);
-      }
+      BlendRowWeighted(out, colours, out, weights, rowBytes);
     }
     return;
   }
@@ -122,11 +125,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     for (int row = 0; row < height; ++row) {
       const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
       uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
-      KeyWeights24(in, width, key, blended ? static_cast<uint8_t>(a) : 255, weights);
       if (blended) {
+        KeyWeights24(in, width, key, static_cast<uint8_t>(a), weights);
         BlendRowWeighted(out, in, out, weights, rowBytes);
       } else {
-        SelectRow(out, in, weights, rowBytes);
+        KeyCopyRow24(out, in, width, key);
       }
     }
     return;

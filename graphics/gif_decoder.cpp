@@ -27,7 +27,7 @@ int ReadFromMemory(GifFileType* file, GifByteType* buffer, int length) {
 }  // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, Dib* out) {
-  out->FreeSection();
+  out->FreeBitmap();
   MemoryReader reader{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "archive/archive_settings.h"
+
 int32_t defaultTransMode = 0;
 String imagePlugins[kMaxImagePlugins];
 int32_t imagePluginCount = 0;
@@ -13,27 +15,15 @@ int32_t imageLoadQuiet = 0;
 int32_t jpegInMemory = 1;
 int32_t fileLogOn = 0;
 
-namespace {
-std::string Lower(const char* text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-}  // namespace
-
-const char* FindImagePlugin(const char* extension) {
-  static std::string found;
-  const std::string wanted = Lower(extension);
+std::optional<std::string> FindImagePlugin(std::string_view extension) {
+  const std::string wanted = LowerAsciiLetters(extension);
   for (int i = 0; i < imagePluginCount && i < kMaxImagePlugins; ++i) {
     const std::string row = imagePlugins[i].c_str();
     const size_t bar = row.find('|');
     if (bar == std::string::npos) continue;
-    if (Lower(row.c_str() + bar + 1) == wanted) {
-      found = row.substr(0, bar);
-      return found.c_str();
+    if (LowerAsciiLetters(row.c_str() + bar + 1) == wanted) {
+      return row.substr(0, bar);
     }
   }
-  return nullptr;
+  return std::nullopt;
 }

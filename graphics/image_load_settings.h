@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "interpreter/string_queue.h"
 
@@ -24,5 +27,5 @@ extern int32_t jpegInMemory;
 // Every file name loaded is added to fileLog while this is set (file logs).
 extern int32_t fileLogOn;
 
-// The DLL name of the first plug-in row for the extension (any case), or null.
-const char* FindImagePlugin(const char* extension);
+// The DLL name of the first plug-in row for the extension (any case).
+std::optional<std::string> FindImagePlugin(std::string_view extension);

@@ -60,17 +60,9 @@ std::string ReadHostFile(const std::string& path) {
   return bytes;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string ExtensionAfterLastDot(std::string_view name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : LowerAscii(name.substr(dot + 1));
+  return dot == std::string_view::npos ? std::string() : LowerAsciiLetters(name.substr(dot + 1));
 }
 
 // What the search did, and what the loader does next.
@@ -112,7 +104,7 @@ Search DecodeFile(Sprite* sprite, const std::string& name, bool hostPath) {
       sprite->dib.LoadBmpFile(name);
     }
     sprite->AdoptLoadedDib();
-  } else if (const char* dll = FindImagePlugin(extension.c_str())) {
+  } else if (const std::optional<std::string> dll = FindImagePlugin(extension)) {
     sprite->ReleaseSpriteSurface();
     if (hostPath) {
       std::FILE* file = std::fopen(name.c_str(), "rb");
@@ -120,11 +112,11 @@ Search DecodeFile(Sprite* sprite, const std::string& name, bool hostPath) {
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        sprite->LoadSurfaceWithPlugin(file, static_cast<int32_t>(std::min<long>(size, INT32_MAX)), dll);
+        sprite->LoadSurfaceWithPlugin(file, static_cast<int32_t>(std::min<long>(size, INT32_MAX)), dll->c_str());
         std::fclose(file);
       }
     } else {
-      sprite->dib.LoadDibWithPlugin(name, dll);
+      sprite->dib.LoadDibWithPlugin(name, dll->c_str());
       sprite->AdoptLoadedDib();
     }
   } else {
@@ -150,7 +142,7 @@ Search ThroughExtractors(Sprite* sprite, const std::string& name) {
 
 Search InArchives(Sprite* sprite, const std::string& name) {
   // Only the last three characters choose the decoder here.
-  const std::string last3 = name.size() >= 3 ? LowerAscii(std::string_view(name).substr(name.size() - 3)) : "";
+  const std::string last3 = name.size() >= 3 ? LowerAsciiLetters(std::string_view(name).substr(name.size() - 3)) : "";
   ArchiveEntryLocation at;
   const bool found = FindArchiveEntry(name, &at) >= 0;
   if (last3 == "jpg" || last3 == "bmp") {
@@ -173,13 +165,13 @@ Search InArchives(Sprite* sprite, const std::string& name) {
     ReportErrorFormat(kCaptionError, kNotInArchives, name.c_str());
   }
   if (!found) return ThroughExtractors(sprite, name);
-  const char* dll = FindImagePlugin(last3.c_str());
-  if (dll == nullptr) return NoPluginRow(name);
+  const std::optional<std::string> dll = FindImagePlugin(last3);
+  if (!dll) return NoPluginRow(name);
   std::FILE* file = platform::OpenFile(at.archivePath, "rb");
   int decoded = 0;
   if (file != nullptr) {
     if (std::fseek(file, static_cast<long>(at.memberOffset) + ArchiveLeadLength(), SEEK_SET) == 0) {
-      decoded = sprite->LoadSurfaceWithPlugin(file, at.storedSize, dll);
+      decoded = sprite->LoadSurfaceWithPlugin(file, at.storedSize, dll->c_str());
     }
     std::fclose(file);
   }
@@ -259,19 +251,8 @@ void MergeMaskImage(Sprite* sprite, const std::string& maskSpec) {
   merged.BltToSurface(0, 0, width, height, sprite->dc, 0, 0, SRCCOPY);
   if (mask.HasImage()) merged.BltToSurface(width, 0, width, height, mask.dc, 0, 0, SRCCOPY);
   sprite->ResetSprite();
-  sprite->dib.fileHeader = merged.dib.fileHeader;
-  sprite->dib.infoHeader = merged.dib.infoHeader;
-  sprite->dib.info = std::move(merged.dib.info);
-  sprite->dib.palette = merged.dib.palette;
-  sprite->dib.bitmap = std::move(merged.dib.bitmap);
-  sprite->dib.bits = merged.dib.bits;
-  sprite->dib.width = merged.dib.width;
-  sprite->dib.height = merged.dib.height;
-  sprite->dib.imageBytes = merged.dib.imageBytes;
-  sprite->dib.paletteCount = merged.dib.paletteCount;
-  merged.dib.bits = nullptr;
-  merged.dib.palette = nullptr;
-  merged.dc = nullptr;
+  sprite->dib.TakeBitmap(merged.dib);
+  merged.AdoptLoadedDib();
   sprite->AdoptLoadedDib();
   sprite->transMode = kTransColourAndMask;
 }

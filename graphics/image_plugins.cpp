@@ -1,5 +1,5 @@
 // Image decoder plug-ins: GetPicture in file or memory mode, and the copy of
-// the blocks it returns into a section. The sizes the plug-in claims are
+// the blocks it returns into a bitmap. The sizes the plug-in claims are
 // checked against the blocks it really allocated.
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/dib.h"
-#include "graphics/image_plugin_abi.h"
+#include "platform/image_plugin_abi.h"
 #include "graphics/sprite.h"
 #include "platform/files.h"
 #include "shell/dll_cache.h"
@@ -66,14 +66,14 @@ int CallGetPicture(Dib* dib, const char* dllName, const char* nameOrBytes, long 
 }  // namespace
 
 int Dib::LoadDibWithPlugin(std::string_view fileName, const char* dllName) {
-  FreeSection();
+  FreeBitmap();
   const std::optional<std::string> hostPath = platform::ResolveExistingFile(fileName);
   if (!hostPath) return 0;
   return CallGetPicture(this, dllName, hostPath->c_str(), 0, kFileMode);
 }
 
 int Dib::LoadDibWithPluginFromHandle(FILE* file, int32_t byteCount, const char* dllName) {
-  FreeSection();
+  FreeBitmap();
   if (file == nullptr || byteCount <= 0) return 0;
   OmbrLocalHandle block = OmbrLocalAlloc(OMBR_LMEM_FIXED, static_cast<size_t>(byteCount));
   auto* bytes = static_cast<char*>(OmbrLocalLock(block));

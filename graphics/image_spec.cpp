@@ -2,6 +2,7 @@
 // as the engine always read them: leading blanks, an optional sign, digits.
 #include "graphics/image_spec.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "graphics/sprite.h"
@@ -88,6 +89,7 @@ bool ParseFilters(SpecCursor& c, ImageSpecFilters* f) {
 // "/count,(ms | <d1?d2?...>),mode" after the '/'.
 bool ParseCells(SpecCursor& c, ParsedImageSpec* out) {
   out->hasCells = true;
+  out->cellMsTable.clear();
   out->cellCount = c.Number();
   if (out->cellCount <= 0) return false;
   if (!c.SkipPast(',')) return false;
@@ -95,7 +97,6 @@ bool ParseCells(SpecCursor& c, ParsedImageSpec* out) {
   if (c.Peek() == '<') {
     c.Take();
     out->cellMs = kPerCellMs;
-    out->cellMsTable.clear();
     for (int32_t i = 0; i < out->cellCount; ++i) {
       out->cellMsTable.push_back(c.Number());
       const char separator = c.Take();
@@ -167,7 +168,8 @@ uint32_t HtmlColourValue(std::string_view text, size_t p) {
 
 ParsedImageSpec ParseImageSpec(std::string_view spec) {
   ParsedImageSpec out;
-  spec = spec.substr(0, kMaxImageSpecLength);
+  // Specs are C strings: a NUL ends them.
+  spec = spec.substr(0, std::min(spec.find('\0'), kMaxImageSpecLength));
   SpecCursor c(spec);
   if (c.Peek() == '*') {
     out.star = true;

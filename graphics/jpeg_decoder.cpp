@@ -1,4 +1,4 @@
-// JPEG through libjpeg-turbo, decoded row by row straight into the section in
+// JPEG through libjpeg-turbo, decoded row by row straight into the bitmap in
 // blue-green-red order; grey pictures are widened and CMYK ones converted.
 #include <csetjmp>
 #include <cstdio>
@@ -73,13 +73,13 @@ bool DecodeInto(JpegDecodeState& s, const uint8_t* data, size_t size, Dib* out) 
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, Dib* out) {
-  out->FreeSection();
+  out->FreeBitmap();
   JpegDecodeState state;
   state.info.err = jpeg_std_error(&state.error.manager);
   state.error.manager.error_exit = OnJpegError;
   state.error.manager.emit_message = OnJpegMessage;
   const bool decoded = DecodeInto(state, data, size, out);
   jpeg_destroy_decompress(&state.info);
-  if (!decoded) out->FreeSection();
+  if (!decoded) out->FreeBitmap();
   return decoded;
 }

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "graphics/image_plugin_abi.h"
+#include "platform/image_plugin_abi.h"
 
 namespace {
 

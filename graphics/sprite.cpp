@@ -10,7 +10,7 @@ Sprite::~Sprite() { DestroySprite(); }
 
 void Sprite::ReleaseSpriteSurface() {
   if (dc == nullptr) return;
-  dib.FreeSection();
+  dib.FreeBitmap();
   dc = nullptr;
   isTextSprite = 0;
   spec[0] = '\0';
@@ -36,7 +36,7 @@ void Sprite::ResetSprite() {
 
 void Sprite::DestroySprite() {
   ResetSprite();
-  dib.FreeSection();
+  dib.FreeBitmap();
 }
 
 void Sprite::CreateSurface(int width, int height, int bitsPerPixel) {
@@ -49,7 +49,7 @@ void Sprite::LoadSurfaceFromBmp(std::string_view path) {
   if (dib.LoadBmpFile(path)) dc = &dib;
 }
 
-void Sprite::AdoptLoadedDib() { dc = dib.HasSection() ? &dib : nullptr; }
+void Sprite::AdoptLoadedDib() { dc = dib.HasBitmap() ? &dib : nullptr; }
 
 void Sprite::BltToSurface(int x, int y, int width, int height, const Dib* sourceDc, int sourceX, int sourceY,
                           uint32_t rasterOperation) {

@@ -1,4 +1,4 @@
-// The Sprite: a bitmap section with what was loaded into it, its transparency
+// The Sprite: a bitmap with what was loaded into it, its transparency
 // mode, opacity and cells; and the Sprite2 that draws one scaled and rotated.
 #pragma once
 
@@ -39,7 +39,7 @@ class Sprite {
   int32_t keyGreen = 0;
   int32_t keyBlue = 0;
   int32_t keyIndex = 0;
-  // The device context: the sprite's own section while it holds one, else null.
+  // The device context: the sprite's own bitmap while it holds one, else null.
   Dib* dc = nullptr;
   Dib dib;
   int32_t isTextSprite = 0;
@@ -57,7 +57,7 @@ class Sprite {
   // Releases the surface and returns every load setting to its default.
   void ResetSprite();
   void DestroySprite();
-  // A zero-filled section of that size; the sprite stays empty for bad sizes.
+  // A zero-filled bitmap of that size; the sprite stays empty for bad sizes.
   void CreateSurface(int width, int height, int bitsPerPixel);
   // Loads a BMP file; a failed load leaves the sprite empty.
   void LoadSurfaceFromBmp(std::string_view path);
@@ -70,7 +70,7 @@ class Sprite {
   // Distance between the starts of two cells in the image.
   int GetCellPitch() const;
   bool HasImage() const { return dc != nullptr && dib.bits != nullptr; }
-  // Takes the section of a Dib filled elsewhere (a decoder) as this sprite's surface.
+  // Takes the bitmap of a Dib filled elsewhere (a decoder) as this sprite's surface.
   void AdoptLoadedDib();
 
   // Drawing onto a 24-bit target (blitters).

@@ -4,12 +4,34 @@
 
 extern const CommandBindings errorCommands;  // interpreter/error_commands.cpp
 extern const CommandBindings shellCommands;  // shell/shell_commands.cpp
+extern const CommandBindings archiveCommands;  // archive/archive_commands.cpp
+extern const CommandBindings pluginCommands;  // shell/plugin_commands.cpp
+extern const CommandBindings fileCommands;  // interpreter/file_commands.cpp
+extern const CommandBindings controlFlowCommands;  // interpreter/control_flow_commands.cpp
+extern const CommandBindings loopCommands;  // interpreter/loop_commands.cpp
+extern const CommandBindings conditionCommands;  // interpreter/condition_commands.cpp
+extern const CommandBindings subroutineCommands;  // interpreter/subroutine_commands.cpp
+extern const CommandBindings trapCommands;  // interpreter/trap_commands.cpp
+extern const CommandBindings variableCommands;  // interpreter/variable_commands.cpp
+extern const CommandBindings mathCommands;  // interpreter/math_commands.cpp
+extern const CommandBindings stringCommands;  // interpreter/string_commands.cpp
 
 namespace {
 
 const CommandBindings* const kSubsystemCommands[] = {
     &errorCommands,
     &shellCommands,
+    &archiveCommands,
+    &pluginCommands,
+    &fileCommands,
+    &controlFlowCommands,
+    &loopCommands,
+    &conditionCommands,
+    &subroutineCommands,
+    &trapCommands,
+    &variableCommands,
+    &mathCommands,
+    &stringCommands,
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The profile reader: a line scan for "[section]" headers and "key=value"
 // lines, CR LF or LF line ends, over INI files and the registry store.
 #include "interpreter/profile_reader.h"
+#include "platform/encoding.h"
 
 #include "platform/files.h"
 #include "shell/engine_settings.h"
@@ -13,16 +14,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -37,11 +28,11 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      inSection = close != std::string_view::npos && EqualsIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
+      inSection = close != std::string_view::npos && platform::EqualsIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
       continue;
     }
     size_t equals = line.find('=');
-    if (!inSection || equals == std::string_view::npos || !EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key))
+    if (!inSection || equals == std::string_view::npos || !platform::EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key))
       continue;
     std::string_view value = Trim(line.substr(equals + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())

@@ -1,8 +1,8 @@
 // Where the interpreter meets subsystems that are built elsewhere: one table
 // of entry points and state cells, each with a harmless default.
 //
-// The interpreter never includes another subsystem's headers. Each later
-// subsystem binds its real routine or variable here when the engine starts
+// The interpreter includes no header of the text, save, sound, graphics or
+// debug subsystems. Each binds its real routine or variable here at start
 // (for instance `interpreterSeams.displayText = DisplayText;` or
 // `interpreterSeams.textColumn = &textColumn;`), and tests bind recorders.
 // A default entry does nothing and a default cell is a private zero, so the

@@ -30,16 +30,15 @@ class FoldedName {
 };
 
 int FindFolded(const StringLog& log, const char* folded) {
-  StringLog& synced = const_cast<StringLog&>(log);
   auto nameOf = [&log](int32_t row) { return log.names[row].c_str(); };
-  if (synced.indexedCount > log.count) {
-    synced.index.Clear();
-    synced.indexedCount = 0;
+  if (log.indexedCount > log.count) {
+    log.index.Clear();
+    log.indexedCount = 0;
   }
-  for (; synced.indexedCount < log.count; ++synced.indexedCount) {
-    synced.index.Insert(log.names[synced.indexedCount].c_str(), synced.indexedCount, nameOf);
+  for (; log.indexedCount < log.count; ++log.indexedCount) {
+    log.index.Insert(log.names[log.indexedCount].c_str(), log.indexedCount, nameOf);
   }
-  return synced.index.Find(folded, nameOf) >= 0 ? 1 : 0;
+  return log.index.Find(folded, nameOf) >= 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -53,4 +52,10 @@ void AddStringLogEntry(StringLog& log, const char* name) {
   FoldedName folded(name);
   if (FindFolded(log, folded.c_str()) || log.count >= kStringLogCapacity) return;
   log.names[log.count++].Assign(folded.c_str());
+}
+
+void ClearStringLog(StringLog& log) {
+  log.count = 0;
+  log.index.Clear();
+  log.indexedCount = 0;
 }

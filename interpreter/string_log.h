@@ -15,8 +15,8 @@ struct StringLog {
   int32_t count = 0;
   // Lookup index over names[0..count); it follows count, so a log refilled
   // from its file (names stored, count set) is indexed on the next lookup.
-  NameIndex index;
-  int32_t indexedCount = 0;
+  mutable NameIndex index;
+  mutable int32_t indexedCount = 0;
 };
 
 extern StringLog labelLog;
@@ -26,3 +26,5 @@ extern StringLog fileLog;
 int HasStringLogEntry(const StringLog& log, const char* name);
 // Stores the folded name unless present or the log is full.
 void AddStringLogEntry(StringLog& log, const char* name);
+// Empties the log (before it is read back from its file with AddStringLogEntry).
+void ClearStringLog(StringLog& log);

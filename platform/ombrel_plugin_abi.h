@@ -3,6 +3,9 @@
 #ifndef OMBREL_PLUGIN_ABI_H
 #define OMBREL_PLUGIN_ABI_H
 
+/* Image decoder plug-ins (GetPicture) and their local-memory handles. */
+#include "image_plugin_abi.h"
+
 /*
  * A plug-in is a shared object in the game folder (or a sub-folder). Scripts
  * keep naming it "name.dll"; the engine opens "name.so" found there without

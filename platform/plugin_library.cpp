@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/encoding.h"
 
 namespace platform {
 
@@ -36,12 +36,6 @@ BuiltinPlugin builtins[kMaxBuiltins];
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 // Components split at '\' and '/', never inside a double-byte character.
 std::vector<std::string> SplitComponents(std::string_view name) {

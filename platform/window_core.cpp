@@ -15,14 +15,6 @@
 
 namespace platform {
 
-struct CursorImage {
-  std::vector<uint32_t> pixels;
-  int width = 0;
-  int height = 0;
-  int hotX = 0;
-  int hotY = 0;
-};
-
 namespace {
 
 constexpr WParam MK_LBUTTON = 0x1;

@@ -12,6 +12,15 @@
 
 namespace platform {
 
+// A cursor picture: 32-bit BGRA pixels, top-down, with its hot spot.
+struct CursorImage {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+};
+
 struct Window {
   WindowProc procedure = nullptr;
   int clientWidth = 0;

@@ -6,12 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "archive/archive_index.h"
+#include "archive/archive_settings.h"
+#include "archive/extraction.h"
 #include "graphics/shared_surfaces.h"
+#include "interpreter/csv_file.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/subroutine_commands.h"
 #include "interpreter/seams.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
@@ -65,12 +70,17 @@ void ApplyFullStartDefaults() {
   shellSeams.readEnvSaveDir(saveDir);
   saveDir[sizeof saveDir - 1] = '\0';
   defsubList.Clear();
+  textGosubOn = 0;
+  textGosubLabel.Assign(nullptr);
+  preTextGosubOn = 0;
+  preTextGosubLabel.Assign(nullptr);
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   mainWindow->cdTrack = -1;
   std::fill(std::begin(numVarLower), std::end(numVarLower), -1);
   std::fill(std::begin(numVarUpper), std::end(numVarUpper), -1);
   arrayCount = 0;
+  archiveDir.clear();
   textSpeedIndex = 1;
   labelCount = 0;
   leftClicked = rightClicked = 0;
@@ -102,6 +112,14 @@ void BindShellStateIntoInterpreter() {
   interpreterSeams.leftClicked = &leftClicked;
   interpreterSeams.rightClicked = &rightClicked;
   interpreterSeams.skipMode = &skipMode;
+  // The error path's shutdown goes through the shell's seams, so a subsystem
+  // that lands binds its routine in one place.
+  interpreterSeams.finalizeLayers = [] { shellSeams.finalizeLayers(); };
+  interpreterSeams.silenceAllSound = [] {
+    shellSeams.stopAllSound(1);
+    shellSeams.stopMciWave();
+    for (int channel = 0; channel < 200; ++channel) shellSeams.stopDwave(channel);
+  };
 }
 
 }  // namespace
@@ -123,7 +141,8 @@ void ReadConfigTxt() {
 
 void ResetEngine() {
   inTextTag = 0;
-  shellSeams.closeCsvWorkCopy();
+  CloseCsvFile();
+  if (archivesOn) BuildArchiveIndex();
   clickResultOn = 0;
   skipMode = autoMode = autoClickOn = 0;
   resetPending = 0;
@@ -162,6 +181,7 @@ void MainWindow::RunEngine() {
     ReadGlobalVariablesFile();
     shellSeams.rebuildTextLayer();
     shellSeams.clearPluginLists();
+    ClearExtractorRows();
     shellSeams.clearEffectTable();
     ClearAllAliases();
     shellSeams.checkMenuItem(kDefaultFontCommand, true);
@@ -169,6 +189,7 @@ void MainWindow::RunEngine() {
     quitRequested = 0;
     labelCount = 0;
     BuildLabelTable();
+    scriptPos = 0;  // the define block runs from the top
     RunInterpreter(1);
     shellSeams.fillFontMenu();
     shellSeams.loadNameLogs();

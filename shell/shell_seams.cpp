@@ -8,6 +8,7 @@ void NothingInt(int) {}
 void NothingUnsigned(unsigned) {}
 void NothingCheck(unsigned, bool) {}
 void NothingText(char*) {}
+void NothingNotify(uintptr_t, intptr_t) {}
 void NothingConstText(const char*) {}
 }  // namespace
 
@@ -29,10 +30,10 @@ constexpr ShellSeams kDefaultShellSeams{
       .stopMciWave = Nothing,
       .stopDwave = NothingInt,
       .closeCdDevice = Nothing,
+      .cdNotify = NothingNotify,
       .pauseMovie = Nothing,
       .resumeMovie = Nothing,
       .releaseMovie = Nothing,
-      .closeCsvWorkCopy = Nothing,
       .releaseGamepad = Nothing,
       .startProcessServices = Nothing,
       .readEnvSaveDir = NothingText,

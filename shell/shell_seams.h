@@ -35,12 +35,12 @@ struct ShellSeams {
   void (*stopMciWave)();
   void (*stopDwave)(int channel);
   void (*closeCdDevice)();
+  // The CD device's completion notice (MM_MCINOTIFY: flags, device id).
+  void (*cdNotify)(uintptr_t flags, intptr_t device);
   // Movies: pause and hide, or show and run, the video window; release it.
   void (*pauseMovie)();
   void (*resumeMovie)();
   void (*releaseMovie)();
-  // The scrambled CSV work copy: close and delete it.
-  void (*closeCsvWorkCopy)();
   // Gamepad release at close.
   void (*releaseGamepad)();
 

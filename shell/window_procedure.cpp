@@ -4,6 +4,7 @@
 // keeps playback going on the 30 ms timer, and closes the engine. The process
 // ends in its handling of WM_DESTROY.
 #include "graphics/shared_surfaces.h"
+#include "interpreter/csv_file.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
@@ -134,7 +135,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
 [[noreturn]] void HandleDestroy(platform::WindowHandle window) {
   shellSeams.finalizeOggBackend();
   if (directShowMovieActive && !movieAsync) shellSeams.releaseMovie();
-  shellSeams.closeCsvWorkCopy();
+  CloseCsvFile();
   shellSeams.releaseSoundChannels();
   shellSeams.savePersistentData();
   shellSeams.stopAllSound(1);
@@ -243,6 +244,9 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
       return 0;
     case platform::WM_TIMER:
       shellSeams.serviceSoundTimer();
+      return 0;
+    case platform::MM_MCINOTIFY:
+      shellSeams.cdNotify(wParam, lParam);
       return 0;
     case platform::WM_CLOSE:
       return HandleClose(window);

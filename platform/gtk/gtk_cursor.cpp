@@ -2,21 +2,12 @@
 // cursors for the client area of a window.
 #include "platform/gtk/gtk_cursor.h"
 
+#include "platform/window_record.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace platform {
-
-// The core's cursor record. It is defined in the core's window file only;
-// this copy must stay token for token the same until the record moves into a
-// shared header.
-struct CursorImage {
-  std::vector<uint32_t> pixels;
-  int width = 0;
-  int height = 0;
-  int hotX = 0;
-  int hotY = 0;
-};
 
 namespace gtk {
 

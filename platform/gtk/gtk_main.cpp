@@ -1,7 +1,5 @@
 // ombrel: the engine in a GTK window. `ombrel [GAME_DIR]` plays the game in
 // that folder, or in the folder the program was started from.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -13,16 +11,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: ombrel [GAME_DIR]\n";
-constexpr const char* kNoDisplay = "ombrel: cannot open the display\n";
 constexpr int kExitUsage = 2;
-constexpr int kExitNoDisplay = 1;
-
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (!::getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
 
 }  // namespace
 
@@ -37,11 +26,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  std::string game = argc == 2 ? AbsolutePath(argv[1]) : platform::FolderOfStartPath(argv[0]);
-  if (!platform::gtk::TryStartGtk(&argc, &argv)) {
-    std::fputs(kNoDisplay, stderr);
-    return kExitNoDisplay;
-  }
+  std::string game = argc == 2 ? std::string(argv[1]) : platform::FolderOfStartPath(argv[0]);
+  platform::gtk::EnsureGtk();  // ends the program when there is no display
   platform::SetGameFolder(game);
   return WinMain(nullptr, "", platform::SW_SHOWNORMAL);
 }

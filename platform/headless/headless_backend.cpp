@@ -307,8 +307,22 @@ void NativeScreenSize(int* width, int* height) {
 }
 
 LocalDateTime NativeLocalDateTime() {
+  auto& s = S();
   std::time_t t = std::time(nullptr);
   std::tm tm{};
+  if (s.config.localTimeAtStart) {
+    // The configured moment plus the clock's progress since the start.
+    const LocalDateTime& start = *s.config.localTimeAtStart;
+    std::tm base{};
+    base.tm_year = start.year - 1900;
+    base.tm_mon = start.month - 1;
+    base.tm_mday = start.day;
+    base.tm_hour = start.hour;
+    base.tm_min = start.minute;
+    base.tm_sec = start.second;
+    base.tm_isdst = -1;
+    t = std::mktime(&base) + static_cast<std::time_t>((headless::Now() / 1000000) - s.config.clockStartMs / 1000);
+  }
   localtime_r(&t, &tm);
   return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
 }

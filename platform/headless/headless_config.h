@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace platform::headless {
 
 struct ScriptedEvent {
@@ -41,7 +43,13 @@ struct Config {
   int screenHeight = 1080;
   int fullscreenFailures = 0;  // the next N full-screen switches fail
   uint32_t clockStartMs = 0;
+  // The local date and time when the run starts (it then advances with the
+  // clock); unset = the machine's.
+  std::optional<LocalDateTime> localTimeAtStart;
 };
+
+// "YYYY-MM-DDTHH:MM:SS" (or with a blank for the T).
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text);
 
 // How long a scripted key or click is held down.
 inline constexpr uint64_t kPressHoldMs = 20;

@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
     "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
-    "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n";
+    "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n"
+    "                       [--local-time YYYY-MM-DDTHH:MM:SS]\n";
 
 // Every numeric variable that is not 0 as "%N=value" and every string
 // variable that is not empty as "$N=text" (UTF-8), one a line.
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
       config.fullscreenFailures = static_cast<int>(Number("--fail-fullscreen", value()));
     } else if (option == "--clock-start") {
       config.clockStartMs = static_cast<uint32_t>(Number("--clock-start", value()));
+    } else if (option == "--local-time") {
+      config.localTimeAtStart = platform::headless::ParseLocalDateTime(value());
+      if (!config.localTimeAtStart) Usage("--local-time needs YYYY-MM-DDTHH:MM:SS");
     } else if (option == "--dump-variables") {
       std::string path = AbsolutePath(value());
       platform::AddExitHook([path](int) { DumpVariables(path); });

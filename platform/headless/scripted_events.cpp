@@ -132,4 +132,18 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
   return events;
 }
 
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
+      text[13] != ':' || text[16] != ':')
+    return std::nullopt;
+  LocalDateTime t;
+  if (!ParseNumber(text.substr(0, 4), &t.year) || !ParseNumber(text.substr(5, 2), &t.month) ||
+      !ParseNumber(text.substr(8, 2), &t.day) || !ParseNumber(text.substr(11, 2), &t.hour) ||
+      !ParseNumber(text.substr(14, 2), &t.minute) || !ParseNumber(text.substr(17, 2), &t.second))
+    return std::nullopt;
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59)
+    return std::nullopt;
+  return t;
+}
+
 }  // namespace platform::headless

@@ -5,6 +5,7 @@
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
+#include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 
 extern const CommandBindings archiveCommands;
@@ -21,7 +22,10 @@ class ArchiveCommands : public ::testing::Test {
     for (const CommandBinding& b : archiveCommands) BindCommandHandler(b.name, b.handler);
     BindCommandHandler("game", [] { defineEnded = 1; });
   }
-  void TearDown() override { Reset(); }
+  void TearDown() override {
+    Reset();
+    processExitStatus = 0;  // reported errors set the failure exit status
+  }
   static void Reset() {
     archivesOn = 0;
     archiveHeaderSkip[0] = archiveHeaderSkip[1] = 0;

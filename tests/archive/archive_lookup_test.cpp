@@ -10,8 +10,11 @@
 
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
+#include "shell/plugin_exec.h"
+#include "shell/plugin_results.h"
 #include "tests/archive/archive_writer.h"
 #include "tests/archive/game_folder.h"
+#include "tests/plugins/test_plugins.h"
 
 namespace {
 
@@ -194,7 +197,8 @@ TEST_F(ArchiveLookup, IndexAgreesWithTheSequentialScan) {
 }
 
 TEST_F(ArchiveLookup, OverlongNamesAndOffsetsBeyond31BitsAreSkippedInPlace) {
-  std::string archive = BuildArchive({{std::string(5000, 'n'), 0, "long"}, {"huge.txt", 0, "h"}, {"after.txt", 0, "a"}});
+  std::string archive =
+      BuildArchive({{std::string(5000, 'n'), 0, "long"}, {"huge.txt", 0, "h"}, {"after.txt", 0, "a"}});
   // Give huge.txt an original size of 0x80000000.
   size_t at = archive.find("huge.txt") + 9 + 1 + 8;
   archive[at] = '\x80';
@@ -216,6 +220,16 @@ TEST_F(ArchiveLookup, OMAGetFileGivesTheHostPathAndOffsetWithoutLead) {
   EXPECT_EQ(offset, 25);
   EXPECT_EQ(size, 3);
   EXPECT_EQ(OMAGetFile("b.txt", path, &offset, &size), 0);
+}
+
+TEST_F(ArchiveLookup, PlugInsReachOMAGetFileInTheEngine) {
+  ASSERT_TRUE(InstallTestPlugin("general_plugin", "omaplug.so")) << "build the test plug-ins in tests/plugins";
+  archiveHeaderSkip[0] = 1;
+  WriteBytes("arc.oma", "\x01" + kTwentyEightBytes);
+  getretValue = 0;
+  RunGeneralPlugin("omaplug.dll/oma:A.TXT");
+  EXPECT_EQ(getretValue, 25);
+  EXPECT_STREQ(getretString, "3 arc.oma");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class Extraction : public ::testing::Test {
   void TearDown() override {
     Reset();
     tempDirPath[0] = '\0';
+    processExitStatus = 0;  // reported errors set the failure exit status
   }
   static void Reset() {
     ClearArchiveIndex();

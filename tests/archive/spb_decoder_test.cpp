@@ -114,7 +114,8 @@ TEST(SpbDecoder, EncoderRoundTripFromAnArchiveFile) {
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) {
       uint8_t* p = picture.View().PixelAt(x, y);
-      p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 11 + x), p[2] = static_cast<uint8_t>((x * y) ^ 0x5A);
+      p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 11 + x),
+      p[2] = static_cast<uint8_t>((x * y) ^ 0x5A);
     }
   std::vector<uint8_t> stream = EncodeSpb(picture.View());
   FILE* file = std::tmpfile();

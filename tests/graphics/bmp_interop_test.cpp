@@ -89,8 +89,8 @@ TEST(BmpInterop, ReadsEveryDepthAndHeaderTheToolWrites) {
     ASSERT_GT(bytes.size(), 54u);
     BitmapInfoHeader header;
     std::memcpy(&header, bytes.data() + 14, sizeof header);
-    EXPECT_EQ(header.biBitCount, c.expectDepth) << c.options << c.colours;
-    EXPECT_EQ(static_cast<int>(header.biSize), c.expectHeader) << c.options;
+    EXPECT_EQ(uint16_t{header.biBitCount}, c.expectDepth) << c.options << c.colours;
+    EXPECT_EQ(static_cast<int>(uint32_t{header.biSize}), c.expectHeader) << c.options;
     Dib dib;
     ASSERT_EQ(dib.LoadBmpFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 1) << c.options;
     EXPECT_EQ(dib.width, w);
@@ -107,7 +107,7 @@ TEST(BmpInterop, RunLengthFilesOfTheToolAreRefused) {
   Dib dib;
   ASSERT_TRUE(platform::FileExists("rle.bmp"));
   EXPECT_EQ(dib.LoadBmpFile("rle.bmp"), 0);
-  EXPECT_FALSE(dib.HasSection());
+  EXPECT_FALSE(dib.HasBitmap());
 }
 
 TEST(BmpInterop, TheToolReadsOurFiles) {

@@ -1,4 +1,4 @@
-// Dib sections and the BMP reader and writer on hand-made files: layout,
+// Dib bitmaps and the BMP reader and writer on hand-made files: layout,
 // palettes, header variants and files that lie about themselves.
 #include "graphics/dib.h"
 
@@ -19,7 +19,7 @@ TEST(Dib, RowsArePaddedToFourBytes) {
   // Row 0 from the top is the last row in memory.
   EXPECT_EQ(dib.GetDibRowOffset(0), 12);
   EXPECT_EQ(dib.GetDibRowOffset(1), 0);
-  for (int i = 0; i < dib.imageBytes; ++i) EXPECT_EQ(dib.bits[i], 0) << "new sections start black";
+  for (int i = 0; i < dib.imageBytes; ++i) EXPECT_EQ(dib.bits[i], 0) << "new bitmaps start black";
 }
 
 TEST(Dib, RefusesSizesOutsideTheCap) {
@@ -27,7 +27,7 @@ TEST(Dib, RefusesSizesOutsideTheCap) {
   EXPECT_EQ(dib.CreateEmptyDib(0, 5, 24), 0);
   EXPECT_EQ(dib.CreateEmptyDib(kMaxDibDimension + 1, 1, 24), 0);
   EXPECT_EQ(dib.CreateEmptyDib(4, 4, 7), 0);
-  EXPECT_FALSE(dib.HasSection());
+  EXPECT_FALSE(dib.HasBitmap());
 }
 
 TEST(BmpReader, EightBitPaletteOfSixteenEntriesPutsPixelsAfterIt) {
@@ -79,7 +79,7 @@ TEST(BmpReader, RefusesWhatItCannotRead) {
   for (const Case& c : cases) {
     Dib dib;
     EXPECT_EQ(dib.LoadBmpFromMemory(c.bytes.Ptr(), c.bytes.Size()), 0) << c.what;
-    EXPECT_FALSE(dib.HasSection()) << c.what;
+    EXPECT_FALSE(dib.HasBitmap()) << c.what;
   }
 }
 
@@ -126,13 +126,24 @@ TEST(BmpWriter, FullScreenImageHasTheKnownSizes) {
   BitmapInfoHeader ih;
   std::memcpy(&fh, file.data(), 14);
   std::memcpy(&ih, file.data() + 14, 40);
-  EXPECT_EQ(fh.bfType, 0x4D42);
-  EXPECT_EQ(fh.bfOffBits, 54u);
-  EXPECT_EQ(fh.bfSize, 921654u);
+  // Packed fields are copied out before comparing (no references to them).
+  EXPECT_EQ(uint16_t{fh.bfType}, 0x4D42);
+  EXPECT_EQ(uint32_t{fh.bfOffBits}, 54u);
+  EXPECT_EQ(uint32_t{fh.bfSize}, 921654u);
   EXPECT_EQ(file.size(), 921654u);
-  EXPECT_EQ(ih.biPlanes, 1);
-  EXPECT_EQ(ih.biSizeImage, 0u);
-  EXPECT_EQ(ih.biClrUsed, 0u);
+  EXPECT_EQ(uint16_t{ih.biPlanes}, 1);
+  EXPECT_EQ(uint32_t{ih.biSizeImage}, 0u);
+  EXPECT_EQ(uint32_t{ih.biClrUsed}, 0u);
+}
+
+TEST(BmpWriter, AFailedWriteReportsFalse) {
+  gfxtest::ScopedGameFolder folder;
+  Dib dib;
+  ASSERT_EQ(dib.CreateEmptyDib(2, 2, 24), 1);
+  EXPECT_FALSE(dib.SaveBmpFile("no such folder/shot.bmp"));
+  EXPECT_TRUE(dib.SaveBmpFile("shot.bmp"));
+  Dib empty;
+  EXPECT_FALSE(empty.SaveBmpFile("empty.bmp"));
 }
 
 TEST(BmpWriter, EightBitImagesCarryTheirPalette) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
+#include "graphics/blend_rows.h"
+#include "tests/graphics/draw_sprite_rotated_reference.h"
 #include "tests/graphics/graphics_test_support.h"
 
 using gfxtest::Bgr;
@@ -188,4 +191,44 @@ TEST_F(RotatedTest, AffineWithAFlatMatrixDrawsNothing) {
   s.DrawSpriteAffine(&target, 4, 4, 1000, 1000, 1000, 1000);
   ExpectMapping("flat matrix", [](int, int, bool* drawn) { *drawn = false; return Bgr{}; });
   EXPECT_EQ(s.transMode, 3);
+}
+
+class RotatedKernel : public ::testing::TestWithParam<BlendKernels> {
+ protected:
+  void SetUp() override { LimitBlendKernels(GetParam()); }
+  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
+};
+INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel, ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx512));
+
+TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
+  gfxtest::PrepareGraphics(64, 48);
+  std::mt19937 random(11);
+  auto byte = [&] { return static_cast<uint8_t>(random()); };
+  for (int round = 0; round < 400; ++round) {
+    const int depth = round % 4 == 0 ? 8 : 24;
+    Sprite s;
+    s.CreateSurface(1 + random() % 30, 1 + random() % 25, depth);
+    for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = byte() & (round % 3 ? 0xFF : 0x83);
+    for (int i = 0; i < s.dib.paletteCount; ++i) s.dib.palette[i] = {byte(), byte(), byte(), 0};
+    s.transMode = random() % 6;
+    s.cellCount = 1 + random() % 2;
+    s.cell = random() % 3;
+    const int alphas[] = {-1, 0, 90, 255, 300};
+    s.alpha = alphas[random() % 5];
+    s.keyBlue = s.dib.bits[0], s.keyGreen = s.dib.bits[1], s.keyRed = s.dib.bits[2], s.keyIndex = s.dib.bits[0];
+    const int scales[] = {-150, 33, 50, 100, 170, 200, 400};
+    const int xs = scales[random() % 7], ys = scales[random() % 7];
+    const int angle = static_cast<int>(random() % 1000) - 500;
+    const int cx = static_cast<int>(random() % 90) - 10, cy = static_cast<int>(random() % 70) - 10;
+    const bool additive = random() % 3 == 0;
+    Sprite fast, plain;
+    fast.CreateSurface(64, 48, 24);
+    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = byte();
+    plain.CreateSurface(64, 48, 24);
+    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
+    s.DrawSpriteRotated(&fast, cx, cy, xs, ys, angle, additive);
+    gfxtest::ReferenceDrawRotated(s, &plain, cx, cy, xs, ys, angle, additive);
+    ASSERT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0)
+        << "round " << round << " mode " << s.transMode << " angle " << angle << " scales " << xs << "," << ys;
+  }
 }

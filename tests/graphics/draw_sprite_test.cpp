@@ -201,7 +201,15 @@ TEST_F(DrawSpriteTest, ClipIsLimitedToScreenAndTarget) {
   EXPECT_EQ(PixelAt(small, 3, 3), kRed);
 }
 
-TEST(BlendRows, KernelsMatchTheTableOverEveryPair) {
+class BlendRows : public ::testing::TestWithParam<BlendKernels> {
+ protected:
+  void SetUp() override { LimitBlendKernels(GetParam()); }
+  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
+};
+INSTANTIATE_TEST_SUITE_P(EveryForm, BlendRows,
+                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
+
+TEST_P(BlendRows, KernelsMatchTheTableOverEveryPair) {
   BuildMultiplyTable();
   // Every (a, x) pair with a varying second operand, in lengths that reach the tails.
   std::vector<uint8_t> x(65536 + 7), y(65536 + 7), w(65536 + 7);
@@ -215,6 +223,10 @@ TEST(BlendRows, KernelsMatchTheTableOverEveryPair) {
   for (size_t i = 0; i < out.size(); ++i) {
     ASSERT_EQ(out[i], MultiplyByTable(w[i], x[i]) + MultiplyByTable(255 - w[i], y[i])) << i;
   }
+  std::vector<uint8_t> selected = y, keep(x.size());
+  for (size_t i = 0; i < keep.size(); ++i) keep[i] = (i * 7919 >> 3) & 1 ? 255 : 0;
+  SelectRow(selected.data(), x.data(), keep.data(), selected.size());
+  for (size_t i = 0; i < selected.size(); ++i) ASSERT_EQ(selected[i], keep[i] ? x[i] : y[i]);
   for (int a : {0, 1, 127, 128, 254, 255}) {
     std::vector<uint8_t> dst = y;
     BlendRowConstant(dst.data(), x.data(), dst.size(), a);
@@ -227,7 +239,7 @@ TEST(BlendRows, KernelsMatchTheTableOverEveryPair) {
   }
 }
 
-TEST(DrawSpriteKernels, MatchTheReferenceOnRandomImages) {
+TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
   gfxtest::PrepareGraphics(64, 48);
   std::mt19937 random(7);
   auto byte = [&] { return static_cast<uint8_t>(random()); };

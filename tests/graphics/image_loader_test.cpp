@@ -10,8 +10,9 @@
 
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
+#include "archive/extraction.h"
 #include "graphics/image_load_settings.h"
-#include "graphics/image_plugin_abi.h"
+#include "platform/image_plugin_abi.h"
 #include "graphics/image_spec.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/string_log.h"
@@ -62,6 +63,7 @@ class LoaderTest : public ::testing::Test {
   void TearDown() override {
     archivesOn = 0;
     ClearArchiveIndex();
+    ClearExtractorRows();
   }
   std::optional<gfxtest::ReportedError> Load(const char* spec) {
     return ErrorOf([&] { LoadImageJpegFallback(&sprite, spec); });
@@ -147,8 +149,10 @@ TEST_F(LoaderTest, MissingFilesFollowTheOutcomeTable) {
   EXPECT_EQ(plain->caption, "ロードエラー");
   EXPECT_EQ(plain->message, "ファイルnone.bmpを開けません。");
 
+  // The failed load kept its spec, as every load does.
+  EXPECT_STREQ(sprite.spec, "none.bmp");
   imageLoadQuiet = 1;
-  ASSERT_FALSE(Load("none.bmp"));
+  ASSERT_FALSE(Load("none2.bmp"));
   EXPECT_EQ(sprite.dib.width, 2) << "a 2 x 2 blank";
   imageLoadQuiet = 0;
 
@@ -171,6 +175,7 @@ TEST_F(LoaderTest, UnknownExtensionsNeedAPluginRow) {
   EXPECT_EQ(none->message, "ファイルpic.xyzを開けません。");
   // noloaderror alone only reaches the final check.
   noLoadError = 1;
+  sprite.ResetSprite();
   const auto quiet = Load("pic.xyz");
   ASSERT_TRUE(quiet);
   EXPECT_EQ(quiet->message, "ロード失敗!");
@@ -261,6 +266,15 @@ TEST_F(LoaderTest, JpegMembersDecodeFromMemoryThenThroughATempFile) {
     EXPECT_NEAR(PixelAt(sprite, 2, 1).b, 254, 4);
     EXPECT_TRUE(TempFolderEmpty()) << "the fallback copy is removed";
   }
+}
+
+TEST_F(LoaderTest, ExtractorPluginsServeFilesFoundNowhereElse) {
+  folder.Write("data.pak", BuildPlainArchive({{"ex\\pic.bmp", TwoColourBmp()}}));
+  AddExtractorRow("data.pak|pakfetch.dll");
+  ASSERT_FALSE(Load(":c;ex\\pic.bmp"));
+  ASSERT_TRUE(sprite.HasImage());
+  EXPECT_EQ(PixelAt(sprite, 1, 0), kB);
+  EXPECT_TRUE(TempFolderEmpty()) << "the extracted copy is deleted after decoding";
 }
 
 TEST_F(LoaderTest, MaskImagesAreMergedIntoAColourAndMaskSurface) {

@@ -78,7 +78,7 @@ TEST(BitBlt, ConvertsPalettesAndClipsAtEveryEdge) {
   EXPECT_EQ(PixelAt(target, 0, 1), (Bgr{9, 9, 9}));
 }
 
-TEST(BitBlt, OverlappingCopyInOneSectionActsLikeMemmove) {
+TEST(BitBlt, OverlappingCopyInOneBitmapActsLikeMemmove) {
   Sprite s;
   s.CreateSurface(1, 3, 24);
   for (int y = 0; y < 3; ++y) gfxtest::SetPixel(s, 0, y, {static_cast<uint8_t>(y + 1), 0, 0});

@@ -56,8 +56,8 @@ inline void ResetInterpreterState() {
   scriptSingleFileName = nullptr;
   globalBorder = 200;
   labelCount = 0;
-  labelLog.count = 0;
-  fileLog.count = 0;
+  ClearStringLog(labelLog);
+  ClearStringLog(fileLog);
   defsubList.Clear();
   callStackDepth = 0;
   quitRequested = quitNow = defineEnded = resetRequested = resetPending = 0;

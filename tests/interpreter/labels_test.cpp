@@ -68,5 +68,27 @@ TEST(StringLogTest, NamesAreFoldedAndStoredOnce) {
   EXPECT_EQ(fileLog.count, kStringLogCapacity);
 }
 
+TEST(StringLogTest, LookupsFollowALogEmptiedAndRefilled) {
+  InterpreterHost host;
+  AddStringLogEntry(labelLog, "old");
+  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 1);
+  ClearStringLog(labelLog);
+  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 0);
+  labelLog.names[0].Assign("NEW");  // as the log file is read back
+  labelLog.count = 1;
+  EXPECT_EQ(HasStringLogEntry(labelLog, "new"), 1);
+  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 0);
+}
+
+TEST(LabelsTest, ANewTableForgetsTheLabelsOfTheLastScript) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("*first\n*second\n"));
+  ASSERT_TRUE(host.Try([] { JumpToLabel("second"); }));
+  ASSERT_TRUE(host.SetScript("*other\n"));
+  EXPECT_FALSE(host.Try([] { JumpToLabel("second"); }));
+  ASSERT_TRUE(host.Try([] { JumpToLabel("other"); }));
+  EXPECT_EQ(scriptPos, 7);
+}
+
 }  // namespace
 }  // namespace interpreter_test

@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReaderErrorCase{"\"ab\ncd\"", "文字列中に改行が有ります。", "構文エラー"},
                       ReaderErrorCase{"nosuch", "文字列が来るべきところに文字列がありません。", "構文エラー"},
                       ReaderErrorCase{"12", "文字列が来るべきところに文字列がありません。", "構文エラー"},
-                      ReaderErrorCase{"(\"f\" \"A\" \"B\"", "ファイル文字列指定は(\"ファイル名\")という形式です。", "エラー"},
+                      ReaderErrorCase{"(\"f\" \"A\" \"B\"", "ファイル文字列指定は(\"ファイル名\")という形式です。",
+                                      "エラー"},
                       ReaderErrorCase{"[*x \"A\" \"B\"", "ラベル文字列指定は[*ラベル名]という形式です。", "エラー"},
                       ReaderErrorCase{"$5000", "変数番号5000は0～4095の範囲にありません。", "エラー"}));
 

@@ -2,6 +2,7 @@
 // variable (clamped), a string variable or an array element.
 #include <gtest/gtest.h>
 
+#include "shell/main_window.h"
 #include "shell/plugin_results.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/plugins/test_plugins.h"
@@ -19,6 +20,8 @@ class PluginCommands : public ::testing::Test {
     for (const CommandBinding& b : pluginCommands) BindCommandHandler(b.name, b.handler);
     BindCommandHandler("end", [] { quitRequested = 1; });
   }
+  // A reported error leaves the failure exit status behind for later tests.
+  void TearDown() override { processExitStatus = 0; }
   bool RunGame(const std::string& body) {
     EXPECT_TRUE(host.SetScript("*start\n" + body + "\nend\n")) << host.ErrorMessage();
     quitRequested = 0;

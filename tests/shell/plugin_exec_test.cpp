@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/dll_cache.h"
+#include "shell/main_window.h"
 #include "shell/plugin_results.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/plugins/test_plugins.h"
@@ -22,8 +23,10 @@ TEST(PluginExec, OperandSplitsAtTheFirstSlash) {
     const char* name;
     const char* parameters;
   };
-  const Case cases[] = {
-      {"plug.dll/a/b", "plug.dll", "a/b"}, {"plug.dll", "plug.dll", ""}, {"plug.dll/", "plug.dll", ""}, {"/x", "", "x"}};
+  const Case cases[] = {{"plug.dll/a/b", "plug.dll", "a/b"},
+                        {"plug.dll", "plug.dll", ""},
+                        {"plug.dll/", "plug.dll", ""},
+                        {"/x", "", "x"}};
   for (const Case& c : cases) {
     GeneralPluginCall call = SplitGeneralPluginOperand(c.operand);
     EXPECT_EQ(call.dllName, c.name) << c.operand;
@@ -61,6 +64,7 @@ TEST(PluginExec, MissingLibraryEntryOrOverlongNameIsAnError) {
     EXPECT_EQ(host.ErrorMessage(), Sjis("exec_dllへのDLL指定が不正です"));
     EXPECT_EQ(host.ErrorCaption(), Sjis("エラー"));
   }
+  processExitStatus = 0;  // the reported errors set the failure exit status
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <future>
 #include <thread>
 
+#include "platform/headless/headless_config.h"
 #include "platform/launch.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
 #include "tests/archive/game_folder.h"
 
 namespace {
@@ -78,6 +81,44 @@ TEST(PluginLaunch, WinexecWithoutWaitReturnsAtOnce) {
   for (int i = 0; i < 500 && !std::filesystem::exists("started"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(std::filesystem::exists("started"));
+}
+
+// winexec with its wait, pumping a headless main window until the program
+// reports; ending the engine destroys the window (and so the process).
+class WinexecWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::headless::Config config;
+    config.realtime = true;  // the launched programs run in real time
+    platform::headless::Configure(config);
+    mainWindow = &application;
+    platform::WindowSpec spec;
+    spec.procedure = MainWindowProc;
+    spec.clientWidth = 64;
+    spec.clientHeight = 48;
+    application.window = platform::CreateWindow(spec);
+  }
+  void TearDown() override {
+    mainWindow = nullptr;
+    platform::headless::Configure(platform::headless::Config{});
+  }
+  ScopedGameFolder folder;
+  MainWindow application;
+};
+
+TEST_F(WinexecWait, GoOnOrTheProgramsEndEndsTheWait) {
+  WriteScript("goon.sh", "sleep 0.05; echo 1034 >&$OMBREL_NOTIFY_FD; sleep 1");
+  WriteScript("silent.sh", "sleep 0.05");
+  RunProgram("goon.sh", 1);
+  EXPECT_EQ(application.lastMessage, kWinexecGoOn);
+  RunProgram("silent.sh", 1);
+  EXPECT_EQ(application.lastMessage, kWinexecGoOn);
+  RunProgram("no-such-program.exe", 1);  // returns at once
+}
+
+TEST_F(WinexecWait, EndDestroysTheMainWindow) {
+  WriteScript("end.sh", "echo 1044 >&$OMBREL_NOTIFY_FD");
+  EXPECT_EXIT(RunProgram("end.sh", 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -266,6 +266,8 @@ TEST_F(GtkBackend, KeysBecomeKeyMessagesWithTheirCharacters) {
       {GDK_KEY_F10, GdkModifierType{}, WM_SYSKEYDOWN, VK_F10, -1},
       {GDK_KEY_Left, GdkModifierType{}, WM_KEYDOWN, VK_LEFT, -1},
   };
+  // Key state is reported only to the window in front.
+  ASSERT_TRUE(PumpUntil([&] { return IsForegroundWindow(window_); }));
   for (const auto& c : cases) {
     SCOPED_TRACE(gdk_keyval_name(c.keyval));
     SendKey(window_, c.keyval, c.state, true);
@@ -366,29 +368,6 @@ TEST_F(GtkBackend, IconifyAndFocusEventsReachTheCore) {
   EXPECT_FALSE(core::KeyHeld(VK_CONTROL));
 }
 
-TEST_F(GtkBackend, WaitsBlockUntilTheirTimeOrAWakeFromAnotherThread) {
-  uint32_t start = TimeGetTime();
-  Sleep(20);
-  EXPECT_GE(TimeGetTime() - start, 20u);
-
-  auto began = std::chrono::steady_clock::now();
-  backend::WaitForNativeEvents(40000);
-  auto waited = std::chrono::steady_clock::now() - began;
-  EXPECT_GE(waited, std::chrono::milliseconds(35));
-  EXPECT_LT(waited, std::chrono::milliseconds(1000));
-
-  // A post from a media thread ends a long wait at once.
-  std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PostMessage(window_, WM_USER + 10, 0, 0);
-  });
-  began = std::chrono::steady_clock::now();
-  while (TakeQueued({WM_USER + 10}).empty() && std::chrono::steady_clock::now() - began < std::chrono::seconds(5))
-    backend::WaitForNativeEvents(5000000);
-  poster.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1000));
-}
-
 // What the box looked like when the timeout answered it.
 struct SeenBox {
   std::string title;
@@ -455,6 +434,36 @@ TEST_F(GtkBackend, MessageBoxesShowTheirButtonsAndGiveTheAnswer) {
     EXPECT_FALSE(answerer.seen.ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(window_));
   }
+}
+
+TEST(GtkEventLoop, WaitsBlockUntilTheirTimeOrAWakeFromAnotherThread) {
+  if (!std::getenv("DISPLAY") || !gtk::TryStartGtk(nullptr, nullptr)) GTEST_SKIP() << "no X display";
+  uint32_t start = TimeGetTime();
+  Sleep(20);
+  EXPECT_GE(TimeGetTime() - start, 20u);
+
+  // Let the start-up traffic of the display settle: any native event ends a wait.
+  for (int i = 0; i < 20; ++i) {
+    backend::DrainNativeEvents();
+    Sleep(10);
+  }
+  auto began = std::chrono::steady_clock::now();
+  backend::WaitForNativeEvents(40000);
+  auto waited = std::chrono::steady_clock::now() - began;
+  EXPECT_GE(waited, std::chrono::milliseconds(35));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+
+  // A post from a media thread ends a long wait at once.
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessage(nullptr, WM_USER + 10, 0, 0);
+  });
+  began = std::chrono::steady_clock::now();
+  backend::WaitForNativeEvents(5000000);
+  waited = std::chrono::steady_clock::now() - began;
+  poster.join();
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  EXPECT_EQ(TakeQueued({WM_USER + 10}).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// if and notif: conditions joined by '&' or '&&' decide whether the rest of
+// the line runs; a condition is fchk, lchk or a numeric or string comparison.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/string_log.h"
+
+namespace {
+
+constexpr const char* kFchkInDefineBlock =
+    "fchk\x8F\xF0\x8C\x8F\x8E\xAE\x82\xCD\x81" "A\x92\xE8\x8B`\x83u\x83\x8D\x83" "b\x83N\x82\xC5\x82\xCD\x8Eg\x82\xA6"
+    "\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // fchk条件式は、定義ブロックでは使えません。
+constexpr const char* kLchkInDefineBlock =
+    "lchk\x8F\xF0\x8C\x8F\x8E\xAE\x82\xCD\x81" "A\x92\xE8\x8B`\x83u\x83\x8D\x83" "b\x83N\x82\xC5\x82\xCD\x8Eg\x82\xA6"
+    "\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // lchk条件式は、定義ブロックでは使えません。
+constexpr const char* kBadCondition =
+    "if\x8F\xF0\x8C\x8F\x8E\xAE\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // if条件式が間違っています。
+
+enum class Comparison { kEqual, kNotEqual, kGreaterOrEqual, kLessOrEqual, kGreater, kLess, kNone };
+
+// The define block ends with `game`, which sets defineEnded; until then the
+// define block is running.
+bool InDefineBlock() { return defineEnded == 0; }
+
+unsigned char FoldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// Reads the operator; kNone for a '!' without '=', which stays unread.
+Comparison ReadComparison() {
+  unsigned char c = static_cast<unsigned char>(SkipBlanks());
+  unsigned char next = c == '\0' ? 0 : ScriptByte(scriptPos + 1);
+  switch (c) {
+    case '=':
+      scriptPos += next == '=' ? 2 : 1;
+      return Comparison::kEqual;
+    case '!':
+      if (next != '=') return Comparison::kNone;
+      scriptPos += 2;
+      return Comparison::kNotEqual;
+    case '<':
+      if (next == '>' || next == '=') {
+        scriptPos += 2;
+        return next == '>' ? Comparison::kNotEqual : Comparison::kLessOrEqual;
+      }
+      ++scriptPos;
+      return Comparison::kLess;
+    case '>':
+      if (next == '=') {
+        scriptPos += 2;
+        return Comparison::kGreaterOrEqual;
+      }
+      ++scriptPos;
+      return Comparison::kGreater;
+    default:
+      ReportError(kCaptionError, kBadCondition);
+  }
+}
+
+bool Holds(Comparison op, int order) {
+  switch (op) {
+    case Comparison::kEqual: return order == 0;
+    case Comparison::kNotEqual: return order != 0;
+    case Comparison::kGreaterOrEqual: return order >= 0;
+    case Comparison::kLessOrEqual: return order <= 0;
+    case Comparison::kGreater: return order > 0;
+    case Comparison::kLess: return order < 0;
+    case Comparison::kNone: break;
+  }
+  return false;
+}
+
+// One condition; `previous` is kept when the operator compares nothing.
+bool ReadCondition(bool previous) {
+  unsigned char first = FoldLower(static_cast<unsigned char>(SkipBlanks()));
+  if (first == 'f' || first == 'l') {
+    char word[256];
+    ReadCommandName(word);
+    if (std::strcmp(word, "fchk") == 0) {
+      if (InDefineBlock()) ReportError(kCaptionError, kFchkInDefineBlock);
+      std::string name;
+      ReadStringExpr(name);
+      return HasStringLogEntry(fileLog, name.c_str()) != 0;
+    }
+    if (std::strcmp(word, "lchk") == 0) {
+      if (InDefineBlock()) ReportError(kCaptionError, kLchkInDefineBlock);
+      char label[256];
+      ParseLabelArg(label);
+      return HasStringLogEntry(labelLog, label) != 0;
+    }
+    ReportError(kCaptionError, kBadCondition);
+  }
+  if (first == '"' || first == '$') {
+    std::string left, right;
+    ReadStringExpr(left);
+    Comparison op = ReadComparison();
+    if (op == Comparison::kNone) return previous;
+    ReadStringExpr(right);
+    return Holds(op, std::strcmp(left.c_str(), right.c_str()));
+  }
+  int32_t left = EvalNumExpr();
+  Comparison op = ReadComparison();
+  if (op == Comparison::kNone) return previous;
+  int32_t right = EvalNumExpr();
+  return Holds(op, left < right ? -1 : left > right ? 1 : 0);
+}
+
+void SkipLine() {
+  while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+  if (CurrentScriptByte() == '\n') ++scriptPos;
+}
+
+// `if` goes on while conditions hold; `notif` while they fail.
+void RunCondition(bool wanted) {
+  bool result = false;
+  for (;;) {
+    result = ReadCondition(result);
+    if (SkipBlanks() != '&') break;
+    ++scriptPos;
+    if (CurrentScriptByte() == '&') ++scriptPos;
+    if (result != wanted) {
+      SkipLine();
+      return;
+    }
+  }
+  if (result != wanted) SkipLine();
+}
+
+void CommandIf() { RunCondition(true); }
+void CommandNotif() { RunCondition(false); }
+
+const CommandBinding kConditionCommands[] = {
+    {"if", CommandIf},
+    {"notif", CommandNotif},
+};
+
+}  // namespace
+
+extern const CommandBindings conditionCommands = kConditionCommands;

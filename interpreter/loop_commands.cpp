@@ -1,0 +1,146 @@
+// Counted loops: for pushes a four-entry frame (variable, limit, step and the
+// negated body offset), next steps and tests it, break leaves it.
+#include <cstdint>
+#include <cstring>
+
+#include "interpreter/call_stack.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/labels.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+
+namespace {
+
+constexpr const char* kForStackOverflow =
+    "for\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82"
+    "\xBD\x81" "B";  // for文のせいでスタックが溢れました。
+constexpr const char* kBadForSyntax =
+    "for\x95\xB6\x82\xCC\x8F\x91\x8E\xAE\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81" "Bfor %\x95\xCF\x90\x94\x94\xD4"
+    "\x8D\x86=\x90\x94\x8E\x9A to \x90\x94\x8E\x9A (step \x90\x94\x8E\x9A)\x82\xC5\x82\xB7\x81"
+    "B";  // for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。
+constexpr const char* kNextWithoutFor =
+    "next\x95\xB6\x82\xC6" "for\x95\xB6\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC"
+    "\x82\xB9\x82\xF1\x81" "B";  // next文とfor文が正しく対応していません。
+constexpr const char* kBreakWithoutFor =
+    "break\x95\xB6\x82\xC6" "for\x95\xB6\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82"
+    "\xDC\x82\xB9\x82\xF1\x81" "B";  // break文とfor文が正しく対応していません。
+
+constexpr int32_t kLoopFrameSize = 4;
+
+bool LoopFrameOnTop() { return callStackDepth >= kLoopFrameSize && callStack[callStackDepth - 1] <= 0; }
+
+bool LoopFinished(int32_t value, int32_t limit, int32_t step) {
+  return (value > limit && step > 0) || (value < limit && step < 0);
+}
+
+// Steps over the rest of one statement and its ':' or line feed. A ':'
+// inside a quoted literal or a comment does not end the statement.
+void SkipStatement() {
+  bool quoted = false;
+  for (;;) {
+    unsigned char c = CurrentScriptByte();
+    if (c == '\0') return;
+    ++scriptPos;
+    if (c == '\n') return;
+    if (c == '"') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+    } else if (c == ':' && !quoted) {
+      return;
+    }
+  }
+}
+
+// Moves behind the `next` that closes the loop whose body the cursor is in,
+// counting the loops nested inside it. The end of the script ends the search.
+void SkipToMatchingNext() {
+  char word[256];
+  int32_t nested = 0;
+  while (CurrentScriptByte() != '\0') {
+    ReadCommandName(word);
+    if (std::strcmp(word, "next") == 0) {
+      if (nested == 0) return;
+      --nested;
+    } else if (std::strcmp(word, "for") == 0) {
+      ++nested;
+    }
+    SkipStatement();
+  }
+}
+
+void Expect(bool ok) {
+  if (!ok) ReportError(kCaptionSyntaxError, kBadForSyntax);
+}
+
+void CommandFor() {
+  if (callStackDepth > kCallStackCapacity - kLoopFrameSize) ReportError(kCaptionStackError, kForStackOverflow);
+  Expect(SkipBlanks() == '%');
+  ++scriptPos;
+  int32_t variable = CheckVariableNumber(ParseNumberArg());
+  Expect(SkipBlanks() == '=');
+  ++scriptPos;
+  StoreClamped(variable, EvalNumExpr());
+  callStack[callStackDepth++] = variable;
+
+  char word[256];
+  ReadCommandName(word);
+  Expect(std::strcmp(word, "to") == 0);
+  int32_t limit = EvalNumExpr();
+  callStack[callStackDepth++] = limit;
+
+  int32_t step = 1;
+  int c = SkipBlanks();
+  if (c == 's' || c == 'S') {
+    ReadCommandName(word);
+    Expect(std::strcmp(word, "step") == 0);
+    step = EvalNumExpr();
+  }
+  callStack[callStackDepth++] = step;
+  callStack[callStackDepth++] = -scriptPos;
+
+  if (LoopFinished(numVars[variable], limit, step)) {
+    callStackDepth -= kLoopFrameSize;
+    SkipToMatchingNext();
+  }
+}
+
+void CommandNext() {
+  if (!LoopFrameOnTop()) ReportError(kCaptionStackError, kNextWithoutFor);
+  int32_t* frame = &callStack[callStackDepth - kLoopFrameSize];
+  int32_t variable = CheckVariableNumber(frame[0]);
+  int32_t limit = frame[1];
+  int32_t step = frame[2];
+  StoreClamped(variable, static_cast<int32_t>(static_cast<uint32_t>(numVars[variable]) + static_cast<uint32_t>(step)));
+  if (LoopFinished(numVars[variable], limit, step)) {
+    callStackDepth -= kLoopFrameSize;
+  } else {
+    scriptPos = -frame[3];
+  }
+}
+
+void CommandBreak() {
+  if (!LoopFrameOnTop()) ReportError(kCaptionStackError, kBreakWithoutFor);
+  if (SkipBlanks() == '*') {
+    callStackDepth -= kLoopFrameSize;
+    char label[256];
+    ParseLabelArg(label);
+    JumpToLabel(label);
+    return;
+  }
+  SkipToMatchingNext();
+  callStackDepth -= kLoopFrameSize;
+}
+
+const CommandBinding kLoopCommands[] = {
+    {"for", CommandFor},
+    {"next", CommandNext},
+    {"break", CommandBreak},
+};
+
+}  // namespace
+
+extern const CommandBindings loopCommands = kLoopCommands;

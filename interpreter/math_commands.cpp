@@ -1,0 +1,157 @@
+// Arithmetic on numeric variables: add (which also appends to a string
+// variable), sub, mul, div, mod, inc, dec, rnd, rnd2, sin, cos and tan.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+#include "shell/random_numbers.h"
+
+namespace {
+
+constexpr const char* kAddNeedsVariable =
+    "add\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x81^\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5"
+    "\x82\xB7\x81" "B";  // addの第一引数は数字／文字変数です。
+constexpr const char* kSubNeedsNumVar =
+    "sub\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // subの第一引数は数字変数です。
+constexpr const char* kMulNeedsNumVar =
+    "mul\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // mulの第一引数は数字変数です。
+constexpr const char* kDivNeedsNumVar =
+    "div\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // divの第一引数は数字変数です。
+constexpr const char* kModNeedsNumVar =
+    "mod\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // modの第一引数は数字変数です。
+constexpr const char* kIncNeedsNumVar =
+    "inc\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // incの引数は数字変数です。
+constexpr const char* kDecNeedsNumVar =
+    "dec\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // decの引数は数字変数です。
+constexpr const char* kRndNeedsNumVar =
+    "rnd\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // rndの第一引数は数字変数です。
+constexpr const char* kRnd2NeedsNumVar =
+    "rnd2\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // rnd2の第一引数は数字変数です。
+constexpr const char* kSinNeedsNumVar =
+    "sin\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // sinの第一引数は数字変数です。
+constexpr const char* kCosNeedsNumVar =
+    "cos\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // cosの第一引数は数字変数です。
+constexpr const char* kTanNeedsNumVar =
+    "tan\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // tanの第一引数は数字変数です。
+constexpr const char* kDivideByZero = "\x82O\x82\xC5\x8F\x9C\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で除算しました。
+constexpr const char* kModuloByZero =
+    "\x82O\x82\xC5\x8F\xE8\x97]\x89\x89\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で剰余演算しました。
+
+// The degree factor scripts were written against; it is a little above pi/180.
+constexpr double kRadiansPerDegree = 0.01745329277777778;
+
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
+// A binary operation on %var and one number, stored with the bounds applied.
+template <int32_t (*kOperation)(int32_t, int32_t)>
+void ApplyToNumVar(const char* message) {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, message);
+  ExpectComma();
+  int32_t operand = EvalNumExpr();
+  StoreClamped(target, kOperation(numVars[target], operand));
+}
+
+int32_t Subtract(int32_t a, int32_t b) { return Wrap(int64_t{a} - b); }
+int32_t Multiply(int32_t a, int32_t b) { return Wrap(int64_t{a} * b); }
+// INT_MIN / -1 does not fit: it gives INT_MIN, and the remainder 0.
+int32_t Divide(int32_t a, int32_t b) {
+  if (b == 0) ReportError(kCaptionZeroDivideError, kDivideByZero);
+  return Wrap(int64_t{a} / b);
+}
+int32_t Remainder(int32_t a, int32_t b) {
+  if (b == 0) ReportError(kCaptionZeroDivideError, kModuloByZero);
+  return Wrap(int64_t{a} % b);
+}
+
+void CommandAdd() {
+  if (SkipBlanks() == '$') {
+    int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
+    ExpectComma();
+    std::string text(strVars[target].c_str());
+    std::string tail;
+    ReadStringExpr(tail);
+    text += tail;
+    strVars[target].Assign(text.c_str());
+    return;
+  }
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
+  ExpectComma();
+  int32_t operand = EvalNumExpr();
+  StoreClamped(target, Wrap(int64_t{numVars[target]} + operand));
+}
+
+void CommandSub() { ApplyToNumVar<Subtract>(kSubNeedsNumVar); }
+void CommandMul() { ApplyToNumVar<Multiply>(kMulNeedsNumVar); }
+void CommandDiv() { ApplyToNumVar<Divide>(kDivNeedsNumVar); }
+void CommandMod() { ApplyToNumVar<Remainder>(kModNeedsNumVar); }
+
+void CommandInc() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIncNeedsNumVar);
+  StoreClamped(target, Wrap(int64_t{numVars[target]} + 1));
+}
+
+void CommandDec() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kDecNeedsNumVar);
+  StoreClamped(target, Wrap(int64_t{numVars[target]} - 1));
+}
+
+// 0 .. range - 1; an empty range gives 0.
+int32_t RandomBelow(int64_t range) { return range <= 0 ? 0 : static_cast<int32_t>(NextRandom() % range); }
+
+void CommandRnd() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kRndNeedsNumVar);
+  ExpectComma();
+  StoreClamped(target, RandomBelow(EvalNumExpr()));
+}
+
+void CommandRnd2() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kRnd2NeedsNumVar);
+  ExpectComma();
+  int32_t low = EvalNumExpr();
+  ExpectComma();
+  int32_t high = EvalNumExpr();
+  if (high < low) std::swap(low, high);
+  StoreClamped(target, Wrap(low + int64_t{RandomBelow(int64_t{high} - low + 1)}));
+}
+
+// 1000 times the function of the angle, rounded half away from zero and
+// saturated to 32 bits (tan near 90 degrees is far outside them).
+int32_t ScaledTrig(double (*function)(double), int32_t degrees) {
+  double scaled = function(degrees * kRadiansPerDegree) * 1000.0;
+  scaled = scaled >= 0 ? scaled + 0.5 : scaled - 0.5;
+  if (!(scaled > -2147483648.0)) return INT32_MIN;
+  if (scaled >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(scaled);
+}
+
+template <double (*kFunction)(double)>
+void ApplyTrig(const char* message) {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, message);
+  ExpectComma();
+  StoreClamped(target, ScaledTrig(kFunction, EvalNumExpr()));
+}
+
+double Sine(double x) { return std::sin(x); }
+double Cosine(double x) { return std::cos(x); }
+double Tangent(double x) { return std::tan(x); }
+
+void CommandSin() { ApplyTrig<Sine>(kSinNeedsNumVar); }
+void CommandCos() { ApplyTrig<Cosine>(kCosNeedsNumVar); }
+void CommandTan() { ApplyTrig<Tangent>(kTanNeedsNumVar); }
+
+const CommandBinding kMathCommands[] = {
+    {"add", CommandAdd}, {"sub", CommandSub},   {"mul", CommandMul}, {"div", CommandDiv},
+    {"mod", CommandMod}, {"inc", CommandInc},   {"dec", CommandDec}, {"rnd", CommandRnd},
+    {"rnd2", CommandRnd2}, {"sin", CommandSin}, {"cos", CommandCos}, {"tan", CommandTan},
+};
+
+}  // namespace
+
+extern const CommandBindings mathCommands = kMathCommands;

@@ -1,0 +1,173 @@
+// String commands: number to text (itoa, itoa2 in full-width digits), text
+// to number (atoi), length, byte substrings, comparison and splitting.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+#include "platform/encoding.h"
+
+namespace {
+
+constexpr const char* kItoaNeedsStrVar =
+    "itoa\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // itoaの第一引数は文字変数です。
+constexpr const char* kAtoiNeedsNumVar =
+    "atoi\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // atoiの第一引数は数字変数です。
+constexpr const char* kLenNeedsNumVar =
+    "len\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // lenの第一引数は数字変数です。
+constexpr const char* kMidNeedsStrVar =
+    "mid\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // midの第一引数は文字変数です。
+constexpr const char* kCmpNeedsNumVar =
+    "cmp\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // cmpの第一引数は数字変数です。
+constexpr const char* kSplitDelimiterNotOneByte =
+    "split\x82\xCC\x95\xAA\x8A\x84\x95\xB6\x8E\x9A\x82\xCD\x88\xEA\x95\xB6\x8E\x9A\x82\xC5\x82\xB7";  // splitの分割文字は一文字です
+constexpr const char* kBadSplitTarget =
+    "split\x82\xC9\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xE9\x82\xCC\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xA9\x95\xB6"
+    "\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81i\x94z\x97\xF1\x82\xCD\x8C\xBB\x8D\xDD\x82\xCC\x82\xC6\x82\xB1\x82\xEB"
+    "\x95s\x89\xC2\x81j";  // splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）
+
+constexpr const char* kFullWidthMinus = "\x81|";  // －
+constexpr unsigned char kFullWidthDigitLead = 0x82;
+constexpr unsigned char kFullWidthZeroTrail = 0x4F;  // ０
+
+// The C library's atoi: blanks, an optional sign, digits; wraps in 32 bits.
+int32_t TextToNumber(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  uint32_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+void CommandItoa() {
+  int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kItoaNeedsStrVar);
+  ExpectComma();
+  strVars[target].Assign(std::to_string(EvalNumExpr()).c_str());
+}
+
+void CommandItoa2() {
+  int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kItoaNeedsStrVar);
+  ExpectComma();
+  std::string wide;
+  for (char c : std::to_string(EvalNumExpr())) {
+    if (c == '-') {
+      wide += kFullWidthMinus;
+    } else {
+      wide.push_back(static_cast<char>(kFullWidthDigitLead));
+      wide.push_back(static_cast<char>(kFullWidthZeroTrail + (c - '0')));
+    }
+  }
+  strVars[target].Assign(wide.c_str());
+}
+
+void CommandAtoi() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kAtoiNeedsNumVar);
+  ExpectComma();
+  std::string text;
+  ReadStringExpr(text);
+  numVars[target] = TextToNumber(text.c_str());
+}
+
+void CommandLen() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kLenNeedsNumVar);
+  ExpectComma();
+  std::string text;
+  ReadStringExpr(text);
+  numVars[target] = static_cast<int32_t>(text.size());
+}
+
+// Byte offsets: a negative start counts from 0, a negative length is empty.
+void CommandMid() {
+  int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMidNeedsStrVar);
+  ExpectComma();
+  std::string text;
+  ReadStringExpr(text);
+  ExpectComma();
+  int64_t start = EvalNumExpr();
+  ExpectComma();
+  int64_t length = EvalNumExpr();
+  if (start < 0) start = 0;
+  int64_t size = static_cast<int64_t>(text.size());
+  std::string piece;
+  if (length > 0 && start < size) piece = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+  strVars[target].Assign(piece.c_str());
+}
+
+void CommandCmp() {
+  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kCmpNeedsNumVar);
+  ExpectComma();
+  std::string a, b;
+  ReadStringExpr(a);
+  ExpectComma();
+  ReadStringExpr(b);
+  int order = std::strcmp(a.c_str(), b.c_str());  // compares the bytes as unsigned
+  numVars[target] = order == 0 ? 0 : order < 0 ? -1 : 1;
+}
+
+// The next piece of `text` from `pos` up to the delimiter byte (stepped
+// over) or the end; double-byte characters are taken whole.
+std::string NextPiece(const std::string& text, size_t& pos, char delimiter) {
+  size_t start = pos;
+  while (pos < text.size() && text[pos] != delimiter) {
+    bool pair = platform::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size();
+    pos += pair ? 2 : 1;
+  }
+  std::string piece = text.substr(start, pos - start);
+  if (pos < text.size()) ++pos;
+  return piece;
+}
+
+// The targets after the source and the delimiter; the list ends at the
+// first target that no comma follows.
+void SplitInto(const std::string& text, const std::string& delimiter) {
+  size_t pos = 0;
+  do {
+    ExpectComma();
+    int c = SkipBlanks();
+    if (c != '$' && c != '%') ReportError(kCaptionError, kBadSplitTarget);
+    int32_t target = c == '$' ? ReadStrVarTarget(kCaptionError, kBadSplitTarget)
+                              : ReadNumVarTarget(kCaptionError, kBadSplitTarget);
+    std::string piece = NextPiece(text, pos, delimiter[0]);
+    if (c == '$') {
+      strVars[target].Assign(piece.c_str());
+    } else {
+      numVars[target] = TextToNumber(piece.c_str());
+    }
+  } while (SkipBlanks() == ',');
+}
+
+void ReadSource(std::string& text, std::string& delimiter) {
+  ReadStringExpr(text);
+  ExpectComma();
+  ReadStringExpr(delimiter);
+  if (delimiter.size() != 1) ReportError(kCaptionError, kSplitDelimiterNotOneByte);
+}
+
+void CommandSplit() {
+  std::string text, delimiter;
+  ReadSource(text, delimiter);
+  SplitInto(text, delimiter);
+}
+
+void CommandSplitnum() {
+  std::string text, delimiter;
+  ReadSource(text, delimiter);
+  ExpectComma();
+  EvalNumExpr();  // read for the form's sake; it changes nothing
+  SplitInto(text, delimiter);
+}
+
+const CommandBinding kStringCommands[] = {
+    {"itoa", CommandItoa}, {"itoa2", CommandItoa2}, {"atoi", CommandAtoi},   {"len", CommandLen},
+    {"mid", CommandMid},   {"cmp", CommandCmp},     {"split", CommandSplit}, {"splitnum", CommandSplitnum},
+};
+
+}  // namespace
+
+extern const CommandBindings stringCommands = kStringCommands;

@@ -1,0 +1,142 @@
+// Assignment (mov, mov3..mov10, movl) and the define block's declarations:
+// arrays, intlimit bounds, numeric and string aliases.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+
+namespace {
+
+constexpr const char* kMovNeedsVariable =
+    "mov\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x81^\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x81^\x94"
+    "z\x97\xF1\x82\xC5\x82\xB7\x81" "B";  // movの第一引数は数字／文字変数／配列です。
+constexpr const char* kMovNNeedsNumVar =
+    "mov%d\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
+    "B";  // mov%dの第一引数は数字変数です。
+constexpr const char* kMovlNeedsArray =
+    "movl\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD?\x90\x94\x8E\x9A\x82\xC5\x82\xB7\x81" "B";  // movlの第一引数は?数字です。
+constexpr const char* kDimNeedsArray =
+    "Dim\x95\xB6\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD~\x90\x94\x8E\x9A\x82\xC5\x82\xB7\x81" "B";  // Dim文の第一引数は~数字です。
+constexpr const char* kTooManyNumAliases =
+    "\x90\x94\x8E\x9A\x83G\x83" "C\x83\x8A\x83" "A\x83X\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";  // 数字エイリアスが多すぎます。
+constexpr const char* kDuplicateNumAlias =
+    "\x90\x94\x8E\x9A\x83G\x83" "C\x83\x8A\x83" "A\x83X%s\x82\xAA\x93\xF1\x8F" "d\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4"
+    "\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // 数字エイリアス%sが二重定義されています。
+constexpr const char* kTooManyStrAliases =
+    "\x95\xB6\x8E\x9A\x97\xF1\x83G\x83" "C\x83\x8A\x83" "A\x83X\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81"
+    "B";  // 文字列エイリアスが多すぎます。
+constexpr const char* kDuplicateStrAlias =
+    "\x95\xB6\x8E\x9A\x97\xF1\x83G\x83" "C\x83\x8A\x83" "A\x83X%s\x82\xAA\x93\xF1\x8F" "d\x92\xE8\x8B`\x82\xB3\x82\xEA"
+    "\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // 文字列エイリアス%sが二重定義されています。
+
+void CommandMov() {
+  int c = SkipBlanks();
+  if (c == '%') {
+    int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
+    ExpectComma();
+    StoreClamped(target, EvalNumExpr());
+  } else if (c == '$') {
+    int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
+    ExpectComma();
+    std::string value;
+    ReadStringExpr(value);
+    strVars[target].Assign(value.c_str());
+  } else if (c == '?') {
+    ++scriptPos;
+    int32_t number;
+    ArrayIndexList indices;
+    ParseArrayRef(&number, &indices, kArrayRefElement);
+    ExpectComma();
+    SetArrayElement(number, indices, EvalNumExpr());  // array elements have no bounds
+  } else {
+    ReportError(kCaptionSyntaxError, kMovNeedsVariable);
+  }
+}
+
+// Each value is stored as soon as it is read, so later values see earlier ones.
+template <int kCount>
+void CommandMovN() {
+  if (SkipBlanks() != '%') ReportErrorFormat(kCaptionSyntaxError, kMovNNeedsNumVar, kCount);
+  ++scriptPos;
+  int32_t first = ParseNumberArg();
+  for (int32_t i = 0; i < kCount; ++i) {
+    ExpectComma();
+    int32_t value = EvalNumExpr();
+    numVars[CheckVariableNumber(static_cast<int32_t>(static_cast<uint32_t>(first) + static_cast<uint32_t>(i)))] = value;
+  }
+  ClampAllNumVars();
+}
+
+void CommandMovl() {
+  if (SkipBlanks() != '?') ReportError(kCaptionError, kMovlNeedsArray);
+  ++scriptPos;
+  int32_t number;
+  ArrayIndexList leading;
+  ParseArrayRef(&number, &leading, kArrayRefRow);
+  ArrayVar* array = FindArrayVar(number);  // ParseArrayRef refused an undeclared one
+  int32_t count = array->maxIndex[array->dimCount - 1] + 1;
+  std::vector<int32_t> values(static_cast<size_t>(count));
+  for (int32_t& value : values) {
+    ExpectComma();
+    value = EvalNumExpr();
+  }
+  array->FillArrayVarLastDim(leading, values.data());
+}
+
+void CommandDim() {
+  if (SkipBlanks() != '?') ReportError(kCaptionError, kDimNeedsArray);
+  ++scriptPos;
+  int32_t number;
+  ArrayIndexList maxima;
+  ParseArrayRef(&number, &maxima, kArrayRefDeclare);
+  DeclareArray(number, maxima);
+}
+
+void CommandIntlimit() {
+  int32_t number = CheckVariableNumber(EvalNumExpr());
+  ExpectComma();
+  int32_t lower = EvalNumExpr();
+  ExpectComma();
+  int32_t upper = EvalNumExpr();
+  SetIntLimit(number, lower, upper);
+}
+
+void CommandNumalias() {
+  char name[256];
+  ReadCommandName(name);
+  ExpectComma();
+  int32_t value = EvalNumExpr();
+  if (numAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyNumAliases);
+  if (FindNumAlias(name) != nullptr) ReportErrorFormat(kCaptionError, kDuplicateNumAlias, name);
+  AddNumAlias(name, value);
+}
+
+void CommandStralias() {
+  char name[256];
+  ReadCommandName(name);
+  ExpectComma();
+  std::string value;
+  ReadStringExpr(value);
+  if (strAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyStrAliases);
+  if (FindStrAlias(name) != nullptr) ReportErrorFormat(kCaptionError, kDuplicateStrAlias, name);
+  AddStrAlias(name, value.c_str());
+}
+
+const CommandBinding kVariableCommands[] = {
+    {"mov", CommandMov},           {"mov3", CommandMovN<3>},     {"mov4", CommandMovN<4>},
+    {"mov5", CommandMovN<5>},      {"mov6", CommandMovN<6>},     {"mov7", CommandMovN<7>},
+    {"mov8", CommandMovN<8>},      {"mov9", CommandMovN<9>},     {"mov10", CommandMovN<10>},
+    {"movl", CommandMovl},         {"dim", CommandDim},          {"intlimit", CommandIntlimit},
+    {"numalias", CommandNumalias}, {"stralias", CommandStralias},
+};
+
+}  // namespace
+
+extern const CommandBindings variableCommands = kVariableCommands;

@@ -1,0 +1,27 @@
+// Readers of the '%' and '$' targets that commands store into, shared by the
+// variable, string, arithmetic, loop and trap commands.
+#include "interpreter/variable_targets.h"
+
+#include "interpreter/operands.h"
+#include "interpreter/report_error.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variables.h"
+
+namespace {
+
+int32_t ReadTarget(char sigil, const char* caption, const char* message) {
+  if (SkipBlanks() != sigil) ReportError(caption, message);
+  ++scriptPos;
+  return CheckVariableNumber(ParseNumberArg());
+}
+
+}  // namespace
+
+int32_t ReadNumVarTarget(const char* caption, const char* message) { return ReadTarget('%', caption, message); }
+
+int32_t ReadStrVarTarget(const char* caption, const char* message) { return ReadTarget('$', caption, message); }
+
+void StoreClamped(int32_t number, int32_t value) {
+  numVars[number] = value;
+  ClampAllNumVars();
+}

@@ -1,0 +1,12 @@
+// The variable operands of commands: a '%' or '$' followed by a variable
+// number, with the command's own message when the sigil is missing.
+#pragma once
+
+#include <cstdint>
+
+// Reads '%' and a variable number; without the '%' reports (caption, message).
+int32_t ReadNumVarTarget(const char* caption, const char* message);
+// Reads '$' and a variable number; without the '$' reports (caption, message).
+int32_t ReadStrVarTarget(const char* caption, const char* message);
+// Stores into a numeric variable and applies the intlimit bounds.
+void StoreClamped(int32_t number, int32_t value);
