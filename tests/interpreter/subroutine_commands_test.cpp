@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/subroutine_commands.h"
-#include "tests/interpreter/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace {

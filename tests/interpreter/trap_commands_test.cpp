@@ -11,7 +11,7 @@
 #include "platform/window.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
-#include "tests/interpreter/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/interpreter/game_script.h"
+#include "tests/support/game_script.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_folder.h"
+#include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/script_text.h"
 
@@ -36,13 +37,8 @@ TEST(EngineStartupTest, DefineResetLoadsTheScriptAgain) {
 }
 
 TEST(EngineStartupTest, ScriptErrorEndsWithStatusOneAndItsBox) {
-  GameFolder game;
-  game.Write("0.txt", ShiftJisScript("*define\ngame\n*start\nnosuchcommand\n"));
-  auto result = RunHeadless(game.Path(), {});
-  EXPECT_EQ(result.exitStatus, 1);
-  ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0].caption, "構文エラー");
-  EXPECT_EQ(result.boxes[0].text.rfind("不正な命令\"nosuchcommand\"です。\n\n0.txt line:4\n", 0), 0u);
+  game_script::ExpectError(game_script::RunScript(game_script::Game("nosuchcommand")), "構文エラー",
+                           "不正な命令\"nosuchcommand\"です。", 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_folder.h"
+#include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/script_text.h"
 
@@ -83,12 +84,8 @@ TEST(ShellCommandsTest, OperandErrorsAreReportedWithTheirTexts) {
       {"game", "構文エラー", "不正な命令\"game\"です。"},
   };
   for (const auto& c : cases) {
-    auto result = Play(std::string("*define\ngame\n*start\n") + c.statement + "\nend\n");
-    EXPECT_EQ(result.exitStatus, 1) << c.statement;
-    ASSERT_EQ(result.boxes.size(), 1u) << c.statement;
-    EXPECT_EQ(result.boxes[0].caption, c.caption) << c.statement;
-    EXPECT_EQ(result.boxes[0].text.rfind(std::string(c.message) + "\n\n0.txt line:4\n", 0), 0u)
-        << c.statement << " gave " << result.boxes[0].text;
+    SCOPED_TRACE(c.statement);
+    game_script::ExpectError(game_script::RunScript(game_script::Game(c.statement)), c.caption, c.message, 4);
   }
 }
 

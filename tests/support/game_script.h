@@ -1,5 +1,5 @@
 // Runs a test script as a whole game in ombrel-headless and checks the error
-// box a script error ends with, for the command tests of the interpreter.
+// box a script error ends with.
 #pragma once
 
 #include <string>
