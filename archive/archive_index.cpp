@@ -5,7 +5,6 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_settings.h"
 
-ArchiveBucket archiveIndex[kArchiveBucketCount];
 uint8_t archiveIndexBuilt = 0;
 std::vector<std::string> indexedArchivePaths;
 

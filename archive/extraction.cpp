@@ -17,7 +17,6 @@
 #include "shell/dll_cache.h"
 #include "shell/main_window.h"
 
-std::vector<std::string> extractorPlugins;
 int32_t extractorCount = 0;
 
 namespace {

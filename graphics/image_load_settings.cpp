@@ -7,7 +7,6 @@
 #include "archive/archive_settings.h"
 
 int32_t defaultTransMode = 0;
-String imagePlugins[kMaxImagePlugins];
 int32_t imagePluginCount = 0;
 int32_t jpegMode = 0;
 int32_t noLoadError = 0;

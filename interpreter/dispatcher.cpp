@@ -55,7 +55,6 @@ bool PlayVoiceShorthand(const char* name) {
 
 }  // namespace
 
-StringQueue defsubList;
 
 void DispatchCommand(const char* name, int defineMode) {
   if (resetPending) {

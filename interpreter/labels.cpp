@@ -30,7 +30,6 @@ void FoldLower(char* text) {
 
 }  // namespace
 
-LabelRow labelTable[kLabelCapacity];
 int32_t labelCount = 0;
 
 namespace {

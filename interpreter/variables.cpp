@@ -42,18 +42,13 @@ constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
 }  // namespace
 
 int32_t numVars[kVariableCount];
-String strVars[kVariableCount];
 int32_t numVarLower[kVariableCount];
 int32_t numVarUpper[kVariableCount];
 
-String numAliasNames[kAliasCapacity];
 int32_t numAliasValues[kAliasCapacity];
 int32_t numAliasCount = 0;
-String strAliasNames[kAliasCapacity];
-String strAliasValues[kAliasCapacity];
 int32_t strAliasCount = 0;
 
-ArrayVar arrayVars[kArrayCapacity];
 int32_t arrayCount = 0;
 
 namespace {

@@ -2,7 +2,6 @@
 // the used part; a slot whose load failed keeps its name and a null module.
 #include "shell/dll_cache.h"
 
-DllCache dllCache;
 
 DllCache::~DllCache() {
   for (int i = 0; i < kDllCacheSlots && names[i]; ++i) {

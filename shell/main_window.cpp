@@ -9,7 +9,6 @@
 #include "platform/window.h"
 
 MainWindow* mainWindow = nullptr;
-platform::InstanceLock* instanceMutex = nullptr;
 platform::AcceleratorTable accelTable;
 char tempDirPath[256] = {};
 char messageBuffer[2000] = {};
