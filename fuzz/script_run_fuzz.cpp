@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildLabelTable();
     scriptPos = 0;
     RunInterpreter(defineMode);
-  } catch (const ScriptErrorExit&) {
+  } catch (const ErrorUnwind&) {
     // A reported error or the pass limit: both are a normal end here.
   }
   return 0;

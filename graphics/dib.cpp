@@ -125,7 +125,7 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
   BitmapFileHeader file;
   std::memcpy(&file, data, kFileHeaderBytes);
   const uint32_t headerBytes = ReadU32(data + kFileHeaderBytes);
-  // Windows 3 headers and their V2..V5 extensions; the core (OS/2) form is not read.
+  // The 40-byte info header and its V2..V5 extensions; the 12-byte core form is not read.
   if (headerBytes < kCoreInfoBytes || headerBytes > 124 || size < kFileHeaderBytes + headerBytes) return 0;
   BitmapInfoHeader header;
   std::memcpy(&header, data + kFileHeaderBytes, kCoreInfoBytes);

@@ -11,7 +11,7 @@ inline constexpr const char* kCaptionTagError = "\x83^\x83O\x83G\x83\x89\x81["; 
 inline constexpr const char* kCaptionLoadError = "\x83\x8D\x81[\x83h\x83G\x83\x89\x81[";  // ロードエラー
 inline constexpr const char* kCaptionLabelError = "\x83\x89\x83x\x83\x8B\x83G\x83\x89\x81[";  // ラベルエラー
 inline constexpr const char* kCaptionRuntimeError = "\x8E\xC0\x8Ds\x8E\x9E\x83G\x83\x89\x81[";  // 実行時エラー
-inline constexpr const char* kCaptionScriptError =
+inline constexpr const char* kCaptionScriptFault =
     "\x83X\x83N\x83\x8A\x83v\x83g\x83G\x83\x89\x81[";  // スクリプトエラー
 inline constexpr const char* kCaptionDefineBlockError =
     "\x92\xE8\x8B`\x83u\x83\x8D\x83" "b\x83N\x83G\x83\x89\x81[";  // 定義ブロックエラー

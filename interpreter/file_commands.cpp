@@ -17,6 +17,7 @@
 #include "interpreter/operands.h"
 #include "interpreter/profile_reader.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/files.h"
 #include "shell/plugin_results.h"
@@ -49,14 +50,6 @@ constexpr const char* kGetiniNeedsStrVar =
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // A `%` or `$` target: the variable number after the sigil, or an error.
-int32_t ReadVariableTarget(int sigil, const char* caption, const char* message) {
-  if (SkipBlanks() != sigil) ReportError(caption, message);
-  ++scriptPos;
-  int32_t number = CheckVariableNumber(ParseNumberArg());
-  SkipBlanks();
-  return number;
-}
-
 bool NextOperandFollows() {
   if (SkipBlanks() != ',') return false;
   ++scriptPos;
@@ -92,7 +85,7 @@ void CommandCsvread() {
 }
 
 void CommandCsveof() {
-  int32_t number = ReadVariableTarget('%', kCaptionSyntaxError, kCsveofNeedsNumVar);
+  int32_t number = ReadNumVarTarget(kCaptionSyntaxError, kCsveofNeedsNumVar);
   RequireCsvFile();
   numVars[number] = CsvAtEnd();
   ClampAllNumVars();
@@ -127,7 +120,7 @@ void CommandCsvwrite() {
 }
 
 void CommandReadfile() {
-  int32_t number = ReadVariableTarget('$', kCaptionSyntaxError, kReadfileNeedsStrVar);
+  int32_t number = ReadStrVarTarget(kCaptionSyntaxError, kReadfileNeedsStrVar);
   ExpectComma();
   std::string name;
   ReadStringExpr(name);
@@ -158,7 +151,7 @@ void CommandFileremove() {
 }
 
 void CommandFileexist() {
-  int32_t number = ReadVariableTarget('%', kCaptionError, kFileexistNeedsNumVar);
+  int32_t number = ReadNumVarTarget(kCaptionError, kFileexistNeedsNumVar);
   ExpectComma();
   std::string name;
   ReadStringExpr(name);
@@ -168,9 +161,7 @@ void CommandFileexist() {
 }
 
 void CommandGetreg() {
-  if (SkipBlanks() != '$') ReportError(kCaptionSyntaxError, kGetregNeedsStrVar);
-  ++scriptPos;
-  int32_t number = CheckVariableNumber(EvalNumExpr());
+  int32_t number = ReadStrVarTargetExpr(kCaptionSyntaxError, kGetregNeedsStrVar);
   ExpectComma();
   std::string keyPath, valueName;
   ReadStringExpr(keyPath);
@@ -180,7 +171,7 @@ void CommandGetreg() {
 }
 
 void CommandGetini() {
-  int32_t number = ReadVariableTarget('$', kCaptionSyntaxError, kGetiniNeedsStrVar);
+  int32_t number = ReadStrVarTarget(kCaptionSyntaxError, kGetiniNeedsStrVar);
   ExpectComma();
   std::string file, section, key;
   ReadStringExpr(file);

@@ -147,7 +147,7 @@ void RunInterpreter(int defineMode) {
     }
     switch (b) {
       case '\0':
-        ReportError(kCaptionScriptError, kEndOfScript);
+        ReportError(kCaptionScriptFault, kEndOfScript);
       case '\t':
       case '\n':
       case ' ':

@@ -32,7 +32,7 @@ struct InterpreterSeams {
   bool (*stepBoxChecked)();
 
   // Error shutdown: layer plug-ins' Finalize, and silencing every sound with
-  // no fades (music, CD, waveaudio and all DirectSound channels).
+  // no fades (music, CD, waveaudio and all 200 sound channels).
   void (*finalizeLayers)();
   void (*silenceAllSound)();
   // The last step of an error, after the box: ends the process with that

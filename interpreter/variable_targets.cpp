@@ -2,6 +2,7 @@
 // variable, string, arithmetic, loop and trap commands.
 #include "interpreter/variable_targets.h"
 
+#include "interpreter/expressions.h"
 #include "interpreter/operands.h"
 #include "interpreter/report_error.h"
 #include "interpreter/script_buffer.h"
@@ -9,17 +10,29 @@
 
 namespace {
 
-int32_t ReadTarget(char sigil, const char* caption, const char* message) {
+int32_t ReadTarget(char sigil, bool expression, const char* caption, const char* message) {
   if (SkipBlanks() != sigil) ReportError(caption, message);
   ++scriptPos;
-  return CheckVariableNumber(ParseNumberArg());
+  return CheckVariableNumber(expression ? EvalNumExpr() : ParseNumberArg());
 }
 
 }  // namespace
 
-int32_t ReadNumVarTarget(const char* caption, const char* message) { return ReadTarget('%', caption, message); }
+int32_t ReadNumVarTarget(const char* caption, const char* message) {
+  return ReadTarget('%', false, caption, message);
+}
 
-int32_t ReadStrVarTarget(const char* caption, const char* message) { return ReadTarget('$', caption, message); }
+int32_t ReadStrVarTarget(const char* caption, const char* message) {
+  return ReadTarget('$', false, caption, message);
+}
+
+int32_t ReadNumVarTargetExpr(const char* caption, const char* message) {
+  return ReadTarget('%', true, caption, message);
+}
+
+int32_t ReadStrVarTargetExpr(const char* caption, const char* message) {
+  return ReadTarget('$', true, caption, message);
+}
 
 void StoreClamped(int32_t number, int32_t value) {
   numVars[number] = value;

@@ -8,5 +8,9 @@
 int32_t ReadNumVarTarget(const char* caption, const char* message);
 // Reads '$' and a variable number; without the '$' reports (caption, message).
 int32_t ReadStrVarTarget(const char* caption, const char* message);
+// The same with the number read as a whole expression (commands whose
+// target number is an expression: date, time, getversion, getreg).
+int32_t ReadNumVarTargetExpr(const char* caption, const char* message);
+int32_t ReadStrVarTargetExpr(const char* caption, const char* message);
 // Stores into a numeric variable and applies the intlimit bounds.
 void StoreClamped(int32_t number, int32_t value);

@@ -189,15 +189,36 @@ const String* FindStrAlias(const char* name) {
   return nullptr;
 }
 
-void ClearAllVariables() {
-  std::memset(numVars, 0, sizeof numVars);
-  for (String& s : strVars) {
-    if (!s.empty()) s.Assign(nullptr);
+void ClearVariables(int32_t first, int32_t end) {
+  first = first < 0 ? 0 : first;
+  end = end > kVariableCount ? kVariableCount : end;
+  for (int32_t i = first; i < end; ++i) {
+    numVars[i] = 0;
+    if (!strVars[i].empty()) strVars[i].Assign(nullptr);
   }
+}
+
+void ClearIntLimits() {
   std::memset(numVarUpper, 0xFF, sizeof numVarUpper);
   std::memset(numVarLower, 0xFF, sizeof numVarLower);
   std::memset(isBounded, 0, sizeof isBounded);
   boundedVarCount = 0;
+}
+
+void ClearAliases() {
+  for (int i = 0; i < kAliasCapacity; ++i) {
+    numAliasNames[i].Assign(nullptr);
+    numAliasValues[i] = 0;
+    strAliasNames[i].Assign(nullptr);
+    strAliasValues[i].Assign(nullptr);
+  }
+  numAliasCount = 0;
+  strAliasCount = 0;
+}
+
+void ClearAllVariables() {
+  ClearVariables(0, kVariableCount);
+  ClearIntLimits();
   numAliasCount = 0;
   strAliasCount = 0;
   arrayCount = 0;

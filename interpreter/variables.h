@@ -73,3 +73,9 @@ const String* FindStrAlias(const char* name);
 
 // State of a full start: bounds off, aliases and arrays gone, variables zero.
 void ClearAllVariables();
+// Variables first..end-1 (clamped to the table): 0 and empty.
+void ClearVariables(int32_t first, int32_t end);
+// Every intlimit bound off.
+void ClearIntLimits();
+// Both alias tables emptied, names and values.
+void ClearAliases();

@@ -16,34 +16,6 @@
 
 namespace platform {
 namespace {
-// Splits at '\' and '/', never inside a double-byte character (whose second
-// byte may be 0x5C). Nothing when the name is absolute or has a drive.
-std::optional<std::vector<std::string>> SplitScriptName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxScriptPathLength) return std::nullopt;
-  if (name[0] == '\\' || name[0] == '/') return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
-  std::vector<std::string> parts;
-  std::string current;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c == 0) return std::nullopt;
-    if (IsSjisLeadByte(c) && i + 1 < name.size()) {
-      current.push_back(name[i]);
-      current.push_back(name[++i]);
-      continue;
-    }
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) parts.push_back(std::move(current));
-      current.clear();
-      continue;
-    }
-    current.push_back(name[i]);
-  }
-  if (!current.empty()) parts.push_back(std::move(current));
-  if (parts.empty()) return std::nullopt;
-  return parts;
-}
-
 std::string Join(const std::string& dir, const std::string& entry) {
   if (dir.empty() || dir == ".") return entry;
   return dir + "/" + entry;
@@ -86,8 +58,9 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
 enum class Want { File, Directory, Writable };
 
 std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
-  auto parts = SplitScriptName(scriptName);
-  if (!parts) return std::nullopt;
+  auto split = SplitScriptPath(scriptName);
+  if (!split) return std::nullopt;
+  const std::vector<std::string>* parts = &split->components;
   std::string dir = ".";
   for (size_t i = 0; i < parts->size(); ++i) {
     const std::string& component = (*parts)[i];
@@ -136,6 +109,34 @@ std::optional<std::string> ReadHost(const std::string& path) {
 
 }  // namespace
 
+std::optional<ScriptPathParts> SplitScriptPath(std::string_view name) {
+  if (name.empty() || name.size() > kMaxScriptPathLength) return std::nullopt;
+  if (name[0] == '\\' || name[0] == '/') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+  ScriptPathParts parts;
+  std::string current;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0) return std::nullopt;
+    parts.endsWithSeparator = false;
+    if (IsSjisLeadByte(c) && i + 1 < name.size()) {
+      current.push_back(name[i]);
+      current.push_back(name[++i]);
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) parts.components.push_back(std::move(current));
+      current.clear();
+      parts.endsWithSeparator = true;
+      continue;
+    }
+    current.push_back(name[i]);
+  }
+  if (!current.empty()) parts.components.push_back(std::move(current));
+  if (parts.components.empty()) return std::nullopt;
+  return parts;
+}
+
 std::optional<std::string> ResolveExistingFile(std::string_view scriptName) { return Resolve(scriptName, Want::File); }
 
 std::optional<std::string> ResolveExistingDirectory(std::string_view scriptName) {
@@ -147,7 +148,6 @@ std::optional<std::string> ResolvePathForWriting(std::string_view scriptName) {
 }
 
 bool FileExists(std::string_view scriptName) { return ResolveExistingFile(scriptName).has_value(); }
-bool DirectoryExists(std::string_view scriptName) { return ResolveExistingDirectory(scriptName).has_value(); }
 
 std::optional<std::string> ReadFileBinary(std::string_view scriptName) {
   auto path = ResolveExistingFile(scriptName);
@@ -218,40 +218,11 @@ bool RemoveFile(std::string_view scriptName) {
   return path && ::unlink(path->c_str()) == 0;
 }
 
-bool CreateDirectory(std::string_view scriptName) {
-  auto path = ResolvePathForWriting(scriptName);
-  return path && ::mkdir(path->c_str(), 0777) == 0;
-}
-
-bool RemoveEmptyDirectory(std::string_view scriptName) {
-  auto path = ResolveExistingDirectory(scriptName);
-  return path && ::rmdir(path->c_str()) == 0;
-}
-
 std::optional<int64_t> FileModifiedTime(std::string_view scriptName) {
   auto path = ResolveExistingFile(scriptName);
   struct stat st;
   if (!path || ::stat(path->c_str(), &st) != 0) return std::nullopt;
   return static_cast<int64_t>(st.st_mtime);
-}
-
-std::vector<std::string> ListDirectory(std::string_view scriptName) {
-  std::vector<std::string> names;
-  std::string dir = ".";
-  if (!scriptName.empty() && scriptName != "." ) {
-    auto path = ResolveExistingDirectory(scriptName);
-    if (!path) return names;
-    dir = *path;
-  }
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    names.push_back(Utf8ToCp932Strict(entry).value_or(std::string(entry)));
-  }
-  ::closedir(d);
-  return names;
 }
 
 }  // namespace platform

@@ -16,6 +16,16 @@ namespace platform {
 // Longest script name the mapping looks at; longer names are never found.
 constexpr size_t kMaxScriptPathLength = 4096;
 
+// The components of a script name, split at '\' and '/' but never inside a
+// double-byte character (whose second byte may be 0x5C); empty components
+// are dropped. Nothing when the name is empty, over-long, absolute, has a
+// drive letter or holds a NUL.
+struct ScriptPathParts {
+  std::vector<std::string> components;
+  bool endsWithSeparator = false;
+};
+std::optional<ScriptPathParts> SplitScriptPath(std::string_view name);
+
 // Host path of an existing regular file, or nothing.
 std::optional<std::string> ResolveExistingFile(std::string_view scriptName);
 // Host path of an existing directory, or nothing.
@@ -26,7 +36,6 @@ std::optional<std::string> ResolveExistingDirectory(std::string_view scriptName)
 std::optional<std::string> ResolvePathForWriting(std::string_view scriptName);
 
 bool FileExists(std::string_view scriptName);
-bool DirectoryExists(std::string_view scriptName);
 
 // Whole-file reads. Text mode turns CR LF into LF and stops at a 0x1A byte.
 std::optional<std::string> ReadFileBinary(std::string_view scriptName);
@@ -42,16 +51,9 @@ bool WriteFileAtomic(std::string_view scriptName, std::string_view data);
 FILE* OpenFile(std::string_view scriptName, const char* mode);
 
 bool RemoveFile(std::string_view scriptName);
-bool CreateDirectory(std::string_view scriptName);
-// Removes the directory when it is empty.
-bool RemoveEmptyDirectory(std::string_view scriptName);
 
 // Modification time as seconds since the epoch, or nothing.
 std::optional<int64_t> FileModifiedTime(std::string_view scriptName);
-
-// Names (Shift-JIS where the host name converts, else raw) of the entries of
-// a folder; empty when it does not exist.
-std::vector<std::string> ListDirectory(std::string_view scriptName);
 
 // Host (absolute or relative) paths, used by the platform itself.
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data);

@@ -222,16 +222,4 @@ void KillTimer(WindowHandle window, uintptr_t id) {
                  q.timers.end());
 }
 
-int RemovePendingMessages(WindowHandle window, uint32_t lo, uint32_t hi, int limit) {
-  int removed = 0;
-  Message m;
-  while ((limit == 0 || removed < limit) && PeekMessage(&m, window, lo, hi, PM_REMOVE)) {
-    if (m.id == WM_PAINT) {
-      ValidateRect(m.window, nullptr);
-    }
-    ++removed;
-  }
-  return removed;
-}
-
 }  // namespace platform

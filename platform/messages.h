@@ -119,8 +119,4 @@ bool TranslateAccelerator(WindowHandle window, const AcceleratorTable& table, co
 void SetTimer(WindowHandle window, uintptr_t id, uint32_t periodMs);
 void KillTimer(WindowHandle window, uintptr_t id);
 
-// Drops pending messages of the id range without dispatching them; returns the
-// number removed. `limit` 0 = all.
-int RemovePendingMessages(WindowHandle window, uint32_t filterMin, uint32_t filterMax, int limit = 0);
-
 }  // namespace platform

@@ -34,26 +34,6 @@ struct BuiltinPlugin {
 };
 BuiltinPlugin builtins[kMaxBuiltins];
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-
-// Components split at '\' and '/', never inside a double-byte character.
-std::vector<std::string> SplitComponents(std::string_view name) {
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < name.size()) {
-      parts.back() += c;
-      parts.back() += name[++i];
-    } else if (c == '\\' || c == '/') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
 PluginLibrary* NewRecord(void* handle, BuiltinSymbolLookup builtin) {
   for (PluginLibrary& record : libraries) {
     if (!record.used) {
@@ -67,10 +47,9 @@ PluginLibrary* NewRecord(void* handle, BuiltinSymbolLookup builtin) {
 }  // namespace
 
 std::optional<std::string> PluginHostPath(std::string_view dllName) {
-  if (dllName.empty() || dllName.find('\0') != std::string_view::npos) return std::nullopt;
-  if (dllName[0] == '\\' || dllName[0] == '/') return std::nullopt;
-  if (dllName.size() >= 2 && dllName[1] == ':') return std::nullopt;
-  std::vector<std::string> parts = SplitComponents(dllName);
+  std::optional<ScriptPathParts> split = SplitScriptPath(dllName);
+  if (!split || split->endsWithSeparator) return std::nullopt;
+  std::vector<std::string>& parts = split->components;
   for (const std::string& part : parts)
     if (part == "..") return std::nullopt;
   std::string& file = parts.back();

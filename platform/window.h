@@ -51,7 +51,6 @@ void SetWindowText(WindowHandle window, std::string_view textSjis);
 // Resizes the client area (keeping it centred) and the backing image.
 void SetClientSize(WindowHandle window, int width, int height);
 void CenterWindow(WindowHandle window);
-void GetClientSize(WindowHandle window, int* width, int* height);
 void SetWindowStyle(WindowHandle window, uint32_t style);
 uint32_t GetWindowStyle(WindowHandle window);
 void SetTopmost(WindowHandle window, bool topmost);
@@ -64,7 +63,6 @@ void EnableWindow(WindowHandle window, bool enable);
 bool IsWindowEnabled(WindowHandle window);
 // True while the window is the one in front with the keyboard focus.
 bool IsForegroundWindow(WindowHandle window);
-WindowHandle GetForegroundWindow();
 
 // Invalidation and painting. A null rectangle means the whole client area.
 void InvalidateRect(WindowHandle window, const Rect* rect, bool erase);

@@ -234,11 +234,6 @@ void CenterWindow(WindowHandle window) {
   if (IsWindow(window)) backend::CenterNativeWindow(window);
 }
 
-void GetClientSize(WindowHandle window, int* width, int* height) {
-  *width = IsWindow(window) ? window->clientWidth : 0;
-  *height = IsWindow(window) ? window->clientHeight : 0;
-}
-
 void SetWindowStyle(WindowHandle window, uint32_t style) {
   if (!IsWindow(window)) return;
   window->style = style;
@@ -271,12 +266,6 @@ bool IsWindowEnabled(WindowHandle window) { return IsWindow(window) && window->e
 
 bool IsForegroundWindow(WindowHandle window) {
   return IsWindow(window) && window->visible && !window->destroying && backend::IsNativeForeground(window);
-}
-
-WindowHandle GetForegroundWindow() {
-  for (auto& w : Registry().windows)
-    if (IsForegroundWindow(w.get())) return w.get();
-  return nullptr;
 }
 
 void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {

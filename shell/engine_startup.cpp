@@ -43,20 +43,7 @@ constexpr uint32_t kShowPauseMs = 500;
 constexpr uint32_t kResetPauseMs = 5;
 constexpr int kSurfaceBits = 24;
 
-void ClearVariablesBelowBorder() {
-  int32_t border = globalBorder < kVariableCount ? globalBorder : kVariableCount;
-  for (int32_t i = 0; i < border; ++i) {
-    numVars[i] = 0;
-    strVars[i].Assign(nullptr);
-  }
-}
-
-void ClearGlobalVariables() {
-  for (int32_t i = globalBorder; i < kVariableCount; ++i) {
-    numVars[i] = 0;
-    strVars[i].Assign(nullptr);
-  }
-}
+void ClearVariablesBelowBorder() { ClearVariables(0, globalBorder); }
 
 void RebuildSurface(Sprite& surface) {
   surface.ReleaseSpriteSurface();
@@ -77,8 +64,7 @@ void ApplyFullStartDefaults() {
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   mainWindow->cdTrack = -1;
-  std::fill(std::begin(numVarLower), std::end(numVarLower), -1);
-  std::fill(std::begin(numVarUpper), std::end(numVarUpper), -1);
+  ClearIntLimits();
   arrayCount = 0;
   archiveDir.clear();
   textSpeedIndex = 1;
@@ -92,19 +78,8 @@ void ApplyFullStartDefaults() {
 
 void ReadGlobalVariablesFile() {
   std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
-  ClearGlobalVariables();
+  ClearVariables(globalBorder, kVariableCount);
   if (platform::FileExists(path)) shellSeams.readGlobalVariables(path.c_str());
-}
-
-void ClearAllAliases() {
-  for (int i = 0; i < kAliasCapacity; ++i) {
-    numAliasNames[i].Assign(nullptr);
-    numAliasValues[i] = 0;
-    strAliasNames[i].Assign(nullptr);
-    strAliasValues[i].Assign(nullptr);
-  }
-  numAliasCount = 0;
-  strAliasCount = 0;
 }
 
 void BindShellStateIntoInterpreter() {
@@ -183,7 +158,7 @@ void MainWindow::RunEngine() {
     shellSeams.clearPluginLists();
     ClearExtractorRows();
     shellSeams.clearEffectTable();
-    ClearAllAliases();
+    ClearAliases();
     shellSeams.checkMenuItem(kDefaultFontCommand, true);
     if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
     quitRequested = 0;

@@ -21,6 +21,13 @@ void PostPointerNudge(platform::WindowHandle window) {
 
 }  // namespace
 
+void ShowFullScreenMenuBar(platform::WindowHandle window, bool show) {
+  menuBarHidden = show ? 0 : 1;
+  shellSeams.attachMenuBar(show);
+  platform::InvalidateRect(window, nullptr, false);
+  platform::UpdateWindow(window);
+}
+
 void EnterFullScreen(platform::WindowHandle window) {
   shellSeams.checkMenuItem(kWindowedCommand, false);
   shellSeams.checkMenuItem(kFullScreenCommand, true);
@@ -48,12 +55,7 @@ void EnterFullScreen(platform::WindowHandle window) {
 }
 
 void LeaveFullScreen(platform::WindowHandle window) {
-  if (!menuBarDeleted && menuBarHidden) {
-    menuBarHidden = 0;
-    shellSeams.attachMenuBar(true);
-    platform::InvalidateRect(window, nullptr, false);
-    platform::UpdateWindow(window);
-  }
+  if (!menuBarDeleted && menuBarHidden) ShowFullScreenMenuBar(window, true);
   shellSeams.checkMenuItem(kFullScreenCommand, false);
   shellSeams.checkMenuItem(kWindowedCommand, true);
   platform::UpdateWindow(window);

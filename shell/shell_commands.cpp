@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
@@ -70,16 +71,6 @@ constexpr const char* kMouseCursorOperand =
 constexpr const char* kCursorFileMissing =
     "\x83J\x81[\x83\\\x83\x8B\x83t\x83@\x83""C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"
     "\x81""B";
-
-enum class NumberReader { kPlain, kExpression };
-
-// A numeric-variable operand: '%' and the variable's number.
-int32_t ReadNumericVariable(NumberReader reader, const char* errorMessage) {
-  if (SkipBlanks() != '%') ReportError(kCaptionSyntaxError, errorMessage);
-  ++scriptPos;
-  int32_t number = reader == NumberReader::kPlain ? ParseNumberArg() : EvalNumExpr();
-  return CheckVariableNumber(number);
-}
 
 // Copies at most 255 bytes, never cutting a double-byte character.
 void CopyBounded(char (&target)[256], const std::string& source) {
@@ -174,18 +165,16 @@ void CommandMouseCursor() {
 }
 
 void CommandGetWindowSize() {
-  int32_t widthVar = ReadNumericVariable(NumberReader::kPlain, kGetWindowSizeOperand);
+  int32_t widthVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
   ExpectComma();
-  int32_t heightVar = ReadNumericVariable(NumberReader::kPlain, kGetWindowSizeOperand);
+  int32_t heightVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
   numVars[widthVar] = screenWidth;
-  numVars[heightVar] = screenHeight;
-  ClampAllNumVars();
+  StoreClamped(heightVar, screenHeight);
 }
 
 void CommandIsFull() {
-  int32_t var = ReadNumericVariable(NumberReader::kPlain, kIsFullOperand);
-  numVars[var] = mainWindow->fullScreen ? 1 : 0;
-  ClampAllNumVars();
+  int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kIsFullOperand);
+  StoreClamped(var, mainWindow->fullScreen ? 1 : 0);
 }
 
 void CommandMinimizeWindow() {
@@ -204,7 +193,7 @@ void CommandMesBox() {
 }
 
 void AnswerBox(const char* operandError, unsigned type, int yes) {
-  int32_t var = ReadNumericVariable(NumberReader::kPlain, operandError);
+  int32_t var = ReadNumVarTarget(kCaptionSyntaxError, operandError);
   ExpectComma();
   std::string text, caption;
   ReadStringExpr(text);
@@ -220,7 +209,7 @@ void StoreThree(const char* const (&errors)[3], const int32_t (&values)[3]) {
   int32_t vars[3];
   for (int i = 0; i < 3; ++i) {
     if (i > 0) ExpectComma();
-    vars[i] = ReadNumericVariable(NumberReader::kExpression, errors[i]);
+    vars[i] = ReadNumVarTargetExpr(kCaptionSyntaxError, errors[i]);
   }
   for (int i = 0; i < 3; ++i) numVars[vars[i]] = values[i];
 }
@@ -236,9 +225,8 @@ void CommandTime() {
 }
 
 void CommandGetVersion() {
-  int32_t var = ReadNumericVariable(NumberReader::kExpression, kGetVersionOperand);
-  numVars[var] = kEngineVersion;
-  ClampAllNumVars();
+  int32_t var = ReadNumVarTargetExpr(kCaptionSyntaxError, kGetVersionOperand);
+  StoreClamped(var, kEngineVersion);
 }
 
 void CommandVersionStr() {

@@ -51,5 +51,3 @@ constexpr ShellSeams kDefaultShellSeams{
 
 // Constant-initialised, so every seam is callable before the program entry.
 ShellSeams shellSeams = kDefaultShellSeams;
-
-void ResetShellSeams() { shellSeams = kDefaultShellSeams; }

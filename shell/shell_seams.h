@@ -61,4 +61,3 @@ struct ShellSeams {
 };
 
 extern ShellSeams shellSeams;
-void ResetShellSeams();

@@ -33,20 +33,6 @@ constexpr unsigned kChildControlId = 1;
 int PointerX(platform::LParam l) { return static_cast<int16_t>(platform::LoWord(static_cast<uintptr_t>(l))); }
 int PointerY(platform::LParam l) { return static_cast<int16_t>(platform::HiWord(static_cast<uintptr_t>(l))); }
 
-void ShowMenuBar(platform::WindowHandle window) {
-  menuBarHidden = 0;
-  shellSeams.attachMenuBar(true);
-  platform::InvalidateRect(window, nullptr, false);
-  platform::UpdateWindow(window);
-}
-
-void HideMenuBar(platform::WindowHandle window) {
-  menuBarHidden = 1;
-  shellSeams.attachMenuBar(false);
-  platform::InvalidateRect(window, nullptr, false);
-  platform::UpdateWindow(window);
-}
-
 void RecordPosition(platform::LParam lParam) {
   mainWindow->lastInputX = PointerX(lParam);
   mainWindow->lastInputY = PointerY(lParam);
@@ -196,7 +182,7 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
     case platform::WM_SYSKEYUP:
       if (wParam == platform::VK_F10 && reportFunctionKeys) return 1;
       if (wParam == platform::VK_MENU && mainWindow->fullScreen && menuBarHidden && !menuBarDeleted)
-        ShowMenuBar(window);
+        ShowFullScreenMenuBar(window, true);
       // A plain key release goes on as itself, so it never opens the menu bar.
       platform::DefWindowProc(window, message, wParam, lParam);
       return 0;
@@ -217,8 +203,8 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
       mainWindow->lastInputX = PointerX(lParam);
       mainWindow->lastInputY = PointerY(lParam);
       if (!menuBarDeleted && mainWindow->fullScreen) {
-        if (mainWindow->lastInputY < kMenuBarRevealRows && menuBarHidden) ShowMenuBar(window);
-        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !menuBarHidden) HideMenuBar(window);
+        if (mainWindow->lastInputY < kMenuBarRevealRows && menuBarHidden) ShowFullScreenMenuBar(window, true);
+        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !menuBarHidden) ShowFullScreenMenuBar(window, false);
       }
       return 0;
     case platform::WM_MOUSEWHEEL:

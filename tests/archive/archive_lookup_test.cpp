@@ -13,8 +13,10 @@
 #include "shell/plugin_exec.h"
 #include "shell/plugin_results.h"
 #include "tests/archive/archive_writer.h"
-#include "tests/archive/game_folder.h"
+#include "tests/support/game_folder.h"
 #include "tests/plugins/test_plugins.h"
+
+using test_support::ScopedGameFolder;
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
+#include "tests/support/game_folder.h"
 #include "interpreter/error_text.h"
 #include "interpreter/seams.h"
 #include "platform/encoding.h"
@@ -53,30 +54,7 @@ inline void MakeSurface(Sprite& s, int w, int h, Bgr fill) {
   Fill(s, fill);
 }
 
-// A fresh temporary folder made the current directory (the game folder) for
-// the life of the object.
-class ScopedGameFolder {
- public:
-  ScopedGameFolder() : previous_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/ombrel-gfx-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    std::filesystem::current_path(folder_);
-  }
-  ~ScopedGameFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-  ScopedGameFolder(const ScopedGameFolder&) = delete;
-  ScopedGameFolder& operator=(const ScopedGameFolder&) = delete;
-  const std::string& Path() const { return folder_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::string folder_;
-};
+using test_support::ScopedGameFolder;
 
 // An error the engine reported, caught instead of ending the run.
 struct ReportedError {

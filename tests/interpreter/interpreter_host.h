@@ -21,11 +21,13 @@
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/script_text.h"
 
 namespace interpreter_test {
 
 // Thrown by the error seam in place of ending the process.
-struct ScriptErrorExit {};
+struct ErrorUnwind {};
 
 struct HostRecord {
   std::vector<std::string> displayed;  // DisplayText segments
@@ -80,7 +82,7 @@ inline void InstallRecorders() {
   s.captureSaveState = [] { ++hostRecord.saveCaptures; };
   s.writeErrorSave = [] { ++hostRecord.errorSaves; };
   s.markScriptRead = [](int32_t) {
-    if (hostRecord.passLimit >= 0 && ++hostRecord.passes > hostRecord.passLimit) throw ScriptErrorExit{};
+    if (hostRecord.passLimit >= 0 && ++hostRecord.passes > hostRecord.passLimit) throw ErrorUnwind{};
   };
   s.traceCommand = [](const char* name) { hostRecord.traces.emplace_back(name); };
   s.appendDebugLine = [](const char* line) { hostRecord.debugLines.emplace_back(line); };
@@ -93,7 +95,7 @@ inline void InstallRecorders() {
     hostRecord.message = message;
     hostRecord.text = text;
     errorReportInProgress = false;
-    throw ScriptErrorExit{};
+    throw ErrorUnwind{};
   };
 }
 
@@ -103,21 +105,15 @@ class InterpreterHost {
     hostRecord = HostRecord{};
     ResetInterpreterState();
     InstallRecorders();
-    char pattern[] = "/tmp/ombrel_interp_XXXXXX";
-    folder_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
   }
   ~InterpreterHost() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
     ResetInterpreterState();
   }
   InterpreterHost(const InterpreterHost&) = delete;
   InterpreterHost& operator=(const InterpreterHost&) = delete;
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    folder_.Write(name, bytes);
   }
 
   // Runs f; false when it ended in a script error (recorded in hostRecord).
@@ -126,7 +122,7 @@ class InterpreterHost {
     try {
       f();
       return true;
-    } catch (const ScriptErrorExit&) {
+    } catch (const ErrorUnwind&) {
       return false;
     }
   }
@@ -161,11 +157,10 @@ class InterpreterHost {
   HostRecord& record() { return hostRecord; }
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  test_support::ScopedGameFolder folder_;  // the current directory while the host lives
 };
 
 // Shift-JIS of a UTF-8 text written in a test.
-inline std::string Sjis(const std::string& utf8) { return platform::Utf8ToCp932(utf8); }
+using test_support::Sjis;
 
 }  // namespace interpreter_test

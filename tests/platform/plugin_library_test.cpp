@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/archive/game_folder.h"
+#include "tests/support/game_folder.h"
 #include "tests/plugins/test_plugins.h"
+
+using test_support::ScopedGameFolder;
 
 namespace {
 

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "tests/archive/game_folder.h"
+#include "tests/support/game_folder.h"
 #include "tests/plugins/test_plugins.h"
+
+using test_support::ScopedGameFolder;
 
 namespace {
 

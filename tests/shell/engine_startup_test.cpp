@@ -36,7 +36,7 @@ TEST(EngineStartupTest, DefineResetLoadsTheScriptAgain) {
   EXPECT_EQ(result.Variable("%1"), "1");
 }
 
-TEST(EngineStartupTest, ScriptErrorEndsWithStatusOneAndItsBox) {
+TEST(EngineStartupTest, AnErrorEndsWithStatusOneAndItsBox) {
   game_script::ExpectError(game_script::RunScript(game_script::Game("nosuchcommand")), "構文エラー",
                            "不正な命令\"nosuchcommand\"です。", 4);
 }

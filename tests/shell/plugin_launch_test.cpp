@@ -15,7 +15,9 @@
 #include "platform/launch.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
-#include "tests/archive/game_folder.h"
+#include "tests/support/game_folder.h"
+
+using test_support::ScopedGameFolder;
 
 namespace {
 

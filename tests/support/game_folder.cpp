@@ -33,6 +33,15 @@ std::string GameFolder::Read(std::string_view relative) const { return ReadHostF
 
 bool GameFolder::Exists(std::string_view relative) const { return std::filesystem::exists(PathOf(relative)); }
 
+ScopedGameFolder::ScopedGameFolder() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(Path());
+}
+
+ScopedGameFolder::~ScopedGameFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

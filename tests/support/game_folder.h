@@ -1,6 +1,7 @@
 // A temporary game folder for a test: files written into it, removed with it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,18 @@ class GameFolder {
 
  private:
   std::string path_;
+};
+
+// A game folder that is the current directory while it lives, as the engine
+// plays a game from its folder.
+class ScopedGameFolder : public GameFolder {
+ public:
+  ScopedGameFolder();
+  ~ScopedGameFolder();
+  std::filesystem::path path() const { return Path(); }
+
+ private:
+  std::filesystem::path previous_;
 };
 
 // Reads a whole host file (empty when missing).

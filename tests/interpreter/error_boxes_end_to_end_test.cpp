@@ -16,9 +16,9 @@ struct ErrorRunCase {
   bool wholeText;
 };
 
-class ScriptErrorsEndToEndTest : public ::testing::TestWithParam<ErrorRunCase> {};
+class ErrorBoxesEndToEndTest : public ::testing::TestWithParam<ErrorRunCase> {};
 
-TEST_P(ScriptErrorsEndToEndTest, ShowsTheLocatedErrorAndEndsWithStatusOne) {
+TEST_P(ErrorBoxesEndToEndTest, ShowsTheLocatedErrorAndEndsWithStatusOne) {
   const ErrorRunCase& c = GetParam();
   test_support::GameFolder game;
   game.Write(c.fileName, c.bytes);
@@ -39,7 +39,7 @@ std::string Scrambled(std::string bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptErrorsEndToEndTest,
+    Cases, ErrorBoxesEndToEndTest,
     ::testing::Values(
         ErrorRunCase{"0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nzzz 1\n"), "構文エラー",
                      "不正な命令\"zzz\"です。\n\n0.txt line:4\n\n|game\n|*start\n>zzz ", true},
