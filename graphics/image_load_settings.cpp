@@ -26,3 +26,8 @@ std::optional<std::string> FindImagePlugin(std::string_view extension) {
   }
   return std::nullopt;
 }
+
+void ClearImagePlugins() {
+  for (String& row : imagePlugins) row.Assign(nullptr);
+  imagePluginCount = 0;
+}

@@ -27,5 +27,8 @@ extern int32_t jpegInMemory;
 // Every file name loaded is added to fileLog while this is set (file logs).
 extern int32_t fileLogOn;
 
+// Empties the `spi` rows (every script load).
+void ClearImagePlugins();
+
 // The DLL name of the first plug-in row for the extension (any case).
 std::optional<std::string> FindImagePlugin(std::string_view extension);

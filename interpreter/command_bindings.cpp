@@ -15,6 +15,9 @@ extern const CommandBindings trapCommands;  // interpreter/trap_commands.cpp
 extern const CommandBindings variableCommands;  // interpreter/variable_commands.cpp
 extern const CommandBindings mathCommands;  // interpreter/math_commands.cpp
 extern const CommandBindings stringCommands;  // interpreter/string_commands.cpp
+extern const CommandBindings spriteCommands;  // graphics/sprite_commands.cpp
+extern const CommandBindings sceneCommands;  // graphics/scene_commands.cpp
+extern const CommandBindings effectCommands;  // graphics/effect_commands.cpp
 
 namespace {
 
@@ -32,6 +35,9 @@ const CommandBindings* const kSubsystemCommands[] = {
     &variableCommands,
     &mathCommands,
     &stringCommands,
+    &spriteCommands,
+    &sceneCommands,
+    &effectCommands,
 };
 
 }  // namespace

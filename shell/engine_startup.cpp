@@ -9,6 +9,9 @@
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
+#include "graphics/effects.h"
+#include "graphics/image_load_settings.h"
+#include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/csv_file.h"
 #include "interpreter/call_stack.h"
@@ -128,6 +131,8 @@ void ResetEngine() {
   trapLabel.Assign(nullptr);
   timerTrapLabel.Assign(nullptr);
   shellSeams.resetSubsystems();
+  effectSpeed = 0;
+  ResetLayerState();
   // A black screen, shown at once.
   for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface}) {
     surface->spec[0] = '\0';
@@ -149,15 +154,18 @@ void MainWindow::RunEngine() {
   for (;;) {
     ApplyFullStartDefaults();
     LoadScript();
+    ApplyScriptLoadLayerDefaults();
     mouseCursor = nullptr;
+    defaultTransMode = 0;
     for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
       RebuildSurface(*surface);
     ClearVariablesBelowBorder();
     ReadGlobalVariablesFile();
     shellSeams.rebuildTextLayer();
+    ClearImagePlugins();
     shellSeams.clearPluginLists();
     ClearExtractorRows();
-    shellSeams.clearEffectTable();
+    ClearEffectTable();
     ClearAliases();
     shellSeams.checkMenuItem(kDefaultFontCommand, true);
     if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);

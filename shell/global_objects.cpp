@@ -5,6 +5,7 @@
 // and rows of subsystems not built yet join here as those subsystems land.
 #include "archive/archive_index.h"
 #include "archive/extraction.h"
+#include "graphics/effects.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
@@ -41,6 +42,7 @@ Sprite sprites[kSpriteCount];                                         // 24
 Sprite tempSurface;                                                   // 25
 String imagePlugins[kMaxImagePlugins];                                // 37
 std::vector<std::string> extractorPlugins;                            // 38
+String effectMaskStrings[kEffectCount];                               // 40
 String strAliasNames[kAliasCapacity];                                 // 41
 String strAliasValues[kAliasCapacity];                                // 42
 String numAliasNames[kAliasCapacity];                                 // 43

@@ -41,7 +41,6 @@ constexpr ShellSeams kDefaultShellSeams{
       .readGlobalVariables = NothingConstText,
       .rebuildTextLayer = Nothing,
       .clearPluginLists = Nothing,
-      .clearEffectTable = Nothing,
       .fillFontMenu = Nothing,
       .loadNameLogs = Nothing,
       .loadLookbackMarks = Nothing,

@@ -51,8 +51,7 @@ struct ShellSeams {
   void (*applyFullStartDefaults)();    // text, menus, sound and save settings of a full start
   void (*readGlobalVariables)(const char* path);  // gloval.sav from globalBorder on
   void (*rebuildTextLayer)();          // the text layer and its alpha map, cleared
-  void (*clearPluginLists)();          // image, extractor and sound plug-in lists
-  void (*clearEffectTable)();
+  void (*clearPluginLists)();          // the sound plug-in list
   void (*fillFontMenu)();
   void (*loadNameLogs)();              // file and label logs when the script asked
   void (*loadLookbackMarks)();

@@ -1,0 +1,19 @@
+// The pending redraw rectangle: commands that change the picture add the
+// screen area they touch, and the next display command recomposes just that.
+#pragma once
+
+#include "graphics/inclusive_rect.h"
+
+// Inclusive screen pixels; all four 0 means nothing is pending.
+extern InclusiveRect dirtyRect;
+
+// Unites the rectangle with the pending one, then limits it to the screen.
+void AddDirtyRect(int left, int top, int right, int bottom);
+// The rectangle of numbered sprite n at its position (cell width x height).
+void AddSpriteDirtyRect(int n);
+// The square around second-kind sprite n's centre that any angle can cover.
+void AddSprite2DirtyRect(int n);
+void ClearDirtyRect();
+inline bool IsDirtyRectEmpty() {
+  return dirtyRect.left == 0 && dirtyRect.top == 0 && dirtyRect.right == 0 && dirtyRect.bottom == 0;
+}

@@ -1,0 +1,21 @@
+// The whole-screen colour filters applied while composing: negative before
+// or after a monochrome tint.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/inclusive_rect.h"
+
+class Dib;
+
+// 0 off, 1 invert before the tint, 2 invert after it.
+extern int32_t negaMode;
+// Monochrome on, and its tint in blue, green, red.
+extern int32_t monoMode;
+extern int32_t monoTintBlue;
+extern int32_t monoTintGreen;
+extern int32_t monoTintRed;
+
+// Filters the area of a 24-bit screen bitmap: one linear pass when the area is
+// the whole screen, else row by row.
+void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
