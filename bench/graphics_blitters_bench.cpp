@@ -60,7 +60,8 @@ void BM_DrawSprite(benchmark::State& state) {
     return;
   }
   const gfxbench::FrameRows rows{static_cast<size_t>(w) * 3, static_cast<size_t>(h),
-                                 static_cast<size_t>(target.dib.Stride())};
+                                 static_cast<size_t>(w) * 3, static_cast<size_t>(target.dib.Stride()),
+                                 static_cast<size_t>(x) * 3};
   gfxbench::RunAgainstMemcpy(
       state, static_cast<size_t>(w) * h * 3, [&] { source.DrawSprite(&target, nullptr, x, y); },
       part ? rows : gfxbench::FrameRows{});
@@ -105,8 +106,12 @@ void BM_DrawSpriteRotated(benchmark::State& state) {
   size_t drawn = 0;
   for (int yy = 0; yy < fh; ++yy)
     for (int xx = 0; xx < fw; ++xx) drawn += probe.dib.RowFromTop(yy)[xx * 3] != 0;
-  gfxbench::RunAgainstMemcpy(state, drawn * 3,
-                             [&] { source.DrawSpriteRotated(&target, cx, cy, scale, scale, angle, additive); });
+  // The part is also timed against the row copy of the 200 x 150 rectangle it covers unturned.
+  const gfxbench::FrameRows rows{600, 150, 600, static_cast<size_t>(target.dib.Stride()),
+                                 static_cast<size_t>(cx - 100) * 3};
+  gfxbench::RunAgainstMemcpy(
+      state, drawn * 3, [&] { source.DrawSpriteRotated(&target, cx, cy, scale, scale, angle, additive); },
+      part ? rows : gfxbench::FrameRows{});
 }
 
 void RotatedArgs(benchmark::internal::Benchmark* b) {

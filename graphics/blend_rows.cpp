@@ -4,6 +4,7 @@
 #include "graphics/blend_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "graphics/multiply_table.h"
@@ -49,6 +50,48 @@ void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, i
     if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
   }
 }
+void PaletteBlendTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, int a, size_t p,
+                      size_t n) {
+  for (; p < n; ++p) {
+    if (indices[p] == key) continue;
+    const uint8_t* colour = palette + indices[p] * 4;
+    for (int c = 0; c < 3; ++c) {
+      dst[p * 3 + c] = static_cast<uint8_t>(MulDiv255(a, colour[c]) + MulDiv255(255 - a, dst[p * 3 + c]));
+    }
+  }
+}
+void MaskBlendTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
+    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(w, src[i]) + MulDiv255(255 - w, dst[i]));
+  }
+}
+void MaskAddTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
+    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, dst[i] + MulDiv255(w, src[i])));
+  }
+}
+void TextTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint32_t m = mask[p * 3];
+    for (size_t i = p * 3; i < p * 3 + 3; ++i) {
+      dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(m, dst[i]) + MulDiv255(a, src[i])));
+    }
+  }
+}
+template <bool kAdd>
+void KeyBlendTail(uint8_t* dst, const uint8_t* src, uint32_t key, int a, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint8_t* s = src + p * 3;
+    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key) continue;
+    uint8_t* d = dst + p * 3;
+    for (int c = 0; c < 3; ++c) {
+      d[c] = static_cast<uint8_t>(kAdd ? std::min<uint32_t>(255, d[c] + MulDiv255(a, s[c]))
+                                       : MulDiv255(a, s[c]) + MulDiv255(255 - a, d[c]));
+    }
+  }
+}
 
 #if OMBREL_X86_KERNELS
 
@@ -61,8 +104,8 @@ bool CpuHasAvx512() {
   return has && kernelLimit >= BlendKernels::kAvx512;
 }
 bool CpuHasVbmi() {
-  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-                          __builtin_cpu_supports("bmi2");
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
   return has && kernelLimit >= BlendKernels::kAvx512;
 }
 bool CpuHasSsse3() {
@@ -243,21 +286,6 @@ __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyVbmi(const uint8_t* 
   KeyTail(src, key, opacity, w, p, pixels);
 }
 
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyCopyVbmi(uint8_t* dst, const uint8_t* src, size_t pixels,
-                                                                      uint32_t key) {
-  const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key));
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    __m512i colours;
-    const uint64_t isKey = KeyByteMask(src + p * 3, vkey, &colours);
-    _mm512_mask_storeu_epi8(dst + p * 3, ~isKey & kPixelBytes, colours);
-  }
-  for (; p < pixels; ++p) {
-    const uint8_t* s = src + p * 3;
-    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
-  }
-}
-
 __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t* mask, size_t pixels, uint8_t* w) {
   const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
   size_t p = 0;
@@ -285,28 +313,242 @@ __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskOpacityVbmi(const u
   MaskOpacityTail(mask, a, w, p, pixels);
 }
 
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void PaletteCopyVbmi(uint8_t* dst, const uint8_t* indices,
-                                                                          size_t pixels, const uint8_t* palette,
-                                                                          int key) {
-  alignas(64) static constexpr auto kPackDwords = [] {
-    struct Table {
-      uint8_t index[64];
-    } t{};
-    for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>(j < 48 ? (j / 3) * 4 + j % 3 : 0);
-    return t;
-  }();
-  const __m512i pack = _mm512_load_si512(kPackDwords.index);
-  const __m512i vkey = _mm512_set1_epi32(key);
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const __m512i index = _mm512_maskz_cvtepu8_epi32(__mmask16(0xFFFF), _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + p)));
-    const __mmask16 drawn = ~_mm512_cmpeq_epi32_mask(index, vkey);
-    const __m512i colours = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), drawn, index, palette, 4);
-    const uint64_t first = _pdep_u64(drawn, 0x249249249249ull);
-    _mm512_mask_storeu_epi8(dst + p * 3, first | (first << 1) | (first << 2),
-                            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colours));
+#define OMBREL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+// Rows are taken 64 pixels (three 64-byte vectors) at a time; the last group
+// goes through byte masks, so no row needs a scalar tail.
+inline void GroupMasks(size_t pixels, __mmask64 m[3]) {
+  const size_t n = std::min<size_t>(pixels, 64) * 3;
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t lo = 64 * k;
+    m[k] = n >= lo + 64 ? ~__mmask64{0} : n > lo ? (__mmask64{1} << (n - lo)) - 1 : 0;
   }
-  PaletteTail(dst, indices, palette, key, p, pixels);
+}
+
+// The 256 entries of a byte table in four registers, looked up 64 at a time.
+struct ByteTable {
+  __m512i q0, q1, q2, q3;
+};
+OMBREL_VBMI inline ByteTable LoadByteTable(const uint8_t* t) {
+  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)};
+}
+OMBREL_VBMI inline __m512i LookUp(const ByteTable& t, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t.q0, index, t.q1);
+  const __m512i high = _mm512_permutex2var_epi8(t.q2, index, t.q3);
+  return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(index), high);
+}
+
+// T[w][x] on 64 bytes.
+OMBREL_VBMI inline __m512i Times64(__m512i x, __m512i w) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
+  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
+  return _mm512_packus_epi16(lo, hi);
+}
+// T[w][x] + T[255 - w][y] on 64 bytes (255 - w is ~w on bytes).
+OMBREL_VBMI inline __m512i Weighted64(__m512i x, __m512i y, __m512i w) {
+  return _mm512_add_epi8(Times64(x, w), Times64(y, _mm512_xor_si512(w, _mm512_set1_epi8(-1))));
+}
+
+// Byte j of vector k of a group takes the mask byte of its pixel, 3 * ((64k + j) / 3),
+// from the pair of mask vectors (0, 1), (0, 1), (1, 2).
+struct MaskSpread {
+  alignas(64) uint8_t index[3][64];
+  constexpr MaskSpread() : index{} {
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 64; ++j) index[k][j] = static_cast<uint8_t>((64 * k + j) / 3 * 3 - (k == 2 ? 64 : 0));
+  }
+};
+constexpr MaskSpread kMaskSpread;
+
+enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
+
+constexpr __mmask64 kWholeGroup[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
+
+struct MaskRowConstants {
+  __m512i spread0, spread1, spread2, ones;
+  ByteTable opacity;  // T[a][x] = T[x][a]
+};
+
+template <int kKind>
+OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                  int a, const __mmask64 lm[3]) {
+  const __m512i m0 = _mm512_maskz_loadu_epi8(lm[0], mask);
+  const __m512i m1 = _mm512_maskz_loadu_epi8(lm[1], mask + 64);
+  const __m512i m2 = _mm512_maskz_loadu_epi8(lm[2], mask + 128);
+  const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
+                              _mm512_permutex2var_epi8(m1, c.spread2, m2)};
+  for (int k = 0; k < 3; ++k) {
+    const __m512i s = _mm512_maskz_loadu_epi8(lm[k], src + 64 * k);
+    const __m512i d = _mm512_maskz_loadu_epi8(lm[k], dst + 64 * k);
+    __m512i r;
+    if constexpr (kKind == kMaskText) {
+      // The saturating add is the min() of the text blend.
+      r = _mm512_adds_epu8(Times64(d, weights[k]), a == 255 ? s : LookUp(c.opacity, s));
+    } else {
+      const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
+      const __m512i w = a == 255 ? clear : LookUp(c.opacity, clear);
+      r = kKind == kMaskBlend ? Weighted64(s, d, w) : _mm512_adds_epu8(d, Times64(s, w));
+    }
+    _mm512_mask_storeu_epi8(dst + 64 * k, lm[k], r);
+  }
+}
+
+template <int kKind>
+OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
+                           _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
+                           LoadByteTable(multiplyTable + (a << 8))};
+  size_t p = 0;
+  for (; p + 64 <= pixels; p += 64) MaskGroup<kKind>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
+  if (p < pixels) {
+    __mmask64 lm[3];
+    GroupMasks(pixels - p, lm);
+    MaskGroup<kKind>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
+  }
+}
+
+// Byte masks of the non-key pixels of a group from the byte compares e0..e2:
+// a pixel is a key pixel when its three bytes all match.
+inline void DrawnBytes(uint64_t e0, uint64_t e1, uint64_t e2, const __mmask64 lm[3], __mmask64 drawn[3]) {
+  const uint64_t a0 = e0 & ((e0 >> 1) | (e1 << 63)) & ((e0 >> 2) | (e1 << 62)) & 0x9249249249249249ull;
+  const uint64_t a1 = e1 & ((e1 >> 1) | (e2 << 63)) & ((e1 >> 2) | (e2 << 62)) & 0x4924924924924924ull;
+  const uint64_t a2 = e2 & (e2 >> 1) & (e2 >> 2) & 0x2492492492492492ull;
+  const uint64_t k0 = a0 | (a0 << 1) | (a0 << 2);
+  const uint64_t k1 = a1 | (a1 << 1) | (a1 << 2) | (a0 >> 63) | (a0 >> 62);
+  const uint64_t k2 = a2 | (a2 << 1) | (a2 << 2) | (a1 >> 63) | (a1 >> 62);
+  drawn[0] = lm[0] & ~k0;
+  drawn[1] = lm[1] & ~k1;
+  drawn[2] = lm[2] & ~k2;
+}
+
+enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
+
+// The channel (64k + j) % 3 of byte j of vector k of a group.
+alignas(64) constexpr auto kChannelOf = [] {
+  std::array<std::array<uint8_t, 64>, 3> t{};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 64; ++j) t[k][j] = static_cast<uint8_t>((64 * k + j) % 3);
+  return t;
+}();
+
+struct KeyRowConstants {
+  __m512i k0, k1, k2;  // the key's bytes in the phase of each vector of a group
+  ByteTable opacity, rest;
+  bool keyed;
+};
+
+template <int kKind>
+OMBREL_VBMI inline void KeyGroup(const KeyRowConstants& c, uint8_t* dst, const uint8_t* src, int a,
+                                 const __mmask64 lm[3]) {
+  __mmask64 drawn[3];
+  const __m512i s[3] = {_mm512_maskz_loadu_epi8(lm[0], src), _mm512_maskz_loadu_epi8(lm[1], src + 64),
+                        _mm512_maskz_loadu_epi8(lm[2], src + 128)};
+  if (c.keyed) {
+    DrawnBytes(_mm512_cmpeq_epi8_mask(s[0], c.k0), _mm512_cmpeq_epi8_mask(s[1], c.k1),
+               _mm512_cmpeq_epi8_mask(s[2], c.k2), lm, drawn);
+  } else {
+    drawn[0] = lm[0], drawn[1] = lm[1], drawn[2] = lm[2];
+  }
+  for (int k = 0; k < 3; ++k) {
+    __m512i r = s[k];
+    if constexpr (kKind != kKeyCopy) {
+      const __m512i d = _mm512_maskz_loadu_epi8(drawn[k], dst + 64 * k);
+      const __m512i scaled = a == 255 ? s[k] : LookUp(c.opacity, s[k]);
+      r = kKind == kKeyBlend ? _mm512_add_epi8(scaled, LookUp(c.rest, d)) : _mm512_adds_epu8(d, scaled);
+    }
+    _mm512_mask_storeu_epi8(dst + 64 * k, drawn[k], r);
+  }
+}
+
+template <int kKind>
+OMBREL_VBMI void KeyRowVbmi(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
+  const KeyRowConstants c{_mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[0].data()), keys),
+                          _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[1].data()), keys),
+                          _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[2].data()), keys),
+                          LoadByteTable(multiplyTable + (a << 8)),
+                          LoadByteTable(multiplyTable + ((255 - a) << 8)), key <= 0xFFFFFF};
+  size_t p = 0;
+  for (; p + 64 <= pixels; p += 64) KeyGroup<kKind>(c, dst + p * 3, src + p * 3, a, kWholeGroup);
+  if (p < pixels) {
+    __mmask64 lm[3];
+    GroupMasks(pixels - p, lm);
+    KeyGroup<kKind>(c, dst + p * 3, src + p * 3, a, lm);
+  }
+}
+
+// out = T[a][src] + T[255 - a][dst] by two table look-ups per byte.
+OMBREL_VBMI void ConstantVbmi(uint8_t* dst, const uint8_t* src, size_t n, int a) {
+  const ByteTable opacity = LoadByteTable(multiplyTable + (a << 8));
+  const ByteTable rest = LoadByteTable(multiplyTable + ((255 - a) << 8));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i s = _mm512_loadu_si512(src + i), d = _mm512_loadu_si512(dst + i);
+    _mm512_storeu_si512(dst + i, _mm512_add_epi8(LookUp(opacity, s), LookUp(rest, d)));
+  }
+  if (i < n) {
+    const __mmask64 left = (__mmask64{1} << (n - i)) - 1;
+    const __m512i s = _mm512_maskz_loadu_epi8(left, src + i), d = _mm512_maskz_loadu_epi8(left, dst + i);
+    _mm512_mask_storeu_epi8(dst + i, left, _mm512_add_epi8(LookUp(opacity, s), LookUp(rest, d)));
+  }
+}
+
+// Byte j of output vector k belongs to pixel q = (64k + j) / 3, channel (64k + j) % 3:
+// blue and green come from one two-register permute, red is merged in after.
+struct PaletteInterleave {
+  alignas(64) uint8_t blueGreen[3][64];
+  alignas(64) uint8_t pixel[3][64];
+  uint64_t redBytes[3];
+  constexpr PaletteInterleave() : blueGreen{}, pixel{}, redBytes{} {
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 64; ++j) {
+        const int q = (64 * k + j) / 3, c = (64 * k + j) % 3;
+        pixel[k][j] = static_cast<uint8_t>(q);
+        blueGreen[k][j] = static_cast<uint8_t>(c == 1 ? 64 + q : q);
+        if (c == 2) redBytes[k] |= uint64_t{1} << j;
+      }
+  }
+};
+constexpr PaletteInterleave kInterleave;
+
+// The bytes of pixels whose bit is set in `pixels`, for output vector k of a group.
+OMBREL_VBMI inline uint64_t SpreadToBytes(uint64_t s) {
+  const uint64_t f = _pdep_u64(s, 0x9249249249249249ull);
+  return f | (f << 1) | (f << 2);
+}
+OMBREL_VBMI inline uint64_t PixelBytes(uint64_t pixels, int k) {
+  const auto spread = SpreadToBytes;
+  if (k == 0) return spread(pixels);
+  if (k == 1) return ((pixels >> 21) & 1) * 3 | (spread(pixels >> 22) << 2);
+  return ((pixels >> 42) & 1) | (spread(pixels >> 43) << 1);
+}
+
+template <bool kBlend>
+OMBREL_VBMI void PaletteRowVbmi(uint8_t* dst, const uint8_t* indices, size_t pixels, const PalettePlanes& planes,
+                                int key, int a) {
+  const ByteTable blue = LoadByteTable(planes.blue), green = LoadByteTable(planes.green);
+  const ByteTable red = LoadByteTable(planes.red);
+  const ByteTable opacity = LoadByteTable(multiplyTable + (a << 8));
+  const ByteTable rest = LoadByteTable(multiplyTable + ((255 - a) << 8));
+  const __m512i vkey = _mm512_set1_epi8(static_cast<char>(key));
+  for (size_t p = 0; p < pixels; p += 64) {
+    const size_t n = std::min<size_t>(pixels - p, 64);
+    const __mmask64 present = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    const __m512i index = _mm512_maskz_loadu_epi8(present, indices + p);
+    const uint64_t drawn = key >= 0 ? present & ~_mm512_cmpeq_epi8_mask(index, vkey) : present;
+    const __m512i b = LookUp(blue, index), g = LookUp(green, index), r = LookUp(red, index);
+    for (int k = 0; k < 3; ++k) {
+      const __m512i bg = _mm512_permutex2var_epi8(b, _mm512_load_si512(kInterleave.blueGreen[k]), g);
+      __m512i colour = _mm512_mask_permutexvar_epi8(bg, kInterleave.redBytes[k], _mm512_load_si512(kInterleave.pixel[k]), r);
+      const uint64_t bytes = PixelBytes(drawn, k);
+      uint8_t* out = dst + p * 3 + 64 * k;
+      if constexpr (kBlend) {
+        colour = _mm512_add_epi8(LookUp(opacity, colour), LookUp(rest, _mm512_maskz_loadu_epi8(bytes, out)));
+      }
+      _mm512_mask_storeu_epi8(out, bytes, colour);
+    }
+  }
 }
 
 // Shuffle tables for 16 three-byte pixels held in three 16-byte vectors.
@@ -417,6 +659,7 @@ void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const ui
 
 void BlendRowConstant(uint8_t* dst, const uint8_t* src, size_t count, int a) {
 #if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return ConstantVbmi(dst, src, count, a);
   if (CpuHasAvx512()) return ConstantAvx512(dst, src, count, a);
   if (CpuHasAvx2()) return ConstantAvx2(dst, src, count, a);
 #endif
@@ -465,7 +708,7 @@ void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
 
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return KeyCopyVbmi(dst, src, pixels, key);
+  if (CpuHasVbmi()) return KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255);
 #endif
   // Sixteen pixels at a time through the weights and the select.
   uint8_t weights[48];
@@ -476,10 +719,92 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
   }
 }
 
+// Without the byte-permute kernels the fused forms run as weights then blend,
+// 64 pixels at a time through a row on the stack.
+constexpr size_t kChunkPixels = 64;
 
-void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key) {
+void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return PaletteCopyVbmi(dst, indices, pixels, palette, key);
+  if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
+  if (CpuHasAvx2()) {
+    uint8_t weights[kChunkPixels * 3];
+    for (size_t p = 0; p < pixels; p += kChunkPixels) {
+      const size_t n = std::min(kChunkPixels, pixels - p);
+      MaskOpacityWeights(mask + p * 3, n, a, weights);
+      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
+    }
+    return;
+  }
+#endif
+  MaskBlendTail(dst, src, mask, a, 0, pixels);
+}
+
+void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
+#endif
+  MaskAddTail(dst, src, mask, a, 0, pixels);
+}
+
+void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
+  if (CpuHasAvx2()) {
+    uint8_t weights[kChunkPixels * 3];
+    for (size_t p = 0; p < pixels; p += kChunkPixels) {
+      const size_t n = std::min(kChunkPixels, pixels - p);
+      MaskWeights(mask + p * 3, n, weights);
+      AddRowMasked(dst + p * 3, src + p * 3, weights, n * 3, a);
+    }
+    return;
+  }
+#endif
+  TextTail(dst, src, mask, a, 0, pixels);
+}
+
+void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return KeyRowVbmi<kKeyBlend>(dst, src, pixels, key, a);
+  if (CpuHasAvx2()) {
+    uint8_t weights[kChunkPixels * 3];
+    for (size_t p = 0; p < pixels; p += kChunkPixels) {
+      const size_t n = std::min(kChunkPixels, pixels - p);
+      KeyWeights24(src + p * 3, n, key, static_cast<uint8_t>(a), weights);
+      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
+    }
+    return;
+  }
+#endif
+  KeyBlendTail<false>(dst, src, key, a, 0, pixels);
+}
+
+void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return KeyRowVbmi<kKeyAdd>(dst, src, pixels, key, a);
+#endif
+  KeyBlendTail<true>(dst, src, key, a, 0, pixels);
+}
+
+void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
+  for (int i = 0; i < 256; ++i) {
+    planes->blue[i] = palette[i * 4];
+    planes->green[i] = palette[i * 4 + 1];
+    planes->red[i] = palette[i * 4 + 2];
+  }
+}
+
+void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
+                     const PalettePlanes* planes, int key) {
+#if OMBREL_X86_KERNELS
+  if (planes && CpuHasVbmi()) return PaletteRowVbmi<false>(dst, indices, pixels, *planes, key, 255);
 #endif
   PaletteTail(dst, indices, palette, key, 0, pixels);
+}
+
+void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
+                      const PalettePlanes* planes, int key, int a) {
+#if OMBREL_X86_KERNELS
+  if (planes && CpuHasVbmi()) return PaletteRowVbmi<true>(dst, indices, pixels, *planes, key, a);
+#endif
+  PaletteBlendTail(dst, indices, palette, key, a, 0, pixels);
 }

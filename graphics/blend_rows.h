@@ -32,6 +32,35 @@ void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w);
 // Copies the pixels that differ from the key, leaving the target under key pixels.
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key);
 
-// Writes the palette colours (RgbQuad entries: blue, green, red, spare) of
-// 8-bit pixels, leaving the target under pixels whose index is `key` (-1: none).
-void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key);
+// Whole-pixel kernels in one pass; `mask` points at the mask pixels of the row
+// (the blue byte m of each is the weight) and no scratch row is needed.
+// w = T[255 - m][a]; out = T[w][src] + T[255 - w][dst]. With a = 255 this is
+// T[m][dst] + T[255 - m][src], the unblended mask image.
+void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
+// w = T[255 - m][a]; out = min(255, dst + T[w][src]): additive mask images.
+void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
+// out = min(255, T[m][dst] + T[a][src]): text sprites (a = 255: plain add).
+void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
+// Key pixels (0x00RRGGBB; kNoKey24: none) are skipped; others
+// out = T[a][src] + T[255 - a][dst].
+constexpr uint32_t kNoKey24 = 0xFFFFFFFFu;
+void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
+// Key pixels skipped; others out = min(255, dst + T[a][src]).
+void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
+
+// The palette split into one table per channel, for the vector 8-bit kernels.
+struct PalettePlanes {
+  alignas(64) uint8_t blue[256];
+  alignas(64) uint8_t green[256];
+  alignas(64) uint8_t red[256];
+};
+// palette: 256 RgbQuad entries (blue, green, red, spare).
+void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes);
+// Writes the palette colours of 8-bit pixels, leaving the target under pixels
+// whose index is `key` (-1: none). `planes` (built from the same palette) may
+// be null; the vector form needs it.
+void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
+                     const PalettePlanes* planes, int key);
+// The same with opacity: out = T[a][colour] + T[255 - a][dst].
+void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
+                      const PalettePlanes* planes, int key, int a);

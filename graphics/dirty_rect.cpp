@@ -1,9 +1,46 @@
-// The pending redraw rectangle.
+// The pending redraw rectangle: the union of every area a command touched
+// since the last display command, kept inside the screen.
 #include "graphics/dirty_rect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/shared_surfaces.h"
+#include "graphics/layer_state.h"
+#include "shell/main_window.h"
 
 InclusiveRect dirtyRect;
 
-void AddDirtyRect(int, int, int, int) {}
-void AddSpriteDirtyRect(int) {}
-void AddSprite2DirtyRect(int) {}
+void AddDirtyRect(int left, int top, int right, int bottom) {
+  if (IsDirtyRectEmpty()) {
+    dirtyRect = InclusiveRect{left, top, right, bottom};
+  } else {
+    dirtyRect.left = std::min(dirtyRect.left, left);
+    dirtyRect.top = std::min(dirtyRect.top, top);
+    dirtyRect.right = std::max(dirtyRect.right, right);
+    dirtyRect.bottom = std::max(dirtyRect.bottom, bottom);
+  }
+  if (dirtyRect.left < 0) dirtyRect.left = 0;
+  if (dirtyRect.top < 0) dirtyRect.top = 0;
+  if (dirtyRect.right > screenWidth - 1) dirtyRect.right = screenWidth - 1;
+  if (dirtyRect.bottom > screenHeight - 1) dirtyRect.bottom = screenHeight - 1;
+}
+
+void AddImageDirtyRect(const Sprite& image, int x, int y) {
+  AddDirtyRect(x, y, x + image.GetCellWidth() + 1, y + image.dib.height + 1);
+}
+
+void AddSpriteDirtyRect(int n) { AddImageDirtyRect(sprites[n], spriteX[n], spriteY[n]); }
+
+void AddSprite2DirtyRect(int n) {
+  const Sprite2& record = sprites2[n];
+  const int64_t scaledWidth = int64_t{record.xScale} * record.sprite.GetCellWidth() / 100;
+  const int64_t scaledHeight = int64_t{record.yScale} * record.sprite.dib.height / 100;
+  // The diagonal bounds the image at any angle.
+  const double diagonal =
+      std::sqrt(static_cast<double>(scaledWidth * scaledWidth + scaledHeight * scaledHeight)) + 1.0;
+  const int half = static_cast<int>(std::min(diagonal, 1e9)) / 2;
+  AddDirtyRect(record.x - half, record.y - half, record.x + half, record.y + half);
+}
+
 void ClearDirtyRect() { dirtyRect = InclusiveRect{}; }

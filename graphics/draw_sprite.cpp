@@ -1,9 +1,8 @@
 // DrawSprite: the current cell of a sprite onto a 24-bit target at a position,
-// clipped, in every transparency mode and opacity. Rows are reduced to the
-// weighted-sum kernels; the per-pixel weights carry keys and masks.
+// clipped, in every transparency mode and opacity. Each row goes to one row
+// kernel, which reads keys and masks straight from the source.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "graphics/blend_rows.h"
 #include "graphics/multiply_table.h"
@@ -14,20 +13,9 @@ namespace {
 
 inline uint32_t Pixel24(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
 
-// Scratch rows reused between calls so that drawing allocates nothing per frame.
-struct RowScratch {
-  std::vector<uint8_t> weights;
-  std::vector<uint8_t> colours;
-  uint8_t* Weights(size_t n) {
-    if (weights.size() < n) weights.resize(n);
-    return weights.data();
-  }
-  uint8_t* Colours(size_t n) {
-    if (colours.size() < n) colours.resize(n);
-    return colours.data();
-  }
-};
-thread_local RowScratch scratch;
+// Below this many pixels an 8-bit draw stays with the plain loop: building
+// the channel tables would cost more than it saves.
+constexpr int kPalettePlanesMinPixels = 256;
 
 }  // namespace
 
@@ -70,47 +58,35 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     if (mode == kTransKeyTopLeft) key = topRow[0];
     if (mode == kTransKeyTopRight) key = topRow[dib.width - 1];
     if (mode == kTransTagKey) key = keyIndex;
-    const uint8_t opacity = blended ? static_cast<uint8_t>(a) : 255;
-    if (!blended) {
-      for (int row = 0; row < height; ++row) {
-        PaletteCopyRow8(target->dib.RowFromTop(y + row) + x * 3, dib.RowFromTop(srcY + row) + cellStart + srcX, width,
-                        reinterpret_cast<const uint8_t*>(dib.palette), keyed ? key : -1);
-      }
-      return;
-    }
-    // Four-byte stores, each overwriting the previous one's spare byte.
-    uint8_t* colours = scratch.Colours(rowBytes + 1);
-    uint8_t* weights = scratch.Weights(rowBytes + 1);
+    if (!keyed) key = -1;
+    const uint8_t* palette = reinterpret_cast<const uint8_t*>(dib.palette);
+    // The channel tables pay off only over enough pixels.
+    PalettePlanes planes;
+    const bool usePlanes = BlendKernelsUseAvx512Vbmi() && width * height >= kPalettePlanesMinPixels;
+    if (usePlanes) BuildPalettePlanes(palette, &planes);
     for (int row = 0; row < height; ++row) {
       const uint8_t* in = dib.RowFromTop(srcY + row) + cellStart + srcX;
       uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
-      for (int i = 0; i < width; ++i) {
-        std::memcpy(colours + i * 3, &dib.palette[in[i]], 4);
-        const uint32_t w = ((keyed && in[i] == key) ? 0u : opacity) * 0x01010101u;
-        std::memcpy(weights + i * 3, &w, 4);
+      if (blended) {
+        PaletteBlendRow8(out, in, width, palette, usePlanes ? &planes : nullptr, key, a);
+      } else {
+        PaletteCopyRow8(out, in, width, palette, usePlanes ? &planes : nullptr, key);
       }
-      BlendRowWeighted(out, colours, out, weights, rowBytes);
     }
     return;
   }
 
   if (mode == kTransColourAndMask) {
-    uint8_t* weights = scratch.Weights(rowBytes);
     for (int row = 0; row < height; ++row) {
       const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
       const uint8_t* mask = in + cellWidth * 3;
       uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
       if (isTextSprite) {
-        MaskWeights(mask, width, weights);
-        AddRowMasked(out, in, weights, rowBytes, blended ? a : 255);
-      } else if (!blended) {
-        // out = T[m][dst] + T[255-m][src]
-        MaskWeights(mask, width, weights);
-        BlendRowWeighted(out, out, in, weights, rowBytes);
+        AddTextRow(out, in, mask, width, blended ? a : 255);
       } else {
-        // a' = T[255-m][a]; out = T[a'][src] + T[255-a'][dst]
-        MaskOpacityWeights(mask, width, a, weights);
-        BlendRowWeighted(out, in, out, weights, rowBytes);
+        // a' = T[255-m][a]; out = T[a'][src] + T[255-a'][dst]; unset opacity
+        // (a = 255) gives T[m][dst] + T[255-m][src].
+        BlendRowByMask(out, in, mask, width, blended ? a : 255);
       }
     }
     return;
@@ -121,13 +97,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     uint32_t key = static_cast<uint32_t>(keyBlue & 255) | ((keyGreen & 255) << 8) | ((keyRed & 255) << 16);
     if (mode == kTransKeyTopLeft) key = Pixel24(topRow);
     if (mode == kTransKeyTopRight) key = Pixel24(topRow + (dib.width - 1) * 3);
-    uint8_t* weights = scratch.Weights(rowBytes);
     for (int row = 0; row < height; ++row) {
       const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
       uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
       if (blended) {
-        KeyWeights24(in, width, key, static_cast<uint8_t>(a), weights);
-        BlendRowWeighted(out, in, out, weights, rowBytes);
+        KeyBlendRow24(out, in, width, key, a);
       } else {
         KeyCopyRow24(out, in, width, key);
       }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "graphics/blend_rows.h"
 #include "graphics/multiply_table.h"
@@ -109,20 +111,78 @@ struct GeneralSpan {
   bool masked, additive;
 };
 
-// a * b for dword lanes holding bytes: one multiply-add of 16-bit halves.
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) inline __m512i MulBytes(__m512i a, __m512i b) {
-  return _mm512_madd_epi16(a, b);
-}
-// floor(p / 255) for products of two bytes, without a multiply.
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) inline __m512i Div255Dwords(__m512i p) {
-  const __m512i one = _mm512_set1_epi32(1);
-  return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(p, one), _mm512_srli_epi32(p, 8)), 8);
+#define OMBREL_SPAN_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+
+// Stores the first 48 bytes of v under the mask as 32 + 16 bytes: a 64-byte
+// store would reach into the next block, whose target load would then wait
+// for it to complete.
+OMBREL_SPAN_TARGET inline void StorePixels48(uint8_t* out, uint64_t mask, __m512i v) {
+  _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(mask), _mm512_castsi512_si256(v));
+  _mm_mask_storeu_epi8(out + 32, static_cast<__mmask16>(mask >> 32), _mm512_extracti32x4_epi32(v, 2));
 }
 
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out,
-                                                                           int64_t u0, int64_t v0, int64_t uStep,
-                                                                           int64_t vStep, int64_t count,
-                                                                           ReuseCarry* carry) {
+// The 256 entries of a multiply-table row in four registers, looked up 64 bytes at a time.
+struct TableRow {
+  __m512i q0, q1, q2, q3;
+};
+OMBREL_SPAN_TARGET inline TableRow LoadTableRow(int a) {
+  const uint8_t* t = multiplyTable + (a << 8);
+  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)};
+}
+OMBREL_SPAN_TARGET inline __m512i LookUp(const TableRow& t, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t.q0, index, t.q1);
+  const __m512i high = _mm512_permutex2var_epi8(t.q2, index, t.q3);
+  return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(index), high);
+}
+// T[w][x] on 64 bytes, exactly: floor(p / 255) = (p * 0x8081) >> 23.
+OMBREL_SPAN_TARGET inline __m512i Times(__m512i x, __m512i w) {
+  const __m512i zero = _mm512_setzero_si512(), magic = _mm512_set1_epi16(static_cast<short>(0x8081));
+  const __m512i lo = _mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero));
+  const __m512i hi = _mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero));
+  return _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, magic), 7),
+                             _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 7));
+}
+
+// Mask images are first packed into one dword per pixel, colour below and the
+// mask's blue byte on top, so that each sample needs one gather, not two.
+// Rows run from the top; `packed` holds width * height entries.
+OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
+                                       ptrdiff_t maskOffset, uint32_t* packed) {
+  alignas(64) static constexpr auto kPackIndex = [] {
+    struct Table {
+      uint8_t index[64];
+    } t{};
+    for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 64));
+    return t;
+  }();
+  const __m512i index = _mm512_load_si512(kPackIndex.index);
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* in = cellTop - row * stride;
+    uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
+    for (int x = 0; x < width; x += 16) {
+      const int n = std::min(16, width - x);
+      const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (__mmask64{1} << (3 * n)) - 1;
+      const __m512i colours = _mm512_maskz_loadu_epi8(bytes, in + 3 * x);
+      const __m512i masks = _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * x);
+      _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << n) - 1),
+                               _mm512_permutex2var_epi8(colours, index, masks));
+    }
+  }
+}
+
+// kWindows: when a step moves at most one source pixel across and a little
+// down (|uStep| <= 1.0, |vStep| <= kWindowRowStep), the sixteen lanes of a block
+// fall within sixteen consecutive source columns of a few rows; a load and a
+// byte permute per row are cheaper than the gather.
+constexpr int64_t kWindowRowStep = 65536 / 2;
+
+template <bool kPacked, bool kWindows>
+OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep,
+                                          int64_t vStep, int64_t count, ReuseCarry* carry) {
+  constexpr int kPixelBytes = kPacked ? 4 : 3;
+  const int64_t cellColumns = g.uLimit >> 16, cellRows = g.vLimit >> 16;
+  const ptrdiff_t sourceRowStep = kPacked ? g.stride : -g.stride;
+  int64_t uBlock = u0, vBlock = v0;
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
                                _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
@@ -130,81 +190,192 @@ __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void GeneralSpanAvx512(const
                                _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
   const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
   const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
-  const __m512i zero = _mm512_setzero_si512(), minusOne = _mm512_set1_epi32(-1);
+  const __m512i zero = _mm512_setzero_si512();
   const __m512i uMax = _mm512_set1_epi32(static_cast<int32_t>(g.uLimit));
   const __m512i vMax = _mm512_set1_epi32(static_cast<int32_t>(g.vLimit));
-  const __m512i negStride = _mm512_set1_epi32(-g.stride);
-  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), byteMask = _mm512_set1_epi32(0xFF);
+  // Source offset = row * rowStep + col * pixel bytes.
+  const __m512i rowStep = _mm512_set1_epi32(kPacked ? g.stride : -g.stride);
+  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), ones = _mm512_set1_epi8(-1);
   const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(g.key));
-  const __m512i full = _mm512_set1_epi32(255), opacity = _mm512_set1_epi32(g.opacity);
   const __m512i maskOffset = _mm512_set1_epi32(g.maskOffset), skipFlag = _mm512_set1_epi32(1 << 24);
+  // Byte 0 of each dword to all four of its bytes.
+  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+  const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
   const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
+  const TableRow opacity = LoadTableRow(g.opacity), rest = LoadTableRow(255 - g.opacity);
+  const bool keyed = g.key != 0xFFFFFFFFu;
   const __mmask16 all = 0xFFFF;
-  for (int64_t i = 0; i < count; i += 16, out += 48) {
+  // The carried sample stays in registers (broadcast) so blocks do not wait on memory.
+  __m512i carryOffset = _mm512_set1_epi32(carry->offset);
+  __m512i carryResult = _mm512_set1_epi32(static_cast<int32_t>(carry->result));
+  for (int64_t i = 0; i < count; i += 16, out += 48, uBlock += uStep * 16, vBlock += vStep * 16) {
     __mmask16 inside = _mm512_cmpge_epi32_mask(u, zero) & _mm512_cmplt_epi32_mask(u, uMax) &
                        _mm512_cmpge_epi32_mask(v, zero) & _mm512_cmplt_epi32_mask(v, vMax);
     if (count - i < 16) inside &= static_cast<__mmask16>((1u << (count - i)) - 1);
     const __m512i col = _mm512_maskz_srai_epi32(all, u, 16);
-    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_srai_epi32(all, v, 16), negStride),
-                                            _mm512_add_epi32(col, _mm512_add_epi32(col, col)));
+    const __m512i colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
+    const __m512i row = _mm512_maskz_srai_epi32(all, v, 16);
+    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(row, rowStep), colBytes);
     u = _mm512_add_epi32(u, uStep16);
     v = _mm512_add_epi32(v, vStep16);
     if (inside == 0) continue;
-    const __m512i colour = _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1), low24);
-    const __mmask16 isKey = _mm512_cmpeq_epi32_mask(colour, vkey);
-    __m512i weight = opacity;
-    if (g.masked) {
-      const __m512i m = _mm512_and_si512(
-          _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset), g.cellTop, 1), byteMask);
-      const __m512i clear = _mm512_sub_epi32(full, m);
-      weight = g.opacity < 255 ? Div255Dwords(MulBytes(clear, opacity)) : clear;
+    __m512i colour;
+    if constexpr (kWindows) {
+      // Inside lanes sample columns base .. base + 15 of rows top .. bottom.
+      const int64_t uLast = uBlock + uStep * 15, vLast = vBlock + vStep * 15;
+      const int64_t base = std::max<int64_t>(std::min(uBlock, uLast) >> 16, 0);
+      const int64_t top = std::max<int64_t>(std::min(vBlock, vLast) >> 16, 0);
+      const int64_t bottom = std::min<int64_t>(std::max(vBlock, vLast) >> 16, cellRows - 1);
+      const int64_t available = (cellColumns - base) * kPixelBytes;
+      const __mmask64 loaded = available >= 64 ? ~__mmask64{0} : (__mmask64{1} << available) - 1;
+      const __m512i first = _mm512_sub_epi32(colBytes, _mm512_set1_epi32(static_cast<int32_t>(base * kPixelBytes)));
+      const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(first, firstByte), _mm512_set1_epi32(0x03020100));
+      colour = zero;
+      for (int64_t r = top; r <= bottom; ++r) {
+        const __m512i window = _mm512_maskz_loadu_epi8(loaded, g.cellTop + r * sourceRowStep + base * kPixelBytes);
+        const __m512i picked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, window);
+        colour = top == bottom ? picked
+                               : _mm512_mask_mov_epi32(colour, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(static_cast<int32_t>(r))), picked);
+      }
+    } else {
+      colour = _mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1);
     }
-    const __m512i rest = _mm512_sub_epi32(full, weight);
     const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
     const __mmask64 insideBytes = laneBytes | (laneBytes << 1) | (laneBytes << 2);
-    const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords,
-                                                         _mm512_maskz_loadu_epi8(insideBytes, out));
-    __m512i result = zero;
-    for (int c = 0; c < 3; ++c) {
-      const __m512i s = _mm512_and_si512(_mm512_srli_epi32(colour, 8 * c), byteMask);
-      const __m512i d = _mm512_and_si512(_mm512_srli_epi32(target, 8 * c), byteMask);
-      __m512i o = Div255Dwords(MulBytes(s, weight));
-      o = g.additive ? _mm512_min_epi32(_mm512_add_epi32(d, o), full)
-                     : _mm512_add_epi32(o, Div255Dwords(MulBytes(d, rest)));
-      result = _mm512_or_si512(result, _mm512_slli_epi32(o, 8 * c));
+    // A whole block lies inside the target row; only the last one needs a masked load.
+    const __m512i targetBytes =
+        count - i >= 16 ? _mm512_inserti32x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 32)), 2)
+                        : _mm512_maskz_loadu_epi8(insideBytes, out);
+    const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords, targetBytes);
+    // Blends on all bytes at once; the fourth byte of each pixel is ignored.
+    __m512i result;
+    if (g.masked) {
+      // 255 - m in byte 0 of each dword, or in byte 3 when packed.
+      const __m512i clear =
+          _mm512_xor_si512(kPacked ? colour : _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset),
+                                                                          g.cellTop, 1),
+                           ones);
+      const __m512i w = _mm512_shuffle_epi8(g.opacity < 255 ? LookUp(opacity, clear) : clear, kPacked ? lastByte : firstByte);
+      result = g.additive ? _mm512_adds_epu8(target, Times(colour, w))
+                          : _mm512_add_epi8(Times(colour, w), Times(target, _mm512_xor_si512(w, ones)));
+    } else {
+      const __m512i scaled = g.opacity < 255 ? LookUp(opacity, colour) : colour;
+      result = g.additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
     }
-    result = _mm512_mask_mov_epi32(result, isKey, skipFlag);
+    result = _mm512_and_si512(result, low24);
+    if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
 
     // Runs of equal samples take the result of their first lane.
-    const __m512i carryOffset = _mm512_set1_epi32(carry->offset);
     const __mmask16 prevInside = static_cast<__mmask16>(inside << 1);
     const __m512i previous = _mm512_mask_mov_epi32(carryOffset, prevInside, _mm512_alignr_epi32(offset, carryOffset, 15));
     const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, previous);
-    __m512i start = _mm512_mask_mov_epi32(minusOne, newRun, lanes);
-    start = _mm512_max_epi32(start, _mm512_alignr_epi32(start, minusOne, 15));
-    start = _mm512_max_epi32(start, _mm512_alignr_epi32(start, minusOne, 14));
-    start = _mm512_max_epi32(start, _mm512_alignr_epi32(start, minusOne, 12));
-    start = _mm512_max_epi32(start, _mm512_alignr_epi32(start, minusOne, 8));
-    const __mmask16 fromCarry = _mm512_cmpeq_epi32_mask(start, minusOne);
-    __m512i final = _mm512_permutexvar_epi32(_mm512_max_epi32(start, zero), result);
-    final = _mm512_mask_mov_epi32(final, fromCarry, _mm512_set1_epi32(static_cast<int32_t>(carry->result)));
+    // A repeating lane takes its predecessor's final result (the carried one
+    // for the first inside lane); each step settles one more lane of every run.
+    __m512i final = result;
+    for (__mmask16 pending = inside & ~newRun; pending; pending &= static_cast<__mmask16>(pending << 1)) {
+      const __m512i before = _mm512_mask_mov_epi32(carryResult, prevInside, _mm512_alignr_epi32(final, carryResult, 15));
+      final = _mm512_mask_mov_epi32(final, pending, before);
+    }
 
-    const __mmask16 drawn = inside & ~_mm512_test_epi32_mask(final, skipFlag);
+    const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
     const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
-    _mm512_mask_storeu_epi8(out, drawnBits | (drawnBits << 1) | (drawnBits << 2),
-                            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
-    alignas(64) int32_t offsets[16];
-    alignas(64) uint32_t finals[16];
-    _mm512_store_si512(offsets, offset);
-    _mm512_store_si512(finals, final);
-    const int lastLane = 31 - __builtin_clz(static_cast<unsigned>(inside));
-    carry->offset = offsets[lastLane];
-    carry->result = finals[lastLane];
+    StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2),
+                  _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
+    const __m512i lastLane = _mm512_set1_epi32(31 - __builtin_clz(static_cast<unsigned>(inside)));
+    carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
+    carryResult = _mm512_permutexvar_epi32(lastLane, final);
   }
+  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(carryOffset));
+  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(carryResult)));
 }
 #endif
 
+// Packed mask cells, reused between draws so that drawing allocates nothing per frame.
+thread_local std::vector<uint32_t> packedCell;
+
 bool FitsInt32(int64_t value) { return value > -(int64_t{1} << 31) && value < (int64_t{1} << 31); }
+
+// The key a draw compares with: the current cell's corners in modes 0 and 4,
+// the tag colour or index in mode 2; kNoKey24 when the mode has none.
+uint32_t DrawKey(const Sprite& source, const InverseMappedDraw& d, const uint8_t* cellTop, bool palette) {
+  const bool keyed = d.mode == kTransKeyTopLeft || d.mode == kTransKeyTopRight || d.mode == kTransTagKey;
+  if (!keyed) return kNoKey24;
+  if (palette) {
+    if (d.mode == kTransKeyTopLeft) return cellTop[0];
+    if (d.mode == kTransKeyTopRight) return cellTop[d.cellWidth - 1];
+    return static_cast<uint32_t>(source.keyIndex);
+  }
+  if (d.mode == kTransTagKey) {
+    return (source.keyBlue & 255) | ((source.keyGreen & 255) << 8) | ((source.keyRed & 255) << 16);
+  }
+  const uint8_t* k = d.mode == kTransKeyTopRight ? cellTop + (d.cellWidth - 1) * 3 : cellTop;
+  return k[0] | (k[1] << 8) | (k[2] << 16);
+}
+
+// First i >= 0 with start + i * 65536 >= bound.
+int64_t FirstStepAtOrAbove(int64_t start, int64_t bound) {
+  const int64_t gap = bound - start;
+  return gap <= 0 ? 0 : (gap + 65535) >> 16;
+}
+
+// Unturned and unscaled across (one source pixel per target pixel along a
+// row): each row's span is a run of consecutive source pixels of one source
+// row, so the row kernels draw it. Within such a run no sample repeats; only
+// the first pixel can repeat the last one of the previous row, and it is
+// drawn by the reuse rule before the run.
+void RunUnscaledRows(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
+  const Dib& dib = source.dib;
+  const int64_t uLimit = static_cast<int64_t>(d.cellWidth) << 16;
+  const int64_t vLimit = static_cast<int64_t>(dib.height) << 16;
+  const uint8_t* cellTop = dib.RowFromTop(0) + static_cast<ptrdiff_t>(d.cellStart) * 3;
+  const ptrdiff_t stride = dib.Stride();
+  const uint32_t key = DrawKey(source, d, cellTop, false);
+  const bool masked = d.mode == kTransColourAndMask;
+  const ptrdiff_t maskOffset = static_cast<ptrdiff_t>(d.cellWidth) * 3;
+  const int64_t columns = d.right - d.left;
+  int64_t lastCol = kNoPosition, lastRow = kNoPosition;
+  bool lastSkipped = true;
+  uint8_t last[3] = {0, 0, 0};
+  int64_t uRow = (static_cast<int64_t>(d.cellWidth / 2) << 16) + d.uPerX * (d.left - d.centreX) +
+                 d.uPerY * (d.top - d.centreY);
+  int64_t vRow = (static_cast<int64_t>(dib.height / 2) << 16) + d.vPerX * (d.left - d.centreX) +
+                 d.vPerY * (d.top - d.centreY);
+  for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
+    if (vRow < 0 || vRow >= vLimit) continue;
+    int64_t first = FirstStepAtOrAbove(uRow, 0);
+    const int64_t end = std::min(columns, FirstStepAtOrAbove(uRow, uLimit));
+    if (first >= end) continue;
+    const int64_t row = vRow >> 16;
+    int64_t col = (uRow + (first << 16)) >> 16;
+    uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
+    const uint8_t* in = cellTop - row * stride + col * 3;
+    if (col == lastCol && row == lastRow) {
+      if (!lastSkipped) out[0] = last[0], out[1] = last[1], out[2] = last[2];
+      ++first, ++col, out += 3, in += 3;
+      if (first >= end) continue;
+    }
+    const size_t n = static_cast<size_t>(end - first);
+    if (masked) {
+      d.additive ? AddRowByMask(out, in, in + maskOffset, n, d.opacity)
+                 : BlendRowByMask(out, in, in + maskOffset, n, d.opacity);
+    } else if (d.additive) {
+      KeyAddRow24(out, in, n, key, d.opacity);
+    } else if (d.opacity < 255) {
+      KeyBlendRow24(out, in, n, key, d.opacity);
+    } else if (key != kNoKey24) {
+      KeyCopyRow24(out, in, n, key);
+    } else {
+      std::memcpy(out, in, n * 3);
+    }
+    const uint8_t* lastIn = in + (n - 1) * 3;
+    const uint8_t* lastOut = out + (n - 1) * 3;
+    lastCol = col + static_cast<int64_t>(n) - 1;
+    lastRow = row;
+    lastSkipped = static_cast<uint32_t>(lastIn[0] | (lastIn[1] << 8) | (lastIn[2] << 16)) == key;
+    last[0] = lastOut[0], last[1] = lastOut[1], last[2] = lastOut[2];
+  }
+}
 
 // kCopy: opacity 255, not additive, no mask: the result is the source pixel,
 // so it needs no table at all.
@@ -266,8 +437,18 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       }
     }
     if (fits) {
-      const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
-                          key, opacity, masked, kAdditive};
+      GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
+                    key, opacity, masked, kAdditive};
+      // Packing pays when the draw covers about as many pixels as the cell holds.
+      const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
+      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+      if (packed) {
+        if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
+        PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, packedCell.data());
+        g.cellTop = reinterpret_cast<const uint8_t*>(packedCell.data());
+        g.stride = d.cellWidth * 4;
+      }
+      const bool window = std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep && (packed || !masked);
       ReuseCarry carry;
       int64_t uRowV = u00, vRowV = v00;
       for (int y = d.top; y < d.bottom; ++y, uRowV += d.uPerY, vRowV += d.vPerY) {
@@ -275,8 +456,15 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
         ColumnsInside(uRowV, d.uPerX, 0, uLimit, columns, &first, &end);
         ColumnsInside(vRowV, d.vPerX, 0, vLimit, columns, &first, &end);
         if (first >= end) continue;
-        GeneralSpanAvx512(g, target->dib.RowFromTop(y) + (d.left + first) * 3, uRowV + uPerX * first,
-                          vRowV + vPerX * first, uPerX, vPerX, end - first, &carry);
+        uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
+        const int64_t u = uRowV + uPerX * first, v = vRowV + vPerX * first;
+        if (window) {
+          packed ? GeneralSpanAvx512<true, true>(g, out, u, v, uPerX, vPerX, end - first, &carry)
+                 : GeneralSpanAvx512<false, true>(g, out, u, v, uPerX, vPerX, end - first, &carry);
+        } else {
+          packed ? GeneralSpanAvx512<true, false>(g, out, u, v, uPerX, vPerX, end - first, &carry)
+                 : GeneralSpanAvx512<false, false>(g, out, u, v, uPerX, vPerX, end - first, &carry);
+        }
       }
       return;
     }
@@ -360,6 +548,7 @@ void RunInverseMappedDraw(const Sprite& source, Sprite* target, const InverseMap
   const bool palette = source.dib.BitCount() == 8;
   if (palette && draw.mode == kTransColourAndMask) return;
   const bool copy = !draw.additive && draw.opacity == 255 && draw.mode != kTransColourAndMask;
+  if (!palette && draw.uPerX == 65536 && draw.vPerX == 0) return RunUnscaledRows(source, target, draw);
   if (palette) {
     if (draw.additive) return RunLoop<true, true, false>(source, target, draw);
     copy ? RunLoop<true, false, true>(source, target, draw) : RunLoop<true, false, false>(source, target, draw);

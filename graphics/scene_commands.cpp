@@ -1,12 +1,306 @@
-// The scene commands of the script.
+// The scene commands: the background, the three standing images with their
+// opacity and order, the display commands, and the define-block settings.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "graphics/bit_blt.h"
+#include "graphics/compositor_seams.h"
+#include "graphics/dirty_rect.h"
+#include "graphics/effects.h"
+#include "graphics/image_load_settings.h"
+#include "graphics/image_loader.h"
+#include "graphics/layer_state.h"
+#include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "platform/encoding.h"
+#include "shell/main_window.h"
 
 namespace {
 
+// humanz指定が範囲外です。
+constexpr const char* kHumanzOutOfRange =
+    "humanz\x8Ew\x92\xE8\x82\xAA\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\x81""B";
+// SPI設定が多すぎます。
+constexpr const char* kTooManyImagePlugins =
+    "SPI\x90\xDD\x92\xE8\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81""B";
+
+constexpr int32_t kHumanzMax = 999;
+constexpr size_t kHumanOrderBytes = kStandingOrderSize - 1;
+constexpr uint32_t kColorRefBlack = 0x000000;
+constexpr uint32_t kColorRefWhite = 0xFFFFFF;
+
+struct NamedColor {
+  const char* name;
+  uint32_t colorRef;
+};
+constexpr NamedColor kBackgroundColors[] = {{"black", kColorRefBlack}, {"white", kColorRefWhite}};
+
+struct TransModeWord {
+  const char* word;
+  int32_t mode;
+};
+constexpr TransModeWord kTransModeWords[] = {
+    {"leftup", kTransKeyTopLeft}, {"copy", kTransOpaque}, {"alpha", kTransColourAndMask}};
+
+// Copies at most `size - 1` bytes, never cutting a double-byte character.
+void CopyBounded(char* target, size_t size, const std::string& source) {
+  size_t n = 0;
+  while (n < source.size() && source[n] != '\0') {
+    size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(source[n])) ? 2 : 1;
+    if (n + step > size - 1 || n + step > source.size()) break;
+    n += step;
+  }
+  std::memcpy(target, source.data(), n);
+  target[n] = '\0';
+}
+
+// 0xRRGGBB as the fills take it, 0x00BBGGRR.
+uint32_t ColorRefFromRgb(int32_t rgb) {
+  const uint32_t red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+  return red | (green << 8) | (blue << 16);
+}
+
+const NamedColor* FindBackgroundColor(const char* word) {
+  for (const NamedColor& color : kBackgroundColors) {
+    if (std::strcmp(word, color.name) == 0) return &color;
+  }
+  return nullptr;
+}
+
+void ReadEffectOperand() {
+  ExpectComma();
+  ParseAndPlayEffect();
+}
+
+// Standing-image commands keep the text window when `erasetextwindow` was 2.
+void EraseTextWindowForStanding() {
+  if (*compositorSeams.textWindowErase != 2) compositorSeams.eraseTextWindow();
+}
+
+// The position letter as it stands in the script (not an expression), folded.
+char ReadPositionLetter() {
+  SkipBlanks();
+  const unsigned char letter = CurrentScriptByte();
+  if (letter != '\0') ++scriptPos;
+  return static_cast<char>(std::tolower(letter));
+}
+
+void AddStandingDirtyRect(int slot) {
+  const Sprite& image = standingSurfaces[slot];
+  const int x = standingX[slot];
+  const int y = standingY[slot];
+  AddDirtyRect(x, y, x + image.GetCellWidth() + 1, y + image.dib.height + 1);
+}
+
+void RemoveStanding(int slot) {
+  AddStandingDirtyRect(slot);
+  standingSurfaces[slot].ReleaseSpriteSurface();
+  standingNames[slot][0] = '\0';
+}
+
+int32_t StandingPosition(int slot) {
+  const int32_t positions[kStandingCount] = {standingPosLeft, standingPosCenter, standingPosRight};
+  return positions[slot];
+}
+
+// A fresh colour background of the screen (or of the `bgalia` box).
+void SetColorBackground(uint32_t colorRef, const std::string& name) {
+  const bool boxed = bgAreaX != -1;
+  backgroundSurface.CreateSurface(boxed ? bgAreaYWH[1] : screenWidth, boxed ? bgAreaYWH[2] : screenHeight, 24);
+  CopyBounded(backgroundName, sizeof backgroundName, name);
+  backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+}
+
+// A string background: a colour painted over the current surface, or an image.
+void SetBackgroundFromString(const std::string& text) {
+  CopyBounded(backgroundName, sizeof backgroundName, text);
+  const NamedColor* named = FindBackgroundColor(text.c_str());
+  if (text[0] == '#' || named != nullptr) {
+    const uint32_t colorRef = named ? named->colorRef : ColorRefFromRgb(ParseHtmlColor(text.c_str() + 1));
+    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+    backgroundSurface.transMode = kTransOpaque;
+    return;
+  }
+  LoadImageJpegFallback(&backgroundSurface, backgroundName);
+  backgroundSurface.transMode = kTransOpaque;
+  const int width = backgroundSurface.GetCellWidth();
+  const int height = backgroundSurface.dib.height;
+  // An image that did not load is centred too, so the background ends black
+  // rather than without a surface.
+  if (backgroundSurface.HasImage() && width == screenWidth && height == screenHeight) return;
+  tempSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
+  tempSurface.BltToSurface(screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, width, height,
+                           backgroundSurface.dc, 0, 0, SRCCOPY);
+  backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
+  backgroundSurface.BltToSurface(0, 0, screenWidth, screenHeight, tempSurface.dc, 0, 0, SRCCOPY);
+}
+
+void CommandBg() {
+  compositorSeams.eraseTextWindow();
+  const int first = SkipBlanks();
+  bool done = false;
+  if (first == '#') {
+    const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
+    const std::string name(scriptBuffer + scriptPos, 7);
+    scriptPos += 7;
+    SetColorBackground(ColorRefFromRgb(rgb), name);
+    done = true;
+  } else if (std::isalpha(first) || first == '_') {
+    const int32_t wordStart = scriptPos;
+    char word[256];
+    ReadCommandName(word);
+    if (const NamedColor* named = FindBackgroundColor(word)) {
+      SetColorBackground(named->colorRef, word);
+      done = true;
+    } else {
+      // Not a colour word: an alias or a variable name, read as an expression.
+      scriptPos = wordStart;
+    }
+  }
+  if (!done) {
+    std::string text;
+    ReadStringExpr(text);
+    SetBackgroundFromString(text);
+  }
+  for (int slot = 0; slot < kStandingCount; ++slot) {
+    standingNames[slot][0] = '\0';
+    standingSurfaces[slot].ReleaseSpriteSurface();
+  }
+  dirtyRect = InclusiveRect{0, 0, screenWidth, screenHeight};
+  ReadEffectOperand();
+}
+
+void CommandLd() {
+  EraseTextWindowForStanding();
+  const int slot = StandingSlotForLetter(ReadPositionLetter());
+  if (slot >= 0) {
+    AddStandingDirtyRect(slot);
+    ExpectComma();
+    std::string spec;
+    ReadStringExpr(spec);
+    CopyBounded(standingNames[slot], sizeof standingNames[slot], spec);
+    Sprite& image = standingSurfaces[slot];
+    LoadImageJpegFallback(&image, standingNames[slot]);
+    standingX[slot] = StandingPosition(slot) - image.GetCellWidth() / 2;
+    standingY[slot] = standingBaseline - image.dib.height;
+    AddStandingDirtyRect(slot);
+  }
+  ReadEffectOperand();
+}
+
+void CommandCl() {
+  EraseTextWindowForStanding();
+  const char letter = ReadPositionLetter();
+  const bool all = letter == 'a';
+  const int slot = StandingSlotForLetter(letter);
+  for (int i = 0; i < kStandingCount; ++i) {
+    if (all || i == slot) RemoveStanding(i);
+  }
+  ReadEffectOperand();
+}
+
+void CommandTal() {
+  EraseTextWindowForStanding();
+  const int slot = StandingSlotForLetter(ReadPositionLetter());
+  if (slot >= 0) {
+    ExpectComma();
+    int32_t opacity = EvalNumExpr();
+    if (opacity < 0) opacity = 0;
+    if (opacity > 255) opacity = 255;
+    standingSurfaces[slot].alpha = opacity;
+    AddStandingDirtyRect(slot);
+  }
+  ReadEffectOperand();
+}
+
+void CommandHumanOrder() {
+  std::string order;
+  ReadStringExpr(order);
+  // Only three letters count; a longer text is cut to what the table holds.
+  const size_t n = std::min(std::strlen(order.c_str()), kHumanOrderBytes);
+  std::memcpy(standingOrder, order.data(), n);
+  standingOrder[n] = '\0';
+  AddDirtyRect(0, 0, screenWidth - 1, screenHeight - 1);
+  ReadEffectOperand();
+}
+
+void CommandPrint() { ParseAndPlayEffect(); }
+
+void CommandRepaint() {
+  mainWindow->ComposeScreenRect(nullptr);
+  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+}
+
+void CommandHumanZ() {
+  standingZ = EvalNumExpr();
+  if (standingZ < 0 || standingZ > kHumanzMax) ReportError(kCaptionError, kHumanzOutOfRange);
+}
+
+void CommandHumanPos() {
+  standingPosLeft = EvalNumExpr();
+  ExpectComma();
+  standingPosCenter = EvalNumExpr();
+  ExpectComma();
+  standingPosRight = EvalNumExpr();
+}
+
+void CommandUnderline() { standingBaseline = EvalNumExpr(); }
+
+void CommandBgAlia() {
+  bgAreaX = EvalNumExpr();
+  for (int32_t& value : bgAreaYWH) {
+    ExpectComma();
+    value = EvalNumExpr();
+  }
+}
+
+void CommandWindowBack() { windowBack = 1; }
+void CommandNotEraseMan() { noEraseStanding = 1; }
+void CommandModeVesk() { lowSpritesWithWindow = 1; }
+void CommandJpegMode() { jpegMode = 1; }
+
+void CommandTransMode() {
+  char word[256];
+  ReadCommandName(word);
+  for (const TransModeWord& entry : kTransModeWords) {
+    if (std::strcmp(word, entry.word) == 0) defaultTransMode = entry.mode;
+  }
+}
+
+void CommandSpi() {
+  std::string row;
+  ReadStringExpr(row);
+  if (imagePluginCount >= kMaxImagePlugins) ReportError(kCaptionError, kTooManyImagePlugins);
+  String& target = imagePlugins[imagePluginCount++];
+  target.Assign(row.c_str());
+  target.LowerCase();
+}
+
 const CommandBinding kSceneCommands[] = {
-    {"", nullptr},
+    {"print", CommandPrint},
+    {"repaint", CommandRepaint},
+    {"bg", CommandBg},
+    {"ld", CommandLd},
+    {"cl", CommandCl},
+    {"tal", CommandTal},
+    {"humanorder", CommandHumanOrder},
+    {"humanz", CommandHumanZ},
+    {"humanpos", CommandHumanPos},
+    {"underline", CommandUnderline},
+    {"bgalia", CommandBgAlia},
+    {"windowback", CommandWindowBack},
+    {"noteraseman", CommandNotEraseMan},
+    {"mode_vesk", CommandModeVesk},
+    {"transmode", CommandTransMode},
+    {"jpegmode", CommandJpegMode},
+    {"spi", CommandSpi},
 };
 
 }  // namespace
 
-extern const CommandBindings sceneCommands = std::span(kSceneCommands, 0);
+extern const CommandBindings sceneCommands = kSceneCommands;

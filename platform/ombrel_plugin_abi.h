@@ -73,6 +73,33 @@ int GetFile(const char* archive, long position, const char* destination, unsigne
 #define OMBREL_ARCHIVE_PATH_SIZE 512
 int OMAGetFile(const char* name, char* archivePath, int* offset, int* size);
 
+/* ---- Effect plug-ins (display commands' effect operand 99, ms, "name.dll/parameters") ----
+ * Effect draws the transition of the inclusive rectangle `rect` (already on
+ * the screen) within about `durationMs`: it may write `destinationBits` (the
+ * displayed picture) from `sourceBits` (the next picture), both screen-sized
+ * in the pixel layout above, and show them with OmbrRefreshWindow, calling
+ * OmbrDoEvents in long loops. `parameters` is the text after the first '/'
+ * (empty without one). When it returns, the engine shows the next picture's
+ * rectangle itself. The handles and pointers are valid only during the call. */
+typedef struct OmbrelRect {
+  int left;
+  int top;
+  int right;
+  int bottom;
+} OmbrelRect;
+typedef void (*OmbrEffectProc)(OmbrelHDC window, OmbrelHDC destination, OmbrelHDC source,
+                               unsigned char* destinationBits, unsigned char* sourceBits, OmbrelRect* rect,
+                               const char* parameters, int durationMs);
+void Effect(OmbrelHDC window, OmbrelHDC destination, OmbrelHDC source, unsigned char* destinationBits,
+            unsigned char* sourceBits, OmbrelRect* rect, const char* parameters, int durationMs);
+
+/* ---- Exported by the engine, for effect plug-ins ----
+ * OmbrRefreshWindow shows the whole displayed picture on the window at once.
+ * OmbrDoEvents sleeps 2 ms and handles at most one window event; non-zero
+ * means the engine is ending and the plug-in must return. */
+void OmbrRefreshWindow(void);
+int OmbrDoEvents(void);
+
 /* ---- Launched programs (script command winexec) ----
  * A program started by the engine finds in its environment the number of a
  * file descriptor open for writing; writing the decimal message number and

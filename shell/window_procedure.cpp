@@ -90,8 +90,12 @@ void HandlePaint(platform::WindowHandle window) {
     return;
   }
   platform::PaintInfo paint = platform::BeginPaint(window);
-  if ((!pluginPaintBusy || movieAsync) && displaySurface.dib.bits)
-    platform::BlitToWindow(window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+  // Painting only reaches the invalid area, so what effects drew on the
+  // window elsewhere stays as it is.
+  const platform::Rect area = paint.paintRect.Intersect(platform::Rect{0, 0, screenWidth, screenHeight});
+  if ((!pluginPaintBusy || movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
+    platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(), displaySurface.dib.View(),
+                           area.left, area.top);
   platform::EndPaint(window, paint);
 }
 

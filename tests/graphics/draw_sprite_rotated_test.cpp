@@ -131,6 +131,25 @@ TEST_F(RotatedTest, RepeatedSamplesReuseThePreviousResult) {
   EXPECT_EQ(PixelAt(target, 3, 4).b, 64) << "u < 0 is outside the source";
 }
 
+TEST_F(RotatedTest, RepeatsAcrossRowsKeepSkipsAndResults) {
+  // One column, key pixel over red, at 200 % down: each source row covers two
+  // target rows, and the second row repeats the first one's sample.
+  Sprite s;
+  s.CreateSurface(1, 2, 24);
+  SetPixel(s, 0, 0, {9, 9, 9});
+  SetPixel(s, 0, 1, {0, 0, 200});
+  s.transMode = 0;
+  s.alpha = 128;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) SetPixel(target, x, y, {static_cast<uint8_t>(20 * y), 0, 0});
+  s.DrawSpriteRotated(&target, 4, 4, 100, 200, 0, 0);
+  EXPECT_EQ(PixelAt(target, 4, 2), (Bgr{40, 0, 0})) << "key pixel skipped";
+  EXPECT_EQ(PixelAt(target, 4, 3), (Bgr{60, 0, 0})) << "its repeat stays skipped";
+  const Bgr blended{static_cast<uint8_t>(MultiplyByTable(127, 80)), 0, static_cast<uint8_t>(MultiplyByTable(128, 200))};
+  EXPECT_EQ(PixelAt(target, 4, 4), blended);
+  EXPECT_EQ(PixelAt(target, 4, 5), blended) << "the repeat takes the previous result";
+}
+
 TEST_F(RotatedTest, AdditiveOverWhiteStaysWhite) {
   MakeSurface(target, 10, 10, {255, 255, 255});
   Sprite s;
@@ -198,16 +217,18 @@ class RotatedKernel : public ::testing::TestWithParam<BlendKernels> {
   void SetUp() override { LimitBlendKernels(GetParam()); }
   void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
 };
-INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel, ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx512));
+INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel,
+                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
 
 TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
-  gfxtest::PrepareGraphics(64, 48);
+  gfxtest::PrepareGraphics(200, 48);
   std::mt19937 random(11);
   auto byte = [&] { return static_cast<uint8_t>(random()); };
   for (int round = 0; round < 400; ++round) {
     const int depth = round % 4 == 0 ? 8 : 24;
     Sprite s;
-    s.CreateSurface(1 + random() % 30, 1 + random() % 25, depth);
+    // Narrow cells and wide ones whose rows end inside a 64-pixel group.
+    s.CreateSurface(1 + random() % (round % 2 ? 30 : 150), 1 + random() % 25, depth);
     for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = byte() & (round % 3 ? 0xFF : 0x83);
     for (int i = 0; i < s.dib.paletteCount; ++i) s.dib.palette[i] = {byte(), byte(), byte(), 0};
     s.transMode = random() % 6;
@@ -217,14 +238,19 @@ TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
     s.alpha = alphas[random() % 5];
     s.keyBlue = s.dib.bits[0], s.keyGreen = s.dib.bits[1], s.keyRed = s.dib.bits[2], s.keyIndex = s.dib.bits[0];
     const int scales[] = {-150, 33, 50, 100, 170, 200, 400};
-    const int xs = scales[random() % 7], ys = scales[random() % 7];
-    const int angle = static_cast<int>(random() % 1000) - 500;
-    const int cx = static_cast<int>(random() % 90) - 10, cy = static_cast<int>(random() % 70) - 10;
+    int xs = scales[random() % 7];
+    const int ys = scales[random() % 7];
+    int angle = static_cast<int>(random() % 1000) - 500;
+    // Unturned draws: at 100 % across they take the row kernels, magnified
+    // across one source row per target row; rows may still repeat.
+    const int unturned[] = {0, 360, -720}, acrossScales[] = {100, 100, 130, 200, 400};
+    if (round % 3 == 0) xs = acrossScales[random() % 5], angle = unturned[random() % 3];
+    const int cx = static_cast<int>(random() % 250) - 25, cy = static_cast<int>(random() % 70) - 10;
     const bool additive = random() % 3 == 0;
     Sprite fast, plain;
-    fast.CreateSurface(64, 48, 24);
+    fast.CreateSurface(200, 48, 24);
     for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = byte();
-    plain.CreateSurface(64, 48, 24);
+    plain.CreateSurface(200, 48, 24);
     std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
     s.DrawSpriteRotated(&fast, cx, cy, xs, ys, angle, additive);
     gfxtest::ReferenceDrawRotated(s, &plain, cx, cy, xs, ys, angle, additive);

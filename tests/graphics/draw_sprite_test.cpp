@@ -239,13 +239,105 @@ TEST_P(BlendRows, KernelsMatchTheTableOverEveryPair) {
   }
 }
 
+// The one-pass pixel kernels against the table: every (m, x) pair at a few
+// opacities and every (a, m) pair, in lengths that end inside a 64-pixel group.
+TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
+  BuildMultiplyTable();
+  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
+  std::mt19937 random(3);
+  const auto check = [&](size_t pixels, auto maskOf, auto sourceOf, int a) {
+    std::vector<uint8_t> src(pixels * 3), mask(pixels * 3), dst(pixels * 3);
+    for (size_t i = 0; i < pixels * 3; ++i) {
+      src[i] = sourceOf(i);
+      mask[i] = i % 3 ? static_cast<uint8_t>(random()) : maskOf(i / 3);  // only blue is the mask
+      dst[i] = static_cast<uint8_t>(random());
+    }
+    std::vector<uint8_t> blend = dst, add = dst, text = dst;
+    BlendRowByMask(blend.data(), src.data(), mask.data(), pixels, a);
+    AddRowByMask(add.data(), src.data(), mask.data(), pixels, a);
+    AddTextRow(text.data(), src.data(), mask.data(), pixels, a);
+    for (size_t i = 0; i < pixels * 3; ++i) {
+      const int m = mask[i / 3 * 3], w = T(255 - m, a);
+      ASSERT_EQ(blend[i], T(w, src[i]) + T(255 - w, dst[i])) << "blend " << i << " a " << a;
+      ASSERT_EQ(add[i], std::min(255, dst[i] + T(w, src[i]))) << "add " << i << " a " << a;
+      ASSERT_EQ(text[i], std::min(255, T(m, dst[i]) + T(a, src[i]))) << "text " << i << " a " << a;
+    }
+  };
+  for (int a : {0, 1, 128, 254, 255}) {
+    check(65536 + 37, [](size_t p) { return static_cast<uint8_t>(p >> 8); },
+          [](size_t i) { return static_cast<uint8_t>(i / 3 + i % 3 * 85); }, a);
+  }
+  for (int a = 0; a < 256; ++a) {
+    check(256 + 21, [](size_t p) { return static_cast<uint8_t>(p); }, [&](size_t) { return static_cast<uint8_t>(random()); },
+          a);
+  }
+}
+
+TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
+  BuildMultiplyTable();
+  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
+  std::mt19937 random(5);
+  // Key pixels in runs and alone, pixels that differ from the key in one byte
+  // only, and every opacity against every source byte.
+  const uint32_t key = 0x00A0B0C0;
+  const size_t pixels = 256 * 3 + 45;
+  std::vector<uint8_t> src(pixels * 3), dst(pixels * 3);
+  for (size_t p = 0; p < pixels; ++p) {
+    uint32_t v = random() & 0xFFFFFF;
+    if (random() % 3 == 0) v = key;
+    if (random() % 7 == 0) v = key ^ (0x80u << (8 * (random() % 3)));
+    src[p * 3] = static_cast<uint8_t>(v), src[p * 3 + 1] = static_cast<uint8_t>(v >> 8);
+    src[p * 3 + 2] = static_cast<uint8_t>(v >> 16);
+  }
+  for (auto& d : dst) d = static_cast<uint8_t>(random());
+  for (int a = 0; a < 256; ++a) {
+    for (uint32_t k : {key, kNoKey24}) {
+      std::vector<uint8_t> blend = dst, add = dst, copy = dst;
+      KeyBlendRow24(blend.data(), src.data(), pixels, k, a);
+      KeyAddRow24(add.data(), src.data(), pixels, k, a);
+      if (a == 255 && k == key) KeyCopyRow24(copy.data(), src.data(), pixels, k);
+      for (size_t i = 0; i < pixels * 3; ++i) {
+        const uint8_t* s = &src[i / 3 * 3];
+        const bool isKey = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == k;
+        ASSERT_EQ(blend[i], isKey ? dst[i] : T(a, src[i]) + T(255 - a, dst[i])) << i << " a " << a;
+        ASSERT_EQ(add[i], isKey ? dst[i] : std::min(255, dst[i] + T(a, src[i]))) << i << " a " << a;
+        if (a == 255 && k == key) {
+          ASSERT_EQ(copy[i], isKey ? dst[i] : src[i]) << i;
+        }
+      }
+    }
+  }
+  // Every index of a random palette, with and without a key index.
+  uint8_t palette[1024];
+  for (auto& b : palette) b = static_cast<uint8_t>(random());
+  PalettePlanes planes;
+  BuildPalettePlanes(palette, &planes);
+  std::vector<uint8_t> indices(pixels);
+  for (size_t p = 0; p < pixels; ++p) indices[p] = static_cast<uint8_t>(p < 512 ? p : random());
+  for (int k : {-1, 0, 77, 255}) {
+    for (int a : {0, 90, 255}) {
+      std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
+      PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
+      PaletteCopyRow8(plain.data(), indices.data(), pixels, palette, nullptr, k);
+      PaletteBlendRow8(blend.data(), indices.data(), pixels, palette, &planes, k, a);
+      for (size_t i = 0; i < pixels * 3; ++i) {
+        const int index = indices[i / 3], colour = palette[index * 4 + i % 3];
+        ASSERT_EQ(copy[i], index == k ? dst[i] : colour) << i;
+        ASSERT_EQ(plain[i], copy[i]) << i;
+        ASSERT_EQ(blend[i], index == k ? dst[i] : T(a, colour) + T(255 - a, dst[i])) << i << " a " << a;
+      }
+    }
+  }
+}
+
 TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
-  gfxtest::PrepareGraphics(64, 48);
+  gfxtest::PrepareGraphics(320, 48);
   std::mt19937 random(7);
   auto byte = [&] { return static_cast<uint8_t>(random()); };
   for (int round = 0; round < 300; ++round) {
     const int depth = round % 5 == 0 ? 8 : 24;
-    const int w = 1 + random() % 40, h = 1 + random() % 30;
+    // Narrow sprites and wide ones whose rows end inside a 64-pixel group.
+    const int w = round % 2 ? 1 + random() % 40 : 60 + random() % 200, h = 1 + random() % 30;
     Sprite s;
     s.CreateSurface(w, h, depth);
     for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = byte() & (round % 3 ? 0xFF : 0x81);  // repeats make keys
@@ -258,14 +350,14 @@ TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
     s.alpha = alphas[random() % 7];
     s.keyBlue = s.dib.bits[0], s.keyGreen = s.dib.bits[1], s.keyRed = s.dib.bits[2], s.keyIndex = s.dib.bits[0];
     Sprite a, b;
-    const int tw = 20 + random() % 60, th = 20 + random() % 40;
+    const int tw = 20 + random() % (round % 2 ? 60 : 300), th = 20 + random() % 40;
     a.CreateSurface(tw, th, 24);
     for (int i = 0; i < a.dib.imageBytes; ++i) a.dib.bits[i] = byte();
     b.CreateSurface(tw, th, 24);
     std::memcpy(b.dib.bits, a.dib.bits, a.dib.imageBytes);
-    const int x = static_cast<int>(random() % 90) - 30, y = static_cast<int>(random() % 70) - 30;
+    const int x = static_cast<int>(random() % (round % 2 ? 90 : 300)) - 60, y = static_cast<int>(random() % 70) - 30;
     InclusiveRect clip{static_cast<int>(random() % 10) - 3, static_cast<int>(random() % 10) - 3,
-                       static_cast<int>(random() % 90), static_cast<int>(random() % 70)};
+                       static_cast<int>(random() % 330), static_cast<int>(random() % 70)};
     const InclusiveRect* clipArg = round % 2 ? &clip : nullptr;
     const int cellBefore = s.cell;
     s.DrawSprite(&a, clipArg, x, y);

@@ -1,0 +1,82 @@
+// Type 99: an effect plug-in draws the transition itself; and the two engine
+// functions it draws and keeps the window alive with.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "graphics/bit_blt.h"
+#include "graphics/dirty_rect.h"
+#include "graphics/effects.h"
+#include "graphics/plugin_handles.h"
+#include "graphics/shared_surfaces.h"
+#include "graphics/transition_kernels.h"
+#include "graphics/transitions.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/interpreter_loop.h"
+#include "platform/ombrel_plugin_abi.h"
+#include "platform/window.h"
+#include "shell/dll_cache.h"
+#include "shell/input_flags.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// エフェクトに指定したDLLが不正です
+constexpr const char* kBadEffectDll =
+    "\x83G\x83t\x83""F\x83N\x83g\x82\xC9\x8Ew\x92\xE8\x82\xB5\x82\xBD""DLL\x82\xAA\x95s\x90\xB3\x82\xC5\x82\xB7";
+constexpr const char* kEffectEntry = "Effect";
+// Longest DLL name; a longer one names no library (it is never cut short).
+constexpr size_t kDllNameLimit = 255;
+
+// Distinct addresses are all a handle needs to be.
+struct HandleToken {
+  char unused;
+};
+HandleToken windowToken, displayToken, newToken;
+
+}  // namespace
+
+OmbrelHDC PluginWindowHandle() { return reinterpret_cast<OmbrelHDC>(&windowToken); }
+OmbrelHDC PluginDisplayHandle() { return reinterpret_cast<OmbrelHDC>(&displayToken); }
+OmbrelHDC PluginNewHandle() { return reinterpret_cast<OmbrelHDC>(&newToken); }
+
+void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
+  const InclusiveRect r = ClampToScreen(rect);
+  int32_t d = std::max(0, durationMs);
+  if (effectSpeed == 1) d /= 2;
+  if ((IsSkipKeyDown() || skipMode) && effectCut == 0) d /= 8;
+
+  // An empty name would open the engine itself, so it names no plug-in.
+  if (!pluginText || pluginText[0] == '\0') ReportError(kCaptionError, kBadEffectDll);
+  const char* slash = std::strchr(pluginText, '/');
+  const size_t nameLength = slash ? static_cast<size_t>(slash - pluginText) : std::strlen(pluginText);
+  if (nameLength == 0 || nameLength > kDllNameLimit) ReportError(kCaptionError, kBadEffectDll);
+  const std::string dllName(pluginText, nameLength);
+  const char* parameters = slash ? slash + 1 : "";
+  auto effect = reinterpret_cast<OmbrEffectProc>(GetPluginProc(dllName.c_str(), kEffectEntry));
+  if (!effect) ReportError(kCaptionError, kBadEffectDll);
+
+  {
+    platform::WindowDc dc(window);
+    OmbrelRect pluginRect{r.left, r.top, r.right, r.bottom};
+    effect(PluginWindowHandle(), PluginDisplayHandle(), PluginNewHandle(), displaySurface.dib.bits,
+           newSurface.dib.bits, &pluginRect, parameters, d);
+    const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+    BitBlt(&displaySurface.dib, r.left, r.top, w, h, &newSurface.dib, r.left, r.top);
+    CopyImageRect(dc.Image(), r.left, r.top, displaySurface.dib.View(), r.left, r.top, w, h);
+    if (w > 0 && h > 0) dc.MarkDrawn(platform::Rect{r.left, r.top, r.right + 1, r.bottom + 1});
+  }
+  ClearDirtyRect();
+  PauseAfterEffect();
+}
+
+extern "C" __attribute__((visibility("default"))) void OmbrRefreshWindow(void) {
+  if (!mainWindow || !displaySurface.dib.bits) return;
+  platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+}
+
+extern "C" __attribute__((visibility("default"))) int OmbrDoEvents(void) {
+  if (!mainWindow) return 0;
+  mainWindow->PumpMessageAfterSleep();
+  return quitNow;
+}

@@ -1,0 +1,118 @@
+// Cross-fade, mask wipe and soft mask fade: per-pixel steps whose size grows
+// with the time a step took, so a slow machine shows coarser steps, not a
+// longer effect.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/bit_blt.h"
+#include "graphics/image_loader.h"
+#include "graphics/shared_surfaces.h"
+#include "graphics/transition_kernels.h"
+#include "graphics/transitions.h"
+#include "platform/clock.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr int kFadeLevels = 256;
+constexpr int kSoftFadeLevels = 512;
+
+// Kept between effects so that a fade allocates only when the screen grows.
+std::vector<uint8_t> oldPicture;
+std::vector<uint8_t> weightRow;
+
+void CopyRectToWindow(TransitionRun& run, const Sprite& source) {
+  const InclusiveRect& r = run.rect;
+  CopyImageRect(run.dc.Image(), r.left, r.top, source.dib.View(), r.left, r.top, r.right - r.left + 1,
+                r.bottom - r.top + 1);
+  PresentRect(run, r);
+}
+
+// Sleeps to the step's budget when the step was too quick to advance by
+// itself; returns the advance (at least 1).
+int AdvanceOrWait(int64_t inc, uint32_t elapsed, int32_t budgetMs) {
+  if (inc > 0) return static_cast<int>(std::min<int64_t>(inc, 1 << 20));
+  if (budgetMs > 0 && elapsed < static_cast<uint32_t>(budgetMs))
+    platform::Sleep(static_cast<uint32_t>(budgetMs) - elapsed);
+  return 1;
+}
+
+// The mask's first cell tiled over tempSurface; its blue bytes are the mask.
+void TileMaskOverTemp(const char* spec) {
+  Sprite mask;
+  LoadImageJpegFallback(&mask, spec);
+  mask.transMode = kTransOpaque;
+  const int cellWidth = mask.HasImage() && mask.cellCount > 0 ? mask.dib.width / mask.cellCount : 0;
+  TileMask(&tempSurface.dib, mask.HasImage() ? &mask.dib : nullptr, cellWidth);
+}
+
+}  // namespace
+
+void RunCrossFade(TransitionRun& run) {
+  const int32_t d = run.durationMs;
+  if (d <= 0 || !TransitionSurfacesReady()) return;
+  BitBlt(&tempSurface.dib, 0, 0, screenWidth, screenHeight, &displaySurface.dib, 0, 0);
+  const platform::ImageView out = tempSurface.dib.View();
+  const platform::ImageView next = newSurface.dib.View();
+  const platform::ImageView old = displaySurface.dib.View();
+  int alpha = 1;
+  int parity = 0;
+  StepTimer timer;
+  for (;;) {
+    timer.Start();
+    parity = 1 - parity;
+    CrossFadeStep(out, next, old, run.rect, alpha, parity);
+    CopyRectToWindow(run, tempSurface);
+    if (alpha == 255) break;
+    run.owner->PumpOneMessage();
+    const uint32_t elapsed = timer.Elapsed();
+    const int inc = AdvanceOrWait(int64_t{elapsed} * kFadeLevels / d, elapsed, d / kFadeLevels);
+    alpha = std::min(255, alpha + inc);
+  }
+}
+
+void RunMaskWipe(TransitionRun& run) {
+  TileMaskOverTemp(run.mask);
+  const int32_t d = run.durationMs;
+  if (d <= 0 || !TransitionSurfacesReady()) return;
+  const platform::ImageView display = displaySurface.dib.View();
+  const platform::ImageView next = newSurface.dib.View();
+  const platform::ImageView mask = tempSurface.dib.View();
+  const int32_t budget = d / kFadeLevels;
+  StepTimer timer;
+  for (int threshold = 1; threshold < 255;) {
+    timer.Start();
+    MaskWipeStep(display, next, mask, run.rect, threshold);
+    CopyRectToWindow(run, displaySurface);
+    run.owner->PumpOneMessage();
+    const uint32_t elapsed = timer.Elapsed();
+    threshold += AdvanceOrWait(elapsed / std::max(budget, 1), elapsed, budget);
+  }
+}
+
+void RunSoftMaskFade(TransitionRun& run) {
+  TileMaskOverTemp(run.mask);
+  const int32_t d = run.durationMs;
+  if (d <= 0 || !TransitionSurfacesReady()) return;
+  const platform::ImageView display = displaySurface.dib.View();
+  const size_t pictureBytes = display.ByteSize();
+  if (oldPicture.size() < pictureBytes) oldPicture.resize(pictureBytes);
+  std::copy(display.bits, display.bits + pictureBytes, oldPicture.begin());
+  const platform::ImageView old{oldPicture.data(), display.width, display.height};
+  const InclusiveRect& r = run.rect;
+  const size_t rowBytes = static_cast<size_t>(r.right - r.left + 1) * 3;
+  if (weightRow.size() < rowBytes) weightRow.resize(rowBytes);
+
+  const platform::ImageView next = newSurface.dib.View();
+  const platform::ImageView mask = tempSurface.dib.View();
+  StepTimer timer;
+  for (int level = 1; level < kSoftFadeLevels;) {
+    timer.Start();
+    SoftMaskFadeStep(display, next, old, mask, weightRow.data(), r, level);
+    CopyRectToWindow(run, displaySurface);
+    run.owner->PumpOneMessage();
+    const uint32_t elapsed = timer.Elapsed();
+    level += AdvanceOrWait(int64_t{elapsed} * kSoftFadeLevels / d, elapsed, d / kSoftFadeLevels);
+  }
+}
