@@ -37,15 +37,7 @@ constexpr const char* kUndefinedEffect =
 constexpr size_t kEffectTextLimit = 2047;
 
 // Cuts to the limit without splitting a double-byte character.
-void LimitEffectText(std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && text[n] != '\0') {
-    size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
-    if (n + step > kEffectTextLimit || n + step > text.size()) break;
-    n += step;
-  }
-  text.resize(n);
-}
+void LimitEffectText(std::string& text) { text.resize(platform::SjisPrefixLength(text, kEffectTextLimit)); }
 
 }  // namespace
 

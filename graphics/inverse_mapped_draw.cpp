@@ -234,8 +234,12 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       for (int64_t r = top; r <= bottom; ++r) {
         const __m512i window = _mm512_maskz_loadu_epi8(loaded, g.cellTop + r * sourceRowStep + base * kPixelBytes);
         const __m512i picked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, window);
-        colour = top == bottom ? picked
-                               : _mm512_mask_mov_epi32(colour, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(static_cast<int32_t>(r))), picked);
+        if (top == bottom) {
+          colour = picked;
+        } else {
+          const __mmask16 onRow = _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(static_cast<int32_t>(r)));
+          colour = _mm512_mask_mov_epi32(colour, onRow, picked);
+        }
       }
     } else {
       colour = _mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1);

@@ -47,18 +47,6 @@ struct TransModeWord {
 constexpr TransModeWord kTransModeWords[] = {
     {"leftup", kTransKeyTopLeft}, {"copy", kTransOpaque}, {"alpha", kTransColourAndMask}};
 
-// Copies at most `size - 1` bytes, never cutting a double-byte character.
-void CopyBounded(char* target, size_t size, const std::string& source) {
-  size_t n = 0;
-  while (n < source.size() && source[n] != '\0') {
-    size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(source[n])) ? 2 : 1;
-    if (n + step > size - 1 || n + step > source.size()) break;
-    n += step;
-  }
-  std::memcpy(target, source.data(), n);
-  target[n] = '\0';
-}
-
 // 0xRRGGBB as the fills take it, 0x00BBGGRR.
 uint32_t ColorRefFromRgb(int32_t rgb) {
   const uint32_t red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
@@ -90,12 +78,7 @@ char ReadPositionLetter() {
   return static_cast<char>(std::tolower(letter));
 }
 
-void AddStandingDirtyRect(int slot) {
-  const Sprite& image = standingSurfaces[slot];
-  const int x = standingX[slot];
-  const int y = standingY[slot];
-  AddDirtyRect(x, y, x + image.GetCellWidth() + 1, y + image.dib.height + 1);
-}
+void AddStandingDirtyRect(int slot) { AddImageDirtyRect(standingSurfaces[slot], standingX[slot], standingY[slot]); }
 
 void RemoveStanding(int slot) {
   AddStandingDirtyRect(slot);
@@ -112,13 +95,13 @@ int32_t StandingPosition(int slot) {
 void SetColorBackground(uint32_t colorRef, const std::string& name) {
   const bool boxed = bgAreaX != -1;
   backgroundSurface.CreateSurface(boxed ? bgAreaYWH[1] : screenWidth, boxed ? bgAreaYWH[2] : screenHeight, 24);
-  CopyBounded(backgroundName, sizeof backgroundName, name);
+  platform::CopySjisBounded(backgroundName, sizeof backgroundName, name);
   backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
 }
 
 // A string background: a colour painted over the current surface, or an image.
 void SetBackgroundFromString(const std::string& text) {
-  CopyBounded(backgroundName, sizeof backgroundName, text);
+  platform::CopySjisBounded(backgroundName, sizeof backgroundName, text);
   const NamedColor* named = FindBackgroundColor(text.c_str());
   if (text[0] == '#' || named != nullptr) {
     const uint32_t colorRef = named ? named->colorRef : ColorRefFromRgb(ParseHtmlColor(text.c_str() + 1));
@@ -183,7 +166,7 @@ void CommandLd() {
     ExpectComma();
     std::string spec;
     ReadStringExpr(spec);
-    CopyBounded(standingNames[slot], sizeof standingNames[slot], spec);
+    platform::CopySjisBounded(standingNames[slot], sizeof standingNames[slot], spec);
     Sprite& image = standingSurfaces[slot];
     LoadImageJpegFallback(&image, standingNames[slot]);
     standingX[slot] = StandingPosition(slot) - image.GetCellWidth() / 2;

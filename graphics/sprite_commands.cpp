@@ -53,18 +53,6 @@ constexpr int32_t kRemovedPosition = -1000;
 constexpr int32_t kOpaque = 255;
 constexpr int32_t kFullCircle = 360;
 
-// Copies at most `size - 1` bytes, never cutting a double-byte character.
-void CopyBounded(char* target, size_t size, const std::string& source) {
-  size_t n = 0;
-  while (n < source.size() && source[n] != '\0') {
-    const size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(source[n])) ? 2 : 1;
-    if (n + step > size - 1 || n + step > source.size()) break;
-    n += step;
-  }
-  std::memcpy(target, source.data(), n);
-  target[n] = '\0';
-}
-
 // Sprite numbers outside the tables name no sprite.
 int32_t ReadSpriteNumber() {
   const int32_t n = EvalNumExpr();
@@ -126,7 +114,7 @@ void LoadNumberedSprite(bool shown) {
     spriteX[n] = ReadNextNumber();
     spriteY[n] = ReadNextNumber();
   }
-  CopyBounded(spriteNames[n], kSpriteNameSize, spec);
+  platform::CopySjisBounded(spriteNames[n], kSpriteNameSize, spec);
   LoadImageJpegFallback(&sprites[n], spriteNames[n]);
   spriteVisible[n] = shown ? 1 : 0;
   // Kept as given; drawing limits it to 0..255.
@@ -143,7 +131,7 @@ void LoadSecondKindSprite(bool shown, bool additive) {
   ExpectComma();
   std::string spec;
   ReadStringExpr(spec);
-  CopyBounded(record.spec, sizeof record.spec, spec);
+  platform::CopySjisBounded(record.spec, sizeof record.spec, spec);
   record.x = ReadNextNumber();
   record.y = ReadNextNumber();
   record.xScale = ReadNextNumber();

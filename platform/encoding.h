@@ -11,6 +11,25 @@ namespace platform {
 // Lead byte of a double-byte character.
 inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// Length of the longest start of `text` (up to its first NUL) that fits in
+// `limit` bytes without cutting a double-byte character in two.
+inline size_t SjisPrefixLength(std::string_view text, size_t limit) {
+  size_t n = 0;
+  while (n < text.size() && text[n] != '\0') {
+    size_t step = IsSjisLeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
+    if (n + step > limit || n + step > text.size()) break;
+    n += step;
+  }
+  return n;
+}
+
+// Copies such a start into a buffer of `size` bytes, NUL-terminated.
+inline void CopySjisBounded(char* target, size_t size, std::string_view text) {
+  size_t n = SjisPrefixLength(text, size - 1);
+  text.copy(target, n);
+  target[n] = '\0';
+}
+
 // Equality with 'A'-'Z' folded to 'a'-'z' and every other byte compared as it
 // is, as the original file system and profile files compare names.
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -72,18 +72,6 @@ constexpr const char* kCursorFileMissing =
     "\x83J\x81[\x83\\\x83\x8B\x83t\x83@\x83""C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"
     "\x81""B";
 
-// Copies at most 255 bytes, never cutting a double-byte character.
-void CopyBounded(char (&target)[256], const std::string& source) {
-  size_t n = 0;
-  while (n < source.size() && source[n] != '\0') {
-    size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(source[n])) ? 2 : 1;
-    if (n + step > 255 || n + step > source.size()) break;
-    n += step;
-  }
-  std::memcpy(target, source.data(), n);
-  target[n] = '\0';
-}
-
 // A box owned by the main window, with the playback timer stopped meanwhile.
 int ShowScriptBox(const std::string& text, const std::string& caption, unsigned type) {
   platform::WindowHandle window = mainWindow->window;
@@ -234,8 +222,8 @@ void CommandVersionStr() {
   ReadStringExpr(version);
   ExpectComma();
   ReadStringExpr(credit);
-  CopyBounded(versionText, version);
-  CopyBounded(creditText, credit);
+  platform::CopySjisBounded(versionText, sizeof versionText, version);
+  platform::CopySjisBounded(creditText, sizeof creditText, credit);
 }
 
 void CommandSetTextSpeed() {

@@ -4,9 +4,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace bmp_fixture {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+
+// Files of a game folder by name.
+using Files = std::map<std::string, std::string>;
 
 // Pixel (x, y), counted from the top-left, is colour(x, y) as 0xRRGGBB.
 inline std::string Bmp(int width, int height, const std::function<uint32_t(int, int)>& colour) {

@@ -18,6 +18,12 @@
 
 namespace {
 
+using bmp_fixture::kBlack;
+using bmp_fixture::kWhite;
+using bmp_fixture::kRed;
+using bmp_fixture::kGreen;
+using bmp_fixture::kBlue;
+using bmp_fixture::Files;
 using bmp_fixture::Bmp;
 using bmp_fixture::Solid;
 using game_script::ExpectError;
@@ -26,13 +32,7 @@ using test_support::GameFolder;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kBlue = 0x0000FF;
 
-using Files = std::map<std::string, std::string>;
 
 // Plays the script with the files beside it; the window picture at exit.
 HeadlessResult Show(const std::string& script, const Files& files = {}) {

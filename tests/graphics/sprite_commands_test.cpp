@@ -22,10 +22,10 @@ using gfxtest::Bgr;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kBlue = 0x0000FF;
-constexpr uint32_t kWhite = 0xFFFFFF;
+using bmp_fixture::kWhite;
+using bmp_fixture::kRed;
+using bmp_fixture::kGreen;
+using bmp_fixture::kBlue;
 
 using bmp_fixture::Bmp;
 using bmp_fixture::Solid;
