@@ -1,6 +1,6 @@
 // The blitters at 640x480 and 800x600, whole frame and a 200x150 part, each as
 // a ratio to memcpy of the drawn bytes. Every case is first checked equal to
-// the table reference so that an optimisation cannot drift.
+// the table reference (or the plain rotated form) so an optimisation cannot drift.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "bench/graphics_bench_support.h"
 #include "tests/graphics/draw_sprite_reference.h"
+#include "tests/graphics/draw_sprite_rotated_reference.h"
 
 namespace {
 
@@ -103,6 +104,15 @@ void BM_DrawSpriteRotated(benchmark::State& state) {
   source.transMode = 3;
   source.DrawSpriteRotated(&probe, cx, cy, scale, scale, angle, 0);
   source.transMode = savedMode;
+  Sprite check;
+  check.CreateSurface(fw, fh, 24);
+  std::memcpy(check.dib.bits, target.dib.bits, target.dib.imageBytes);
+  source.DrawSpriteRotated(&target, cx, cy, scale, scale, angle, additive);
+  gfxtest::ReferenceDrawRotated(source, &check, cx, cy, scale, scale, angle, additive);
+  if (std::memcmp(target.dib.bits, check.dib.bits, target.dib.imageBytes) != 0) {
+    state.SkipWithError("kernel differs from the plain form");
+    return;
+  }
   size_t drawn = 0;
   for (int yy = 0; yy < fh; ++yy)
     for (int xx = 0; xx < fw; ++xx) drawn += probe.dib.RowFromTop(yy)[xx * 3] != 0;

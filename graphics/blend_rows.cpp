@@ -1,6 +1,5 @@
-// The row kernels: a portable form, and vector forms chosen once at run time
-// (SSSE3 for the three-byte pixel shuffles, AVX2 for the blends). All use the
-// exact division by 255, so every form agrees with the multiply table.
+// The row kernels, portable and in SSSE3/AVX2/AVX-512 forms chosen at run time;
+// each divides by 255 exactly or looks the multiply table up, so all agree with it.
 #include "graphics/blend_rows.h"
 
 #include <algorithm>
@@ -370,17 +369,33 @@ struct MaskRowConstants {
   ByteTable opacity;  // T[a][x] = T[x][a]
 };
 
-template <int kKind>
+// Whole groups use plain loads and stores; only the last, partial group of a
+// row goes through byte masks.
+template <bool kWhole>
+OMBREL_VBMI inline __m512i LoadPart(__mmask64 present, const uint8_t* p) {
+  if constexpr (kWhole) return _mm512_loadu_si512(p);
+  return _mm512_maskz_loadu_epi8(present, p);
+}
+template <bool kWhole>
+OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
+  if constexpr (kWhole) {
+    _mm512_storeu_si512(p, v);
+  } else {
+    _mm512_mask_storeu_epi8(p, present, v);
+  }
+}
+
+template <int kKind, bool kWhole>
 OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                                   int a, const __mmask64 lm[3]) {
-  const __m512i m0 = _mm512_maskz_loadu_epi8(lm[0], mask);
-  const __m512i m1 = _mm512_maskz_loadu_epi8(lm[1], mask + 64);
-  const __m512i m2 = _mm512_maskz_loadu_epi8(lm[2], mask + 128);
+  const __m512i m0 = LoadPart<kWhole>(lm[0], mask);
+  const __m512i m1 = LoadPart<kWhole>(lm[1], mask + 64);
+  const __m512i m2 = LoadPart<kWhole>(lm[2], mask + 128);
   const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
                               _mm512_permutex2var_epi8(m1, c.spread2, m2)};
   for (int k = 0; k < 3; ++k) {
-    const __m512i s = _mm512_maskz_loadu_epi8(lm[k], src + 64 * k);
-    const __m512i d = _mm512_maskz_loadu_epi8(lm[k], dst + 64 * k);
+    const __m512i s = LoadPart<kWhole>(lm[k], src + 64 * k);
+    const __m512i d = LoadPart<kWhole>(lm[k], dst + 64 * k);
     __m512i r;
     if constexpr (kKind == kMaskText) {
       // The saturating add is the min() of the text blend.
@@ -390,7 +405,7 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
       const __m512i w = a == 255 ? clear : LookUp(c.opacity, clear);
       r = kKind == kMaskBlend ? Weighted64(s, d, w) : _mm512_adds_epu8(d, Times64(s, w));
     }
-    _mm512_mask_storeu_epi8(dst + 64 * k, lm[k], r);
+    StorePart<kWhole>(lm[k], dst + 64 * k, r);
   }
 }
 
@@ -400,11 +415,11 @@ OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* ma
                            _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
                            LoadByteTable(multiplyTable + (a << 8))};
   size_t p = 0;
-  for (; p + 64 <= pixels; p += 64) MaskGroup<kKind>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
+  for (; p + 64 <= pixels; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
   if (p < pixels) {
     __mmask64 lm[3];
     GroupMasks(pixels - p, lm);
-    MaskGroup<kKind>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
+    MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
   }
 }
 
@@ -438,12 +453,12 @@ struct KeyRowConstants {
   bool keyed;
 };
 
-template <int kKind>
+template <int kKind, bool kWhole>
 OMBREL_VBMI inline void KeyGroup(const KeyRowConstants& c, uint8_t* dst, const uint8_t* src, int a,
                                  const __mmask64 lm[3]) {
   __mmask64 drawn[3];
-  const __m512i s[3] = {_mm512_maskz_loadu_epi8(lm[0], src), _mm512_maskz_loadu_epi8(lm[1], src + 64),
-                        _mm512_maskz_loadu_epi8(lm[2], src + 128)};
+  const __m512i s[3] = {LoadPart<kWhole>(lm[0], src), LoadPart<kWhole>(lm[1], src + 64),
+                        LoadPart<kWhole>(lm[2], src + 128)};
   if (c.keyed) {
     DrawnBytes(_mm512_cmpeq_epi8_mask(s[0], c.k0), _mm512_cmpeq_epi8_mask(s[1], c.k1),
                _mm512_cmpeq_epi8_mask(s[2], c.k2), lm, drawn);
@@ -453,7 +468,7 @@ OMBREL_VBMI inline void KeyGroup(const KeyRowConstants& c, uint8_t* dst, const u
   for (int k = 0; k < 3; ++k) {
     __m512i r = s[k];
     if constexpr (kKind != kKeyCopy) {
-      const __m512i d = _mm512_maskz_loadu_epi8(drawn[k], dst + 64 * k);
+      const __m512i d = LoadPart<kWhole>(drawn[k], dst + 64 * k);
       const __m512i scaled = a == 255 ? s[k] : LookUp(c.opacity, s[k]);
       r = kKind == kKeyBlend ? _mm512_add_epi8(scaled, LookUp(c.rest, d)) : _mm512_adds_epu8(d, scaled);
     }
@@ -470,11 +485,11 @@ OMBREL_VBMI void KeyRowVbmi(uint8_t* dst, const uint8_t* src, size_t pixels, uin
                           LoadByteTable(multiplyTable + (a << 8)),
                           LoadByteTable(multiplyTable + ((255 - a) << 8)), key <= 0xFFFFFF};
   size_t p = 0;
-  for (; p + 64 <= pixels; p += 64) KeyGroup<kKind>(c, dst + p * 3, src + p * 3, a, kWholeGroup);
+  for (; p + 64 <= pixels; p += 64) KeyGroup<kKind, true>(c, dst + p * 3, src + p * 3, a, kWholeGroup);
   if (p < pixels) {
     __mmask64 lm[3];
     GroupMasks(pixels - p, lm);
-    KeyGroup<kKind>(c, dst + p * 3, src + p * 3, a, lm);
+    KeyGroup<kKind, false>(c, dst + p * 3, src + p * 3, a, lm);
   }
 }
 
@@ -535,8 +550,9 @@ OMBREL_VBMI void PaletteRowVbmi(uint8_t* dst, const uint8_t* indices, size_t pix
   for (size_t p = 0; p < pixels; p += 64) {
     const size_t n = std::min<size_t>(pixels - p, 64);
     const __mmask64 present = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-    const __m512i index = _mm512_maskz_loadu_epi8(present, indices + p);
-    const uint64_t drawn = key >= 0 ? present & ~_mm512_cmpeq_epi8_mask(index, vkey) : present;
+    const __m512i index = n == 64 ? _mm512_loadu_si512(indices + p) : _mm512_maskz_loadu_epi8(present, indices + p);
+    // An index never equals a key outside 0..255.
+    const uint64_t drawn = key >= 0 && key <= 255 ? present & ~_mm512_cmpeq_epi8_mask(index, vkey) : present;
     const __m512i b = LookUp(blue, index), g = LookUp(green, index), r = LookUp(red, index);
     for (int k = 0; k < 3; ++k) {
       const __m512i bg = _mm512_permutex2var_epi8(b, _mm512_load_si512(kInterleave.blueGreen[k]), g);

@@ -176,7 +176,9 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
 // byte permute per row are cheaper than the gather.
 constexpr int64_t kWindowRowStep = 65536 / 2;
 
-template <bool kPacked, bool kWindows>
+// kCopy: the result is the source pixel itself, so neither the target nor the
+// reuse rule matters.
+template <bool kPacked, bool kWindows, bool kCopy = false>
 OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep,
                                           int64_t vStep, int64_t count, ReuseCarry* carry) {
   constexpr int kPixelBytes = kPacked ? 4 : 3;
@@ -232,7 +234,8 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(first, firstByte), _mm512_set1_epi32(0x03020100));
       colour = zero;
       for (int64_t r = top; r <= bottom; ++r) {
-        const __m512i window = _mm512_maskz_loadu_epi8(loaded, g.cellTop + r * sourceRowStep + base * kPixelBytes);
+        const uint8_t* at = g.cellTop + r * sourceRowStep + base * kPixelBytes;
+        const __m512i window = available >= 64 ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(loaded, at);
         const __m512i picked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, window);
         if (top == bottom) {
           colour = picked;
@@ -243,6 +246,14 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       }
     } else {
       colour = _mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1);
+    }
+    if constexpr (kCopy) {
+      const __mmask16 drawn =
+          keyed ? inside & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey) : inside;
+      const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
+      StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2),
+                    _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colour));
+      continue;
     }
     const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
     const __mmask64 insideBytes = laneBytes | (laneBytes << 1) | (laneBytes << 2);
@@ -490,7 +501,13 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       const int64_t n = end - first, blocks = (n + 15) / 16 * 16;
       if (vectorCopy && FitsInt32(u) && FitsInt32(v) && FitsInt32(u + uPerX * blocks) &&
           FitsInt32(v + vPerX * blocks) && FitsInt32(uPerX * 16) && FitsInt32(vPerX * 16)) {
-        CopySpanAvx512(out, cellTop, static_cast<int32_t>(sourceStride), u, v, uPerX, vPerX, n, uLimit, vLimit, key);
+        if (std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep) {
+          const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
+          ReuseCarry unused;
+          GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused);
+        } else {
+          CopySpanAvx512(out, cellTop, static_cast<int32_t>(sourceStride), u, v, uPerX, vPerX, n, uLimit, vLimit, key);
+        }
         // Copies do not depend on what was drawn before: the next sample starts afresh.
         lastCol = lastRow = kNoPosition;
         continue;

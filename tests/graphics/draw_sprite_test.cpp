@@ -314,7 +314,7 @@ TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
   BuildPalettePlanes(palette, &planes);
   std::vector<uint8_t> indices(pixels);
   for (size_t p = 0; p < pixels; ++p) indices[p] = static_cast<uint8_t>(p < 512 ? p : random());
-  for (int k : {-1, 0, 77, 255}) {
+  for (int k : {-1, 0, 77, 255, 256 + 77}) {
     for (int a : {0, 90, 255}) {
       std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
       PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
