@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -170,12 +171,36 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
   }
 }
 
+// T[w][x] + T[255 - w][y] on sixteen dword pixels, with w in every byte of its
+// pixel's dword. In 16-bit lanes floor(x * w / 255) = (x * (257 w + 1)) >> 16
+// exactly for w <= 254; w = 255 (factor 65536) keeps x as it is.
+OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor, __mmask32 keep) {
+  const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
+  const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_srli_epi16(x, 8);
+  return _mm512_or_si512(_mm512_mask_mulhi_epu16(even, ~keep, even, factor),
+                         _mm512_slli_epi16(_mm512_mask_mulhi_epu16(odd, ~keep, odd, factor), 8));
+}
+OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i xFactor = _mm512_add_epi16(w, _mm512_set1_epi16(1));  // 257 w + 1, 0 for w = 255
+  const __m512i yFactor = _mm512_sub_epi16(zero, w);                   // 257 (255 - w) + 1, 0 for w = 0
+  // The two products never carry into each other's byte: their sum is at most 255.
+  return _mm512_add_epi8(TimesByFactor(x, xFactor, _mm512_cmpeq_epi16_mask(xFactor, zero)),
+                         TimesByFactor(y, yFactor, _mm512_cmpeq_epi16_mask(yFactor, zero)));
+}
+OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
+  const __m512i factor = _mm512_add_epi16(w, _mm512_set1_epi16(1));
+  return TimesByFactor(x, factor, _mm512_cmpeq_epi16_mask(factor, _mm512_setzero_si512()));
+}
+
 // kWindows: when a step moves at most one source pixel across and a little
 // down (|uStep| <= 1.0, |vStep| <= kWindowRowStep), the sixteen lanes of a block
 // fall within sixteen consecutive source columns of a few rows; a load and a
 // byte permute per row are cheaper than the gather.
 constexpr int64_t kWindowRowStep = 65536 / 2;
 
+// Every one of the `count` pixels must sample inside the cell (the caller cuts
+// the row to its exact span), so only the last block of a row is partial.
 // kCopy: the result is the source pixel itself, so neither the target nor the
 // reuse rule matters.
 template <bool kPacked, bool kWindows, bool kCopy = false>
@@ -193,34 +218,39 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
   const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i uMax = _mm512_set1_epi32(static_cast<int32_t>(g.uLimit));
-  const __m512i vMax = _mm512_set1_epi32(static_cast<int32_t>(g.vLimit));
-  // Source offset = row * rowStep + col * pixel bytes.
-  const __m512i rowStep = _mm512_set1_epi32(kPacked ? g.stride : -g.stride);
+  const int32_t rowStep32 = static_cast<int32_t>(sourceRowStep);
+  const __m512i rowStep = _mm512_set1_epi32(rowStep32);
+  // Source offset = row * rowStep + col * pixel bytes, in one multiply-add of
+  // 16-bit halves when the row step and the cell fit them.
+  const bool pairedOffsets = rowStep32 >= -32768 && rowStep32 <= 32767 && cellColumns <= 32767 && cellRows <= 32767;
+  const __m512i offsetFactors = _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(rowStep32) << 16) | kPixelBytes));
   const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), ones = _mm512_set1_epi8(-1);
   const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(g.key));
   const __m512i maskOffset = _mm512_set1_epi32(g.maskOffset), skipFlag = _mm512_set1_epi32(1 << 24);
-  // Byte 0 of each dword to all four of its bytes.
+  // Byte 0 (or byte 3) of each dword to all four of its bytes.
   const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
   const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
   const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
   const TableRow opacity = LoadTableRow(g.opacity), rest = LoadTableRow(255 - g.opacity);
   const bool keyed = g.key != 0xFFFFFFFFu;
   const __mmask16 all = 0xFFFF;
-  // The carried sample stays in registers (broadcast) so blocks do not wait on memory.
+  // Lane 15 of these holds the sample and result before the current block.
   __m512i carryOffset = _mm512_set1_epi32(carry->offset);
   __m512i carryResult = _mm512_set1_epi32(static_cast<int32_t>(carry->result));
   for (int64_t i = 0; i < count; i += 16, out += 48, uBlock += uStep * 16, vBlock += vStep * 16) {
-    __mmask16 inside = _mm512_cmpge_epi32_mask(u, zero) & _mm512_cmplt_epi32_mask(u, uMax) &
-                       _mm512_cmpge_epi32_mask(v, zero) & _mm512_cmplt_epi32_mask(v, vMax);
-    if (count - i < 16) inside &= static_cast<__mmask16>((1u << (count - i)) - 1);
-    const __m512i col = _mm512_maskz_srai_epi32(all, u, 16);
-    const __m512i colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
-    const __m512i row = _mm512_maskz_srai_epi32(all, v, 16);
-    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(row, rowStep), colBytes);
+    const bool whole = count - i >= 16;
+    const __mmask16 inside = whole ? all : static_cast<__mmask16>((1u << (count - i)) - 1);
+    const __m512i row = _mm512_srai_epi32(v, 16);
+    __m512i offset;
+    if (!kWindows && pairedOffsets) {
+      offset = _mm512_madd_epi16(_mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v), offsetFactors);
+    } else {
+      const __m512i col = _mm512_srai_epi32(u, 16);
+      const __m512i colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
+      offset = _mm512_add_epi32(_mm512_mullo_epi32(row, rowStep), colBytes);
+    }
     u = _mm512_add_epi32(u, uStep16);
     v = _mm512_add_epi32(v, vStep16);
-    if (inside == 0) continue;
     __m512i colour;
     if constexpr (kWindows) {
       // Inside lanes sample columns base .. base + 15 of rows top .. bottom.
@@ -230,6 +260,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       const int64_t bottom = std::min<int64_t>(std::max(vBlock, vLast) >> 16, cellRows - 1);
       const int64_t available = (cellColumns - base) * kPixelBytes;
       const __mmask64 loaded = available >= 64 ? ~__mmask64{0} : (__mmask64{1} << available) - 1;
+      const __m512i colBytes = _mm512_sub_epi32(offset, _mm512_mullo_epi32(row, rowStep));
       const __m512i first = _mm512_sub_epi32(colBytes, _mm512_set1_epi32(static_cast<int32_t>(base * kPixelBytes)));
       const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(first, firstByte), _mm512_set1_epi32(0x03020100));
       colour = zero;
@@ -257,11 +288,10 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     }
     const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
     const __mmask64 insideBytes = laneBytes | (laneBytes << 1) | (laneBytes << 2);
-    // A whole block lies inside the target row; only the last one needs a masked load.
     const __m512i targetBytes =
-        count - i >= 16 ? _mm512_inserti32x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 32)), 2)
-                        : _mm512_maskz_loadu_epi8(insideBytes, out);
+        whole ? _mm512_inserti32x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 32)), 2)
+              : _mm512_maskz_loadu_epi8(insideBytes, out);
     const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords, targetBytes);
     // Blends on all bytes at once; the fourth byte of each pixel is ignored.
     __m512i result;
@@ -272,8 +302,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
                                                                           g.cellTop, 1),
                            ones);
       const __m512i w = _mm512_shuffle_epi8(g.opacity < 255 ? LookUp(opacity, clear) : clear, kPacked ? lastByte : firstByte);
-      result = g.additive ? _mm512_adds_epu8(target, Times(colour, w))
-                          : _mm512_add_epi8(Times(colour, w), Times(target, _mm512_xor_si512(w, ones)));
+      result = g.additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
     } else {
       const __m512i scaled = g.opacity < 255 ? LookUp(opacity, colour) : colour;
       result = g.additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
@@ -281,28 +310,37 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     result = _mm512_and_si512(result, low24);
     if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
 
-    // Runs of equal samples take the result of their first lane.
-    const __mmask16 prevInside = static_cast<__mmask16>(inside << 1);
-    const __m512i previous = _mm512_mask_mov_epi32(carryOffset, prevInside, _mm512_alignr_epi32(offset, carryOffset, 15));
-    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, previous);
-    // A repeating lane takes its predecessor's final result (the carried one
-    // for the first inside lane); each step settles one more lane of every run.
-    __m512i final = result;
-    for (__mmask16 pending = inside & ~newRun; pending; pending &= static_cast<__mmask16>(pending << 1)) {
-      const __m512i before = _mm512_mask_mov_epi32(carryResult, prevInside, _mm512_alignr_epi32(final, carryResult, 15));
-      final = _mm512_mask_mov_epi32(final, pending, before);
+    // Runs of equal samples take the result of their first lane; lane 0
+    // compares with the sample carried from before the block.
+    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
+    // Each step settles one more lane of every run; at most one scale two runs
+    // are one lane long, so the first step is taken without a test.
+    __mmask16 pending = inside & ~newRun;
+    __m512i final = _mm512_mask_mov_epi32(result, pending, _mm512_alignr_epi32(result, carryResult, 15));
+    for (pending &= static_cast<__mmask16>(pending << 1); pending; pending &= static_cast<__mmask16>(pending << 1)) {
+      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
     }
 
     const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
-    const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
-    StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2),
-                  _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
-    const __m512i lastLane = _mm512_set1_epi32(31 - __builtin_clz(static_cast<unsigned>(inside)));
-    carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
-    carryResult = _mm512_permutexvar_epi32(lastLane, final);
+    const __m512i packed = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final);
+    if (drawn == all) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(packed));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_extracti32x4_epi32(packed, 2));
+    } else {
+      const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
+      StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), packed);
+    }
+    if (whole) {
+      carryOffset = offset;
+      carryResult = final;
+    } else {
+      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i + 15));
+      carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
+      carryResult = _mm512_permutexvar_epi32(lastLane, final);
+    }
   }
-  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(carryOffset));
-  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(carryResult)));
+  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
+  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
 }
 #endif
 
@@ -456,7 +494,7 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
                     key, opacity, masked, kAdditive};
       // Packing pays when the draw covers about as many pixels as the cell holds.
       const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
-      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (getenv("NOPACK") ? 0 : (int64_t{1} << 26));
       if (packed) {
         if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
         PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, packedCell.data());
