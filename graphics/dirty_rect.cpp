@@ -4,12 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "graphics/shared_surfaces.h"
 #include "graphics/layer_state.h"
 #include "shell/main_window.h"
 
 InclusiveRect dirtyRect;
+
+namespace {
+
+// Edges far off the screen stay far off instead of wrapping onto it.
+int Saturated(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
 
 void AddDirtyRect(int left, int top, int right, int bottom) {
   if (IsDirtyRectEmpty()) {
@@ -27,7 +39,7 @@ void AddDirtyRect(int left, int top, int right, int bottom) {
 }
 
 void AddImageDirtyRect(const Sprite& image, int x, int y) {
-  AddDirtyRect(x, y, x + image.GetCellWidth() + 1, y + image.dib.height + 1);
+  AddDirtyRect(x, y, Saturated(int64_t{x} + image.GetCellWidth() + 1), Saturated(int64_t{y} + image.dib.height + 1));
 }
 
 void AddSpriteDirtyRect(int n) { AddImageDirtyRect(sprites[n], spriteX[n], spriteY[n]); }
@@ -40,7 +52,8 @@ void AddSprite2DirtyRect(int n) {
   const double diagonal =
       std::sqrt(static_cast<double>(scaledWidth * scaledWidth + scaledHeight * scaledHeight)) + 1.0;
   const int half = static_cast<int>(std::min(diagonal, 1e9)) / 2;
-  AddDirtyRect(record.x - half, record.y - half, record.x + half, record.y + half);
+  AddDirtyRect(Saturated(int64_t{record.x} - half), Saturated(int64_t{record.y} - half),
+               Saturated(int64_t{record.x} + half), Saturated(int64_t{record.y} + half));
 }
 
 void ClearDirtyRect() { dirtyRect = InclusiveRect{}; }

@@ -94,6 +94,11 @@ int32_t ChangedOpacity(int32_t alpha, int32_t change) {
   return static_cast<int32_t>(std::clamp<int64_t>(base + change, 0, kOpaque));
 }
 
+// Moves add as the script's own arithmetic does: wrapping at 32 bits.
+int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 int32_t AngleInRange(int32_t angle) {
   if (angle >= kFullCircle) angle -= kFullCircle;
   if (angle < 0) angle += kFullCircle;
@@ -166,8 +171,8 @@ void MoveNumberedSprite(bool relative) {
   const int32_t y = ReadNextNumber();
   const bool visible = spriteVisible[n] != 0;
   if (visible) AddSpriteDirtyRect(n);
-  spriteX[n] = relative ? spriteX[n] + x : x;
-  spriteY[n] = relative ? spriteY[n] + y : y;
+  spriteX[n] = relative ? WrappingAdd(spriteX[n], x) : x;
+  spriteY[n] = relative ? WrappingAdd(spriteY[n], y) : y;
   if (HasMoreOperands()) {
     const int32_t opacity = ReadNextNumber();
     Sprite& sprite = sprites[n];
@@ -186,7 +191,7 @@ void MoveSecondKindSprite(bool relative) {
   const bool visible = record.visible != 0;
   if (visible) AddSprite2DirtyRect(n);
   int32_t* fields[5] = {&record.x, &record.y, &record.xScale, &record.yScale, &record.angle};
-  for (int i = 0; i < 5; ++i) *fields[i] = relative ? *fields[i] + values[i] : values[i];
+  for (int i = 0; i < 5; ++i) *fields[i] = relative ? WrappingAdd(*fields[i], values[i]) : values[i];
   record.angle = AngleInRange(record.angle);
   if (HasMoreOperands()) {
     const int32_t opacity = ReadNextNumber();

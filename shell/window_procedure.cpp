@@ -24,7 +24,6 @@ constexpr const char* kCloseQuestion = "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x8
 constexpr const char* kCloseCaption = "\x8FI\x97\xB9\x8Am\x94""F";                            // 終了確認
 
 constexpr unsigned kSkipCommand = 40006;
-constexpr unsigned kFirstMenuCommand = 40001;
 constexpr int kMenuBarRevealRows = 20;
 constexpr int kSoundChannelCount = 200;
 // Notifications of the engine's own child control (the text field).

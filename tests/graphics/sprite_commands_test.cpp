@@ -263,6 +263,18 @@ TEST_F(SpriteCommandsTest, MspAndAmspMoveAndChangeOpacity) {
   ExpectRect(Marked("msp", "1,100,0"), kNothing, "a hidden sprite marks nothing");
 }
 
+// Moves far past the edge wrap as the script's arithmetic does, and the
+// rectangles of sprites far off the screen never wrap onto it.
+TEST_F(SpriteCommandsTest, FarMovesWrapAndMarkNothingOnTheScreen) {
+  ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",2147483000,2147483000"));
+  const InclusiveRect marked = Marked("msp", "1,2147483000,0");
+  EXPECT_EQ(spriteX[1], -1296);
+  EXPECT_GT(marked.top, marked.bottom) << "both places lie below the screen: no row to recompose";
+  ASSERT_TRUE(Run("lsp2", "3,\"a.bmp\",2147483000,5,100,100,0"));
+  ASSERT_TRUE(Run("msp2", "3,2147483000,0,0,0,0"));
+  EXPECT_EQ(sprites2[3].x, -1296);
+}
+
 TEST_F(SpriteCommandsTest, Msp2AndAmsp2BringTheAngleIntoRangeOnce) {
   struct Case {
     const char* command;

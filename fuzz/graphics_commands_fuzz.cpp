@@ -1,0 +1,123 @@
+// Random scripts run with the picture commands bound (sprites, scenes,
+// effects) next to the interpreter's own: every input must end normally or in
+// a reported script error, whatever numbers, names and effects it gives.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "graphics/layer_state.h"
+#include "graphics/multiply_table.h"
+#include "graphics/shared_surfaces.h"
+#include "platform/headless/headless_config.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+#include "tests/interpreter/interpreter_host.h"
+
+extern const CommandBindings controlFlowCommands;
+extern const CommandBindings loopCommands;
+extern const CommandBindings conditionCommands;
+extern const CommandBindings variableCommands;
+extern const CommandBindings mathCommands;
+extern const CommandBindings spriteCommands;
+extern const CommandBindings sceneCommands;
+extern const CommandBindings effectCommands;
+
+namespace {
+
+constexpr int64_t kPassLimit = 5000;
+// A small screen keeps each effect step cheap.
+constexpr int kScreenWidth = 64;
+constexpr int kScreenHeight = 48;
+
+const CommandBindings* const kCommands[] = {
+    &controlFlowCommands, &loopCommands,   &conditionCommands, &variableCommands,
+    &mathCommands,        &spriteCommands, &sceneCommands,     &effectCommands,
+};
+
+// A w x h 24-bit BMP of stripes, so keys, masks and cells all have something to do.
+void WriteStripes(const char* name, int width, int height) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string bytes = "BM";
+  auto u16 = [&](uint32_t v) { bytes.push_back(char(v & 255)), bytes.push_back(char(v >> 8 & 255)); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(54 + stride * height), u32(0), u32(54);
+  u32(40), u32(width), u32(height), u16(1), u16(24), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t v = static_cast<uint8_t>((x * 37 + y * 11) & 255);
+      bytes += static_cast<char>(v), bytes += static_cast<char>(255 - v), bytes += static_cast<char>(x & 1 ? 255 : 0);
+    }
+    bytes.append(stride - width * 3, '\0');
+  }
+  FILE* file = std::fopen(name, "wb");
+  if (!file) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// One game folder and one hidden main window for the whole run.
+void PrepareEngine() {
+  static MainWindow engine;
+  if (engine.window) return;
+  // Effects sleep on the virtual clock, which keeps running across inputs: no
+  // time limit may end the run.
+  platform::headless::Config config;
+  config.maxMs = uint64_t{1} << 50;
+  platform::headless::Configure(config);
+  char pattern[] = "/tmp/ombrel_graphics_fuzz_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  std::filesystem::current_path(pattern);
+  WriteStripes("a.bmp", 8, 6);
+  WriteStripes("b.bmp", 70, 50);
+  WriteStripes("m.bmp", 4, 4);
+  BuildMultiplyTable();
+  screenWidth = kScreenWidth;
+  screenHeight = kScreenHeight;
+  platform::WindowSpec spec;
+  spec.procedure = MainWindowProc;
+  spec.clientWidth = kScreenWidth;
+  spec.clientHeight = kScreenHeight;
+  engine.window = platform::CreateWindow(spec);
+  mainWindow = &engine;
+}
+
+void ResetPictures() {
+  for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+    if (!s->HasImage()) s->CreateSurface(kScreenWidth, kScreenHeight, 24);
+  for (Sprite& s : sprites) s.ResetSprite();
+  for (Sprite& s : standingSurfaces) s.ResetSprite();
+  for (Sprite2& s : sprites2) s.sprite.ResetSprite();
+  ResetLayerState();
+  ApplyScriptLoadLayerDefaults();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace interpreter_test;
+  PrepareEngine();
+  hostRecord = HostRecord{};
+  ResetInterpreterState();
+  InstallRecorders();
+  hostRecord.passLimit = kPassLimit;
+  ResetPictures();
+  for (CommandEntry& entry : commandTable) entry.handler = nullptr;
+  for (const CommandBindings* list : kCommands) {
+    for (const CommandBinding& binding : *list) BindCommandHandler(binding.name, binding.handler);
+  }
+  int defineMode = size > 0 && (data[0] & 1);
+  try {
+    InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
+    labelCount = 0;
+    BuildLabelTable();
+    scriptPos = 0;
+    RunInterpreter(defineMode);
+  } catch (const ErrorUnwind&) {
+    // A reported error or the pass limit: both are a normal end here.
+  }
+  return 0;
+}
