@@ -19,7 +19,9 @@
 #include <immintrin.h>
 // GCC 12's AVX-512 headers start unmasked results from an "undefined" vector
 // and then warn that it is uninitialised; the values are always overwritten.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
@@ -27,21 +29,21 @@ namespace {
 
 constexpr int64_t kNoPosition = 9999;
 
-// Columns [first, end) of a row where lo <= start + step * i < hi can hold, a
-// little wider than exact: the per-pixel test still decides, this only keeps
-// the loop off the parts of the square that miss the cell.
-void ColumnsInside(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t count, int64_t* first, int64_t* end) {
+// Floor and ceiling of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Cuts [first, end) to exactly the steps i with lo <= start + step * i < hi,
+// so the vector spans need no per-pixel test.
+void ExactColumns(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t* first, int64_t* end) {
   if (step == 0) {
-    const bool inside = start >= lo && start < hi;
-    *first = 0;
-    *end = inside ? count : 0;
+    if (start < lo || start >= hi) *end = *first;
     return;
   }
-  double t0 = static_cast<double>(lo - start) / static_cast<double>(step);
-  double t1 = static_cast<double>(hi - start) / static_cast<double>(step);
-  if (t0 > t1) std::swap(t0, t1);
-  *first = std::max<int64_t>(*first, static_cast<int64_t>(std::max(std::floor(t0) - 2, -1.0)));
-  *end = std::min<int64_t>(*end, static_cast<int64_t>(std::min(std::ceil(t1) + 2, static_cast<double>(count))));
+  const int64_t from = step > 0 ? CeilDiv(lo - start, step) : FloorDiv(start - hi, -step) + 1;
+  const int64_t to = step > 0 ? CeilDiv(hi - start, step) : FloorDiv(start - lo, -step) + 1;
+  *first = std::max(*first, from);
+  *end = std::min(*end, to);
 }
 
 #if defined(__x86_64__)
@@ -57,42 +59,6 @@ struct DwordPermutes {
   }
 };
 constexpr DwordPermutes kDwordPermutes;
-
-// Sixteen target pixels at a time for draws whose result is the source pixel
-// itself: the reuse rule then changes nothing, so each pixel is sampled anew.
-// Offsets and coordinates must fit 32 bits (the caller checks).
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void CopySpanAvx512(uint8_t* out, const uint8_t* cellTop,
-                                                                        int32_t stride, int64_t u0, int64_t v0,
-                                                                        int64_t uStep, int64_t vStep, int64_t count,
-                                                                        int64_t uLimit, int64_t vLimit, uint32_t key) {
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
-  const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i uMax = _mm512_set1_epi32(static_cast<int32_t>(uLimit)), vMax = _mm512_set1_epi32(static_cast<int32_t>(vLimit));
-  const __m512i three = _mm512_set1_epi32(3), negStride = _mm512_set1_epi32(-stride);
-  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), vkey = _mm512_set1_epi32(static_cast<int32_t>(key));
-  const __m512i pack = _mm512_load_si512(kDwordPermutes.pack);
-  for (int64_t i = 0; i < count; i += 16, out += 48) {
-    __mmask16 inside = _mm512_cmpge_epi32_mask(u, zero) & _mm512_cmplt_epi32_mask(u, uMax) &
-                       _mm512_cmpge_epi32_mask(v, zero) & _mm512_cmplt_epi32_mask(v, vMax);
-    if (count - i < 16) inside &= static_cast<__mmask16>((1u << (count - i)) - 1);
-    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_srai_epi32(__mmask16(0xFFFF), v, 16), negStride),
-                                            _mm512_mullo_epi32(_mm512_maskz_srai_epi32(__mmask16(0xFFFF), u, 16), three));
-    const __m512i pixels =
-        _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, inside, offset, cellTop, 1), low24);
-    const __mmask16 drawn = inside & ~_mm512_cmpeq_epi32_mask(pixels, vkey);
-    const uint64_t first = _pdep_u64(drawn, 0x249249249249ull);
-    _mm512_mask_storeu_epi8(out, first | (first << 1) | (first << 2),
-                            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, pixels));
-    u = _mm512_add_epi32(u, uStep16);
-    v = _mm512_add_epi32(v, vStep16);
-  }
-}
 
 // The reuse rule in vector form. Each of sixteen lanes samples and blends on
 // its own; then every lane that samples what the lane before it sampled takes
@@ -110,7 +76,16 @@ struct GeneralSpan {
   uint32_t key;  // 0xFFFFFFFF: no key
   int opacity;
   bool masked, additive;
+  // Lanes after the first of a run of equal samples: at most this many, as the
+  // steps across the source bound how long a run can be.
+  int runSteps = 15;
 };
+
+// The longest run of equal samples along a row, less one (0 to 15).
+int RunStepsOf(int64_t uStep, int64_t vStep) {
+  const auto along = [](int64_t step) { return step == 0 ? int64_t{15} : std::min<int64_t>(15, 65535 / std::abs(step)); };
+  return static_cast<int>(std::min(along(uStep), along(vStep)));
+}
 
 #define OMBREL_SPAN_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
 
@@ -120,6 +95,17 @@ struct GeneralSpan {
 OMBREL_SPAN_TARGET inline void StorePixels48(uint8_t* out, uint64_t mask, __m512i v) {
   _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(mask), _mm512_castsi512_si256(v));
   _mm_mask_storeu_epi8(out + 32, static_cast<__mmask16>(mask >> 32), _mm512_extracti32x4_epi32(v, 2));
+}
+
+// Stores the drawn ones of sixteen pixels packed in the first 48 bytes of v.
+OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i v) {
+  if (drawn == 0xFFFF) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_extracti32x4_epi32(v, 2));
+    return;
+  }
+  const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
+  StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), v);
 }
 
 // The 256 entries of a multiply-table row in four registers, looked up 64 bytes at a time.
@@ -135,20 +121,38 @@ OMBREL_SPAN_TARGET inline __m512i LookUp(const TableRow& t, __m512i index) {
   const __m512i high = _mm512_permutex2var_epi8(t.q2, index, t.q3);
   return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(index), high);
 }
-// T[w][x] on 64 bytes, exactly: floor(p / 255) = (p * 0x8081) >> 23.
-OMBREL_SPAN_TARGET inline __m512i Times(__m512i x, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512(), magic = _mm512_set1_epi16(static_cast<short>(0x8081));
-  const __m512i lo = _mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero));
-  const __m512i hi = _mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero));
-  return _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, magic), 7),
-                             _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 7));
+// Per-pixel weights without a table: in 16-bit lanes, T[w][x] = floor(x * w / 255)
+// equals (x * (257 w + 1)) >> 16 exactly for w <= 254. For w = 255 the factor
+// would be 65536 (0 in 16 bits), so only lanes with a factor are multiplied
+// and the others keep x as it is.
+OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor) {
+  const __mmask32 scaled = _mm512_test_epi16_mask(factor, factor);
+  const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
+  const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_srli_epi16(x, 8);
+  return _mm512_or_si512(_mm512_mask_mulhi_epu16(even, scaled, even, factor),
+                         _mm512_slli_epi16(_mm512_mask_mulhi_epu16(odd, scaled, odd, factor), 8));
+}
+// T[w][x] + T[255 - w][y] on sixteen dword pixels, w in every byte of its pixel's dword.
+OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i xFactor = _mm512_add_epi16(w, _mm512_set1_epi16(1));  // 257 w + 1, 0 for w = 255
+  const __m512i yFactor = _mm512_sub_epi16(zero, w);                   // 257 (255 - w) + 1, 0 for w = 0
+  // The two products never carry into each other's byte: their sum is at most 255.
+  return _mm512_add_epi8(TimesByFactor(x, xFactor), TimesByFactor(y, yFactor));
+}
+// T[w][x], w as above.
+OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
+  return TimesByFactor(x, _mm512_add_epi16(w, _mm512_set1_epi16(1)));
 }
 
-// Mask images are first packed into one dword per pixel, colour below and the
-// mask's blue byte on top, so that each sample needs one gather, not two.
-// Rows run from the top; `packed` holds width * height entries.
+// Mask images are first packed into one dword per pixel, so that each sample
+// needs one gather, not two. The source's share of the blend depends on the
+// source pixel alone, so it is taken here once per pixel: the colour bytes
+// hold T[w][colour] and the top byte the target's weight 255 - w, where
+// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
+// `packed` holds width * height entries.
 OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
-                                       ptrdiff_t maskOffset, uint32_t* packed) {
+                                       ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
   alignas(64) static constexpr auto kPackIndex = [] {
     struct Table {
       uint8_t index[64];
@@ -156,7 +160,9 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
     for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 64));
     return t;
   }();
-  const __m512i index = _mm512_load_si512(kPackIndex.index);
+  const __m512i index = _mm512_load_si512(kPackIndex.index), ones = _mm512_set1_epi8(-1);
+  const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
+  const TableRow opacityRow = LoadTableRow(opacity);
   for (int row = 0; row < height; ++row) {
     const uint8_t* in = cellTop - row * stride;
     uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
@@ -165,39 +171,21 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
       const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (__mmask64{1} << (3 * n)) - 1;
       const __m512i colours = _mm512_maskz_loadu_epi8(bytes, in + 3 * x);
       const __m512i masks = _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * x);
-      _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << n) - 1),
-                               _mm512_permutex2var_epi8(colours, index, masks));
+      const __m512i pixels = _mm512_permutex2var_epi8(colours, index, masks);
+      const __m512i clear = _mm512_xor_si512(pixels, ones);  // 255 - m in byte 3
+      const __m512i w = _mm512_shuffle_epi8(opacity < 255 ? LookUp(opacityRow, clear) : clear, lastByte);
+      const __m512i share = _mm512_mask_mov_epi8(TimesWeight(pixels, w), 0x8888888888888888ull, _mm512_xor_si512(w, ones));
+      _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << n) - 1), share);
     }
   }
 }
 
-// T[w][x] + T[255 - w][y] on sixteen dword pixels, with w in every byte of its
-// pixel's dword. In 16-bit lanes floor(x * w / 255) = (x * (257 w + 1)) >> 16
-// exactly for w <= 254; w = 255 (factor 65536) keeps x as it is.
-OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor, __mmask32 keep) {
-  const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
-  const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_srli_epi16(x, 8);
-  return _mm512_or_si512(_mm512_mask_mulhi_epu16(even, ~keep, even, factor),
-                         _mm512_slli_epi16(_mm512_mask_mulhi_epu16(odd, ~keep, odd, factor), 8));
-}
-OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i xFactor = _mm512_add_epi16(w, _mm512_set1_epi16(1));  // 257 w + 1, 0 for w = 255
-  const __m512i yFactor = _mm512_sub_epi16(zero, w);                   // 257 (255 - w) + 1, 0 for w = 0
-  // The two products never carry into each other's byte: their sum is at most 255.
-  return _mm512_add_epi8(TimesByFactor(x, xFactor, _mm512_cmpeq_epi16_mask(xFactor, zero)),
-                         TimesByFactor(y, yFactor, _mm512_cmpeq_epi16_mask(yFactor, zero)));
-}
-OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
-  const __m512i factor = _mm512_add_epi16(w, _mm512_set1_epi16(1));
-  return TimesByFactor(x, factor, _mm512_cmpeq_epi16_mask(factor, _mm512_setzero_si512()));
-}
-
-// kWindows: when a step moves at most one source pixel across and a little
-// down (|uStep| <= 1.0, |vStep| <= kWindowRowStep), the sixteen lanes of a block
-// fall within sixteen consecutive source columns of a few rows; a load and a
-// byte permute per row are cheaper than the gather.
-constexpr int64_t kWindowRowStep = 65536 / 2;
+// kWindows: when a step moves at most one source pixel across and little down
+// (|uStep| <= 1.0, |vStep| <= kWindowRowStep), the sixteen lanes of a block
+// fall within sixteen consecutive source columns of at most three rows; a load
+// and a byte permute per row are then cheaper than the gather (with four rows
+// or more the gather wins).
+constexpr int64_t kWindowRowStep = 65536 / 8;
 
 // Every one of the `count` pixels must sample inside the cell (the caller cuts
 // the row to its exact span), so only the last block of a row is partial.
@@ -232,7 +220,8 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
   const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
   const TableRow opacity = LoadTableRow(g.opacity), rest = LoadTableRow(255 - g.opacity);
-  const bool keyed = g.key != 0xFFFFFFFFu;
+  const bool keyed = g.key != 0xFFFFFFFFu, masked = g.masked, additive = g.additive, blended = g.opacity < 255;
+  const int runSteps = g.runSteps;
   const __mmask16 all = 0xFFFF;
   // Lane 15 of these holds the sample and result before the current block.
   __m512i carryOffset = _mm512_set1_epi32(carry->offset);
@@ -241,12 +230,12 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     const bool whole = count - i >= 16;
     const __mmask16 inside = whole ? all : static_cast<__mmask16>((1u << (count - i)) - 1);
     const __m512i row = _mm512_srai_epi32(v, 16);
-    __m512i offset;
+    __m512i offset, colBytes = zero;
     if (!kWindows && pairedOffsets) {
       offset = _mm512_madd_epi16(_mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v), offsetFactors);
     } else {
       const __m512i col = _mm512_srai_epi32(u, 16);
-      const __m512i colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
+      colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
       offset = _mm512_add_epi32(_mm512_mullo_epi32(row, rowStep), colBytes);
     }
     u = _mm512_add_epi32(u, uStep16);
@@ -260,7 +249,6 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       const int64_t bottom = std::min<int64_t>(std::max(vBlock, vLast) >> 16, cellRows - 1);
       const int64_t available = (cellColumns - base) * kPixelBytes;
       const __mmask64 loaded = available >= 64 ? ~__mmask64{0} : (__mmask64{1} << available) - 1;
-      const __m512i colBytes = _mm512_sub_epi32(offset, _mm512_mullo_epi32(row, rowStep));
       const __m512i first = _mm512_sub_epi32(colBytes, _mm512_set1_epi32(static_cast<int32_t>(base * kPixelBytes)));
       const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(first, firstByte), _mm512_set1_epi32(0x03020100));
       colour = zero;
@@ -281,9 +269,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     if constexpr (kCopy) {
       const __mmask16 drawn =
           keyed ? inside & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey) : inside;
-      const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
-      StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2),
-                    _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colour));
+      StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colour));
       continue;
     }
     const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
@@ -295,17 +281,21 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords, targetBytes);
     // Blends on all bytes at once; the fourth byte of each pixel is ignored.
     __m512i result;
-    if (g.masked) {
-      // 255 - m in byte 0 of each dword, or in byte 3 when packed.
-      const __m512i clear =
-          _mm512_xor_si512(kPacked ? colour : _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset),
-                                                                          g.cellTop, 1),
-                           ones);
-      const __m512i w = _mm512_shuffle_epi8(g.opacity < 255 ? LookUp(opacity, clear) : clear, kPacked ? lastByte : firstByte);
-      result = g.additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
+    if (masked) {
+      if constexpr (kPacked) {
+        // The source's share is packed already, the target's weight on top.
+        result = additive ? _mm512_adds_epu8(target, colour)
+                          : _mm512_add_epi8(colour, TimesWeight(target, _mm512_shuffle_epi8(colour, lastByte)));
+      } else {
+        // 255 - m in byte 0 of each dword.
+        const __m512i clear = _mm512_xor_si512(
+            _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset), g.cellTop, 1), ones);
+        const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
+        result = additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
+      }
     } else {
-      const __m512i scaled = g.opacity < 255 ? LookUp(opacity, colour) : colour;
-      result = g.additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
+      const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
+      result = additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
     }
     result = _mm512_and_si512(result, low24);
     if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
@@ -313,28 +303,24 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
     // Runs of equal samples take the result of their first lane; lane 0
     // compares with the sample carried from before the block.
     const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
-    // Each step settles one more lane of every run; at most one scale two runs
-    // are one lane long, so the first step is taken without a test.
+    // Each step settles one more lane of every run. The count of steps is the
+    // same for the whole draw, so the loop costs no mispredicted branches; a
+    // row's first block takes one more, as its first lane may repeat the last
+    // sample of an earlier row whatever the steps are.
     __mmask16 pending = inside & ~newRun;
-    __m512i final = _mm512_mask_mov_epi32(result, pending, _mm512_alignr_epi32(result, carryResult, 15));
-    for (pending &= static_cast<__mmask16>(pending << 1); pending; pending &= static_cast<__mmask16>(pending << 1)) {
+    __m512i final = result;
+    const int steps = i == 0 ? runSteps + 1 : runSteps;
+    for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
       final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
     }
 
     const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
-    const __m512i packed = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final);
-    if (drawn == all) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(packed));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_extracti32x4_epi32(packed, 2));
-    } else {
-      const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
-      StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), packed);
-    }
+    StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
     if (whole) {
       carryOffset = offset;
       carryResult = final;
     } else {
-      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i + 15));
+      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i - 1));
       carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
       carryResult = _mm512_permutexvar_epi32(lastLane, final);
     }
@@ -494,20 +480,21 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
                     key, opacity, masked, kAdditive};
       // Packing pays when the draw covers about as many pixels as the cell holds.
       const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
-      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (getenv("NOPACK") ? 0 : (int64_t{1} << 26));
+      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
       if (packed) {
         if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
-        PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, packedCell.data());
+        PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, opacity, packedCell.data());
         g.cellTop = reinterpret_cast<const uint8_t*>(packedCell.data());
         g.stride = d.cellWidth * 4;
       }
       const bool window = std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep && (packed || !masked);
+      g.runSteps = RunStepsOf(uPerX, vPerX);
       ReuseCarry carry;
       int64_t uRowV = u00, vRowV = v00;
       for (int y = d.top; y < d.bottom; ++y, uRowV += d.uPerY, vRowV += d.vPerY) {
         int64_t first = 0, end = columns;
-        ColumnsInside(uRowV, d.uPerX, 0, uLimit, columns, &first, &end);
-        ColumnsInside(vRowV, d.vPerX, 0, vLimit, columns, &first, &end);
+        ExactColumns(uRowV, d.uPerX, 0, uLimit, &first, &end);
+        ExactColumns(vRowV, d.vPerX, 0, vLimit, &first, &end);
         if (first >= end) continue;
         uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
         const int64_t u = uRowV + uPerX * first, v = vRowV + vPerX * first;
@@ -529,8 +516,8 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
                  d.vPerY * (d.top - d.centreY);
   for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
     int64_t first = 0, end = columns;
-    ColumnsInside(uRow, d.uPerX, 0, uLimit, columns, &first, &end);
-    ColumnsInside(vRow, d.vPerX, 0, vLimit, columns, &first, &end);
+    ExactColumns(uRow, d.uPerX, 0, uLimit, &first, &end);
+    ExactColumns(vRow, d.vPerX, 0, vLimit, &first, &end);
     if (first >= end) continue;
     uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
     int64_t u = uRow + uPerX * first, v = vRow + vPerX * first;
@@ -539,13 +526,11 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       const int64_t n = end - first, blocks = (n + 15) / 16 * 16;
       if (vectorCopy && FitsInt32(u) && FitsInt32(v) && FitsInt32(u + uPerX * blocks) &&
           FitsInt32(v + vPerX * blocks) && FitsInt32(uPerX * 16) && FitsInt32(vPerX * 16)) {
-        if (std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep) {
-          const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
-          ReuseCarry unused;
-          GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused);
-        } else {
-          CopySpanAvx512(out, cellTop, static_cast<int32_t>(sourceStride), u, v, uPerX, vPerX, n, uLimit, vLimit, key);
-        }
+        const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
+        ReuseCarry unused;
+        std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep
+            ? GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused)
+            : GeneralSpanAvx512<false, false, true>(g, out, u, v, uPerX, vPerX, n, &unused);
         // Copies do not depend on what was drawn before: the next sample starts afresh.
         lastCol = lastRow = kNoPosition;
         continue;

@@ -258,3 +258,60 @@ TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
         << "round " << round << " mode " << s.transMode << " angle " << angle << " scales " << xs << "," << ys;
   }
 }
+
+TEST_P(RotatedKernel, MaskBlendsMatchThePlainFormForEveryColourAndMask) {
+  // Colour value x over mask value y on a 256 x 256 cell, drawn at 200 % across
+  // so that every pair is sampled, over a random target. Centred far to the
+  // left, only a strip shows: such draws read the cell where it lies.
+  gfxtest::PrepareGraphics(512, 256);
+  Sprite s;
+  s.CreateSurface(512, 256, 24);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      SetPixel(s, x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(255 - x), static_cast<uint8_t>(x ^ y)});
+      SetPixel(s, 256 + x, y, {static_cast<uint8_t>(y), 0, 0});
+    }
+  s.transMode = 1;
+  std::mt19937 random(5);
+  struct Case {
+    int alpha, angle, additive, centreX;
+  };
+  for (const Case& c : {Case{-1, 0, 0, 256}, Case{-1, 0, 1, 256}, Case{128, 0, 0, 256}, Case{128, 0, 1, 256},
+                        Case{-1, 33, 0, 256}, Case{200, 33, 1, 256}, Case{-1, 0, 0, -200}, Case{-1, 0, 1, -200},
+                        Case{128, 33, 0, -200}}) {
+    s.alpha = c.alpha;
+    Sprite fast, plain;
+    fast.CreateSurface(512, 256, 24);
+    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = static_cast<uint8_t>(random());
+    plain.CreateSurface(512, 256, 24);
+    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
+    s.DrawSpriteRotated(&fast, c.centreX, 128, 200, 100, c.angle, c.additive);
+    gfxtest::ReferenceDrawRotated(s, &plain, c.centreX, 128, 200, 100, c.angle, c.additive);
+    EXPECT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0)
+        << "alpha " << c.alpha << " angle " << c.angle << " additive " << c.additive << " centre " << c.centreX;
+  }
+}
+
+TEST_P(RotatedKernel, VeryWideRowsMatchThePlainForm) {
+  // Rows of more than 32767 bytes take the long form of the source offsets.
+  gfxtest::PrepareGraphics(200, 48);
+  std::mt19937 random(7);
+  Sprite s;
+  s.CreateSurface(16384, 3, 24);
+  ASSERT_TRUE(s.HasImage());
+  for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random());
+  const int cases[][4] = {{1, 1, 20, 900}, {3, 2, 70, 100}};  // mode, cell count, angle, y scale
+  for (const auto& c : cases) {
+    s.transMode = c[0];
+    s.cellCount = c[1];
+    s.alpha = 150;
+    Sprite fast, plain;
+    fast.CreateSurface(200, 48, 24);
+    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = static_cast<uint8_t>(random());
+    plain.CreateSurface(200, 48, 24);
+    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
+    s.DrawSpriteRotated(&fast, 100, 24, 100, c[3], c[2], 0);
+    gfxtest::ReferenceDrawRotated(s, &plain, 100, 24, 100, c[3], c[2], 0);
+    EXPECT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0) << "mode " << c[0];
+  }
+}
