@@ -33,10 +33,6 @@ constexpr int64_t kPassLimit = 5000;
 constexpr int kScreenWidth = 64;
 constexpr int kScreenHeight = 48;
 
-const CommandBindings* const kCommands[] = {
-    &controlFlowCommands, &loopCommands,   &conditionCommands, &variableCommands,
-    &mathCommands,        &spriteCommands, &sceneCommands,     &effectCommands,
-};
 
 // A w x h 24-bit BMP of stripes, so keys, masks and cells all have something to do.
 void WriteStripes(const char* name, int width, int height) {
@@ -105,19 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallRecorders();
   hostRecord.passLimit = kPassLimit;
   ResetPictures();
-  for (CommandEntry& entry : commandTable) entry.handler = nullptr;
-  for (const CommandBindings* list : kCommands) {
-    for (const CommandBinding& binding : *list) BindCommandHandler(binding.name, binding.handler);
-  }
-  int defineMode = size > 0 && (data[0] & 1);
-  try {
-    InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
-    labelCount = 0;
-    BuildLabelTable();
-    scriptPos = 0;
-    RunInterpreter(defineMode);
-  } catch (const ErrorUnwind&) {
-    // A reported error or the pass limit: both are a normal end here.
-  }
+  BindOnly({&controlFlowCommands, &loopCommands, &conditionCommands, &variableCommands, &mathCommands,
+            &spriteCommands, &sceneCommands, &effectCommands});
+  RunFuzzScript(data, size);
   return 0;
 }

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int64_t kPassLimit = 20000;
 
-const CommandBindings* const kScriptCommands[] = {
-    &controlFlowCommands, &loopCommands,  &conditionCommands, &subroutineCommands,
-    &trapCommands,        &variableCommands, &mathCommands,   &stringCommands,
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,19 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallRecorders();
   hostRecord.passLimit = kPassLimit;
   // Other subsystems' commands (files, windows, processes) have targets of their own.
-  for (CommandEntry& entry : commandTable) entry.handler = nullptr;
-  for (const CommandBindings* list : kScriptCommands) {
-    for (const CommandBinding& binding : *list) BindCommandHandler(binding.name, binding.handler);
-  }
-  int defineMode = size > 0 && (data[0] & 1);
-  try {
-    InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
-    labelCount = 0;
-    BuildLabelTable();
-    scriptPos = 0;
-    RunInterpreter(defineMode);
-  } catch (const ErrorUnwind&) {
-    // A reported error or the pass limit: both are a normal end here.
-  }
+  BindOnly({&controlFlowCommands, &loopCommands, &conditionCommands, &subroutineCommands, &trapCommands,
+            &variableCommands, &mathCommands, &stringCommands});
+  RunFuzzScript(data, size);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -97,6 +98,28 @@ inline void InstallRecorders() {
     errorReportInProgress = false;
     throw ErrorUnwind{};
   };
+}
+
+// Leaves only the handlers of the given command lists bound.
+inline void BindOnly(std::initializer_list<const CommandBindings*> lists) {
+  for (CommandEntry& entry : commandTable) entry.handler = nullptr;
+  for (const CommandBindings* list : lists) {
+    for (const CommandBinding& binding : *list) BindCommandHandler(binding.name, binding.handler);
+  }
+}
+
+// Runs a fuzz input as the whole script (the first byte's low bit picks the
+// define mode); a reported error or the pass limit is a normal end.
+inline void RunFuzzScript(const uint8_t* data, size_t size) {
+  const int defineMode = size > 0 && (data[0] & 1);
+  try {
+    InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
+    labelCount = 0;
+    BuildLabelTable();
+    scriptPos = 0;
+    RunInterpreter(defineMode);
+  } catch (const ErrorUnwind&) {
+  }
 }
 
 class InterpreterHost {
