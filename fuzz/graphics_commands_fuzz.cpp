@@ -15,6 +15,7 @@
 #include "platform/headless/headless_config.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
+#include "tests/graphics/bmp_fixture.h"
 #include "tests/interpreter/interpreter_host.h"
 
 extern const CommandBindings controlFlowCommands;
@@ -36,19 +37,10 @@ constexpr int kScreenHeight = 48;
 
 // A w x h 24-bit BMP of stripes, so keys, masks and cells all have something to do.
 void WriteStripes(const char* name, int width, int height) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::string bytes = "BM";
-  auto u16 = [&](uint32_t v) { bytes.push_back(char(v & 255)), bytes.push_back(char(v >> 8 & 255)); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  u32(54 + stride * height), u32(0), u32(54);
-  u32(40), u32(width), u32(height), u16(1), u16(24), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t v = static_cast<uint8_t>((x * 37 + y * 11) & 255);
-      bytes += static_cast<char>(v), bytes += static_cast<char>(255 - v), bytes += static_cast<char>(x & 1 ? 255 : 0);
-    }
-    bytes.append(stride - width * 3, '\0');
-  }
+  const std::string bytes = bmp_fixture::Bmp(width, height, [](int x, int y) {
+    const uint32_t v = static_cast<uint32_t>((x * 37 + y * 11) & 255);
+    return (x & 1 ? 0xFF0000u : 0u) | (255 - v) << 8 | v;
+  });
   FILE* file = std::fopen(name, "wb");
   if (!file) std::abort();
   std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -28,3 +28,6 @@ struct EffectRequest {
 };
 
 EffectPlan AdjustEffect(const EffectRequest& request);
+// The duration an effect (a plug-in too) runs for: halved at speed 1, an
+// eighth while skipping without `effectcut`, never negative.
+int32_t AdjustEffectDuration(int32_t durationMs, int32_t speed, int32_t cut, bool skipping);

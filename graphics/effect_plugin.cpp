@@ -6,6 +6,7 @@
 
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
 #include "graphics/plugin_handles.h"
 #include "graphics/shared_surfaces.h"
@@ -42,9 +43,7 @@ OmbrelHDC PluginNewHandle() { return reinterpret_cast<OmbrelHDC>(&newToken); }
 
 void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
   const InclusiveRect r = ClampToScreen(rect);
-  int32_t d = std::max(0, durationMs);
-  if (effectSpeed == 1) d /= 2;
-  if ((IsSkipKeyDown() || skipMode) && effectCut == 0) d /= 8;
+  const int32_t d = AdjustEffectDuration(durationMs, effectSpeed, effectCut, IsSkipping());
 
   // An empty name would open the engine itself, so it names no plug-in.
   if (!pluginText || pluginText[0] == '\0') ReportError(kCaptionError, kBadEffectDll);

@@ -52,9 +52,9 @@ const TransitionRow* FindTransition(int32_t type) {
   return nullptr;
 }
 
-bool IsSkipping() { return skipMode != 0 || IsSkipKeyDown() != 0; }
-
 }  // namespace
+
+bool IsSkipping() { return skipMode != 0 || IsSkipKeyDown() != 0; }
 
 InclusiveRect ClampToScreen(const InclusiveRect* rect) {
   InclusiveRect r = rect ? *rect : InclusiveRect{0, 0, screenWidth - 1, screenHeight - 1};

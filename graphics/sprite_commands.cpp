@@ -94,11 +94,6 @@ int32_t ChangedOpacity(int32_t alpha, int32_t change) {
   return static_cast<int32_t>(std::clamp<int64_t>(base + change, 0, kOpaque));
 }
 
-// Moves add as the script's own arithmetic does: wrapping at 32 bits.
-int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 int32_t AngleInRange(int32_t angle) {
   if (angle >= kFullCircle) angle -= kFullCircle;
   if (angle < 0) angle += kFullCircle;

@@ -50,6 +50,8 @@ void PresentWholeScreen(const TransitionRun& run);
 
 // The rectangle (null: the whole screen) with all four edges on the screen.
 InclusiveRect ClampToScreen(const InclusiveRect* rect);
+// Skip mode or the skip key, as an effect samples it once at its start.
+bool IsSkipping();
 // The common end: the rectangle of newSurface onto displaySurface, then
 // invalidated and painted at once.
 void ShowNewRect(MainWindow* window, const InclusiveRect& rect);

@@ -114,7 +114,7 @@ void CommandNext() {
   int32_t variable = CheckVariableNumber(frame[0]);
   int32_t limit = frame[1];
   int32_t step = frame[2];
-  StoreClamped(variable, static_cast<int32_t>(static_cast<uint32_t>(numVars[variable]) + static_cast<uint32_t>(step)));
+  StoreClamped(variable, WrappingAdd(numVars[variable], step));
   if (LoopFinished(numVars[variable], limit, step)) {
     callStackDepth -= kLoopFrameSize;
   } else {

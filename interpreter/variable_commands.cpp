@@ -69,7 +69,7 @@ void CommandMovN() {
   for (int32_t i = 0; i < kCount; ++i) {
     ExpectComma();
     int32_t value = EvalNumExpr();
-    numVars[CheckVariableNumber(static_cast<int32_t>(static_cast<uint32_t>(first) + static_cast<uint32_t>(i)))] = value;
+    numVars[CheckVariableNumber(WrappingAdd(first, i))] = value;
   }
   ClampAllNumVars();
 }

@@ -43,12 +43,7 @@ TEST(ControlFlowCommandsTest, JumpsLandWhereTheScriptSays) {
 }
 
 TEST(ControlFlowCommandsTest, JumpsOutOfTheScriptAreErrors) {
-  struct Case {
-    const char* start;
-    const char* caption;
-    const char* message;
-    int line;
-  } cases[] = {
+  game_script::ExpectErrors({
       {"tablegoto 3,*a,*b,*c", "構文エラー", "コンマが必要なところにコンマが有りません。", 4},
       {"jumpf", "エラー", "jumpf命令が~を見つけられませんでした。", 4},
       {"jumpb", "エラー", "jumpb命令が~を見つけられませんでした。", 4},
@@ -56,11 +51,7 @@ TEST(ControlFlowCommandsTest, JumpsOutOfTheScriptAreErrors) {
       {"skip 200", "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。", 4},
       {"skip -4", "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。", 4},
       {"labelexist $1,*a", "エラー", "labelexistの第一引数は数字変数です。", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    ExpectError(RunScript(Game(c.start, kTable)), c.caption, c.message, c.line);
-  }
+  }, kTable);
 }
 
 }  // namespace

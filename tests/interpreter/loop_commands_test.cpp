@@ -40,12 +40,7 @@ TEST(LoopCommandsTest, LoopsRunTheirBodiesAndLeaveTheStackClean) {
 
 TEST(LoopCommandsTest, MismatchedLoopsAndBadHeadersAreErrors) {
   const char* kBadFor = "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。";
-  struct Case {
-    const char* start;
-    const char* caption;
-    const char* message;
-    int line;
-  } cases[] = {
+  game_script::ExpectErrors({
       {"next", "スタックエラー", "next文とfor文が正しく対応していません。", 4},
       {"break", "スタックエラー", "break文とfor文が正しく対応していません。", 4},
       {"gosub *brk", "スタックエラー", "break文とfor文が正しく対応していません。", 7},
@@ -57,11 +52,7 @@ TEST(LoopCommandsTest, MismatchedLoopsAndBadHeadersAreErrors) {
       {"for %0 1 to 3", "構文エラー", kBadFor, 4},
       {"for %0=1 upto 3", "構文エラー", kBadFor, 4},
       {"for %0=1 to 3 stride 2", "構文エラー", kBadFor, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    ExpectError(RunScript(Game(c.start, "*brk\nbreak\n*nxt\nnext\n")), c.caption, c.message, c.line);
-  }
+  }, "*brk\nbreak\n*nxt\nnext\n");
 }
 
 }  // namespace

@@ -64,12 +64,7 @@ TEST(SubroutineCommandsTest, TheTextHookReadsTheTagWithGettag) {
 }
 
 TEST(SubroutineCommandsTest, MismatchedCallsAreErrors) {
-  struct Case {
-    const char* start;
-    const char* caption;
-    const char* message;
-    int line;
-  } cases[] = {
+  game_script::ExpectErrors({
       {"return", "スタックエラー", "returnとgosub文が正しく対応していません。", 9},
       {"noreturn", "スタックエラー", "noreturnとgosub文が正しく対応していません。", 9},
       {"for %0=1 to 2:noreturn", "スタックエラー", "noreturnとgosub文が正しく対応していません。", 9},
@@ -83,12 +78,7 @@ TEST(SubroutineCommandsTest, MismatchedCallsAreErrors) {
       {"bad_sref %1", "エラー", "文字変数があるべきところで数字変数がありません", 9},
       {"setall 1", "構文エラー", "コンマが必要なところにコンマが有りません。", 9},
       {"gosub *badparam", "エラー", "getparam指定が間違っています。", 34},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    ExpectError(RunScript(Game(c.start, std::string(kRoutines) + "*badparam\ngetparam x%1\n", kDefine)), c.caption,
-                c.message, c.line);
-  }
+  }, std::string(kRoutines) + "*badparam\ngetparam x%1\n", kDefine);
   ExpectError(RunScript(Game("", "", "defsub _mine\n")), "エラー", "defsubサブルーチンの一文字目に_は使えません。", 2);
 }
 

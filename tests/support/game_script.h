@@ -2,6 +2,7 @@
 // box a script error ends with.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,23 @@ inline void ExpectError(const HeadlessResult& result, std::string_view caption, 
   EXPECT_EQ(result.boxes[0].caption, caption);
   std::string head = std::string(message) + "\n\n0.txt line:" + std::to_string(line) + "\n";
   EXPECT_EQ(result.boxes[0].text.substr(0, head.size()), head);
+}
+
+// A row of an error table: the statements of *start and the box they end with.
+struct ErrorCase {
+  const char* start;
+  const char* caption;
+  const char* message;
+  int line;
+};
+
+// Each row, played as Game(start, tail, define), ends with its error box.
+inline void ExpectErrors(std::initializer_list<ErrorCase> cases, std::string_view tail = "",
+                         std::string_view define = "") {
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.start);
+    ExpectError(RunScript(Game(c.start, tail, define)), c.caption, c.message, c.line);
+  }
 }
 
 }  // namespace game_script
