@@ -215,7 +215,7 @@ void CommandHumanOrder() {
 void CommandPrint() { ParseAndPlayEffect(); }
 
 void CommandRepaint() {
-  mainWindow->ComposeScreenRect(nullptr);
+  mainWindow->ComposeWholeScreen();
   mainWindow->PlayEffect(1, 0, nullptr, nullptr);
 }
 
