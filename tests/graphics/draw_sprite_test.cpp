@@ -271,6 +271,28 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
     check(256 + 21, [](size_t p) { return static_cast<uint8_t>(p); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           a);
   }
+  // Rows shorter than a group, whole groups, and rows whose last group overlaps the one before.
+  for (size_t pixels : {1, 21, 63, 64, 65, 128, 200, 641}) {
+    check(pixels, [&](size_t) { return static_cast<uint8_t>(random()); }, [&](size_t) { return static_cast<uint8_t>(random()); },
+          200);
+  }
+}
+
+// A row blended onto itself gets every pixel from its own first value.
+TEST_P(BlendRows, MaskKernelsBlendARowOntoItself) {
+  BuildMultiplyTable();
+  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
+  std::mt19937 random(4);
+  const size_t pixels = 200;
+  std::vector<uint8_t> row(pixels * 3), mask(pixels * 3);
+  for (auto& b : row) b = static_cast<uint8_t>(random());
+  for (auto& b : mask) b = static_cast<uint8_t>(random());
+  std::vector<uint8_t> blended = row;
+  BlendRowByMask(blended.data(), blended.data(), mask.data(), pixels, 255);
+  for (size_t i = 0; i < pixels * 3; ++i) {
+    const int w = 255 - mask[i / 3 * 3];
+    ASSERT_EQ(blended[i], T(w, row[i]) + T(255 - w, row[i])) << i;
+  }
 }
 
 TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
