@@ -13,6 +13,7 @@
 
 #include "graphics/blend_rows.h"
 #include "graphics/multiply_table.h"
+#include "graphics/row_bands.h"
 #include "graphics/sprite.h"
 
 #if defined(__x86_64__)
@@ -77,13 +78,15 @@ struct GeneralSpan {
   int opacity;
   bool masked, additive;
   // Lanes after the first of a run of equal samples: at most this many, as the
-  // steps across the source bound how long a run can be.
-  int runSteps = 15;
+  // steps across the source bound how long a run can be. A run that began in
+  // an earlier block may fill all sixteen lanes.
+  int runSteps = 16;
 };
 
-// The longest run of equal samples along a row, less one (0 to 15).
+// The longest run of equal samples along a row, less one, up to the sixteen
+// lanes of a block.
 int RunStepsOf(int64_t uStep, int64_t vStep) {
-  const auto along = [](int64_t step) { return step == 0 ? int64_t{15} : std::min<int64_t>(15, 65535 / std::abs(step)); };
+  const auto along = [](int64_t step) { return step == 0 ? int64_t{16} : std::min<int64_t>(16, 65535 / std::abs(step)); };
   return static_cast<int>(std::min(along(uStep), along(vStep)));
 }
 
@@ -328,6 +331,87 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
   carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
 }
+
+// Draws with this many target pixels or more share their rows between threads.
+constexpr int64_t kBandPixels = 65536;
+
+int BandCount(int64_t rows, int64_t pixels) {
+  if (pixels < kBandPixels || RowBandThreads() == 1) return 1;
+  return static_cast<int>(std::clamp<int64_t>(rows / 16, 1, RowBandThreads() * 4));
+}
+
+// The rows of one vector draw, cut into bands. Each band starts with no
+// carried sample; where the first pixel of a band in fact repeats the last
+// sample of the row before, MendBandStart gives it (and the rest of its run)
+// the value the pixel-by-pixel order would have.
+struct SpanBands {
+  GeneralSpan g;
+  const InverseMappedDraw* d;
+  Sprite* target;
+  const uint8_t* sourceCellTop;  // the cell itself, for its key
+  ptrdiff_t sourceStride;
+  int64_t u00, v00, columns;
+  int rowsPerBand;
+  bool packed, window;
+
+  int64_t URow(int y) const { return u00 + d->uPerY * (y - d->top); }
+  int64_t VRow(int y) const { return v00 + d->vPerY * (y - d->top); }
+  // The columns [first, end) of target row y that sample inside the cell.
+  bool Span(int y, int64_t* first, int64_t* end) const {
+    *first = 0, *end = columns;
+    ExactColumns(URow(y), d->uPerX, 0, g.uLimit, first, end);
+    ExactColumns(VRow(y), d->vPerX, 0, g.vLimit, first, end);
+    return *first < *end;
+  }
+  // The source (column, row) that column x of target row y samples.
+  std::pair<int64_t, int64_t> Sample(int y, int64_t x) const {
+    return {(URow(y) + d->uPerX * x) >> 16, (VRow(y) + d->vPerX * x) >> 16};
+  }
+};
+
+void DrawSpanBand(void* context, int band) {
+  const SpanBands& b = *static_cast<const SpanBands*>(context);
+  const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
+  const int64_t uStep = b.d->uPerX, vStep = b.d->vPerX;
+  ReuseCarry carry;
+  for (int y = top; y < bottom; ++y) {
+    int64_t first, end;
+    if (!b.Span(y, &first, &end)) continue;
+    uint8_t* out = b.target->dib.RowFromTop(y) + (b.d->left + first) * 3;
+    const int64_t u = b.URow(y) + uStep * first, v = b.VRow(y) + vStep * first, n = end - first;
+    if (b.window) {
+      b.packed ? GeneralSpanAvx512<true, true>(b.g, out, u, v, uStep, vStep, n, &carry)
+               : GeneralSpanAvx512<false, true>(b.g, out, u, v, uStep, vStep, n, &carry);
+    } else {
+      b.packed ? GeneralSpanAvx512<true, false>(b.g, out, u, v, uStep, vStep, n, &carry)
+               : GeneralSpanAvx512<false, false>(b.g, out, u, v, uStep, vStep, n, &carry);
+    }
+  }
+}
+
+void MendBandStart(const SpanBands& b, int bandTop) {
+  const InverseMappedDraw& d = *b.d;
+  int64_t first = 0, end = 0, lastFirst = 0, lastEnd = 0;
+  int y = bandTop, before = bandTop - 1;
+  while (y < d.bottom && !b.Span(y, &first, &end)) ++y;
+  while (before >= d.top && !b.Span(before, &lastFirst, &lastEnd)) --before;
+  if (y >= d.bottom || before < d.top) return;
+  const auto sample = b.Sample(before, lastEnd - 1);
+  if (b.Sample(y, first) != sample) return;
+  // A key pixel is skipped whichever pixel carried it.
+  const uint8_t* p = b.sourceCellTop - sample.second * b.sourceStride + sample.first * 3;
+  if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return;
+  const uint8_t* last = b.target->dib.RowFromTop(before) + (d.left + lastEnd - 1) * 3;
+  const uint8_t value[3] = {last[0], last[1], last[2]};
+  for (; y < d.bottom; ++y) {
+    if (!b.Span(y, &first, &end)) continue;
+    uint8_t* out = b.target->dib.RowFromTop(y) + (d.left + first) * 3;
+    for (int64_t x = first; x < end; ++x, out += 3) {
+      if (b.Sample(y, x) != sample) return;
+      out[0] = value[0], out[1] = value[1], out[2] = value[2];
+    }
+  }
+}
 #endif
 
 // Packed mask cells, reused between draws so that drawing allocates nothing per frame.
@@ -478,34 +562,24 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
     if (fits) {
       GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
                     key, opacity, masked, kAdditive};
-      // Packing pays when the draw covers about as many pixels as the cell holds.
+      // Packing pays when the draw covers about as many pixels as the cell holds
+      // and one thread draws it: rows packed by one thread and sampled by the
+      // others would have to travel between their caches.
+      const int bands = BandCount(rows, rows * columns);
       const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
-      const bool packed = masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+      const bool packed = bands == 1 && masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
       if (packed) {
         if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
         PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, opacity, packedCell.data());
         g.cellTop = reinterpret_cast<const uint8_t*>(packedCell.data());
         g.stride = d.cellWidth * 4;
       }
-      const bool window = std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep && (packed || !masked);
       g.runSteps = RunStepsOf(uPerX, vPerX);
-      ReuseCarry carry;
-      int64_t uRowV = u00, vRowV = v00;
-      for (int y = d.top; y < d.bottom; ++y, uRowV += d.uPerY, vRowV += d.vPerY) {
-        int64_t first = 0, end = columns;
-        ExactColumns(uRowV, d.uPerX, 0, uLimit, &first, &end);
-        ExactColumns(vRowV, d.vPerX, 0, vLimit, &first, &end);
-        if (first >= end) continue;
-        uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
-        const int64_t u = uRowV + uPerX * first, v = vRowV + vPerX * first;
-        if (window) {
-          packed ? GeneralSpanAvx512<true, true>(g, out, u, v, uPerX, vPerX, end - first, &carry)
-                 : GeneralSpanAvx512<false, true>(g, out, u, v, uPerX, vPerX, end - first, &carry);
-        } else {
-          packed ? GeneralSpanAvx512<true, false>(g, out, u, v, uPerX, vPerX, end - first, &carry)
-                 : GeneralSpanAvx512<false, false>(g, out, u, v, uPerX, vPerX, end - first, &carry);
-        }
-      }
+      const bool window = std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep && (packed || !masked);
+      const SpanBands b{g,      &d,      target,  cellTop, sourceStride, u00, v00, columns, static_cast<int>((rows + bands - 1) / bands),
+                        packed, window};
+      RunRowBands(bands, DrawSpanBand, const_cast<SpanBands*>(&b));
+      for (int band = 1; band < bands; ++band) MendBandStart(b, d.top + band * b.rowsPerBand);
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "graphics/blend_rows.h"
+#include "graphics/row_bands.h"
 #include "tests/graphics/draw_sprite_rotated_reference.h"
 #include "tests/graphics/graphics_test_support.h"
 
@@ -220,6 +221,24 @@ class RotatedKernel : public ::testing::TestWithParam<BlendKernels> {
 INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel,
                          ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
 
+namespace {
+
+// Draws `s` onto a random w x h target both through the engine and through the
+// plain per-pixel form; true when the two pictures are the same.
+bool MatchesPlainForm(Sprite& s, int w, int h, std::mt19937& random, int cx, int cy, int xs, int ys, int angle,
+                      int additive) {
+  Sprite fast, plain;
+  fast.CreateSurface(w, h, 24);
+  for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = static_cast<uint8_t>(random());
+  plain.CreateSurface(w, h, 24);
+  std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
+  s.DrawSpriteRotated(&fast, cx, cy, xs, ys, angle, additive);
+  gfxtest::ReferenceDrawRotated(s, &plain, cx, cy, xs, ys, angle, additive);
+  return std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes) == 0;
+}
+
+}  // namespace
+
 TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
   gfxtest::PrepareGraphics(200, 48);
   std::mt19937 random(11);
@@ -247,14 +266,7 @@ TEST_P(RotatedKernel, MatchesThePlainFormOnRandomDraws) {
     if (round % 3 == 0) xs = acrossScales[random() % 5], angle = unturned[random() % 3];
     const int cx = static_cast<int>(random() % 250) - 25, cy = static_cast<int>(random() % 70) - 10;
     const bool additive = random() % 3 == 0;
-    Sprite fast, plain;
-    fast.CreateSurface(200, 48, 24);
-    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = byte();
-    plain.CreateSurface(200, 48, 24);
-    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
-    s.DrawSpriteRotated(&fast, cx, cy, xs, ys, angle, additive);
-    gfxtest::ReferenceDrawRotated(s, &plain, cx, cy, xs, ys, angle, additive);
-    ASSERT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0)
+    ASSERT_TRUE(MatchesPlainForm(s, 200, 48, random, cx, cy, xs, ys, angle, additive))
         << "round " << round << " mode " << s.transMode << " angle " << angle << " scales " << xs << "," << ys;
   }
 }
@@ -280,14 +292,7 @@ TEST_P(RotatedKernel, MaskBlendsMatchThePlainFormForEveryColourAndMask) {
                         Case{-1, 33, 0, 256}, Case{200, 33, 1, 256}, Case{-1, 0, 0, -200}, Case{-1, 0, 1, -200},
                         Case{128, 33, 0, -200}}) {
     s.alpha = c.alpha;
-    Sprite fast, plain;
-    fast.CreateSurface(512, 256, 24);
-    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = static_cast<uint8_t>(random());
-    plain.CreateSurface(512, 256, 24);
-    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
-    s.DrawSpriteRotated(&fast, c.centreX, 128, 200, 100, c.angle, c.additive);
-    gfxtest::ReferenceDrawRotated(s, &plain, c.centreX, 128, 200, 100, c.angle, c.additive);
-    EXPECT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0)
+    EXPECT_TRUE(MatchesPlainForm(s, 512, 256, random, c.centreX, 128, 200, 100, c.angle, c.additive))
         << "alpha " << c.alpha << " angle " << c.angle << " additive " << c.additive << " centre " << c.centreX;
   }
 }
@@ -305,13 +310,35 @@ TEST_P(RotatedKernel, VeryWideRowsMatchThePlainForm) {
     s.transMode = c[0];
     s.cellCount = c[1];
     s.alpha = 150;
-    Sprite fast, plain;
-    fast.CreateSurface(200, 48, 24);
-    for (int i = 0; i < fast.dib.imageBytes; ++i) fast.dib.bits[i] = static_cast<uint8_t>(random());
-    plain.CreateSurface(200, 48, 24);
-    std::memcpy(plain.dib.bits, fast.dib.bits, fast.dib.imageBytes);
-    s.DrawSpriteRotated(&fast, 100, 24, 100, c[3], c[2], 0);
-    gfxtest::ReferenceDrawRotated(s, &plain, 100, 24, 100, c[3], c[2], 0);
-    EXPECT_EQ(std::memcmp(fast.dib.bits, plain.dib.bits, fast.dib.imageBytes), 0) << "mode " << c[0];
+    EXPECT_TRUE(MatchesPlainForm(s, 200, 48, random, 100, 24, 100, c[3], c[2], 0)) << "mode " << c[0];
   }
+}
+
+// Large draws share their rows between threads in bands. A band that starts
+// inside a run of repeated samples must carry the run's value on, as the
+// pixel-by-pixel order does: a one-pixel-wide cell magnified so that each of
+// its pixels covers many whole target rows makes every band start so.
+TEST_P(RotatedKernel, DrawsSharedBetweenThreadsMatchThePlainForm) {
+  gfxtest::PrepareGraphics(300, 340);
+  std::mt19937 random(13);
+  struct Case {
+    int width, height, mode, alpha, xScale, yScale, angle, additive;
+  };
+  for (int threads : {1, 4}) {
+    LimitRowBandThreads(threads);
+    for (const Case& c : {Case{2, 8, 1, -1, 25600, 4000, 0, 0}, Case{2, 8, 1, 128, 25600, 4000, 0, 1},
+                          Case{1, 8, 0, 90, 25600, 4000, 0, 0}, Case{1, 8, 3, 200, 25600, 4000, 0, 1},
+                          Case{2, 8, 1, -1, 9000, 4000, 2, 0}, Case{600, 300, 1, -1, 100, 100, 33, 0},
+                          Case{300, 300, 3, 128, 100, 100, 33, 1}, Case{300, 300, 0, 255, 150, 120, 200, 0}}) {
+      Sprite s;
+      s.CreateSurface(c.width, c.height, 24);
+      for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & 0xF3);
+      s.transMode = c.mode;
+      s.alpha = c.alpha;
+      EXPECT_TRUE(MatchesPlainForm(s, 300, 340, random, 150, 170, c.xScale, c.yScale, c.angle, c.additive))
+          << "threads " << threads << " mode " << c.mode << " size " << c.width << "x" << c.height << " angle "
+          << c.angle;
+    }
+  }
+  LimitRowBandThreads(0);
 }
