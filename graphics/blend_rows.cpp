@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "graphics/byte_table_lookup.h"
 #include "graphics/multiply_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -185,54 +186,67 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
   SelectTail(dst, src, w, i, n);
 }
 
-__attribute__((target("avx512bw"))) inline __m512i Div255x32(__m512i p) {
+// The byte-permute kernels are compiled for wider instruction sets than these
+// helpers; always inlining them keeps their vectors in registers.
+#define OMBREL_AVX512BW_INLINE __attribute__((target("avx512bw"), always_inline)) inline
+OMBREL_AVX512BW_INLINE __m512i Div255x32(__m512i p) {
   return _mm512_srli_epi16(_mm512_mulhi_epu16(p, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// min(255, T[wx][x] + T[wy][y]) on 64 bytes: the sums are taken in 16 bits and
+// the pack saturates.
+OMBREL_AVX512BW_INLINE __m512i SumOfProducts64(__m512i x, __m512i wx, __m512i y, __m512i wy) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lo = _mm512_add_epi16(
+      Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(wx, zero))),
+      Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(y, zero), _mm512_unpacklo_epi8(wy, zero))));
+  const __m512i hi = _mm512_add_epi16(
+      Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(wx, zero))),
+      Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(y, zero), _mm512_unpackhi_epi8(wy, zero))));
+  return _mm512_packus_epi16(lo, hi);
+}
+// T[w][x] on 64 bytes.
+OMBREL_AVX512BW_INLINE __m512i Times64(__m512i x, __m512i w) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
+  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
+  return _mm512_packus_epi16(lo, hi);
+}
+// T[w][x] + T[255 - w][y] on 64 bytes (255 - w is ~w on bytes). Packing each
+// product on its own measured faster in the pixel kernels than one pack of the
+// 16-bit sums; the two never carry, as their sum is at most 255.
+OMBREL_AVX512BW_INLINE __m512i Weighted64(__m512i x, __m512i y, __m512i w) {
+  return _mm512_add_epi8(Times64(x, w), Times64(y, _mm512_xor_si512(w, _mm512_set1_epi8(-1))));
 }
 
 __attribute__((target("avx512bw"))) void WeightedAvx512(uint8_t* out, const uint8_t* x, const uint8_t* y,
                                                         const uint8_t* w, size_t n) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i full = _mm512_set1_epi16(255);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m512i vx = _mm512_loadu_si512(x + i), vy = _mm512_loadu_si512(y + i), vw = _mm512_loadu_si512(w + i);
-    const __m512i wl = _mm512_unpacklo_epi8(vw, zero), wh = _mm512_unpackhi_epi8(vw, zero);
-    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vx, zero), wl)),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vy, zero), _mm512_sub_epi16(full, wl))));
-    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vx, zero), wh)),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vy, zero), _mm512_sub_epi16(full, wh))));
-    _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+    const __m512i vw = _mm512_loadu_si512(w + i);
+    _mm512_storeu_si512(out + i, SumOfProducts64(_mm512_loadu_si512(x + i), vw, _mm512_loadu_si512(y + i),
+                                                 _mm512_xor_si512(vw, _mm512_set1_epi8(-1))));
   }
   WeightedTail(out, x, y, w, i, n);
 }
 
 __attribute__((target("avx512bw"))) void ConstantAvx512(uint8_t* dst, const uint8_t* src, size_t n, int a) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i wa = _mm512_set1_epi16(static_cast<short>(a)), wr = _mm512_set1_epi16(static_cast<short>(255 - a));
+  const __m512i wa = _mm512_set1_epi8(static_cast<char>(a)), wr = _mm512_set1_epi8(static_cast<char>(255 - a));
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m512i vs = _mm512_loadu_si512(src + i), vd = _mm512_loadu_si512(dst + i);
-    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vs, zero), wa)),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vd, zero), wr)));
-    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vs, zero), wa)),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vd, zero), wr)));
-    _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
+    _mm512_storeu_si512(dst + i, SumOfProducts64(_mm512_loadu_si512(src + i), wa, _mm512_loadu_si512(dst + i), wr));
   }
   ConstantTail(dst, src, a, i, n);
 }
 
 __attribute__((target("avx512bw"))) void AddAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t n,
                                                    int a) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i wa = _mm512_set1_epi16(static_cast<short>(a));
+  const __m512i wa = _mm512_set1_epi8(static_cast<char>(a));
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m512i vs = _mm512_loadu_si512(src + i), vd = _mm512_loadu_si512(dst + i), vm = _mm512_loadu_si512(m + i);
-    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vd, zero), _mm512_unpacklo_epi8(vm, zero))),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vs, zero), wa)));
-    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vd, zero), _mm512_unpackhi_epi8(vm, zero))),
-                                        Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vs, zero), wa)));
-    _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
+    // The pack's saturation is the min() of the text blend.
+    _mm512_storeu_si512(dst + i, SumOfProducts64(_mm512_loadu_si512(dst + i), _mm512_loadu_si512(m + i),
+                                                 _mm512_loadu_si512(src + i), wa));
   }
   AddTail(dst, src, m, a, i, n);
 }
@@ -324,31 +338,6 @@ inline void GroupMasks(size_t pixels, __mmask64 m[3]) {
   }
 }
 
-// The 256 entries of a byte table in four registers, looked up 64 at a time.
-struct ByteTable {
-  __m512i q0, q1, q2, q3;
-};
-OMBREL_VBMI inline ByteTable LoadByteTable(const uint8_t* t) {
-  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)};
-}
-OMBREL_VBMI inline __m512i LookUp(const ByteTable& t, __m512i index) {
-  const __m512i low = _mm512_permutex2var_epi8(t.q0, index, t.q1);
-  const __m512i high = _mm512_permutex2var_epi8(t.q2, index, t.q3);
-  return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(index), high);
-}
-
-// T[w][x] on 64 bytes.
-OMBREL_VBMI inline __m512i Times64(__m512i x, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
-  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
-  return _mm512_packus_epi16(lo, hi);
-}
-// T[w][x] + T[255 - w][y] on 64 bytes (255 - w is ~w on bytes).
-OMBREL_VBMI inline __m512i Weighted64(__m512i x, __m512i y, __m512i w) {
-  return _mm512_add_epi8(Times64(x, w), Times64(y, _mm512_xor_si512(w, _mm512_set1_epi8(-1))));
-}
-
 // Byte j of vector k of a group takes the mask byte of its pixel, 3 * ((64k + j) / 3),
 // from the pair of mask vectors (0, 1), (0, 1), (1, 2).
 struct MaskSpread {
@@ -420,7 +409,7 @@ template <int kKind>
 OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
   const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
                            _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
-                           LoadByteTable(multiplyTable + (a << 8))};
+                           LoadMultiplyRow(a)};
   size_t p = 0;
   const size_t bytes = pixels * 3;
   if (pixels > 64 && pixels % 64 != 0 && !Overlap(dst, bytes, src, bytes) && !Overlap(dst, bytes, mask, bytes)) {
@@ -502,8 +491,8 @@ OMBREL_VBMI void KeyRowVbmi(uint8_t* dst, const uint8_t* src, size_t pixels, uin
   const KeyRowConstants c{_mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[0].data()), keys),
                           _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[1].data()), keys),
                           _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kChannelOf[2].data()), keys),
-                          LoadByteTable(multiplyTable + (a << 8)),
-                          LoadByteTable(multiplyTable + ((255 - a) << 8)), key <= 0xFFFFFF};
+                          LoadMultiplyRow(a),
+                          LoadMultiplyRow(255 - a), key <= 0xFFFFFF};
   size_t p = 0;
   for (; p + 64 <= pixels; p += 64) KeyGroup<kKind, true>(c, dst + p * 3, src + p * 3, a, kWholeGroup);
   if (p < pixels) {
@@ -515,8 +504,8 @@ OMBREL_VBMI void KeyRowVbmi(uint8_t* dst, const uint8_t* src, size_t pixels, uin
 
 // out = T[a][src] + T[255 - a][dst] by two table look-ups per byte.
 OMBREL_VBMI void ConstantVbmi(uint8_t* dst, const uint8_t* src, size_t n, int a) {
-  const ByteTable opacity = LoadByteTable(multiplyTable + (a << 8));
-  const ByteTable rest = LoadByteTable(multiplyTable + ((255 - a) << 8));
+  const ByteTable opacity = LoadMultiplyRow(a);
+  const ByteTable rest = LoadMultiplyRow(255 - a);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i s = _mm512_loadu_si512(src + i), d = _mm512_loadu_si512(dst + i);
@@ -564,8 +553,8 @@ OMBREL_VBMI void PaletteRowVbmi(uint8_t* dst, const uint8_t* indices, size_t pix
                                 int key, int a) {
   const ByteTable blue = LoadByteTable(planes.blue), green = LoadByteTable(planes.green);
   const ByteTable red = LoadByteTable(planes.red);
-  const ByteTable opacity = LoadByteTable(multiplyTable + (a << 8));
-  const ByteTable rest = LoadByteTable(multiplyTable + ((255 - a) << 8));
+  const ByteTable opacity = LoadMultiplyRow(a);
+  const ByteTable rest = LoadMultiplyRow(255 - a);
   const __m512i vkey = _mm512_set1_epi8(static_cast<char>(key));
   for (size_t p = 0; p < pixels; p += 64) {
     const size_t n = std::min<size_t>(pixels - p, 64);

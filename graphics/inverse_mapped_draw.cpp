@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/blend_rows.h"
+#include "graphics/byte_table_lookup.h"
 #include "graphics/multiply_table.h"
 #include "graphics/row_bands.h"
 #include "graphics/sprite.h"
@@ -111,19 +112,6 @@ OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i
   StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), v);
 }
 
-// The 256 entries of a multiply-table row in four registers, looked up 64 bytes at a time.
-struct TableRow {
-  __m512i q0, q1, q2, q3;
-};
-OMBREL_SPAN_TARGET inline TableRow LoadTableRow(int a) {
-  const uint8_t* t = multiplyTable + (a << 8);
-  return {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)};
-}
-OMBREL_SPAN_TARGET inline __m512i LookUp(const TableRow& t, __m512i index) {
-  const __m512i low = _mm512_permutex2var_epi8(t.q0, index, t.q1);
-  const __m512i high = _mm512_permutex2var_epi8(t.q2, index, t.q3);
-  return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(index), high);
-}
 // Per-pixel weights without a table: in 16-bit lanes, T[w][x] = floor(x * w / 255)
 // equals (x * (257 w + 1)) >> 16 exactly for w <= 254. For w = 255 the factor
 // would be 65536 (0 in 16 bits), so only lanes with a factor are multiplied
@@ -165,7 +153,7 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
   }();
   const __m512i index = _mm512_load_si512(kPackIndex.index), ones = _mm512_set1_epi8(-1);
   const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
-  const TableRow opacityRow = LoadTableRow(opacity);
+  const ByteTable opacityRow = LoadMultiplyRow(opacity);
   for (int row = 0; row < height; ++row) {
     const uint8_t* in = cellTop - row * stride;
     uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
@@ -222,7 +210,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
   const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
   const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
-  const TableRow opacity = LoadTableRow(g.opacity), rest = LoadTableRow(255 - g.opacity);
+  const ByteTable opacity = LoadMultiplyRow(g.opacity), rest = LoadMultiplyRow(255 - g.opacity);
   const bool keyed = g.key != 0xFFFFFFFFu, masked = g.masked, additive = g.additive, blended = g.opacity < 255;
   const int runSteps = g.runSteps;
   const __mmask16 all = 0xFFFF;

@@ -13,9 +13,10 @@ namespace {
 // More threads than this rarely help: the draws are bound by memory traffic.
 constexpr int kMostThreads = 4;
 
+// Asked once: the count is read from the system's files.
 int MachineThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(n), 1, kMostThreads);
+  static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+  return threads;
 }
 
 std::atomic<int> threadLimit{0};

@@ -29,10 +29,7 @@ using game_script::Game;
 using test_support::GameFolder;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
-
-
 using bmp_fixture::Bmp;
-
 
 struct GameRun {
   std::string script;

@@ -32,8 +32,6 @@ using test_support::GameFolder;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
 
-
-
 // Plays the script with the files beside it; the window picture at exit.
 HeadlessResult Show(const std::string& script, const Files& files = {}) {
   GameFolder game;
