@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "archive/archive_files.h"
 #include "archive/archive_lookup.h"
+#include "archive/archive_member.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_settings.h"
 #include "archive/lzss_decoder.h"
@@ -33,40 +35,53 @@ constexpr uint8_t kKindSpb = 1;
 constexpr uint8_t kKindLzss = 2;
 constexpr unsigned kFileInfoFlags = 0x80;
 
-// Copies at most `size` bytes: only those the file really has.
-void CopyBytes(FILE* from, FILE* to, int64_t size) {
+// Copies at most `size` bytes: only those the file really has. False when
+// a write fails.
+bool CopyBytes(FILE* from, FILE* to, int64_t size) {
   char buffer[16384];
   while (size > 0) {
     size_t want = size < static_cast<int64_t>(sizeof buffer) ? static_cast<size_t>(size) : sizeof buffer;
     size_t got = std::fread(buffer, 1, want, from);
-    if (got == 0) return;
-    std::fwrite(buffer, 1, got, to);
+    if (got == 0) return true;
+    if (std::fwrite(buffer, 1, got, to) != got) return false;
     size -= static_cast<int64_t>(got);
   }
+  return true;
+}
+
+// Closes a copy just written; one that was not written whole (a full or
+// unwritable temporary folder) is removed, so no caller reads a cut copy.
+bool FinishTempCopy(FILE* output, bool complete, const std::string& copyPath) {
+  if (std::ferror(output)) complete = false;
+  if (std::fclose(output) != 0) complete = false;
+  if (!complete) RemoveTempCopy(copyPath);
+  return complete;
 }
 
 int ExtractFromEngineArchive(const std::string& request, const ArchiveEntryLocation& at, std::string& path) {
   std::string_view fileName = FileNamePart(request);
   if (!IsExtractableFileName(fileName)) return 0;
   if (at.kind == kKindSpb) ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
-  FILE* input = platform::OpenFile(at.archivePath, "rb");
-  if (input == nullptr) ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
+  FILE* input = nullptr;
+  const MemberOpen opened = OpenArchiveMember(at.archivePath, at.memberOffset, at.storedSize, &input);
+  if (opened == MemberOpen::kNoArchive) ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
+  if (opened == MemberOpen::kBeyondFile) return 0;  // the directory claims more than the file holds
   std::string copyPath;
   FILE* output = CreateTempCopy(tempDirPath, fileName, &copyPath);
   if (output == nullptr) {
     std::fclose(input);
     ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
   }
+  bool complete = true;
   archiveFiles = {output, input};
-  std::fseek(input, static_cast<long>(at.memberOffset) + ArchiveLeadLength(), SEEK_SET);
   if (at.kind == kKindLzss) {
     DecodeLzssToFile(at.storedSize);
   } else if (at.kind == kKindStored) {
-    CopyBytes(input, output, at.originalSize);
+    complete = CopyBytes(input, output, at.originalSize);
   }
   archiveFiles = {};
   std::fclose(input);
-  std::fclose(output);
+  if (!FinishTempCopy(output, complete, copyPath)) return 0;
   path = copyPath;
   return 1;
 }
@@ -75,7 +90,10 @@ int ExtractWithPlugin(const std::string& archive, const std::string& dll, const 
                       std::string& path) {
   auto getFileInfo = reinterpret_cast<GetFileInfoProc>(GetPluginProc(dll.c_str(), "GetFileInfo"));
   if (getFileInfo == nullptr) return 0;
-  std::string hostArchive = platform::ResolveExistingFile(archive).value_or(archive);
+  // The plug-in opens the archive itself: only one inside the game folder.
+  std::optional<std::string> resolved = platform::ResolveExistingFile(archive);
+  if (!resolved) return 0;
+  const std::string& hostArchive = *resolved;
   unsigned char info[OMBREL_FILE_INFO_SIZE] = {};
   if (getFileInfo(hostArchive.c_str(), 0, request.c_str(), kFileInfoFlags, info) != 0) return 0;
   const unsigned char* p = info + OMBREL_FILE_INFO_POSITION_OFFSET;
@@ -150,13 +168,14 @@ int ExtractFromPlainArchive(std::string_view archive, std::string_view name, con
         !ReadArchiveUInt32(reader, &size))
       return -1;
     if (tooLong || entryName != folded) continue;
+    const int64_t dataPosition = static_cast<int64_t>(dataStart) + offset;
     std::string_view fileName = FileNamePart(folded);
     std::string copyPath;
     FILE* output = CreateTempCopy(folder, fileName, &copyPath);
     if (output == nullptr) return 0;
-    std::fseek(reader.file, static_cast<long>(static_cast<int64_t>(dataStart) + offset), SEEK_SET);
-    CopyBytes(reader.file, output, size);
-    std::fclose(output);
+    bool complete = std::fseek(reader.file, static_cast<long>(dataPosition), SEEK_SET) == 0 &&
+                    CopyBytes(reader.file, output, size);
+    if (!FinishTempCopy(output, complete, copyPath)) return 0;
     *written = copyPath;
     return 1;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/private_folder.h"
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
@@ -56,9 +57,7 @@ void PrepareEngine() {
   platform::headless::Config config;
   config.maxMs = uint64_t{1} << 50;
   platform::headless::Configure(config);
-  char pattern[] = "/tmp/ombrel_graphics_fuzz_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  std::filesystem::current_path(pattern);
+  fuzz_support::EnterPrivateFolder();
   WriteStripes("a.bmp", 8, 6);
   WriteStripes("b.bmp", 70, 50);
   WriteStripes("m.bmp", 4, 4);

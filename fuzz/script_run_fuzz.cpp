@@ -2,35 +2,25 @@
 // interpreter: every input must end normally or in a reported script error.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/private_folder.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace {
 
 constexpr int64_t kPassLimit = 20000;
 
-// One game folder for the whole run; each input replaces its script. The
-// folder becomes the current directory, so give libFuzzer absolute paths.
-void EnterGameFolder() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
-  char pattern[] = "/tmp/ombrel_script_fuzz_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  std::filesystem::current_path(pattern);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace interpreter_test;
-  EnterGameFolder();
+  // One game folder for the whole run; each input replaces its script. The
+  // folder becomes the current directory, so give libFuzzer absolute paths.
+  fuzz_support::EnterPrivateFolder();
   std::ofstream("0.txt", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/archive_files.h"
+#include "archive/archive_member.h"
 #include "archive/archive_settings.h"
 #include "archive/lzss_decoder.h"
 #include "archive/spb_decoder.h"
@@ -26,25 +27,15 @@ inline constexpr const char* kJpegFallbackName = "dm.jpg";
 constexpr int kStoredKind = 0;
 constexpr int kSpbKind = 1;
 
-// The archive opened at the member's data, or null.
-FILE* OpenMember(std::string_view archivePath, int32_t memberOffset) {
-  FILE* file = platform::OpenFile(archivePath, "rb");
-  if (file == nullptr) return nullptr;
-  if (std::fseek(file, static_cast<long>(memberOffset) + ArchiveLeadLength(), SEEK_SET) != 0) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
 }  // namespace
 
 void Sprite::LoadArchiveImageEntry(int kind, int32_t memberOffset, int32_t storedSize, int32_t originalSize,
                                    std::string_view archivePath) {
   ReleaseSpriteSurface();
   if (kind == kStoredKind) ReportError(kCaptionError, kStoredBmpRefused);
-  FILE* file = OpenMember(archivePath, memberOffset);
-  if (file == nullptr) return;
+  // A member the file does not hold whole loads nothing, whatever it claims.
+  FILE* file = nullptr;
+  if (OpenArchiveMember(archivePath, memberOffset, storedSize, &file) != MemberOpen::kOpened) return;
   archiveFiles.input = file;
   if (kind == kSpbKind) {
     DecodeSpbFromArchive([this](int width, int height) -> platform::ImageView {
@@ -65,10 +56,15 @@ void Sprite::LoadArchiveImageEntry(int kind, int32_t memberOffset, int32_t store
 void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, int32_t,
                                  std::string_view archivePath) {
   ReleaseSpriteSurface();
-  // The stored bytes are the JPEG; both paths read exactly those.
-  std::string bytes(storedSize > 0 ? static_cast<size_t>(storedSize) : 0, '\0');
-  FILE* file = OpenMember(archivePath, memberOffset);
-  if (file == nullptr) return;
+  // The stored bytes are the JPEG; both paths read exactly those, and only
+  // once the file is known to hold them, so a damaged directory cannot make
+  // the loader allocate or copy what it claims. Such a member is a picture
+  // that does not decode.
+  FILE* file = nullptr;
+  const MemberOpen opened = OpenArchiveMember(archivePath, memberOffset, storedSize, &file);
+  if (opened == MemberOpen::kNoArchive) return;
+  if (opened == MemberOpen::kBeyondFile) ReportError(kCaptionError, kPictureDecodeFailed);
+  std::string bytes(static_cast<size_t>(storedSize), '\0');
   const bool complete = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
   if (jpegInMemory && complete &&
@@ -81,8 +77,8 @@ void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, 
   std::string copy;
   FILE* out = CreateTempCopy(tempDirPath, kJpegFallbackName, &copy);
   if (out == nullptr) return;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  std::fclose(out);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0) written = false;
   std::string again;
   if (std::FILE* in = written ? std::fopen(copy.c_str(), "rb") : nullptr) {
     again.resize(bytes.size());

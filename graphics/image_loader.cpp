@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archive/archive_lookup.h"
+#include "archive/archive_member.h"
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
@@ -167,12 +168,10 @@ Search InArchives(Sprite* sprite, const std::string& name) {
   if (!found) return ThroughExtractors(sprite, name);
   const std::optional<std::string> dll = FindImagePlugin(last3);
   if (!dll) return NoPluginRow(name);
-  std::FILE* file = platform::OpenFile(at.archivePath, "rb");
+  std::FILE* file = nullptr;
   int decoded = 0;
-  if (file != nullptr) {
-    if (std::fseek(file, static_cast<long>(at.memberOffset) + ArchiveLeadLength(), SEEK_SET) == 0) {
-      decoded = sprite->LoadSurfaceWithPlugin(file, at.storedSize, dll->c_str());
-    }
+  if (OpenArchiveMember(at.archivePath, at.memberOffset, at.storedSize, &file) == MemberOpen::kOpened) {
+    decoded = sprite->LoadSurfaceWithPlugin(file, at.storedSize, dll->c_str());
     std::fclose(file);
   }
   return decoded ? Search::kDecoded : ThroughExtractors(sprite, name);

@@ -64,6 +64,11 @@ void Sprite::FillSurfaceRect(int left, int top, int right, int bottom, uint32_t 
 
 int Sprite::GetCellPitch() const { return dib.width / (cellCount > 0 ? cellCount : 1); }
 
+int32_t Sprite::CurrentCellMs() const {
+  if (cellMs == kPerCellMs && cellMsTable != nullptr && cell >= 0 && cell < cellCount) return cellMsTable[cell];
+  return cellMs;
+}
+
 int Sprite::GetCellWidth() const {
   const int pitch = GetCellPitch();
   return transMode == kTransColourAndMask ? pitch / 2 : pitch;

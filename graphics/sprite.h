@@ -22,7 +22,11 @@ enum TransparencyMode : int32_t {
 
 // Cells that are never to advance by time.
 constexpr int32_t kFrozenCellMs = 16777215;
-constexpr int32_t kPerCellMs = -1;
+// The `cellMs` that sends the animation tick to `cellMsTable`. It is kept
+// apart from every duration a tag can give (tag numbers stop at +-INT32_MAX),
+// so an explicit ":a/2,-1,0;" stays a negative duration, one that never
+// elapses under the tick's unsigned test: that sprite does not animate.
+constexpr int32_t kPerCellMs = INT32_MIN;
 constexpr size_t kSpriteSpecSize = 512;
 
 class Sprite {
@@ -67,6 +71,9 @@ class Sprite {
   void FillSurfaceRect(int left, int top, int right, int bottom, uint32_t colorRef);
   // Width of one cell as drawn: the colour half in mode 1.
   int GetCellWidth() const;
+  // The duration of the current cell as the animation tick compares it: its
+  // entry of the per-cell table when the tag gave one, else `cellMs`.
+  int32_t CurrentCellMs() const;
   // Distance between the starts of two cells in the image.
   int GetCellPitch() const;
   bool HasImage() const { return dc != nullptr && dib.bits != nullptr; }

@@ -33,7 +33,6 @@ std::vector<std::string> Spellings(const std::string& component) {
 
 // The entry of `dir` that `component` names, or nothing.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
-  if (component == "." || component == "..") return component;
   auto spellings = Spellings(component);
   struct stat st;
   for (const auto& s : spellings)
@@ -58,7 +57,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
 enum class Want { File, Directory, Writable };
 
 std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
-  auto split = SplitScriptPath(scriptName);
+  auto split = ConfineScriptPath(scriptName);
   if (!split) return std::nullopt;
   const std::vector<std::string>* parts = &split->components;
   std::string dir = ".";
@@ -109,12 +108,23 @@ std::optional<std::string> ReadHost(const std::string& path) {
 
 }  // namespace
 
-std::optional<ScriptPathParts> SplitScriptPath(std::string_view name) {
+std::optional<ScriptPathParts> ConfineScriptPath(std::string_view name) {
   if (name.empty() || name.size() > kMaxScriptPathLength) return std::nullopt;
   if (name[0] == '\\' || name[0] == '/') return std::nullopt;
   if (name.size() >= 2 && name[1] == ':') return std::nullopt;
   ScriptPathParts parts;
   std::string current;
+  bool outside = false;
+  auto endComponent = [&] {
+    if (current == "..") {
+      parts.climbed = true;
+      if (parts.components.empty()) outside = true;
+      else parts.components.pop_back();
+    } else if (!current.empty() && current != ".") {
+      parts.components.push_back(std::move(current));
+    }
+    current.clear();
+  };
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == 0) return std::nullopt;
@@ -125,15 +135,15 @@ std::optional<ScriptPathParts> SplitScriptPath(std::string_view name) {
       continue;
     }
     if (c == '\\' || c == '/') {
-      if (!current.empty()) parts.components.push_back(std::move(current));
-      current.clear();
+      endComponent();
+      if (outside) return std::nullopt;
       parts.endsWithSeparator = true;
       continue;
     }
     current.push_back(name[i]);
   }
-  if (!current.empty()) parts.components.push_back(std::move(current));
-  if (parts.components.empty()) return std::nullopt;
+  endComponent();
+  if (outside || parts.components.empty()) return std::nullopt;
   return parts;
 }
 

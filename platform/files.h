@@ -16,15 +16,32 @@ namespace platform {
 // Longest script name the mapping looks at; longer names are never found.
 constexpr size_t kMaxScriptPathLength = 4096;
 
-// The components of a script name, split at '\' and '/' but never inside a
-// double-byte character (whose second byte may be 0x5C); empty components
-// are dropped. Nothing when the name is empty, over-long, absolute, has a
-// drive letter or holds a NUL.
+// A script name confined to the game folder, as components from it.
 struct ScriptPathParts {
   std::vector<std::string> components;
   bool endsWithSeparator = false;
+  bool climbed = false;  // the name held a ".." (resolved inside the folder)
 };
-std::optional<ScriptPathParts> SplitScriptPath(std::string_view name);
+
+// ConfineScriptPath: the one gate between a file name that a game gives and
+// the host file system. Scripts (the file commands, image and sound loads,
+// archives and `arc` rows, plug-ins, `savedir`) and save files (the names
+// they carry, and the save folder joined with a save's file name) are game
+// data from strangers, so no such name may reach a file outside the game
+// folder. Every function below resolves its name through this one, and any
+// code that opens, creates, tests or removes a file for a game must do the
+// same (temporary copies the engine makes itself are host paths and need not).
+//
+// The name is split at '\' and '/' but never inside a double-byte character
+// (whose second byte may be 0x5C); empty and "." components are dropped and
+// ".." removes the component before it, by the text alone, from the game
+// folder, as Windows resolves a relative name. Nothing when the name is
+// empty, over-long, absolute, has a drive letter, holds a NUL, names the
+// game folder itself, or climbs above it at any point ("a\..\..\x",
+// "..\game\x"): callers then
+// behave as for a missing file (reads find nothing, writes fail). A ".."
+// that stays inside ("sub\..\x.txt") is kept working.
+std::optional<ScriptPathParts> ConfineScriptPath(std::string_view name);
 
 // Host path of an existing regular file, or nothing.
 std::optional<std::string> ResolveExistingFile(std::string_view scriptName);

@@ -47,13 +47,11 @@ PluginLibrary* NewRecord(void* handle, BuiltinSymbolLookup builtin) {
 }  // namespace
 
 std::optional<std::string> PluginHostPath(std::string_view dllName) {
-  std::optional<ScriptPathParts> split = SplitScriptPath(dllName);
-  if (!split || split->endsWithSeparator) return std::nullopt;
+  // Plug-ins are stricter still: no ".." at all, even one that stays inside.
+  std::optional<ScriptPathParts> split = ConfineScriptPath(dllName);
+  if (!split || split->endsWithSeparator || split->climbed) return std::nullopt;
   std::vector<std::string>& parts = split->components;
-  for (const std::string& part : parts)
-    if (part == "..") return std::nullopt;
   std::string& file = parts.back();
-  if (file.empty() || file == ".") return std::nullopt;
   if (file.size() > 4 && EqualsIgnoringAsciiCase(std::string_view(file).substr(file.size() - 4), ".dll")) {
     file.replace(file.size() - 4, 4, ".so");
   } else if (file.find('.') == std::string::npos) {

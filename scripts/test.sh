@@ -26,7 +26,10 @@ for target in build/fuzz/fuzz/*_fuzz; do
   seeds=()
   [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
   echo "-- $name"
-  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" "${seeds[@]}" 2>&1 | tail -n 2
+  # The targets work in a private folder removed at exit: keep artifacts here.
+  mkdir -p "$root/build/fuzz/artifacts"
+  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" 2>&1 | tail -n 2
 done
 
 echo "== benchmarks (once, briefly)"

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -17,7 +20,9 @@
 #include "tests/archive/lzss_encoder.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/plugins/test_plugins.h"
+#include "tests/support/fixture_game.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -97,6 +102,53 @@ TEST_F(Extraction, OnlyBytesThatExistAreCopiedAndUnknownKindsGiveAnEmptyFile) {
   path = "odd.bin";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(Extraction, MembersWhoseStoredBytesTheArchiveLacksAreNotCopied) {
+  std::string archive = BuildArchive({{"whole.txt", 0, "abc"}, {"cut.txt", 0, "abc"}, {"cut.lz", 2, "abc", 3}});
+  WriteBytes("arc.oma", archive.substr(0, archive.size() - 4));  // cut.txt loses a byte, cut.lz all
+  archivesOn = 1;
+  std::string path = "whole.txt";
+  ASSERT_EQ(ExtractToTempFile(path), 1);
+  RemoveTempCopy(path);
+  for (const char* name : {"cut.txt", "cut.lz"}) {
+    path = name;
+    EXPECT_EQ(ExtractToTempFile(path), 0) << name;
+    EXPECT_EQ(path, name);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp_));
+}
+
+// A temporary folder that fills up (here a file-size limit) once gave cut
+// copies as successes.
+TEST_F(Extraction, CopiesThatCannotBeWrittenWholeAreRemoved) {
+  const std::string big(100000, 'x');
+  std::vector<uint8_t> bigBytes(big.begin(), big.end());
+  const std::vector<uint8_t> packed = EncodeLzss(bigBytes);
+  WriteBytes("arc.oma", BuildArchive({{"stored.txt", 0, big},
+                                       {"packed.txt", 2, std::string(packed.begin(), packed.end()),
+                                        static_cast<int64_t>(big.size())}}));
+  WriteBytes("p.pak", BuildPlainArchive({{"plain.txt", big}}));
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction ignore {}, previousAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previousAction);
+  struct rlimit small = saved;
+  small.rlim_cur = 20480;
+  setrlimit(RLIMIT_FSIZE, &small);
+  archivesOn = 1;
+  std::string stored = "stored.txt", packedPath = "packed.txt", written;
+  const int storedResult = ExtractToTempFile(stored);
+  const int packedResult = ExtractToTempFile(packedPath);
+  const int plainResult = ExtractFromPlainArchive("p.pak", "plain.txt", temp_, &written);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+  EXPECT_EQ(storedResult, 0);
+  EXPECT_EQ(stored, "stored.txt");
+  EXPECT_EQ(packedResult, 0);
+  EXPECT_EQ(plainResult, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "no cut copy is left";
 }
 
 TEST_F(Extraction, SpbMembersAndMissingArchivesAreErrors) {
@@ -192,6 +244,39 @@ TEST_F(Extraction, TheFiftyFirstArcRowIsAnError) {
   EXPECT_FALSE(host_.Try([] { AddExtractorRow("a|b.dll"); }));
   EXPECT_EQ(host_.ErrorMessage(), Sjis("SPI設定が多すぎます。"));
   EXPECT_EQ(extractorCount, kMaxExtractorRows);
+}
+
+// A full temporary folder: readfile of a 200,000-byte member finds nothing
+// instead of its first 20,480 bytes.
+TEST(ExtractionInAGame, AFullTemporaryFolderIsAFailedRead) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("archive/hostile_games/full_temp_folder", player, "game");
+  WriteBytes(game + "/arc.oma", BuildArchive({{"big.dat", 0, std::string(200000, 'b')}}));
+  std::filesystem::create_directory(player.PathOf("temp"));
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  options.tempDir = player.PathOf("temp");
+  options.fileSizeLimit = 20480;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Variable("$1"), "untouched");
+  EXPECT_EQ(run.Variable("%1"), "1") << "the member is there";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(player.PathOf("temp")))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// Archives beside the game folder are not the game's to read.
+TEST(ExtractionInAGame, ArchivesClimbingOutOfTheGameFolderAreNotRead) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("archive/hostile_games/climbing_archives", player, "game");
+  player.Write("arc.oma", BuildArchive({{"in_oma.dat", 0, "secret"}}));
+  player.Write("outside.pak", BuildPlainArchive({{"in_pak.dat", "secret"}}));
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Variable("$1"), "");
+  EXPECT_EQ(run.Variable("$2"), "");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -22,6 +24,8 @@
 #include "tests/archive/lzss_encoder.h"
 #include "tests/archive/spb_encoder.h"
 #include "tests/graphics/graphics_test_support.h"
+#include "tests/support/fixture_game.h"
+#include "tests/support/headless_run.h"
 
 using gfxtest::Bgr;
 using gfxtest::ErrorOf;
@@ -114,13 +118,25 @@ TEST_F(LoaderTest, CellDeclarationsReachTheSprite) {
   ASSERT_FALSE(Load(":a/3,<50,100,150>,1;pic.bmp"));
   EXPECT_EQ(sprite.transMode, 1);
   EXPECT_EQ(sprite.cellCount, 3);
-  EXPECT_EQ(sprite.cellMs, -1);
+  EXPECT_EQ(sprite.cellMs, kPerCellMs);
   ASSERT_NE(sprite.cellMsTable, nullptr);
   EXPECT_EQ(sprite.cellMsTable[2], 150);
   EXPECT_EQ(sprite.animMode, 1);
   ASSERT_FALSE(Load(":c/2,100,3;pic.bmp"));
   EXPECT_EQ(sprite.cellMs, kFrozenCellMs);
   EXPECT_EQ(sprite.cellMsTable, nullptr);
+}
+
+TEST_F(LoaderTest, AnExplicitMinusOneDurationIsNoPerCellTable) {
+  folder.Write("pic.bmp", BmpBytes(6, 1, [](int, int) { return kA; }));
+  ASSERT_FALSE(Load(":a/3,<50,100,150>,0;pic.bmp"));
+  sprite.cell = 1;
+  EXPECT_EQ(sprite.CurrentCellMs(), 100);
+  // The duration -1 once equalled the table marker while no table existed.
+  ASSERT_FALSE(Load(":a/2,-1,0;pic.bmp"));
+  EXPECT_NE(sprite.cellMs, kPerCellMs);
+  EXPECT_EQ(sprite.cellMsTable, nullptr);
+  EXPECT_EQ(sprite.CurrentCellMs(), -1) << "a negative duration: the sprite never animates";
 }
 
 TEST_F(LoaderTest, StarMakesAOnePixelSurface) {
@@ -430,4 +446,72 @@ TEST_F(LoaderTest, TextSpritesGoToTheTextBuilder) {
   const int calls = textRequest.calls;
   ASSERT_FALSE(Load(":s/20,22,2;#ffffff$12"));
   EXPECT_EQ(textRequest.calls, calls);
+}
+
+namespace {
+
+// The largest file left in a folder and its sub-folders.
+uintmax_t LargestFileIn(const std::string& folder) {
+  uintmax_t largest = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
+  return largest;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs more address space than the limit
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+// A 25-byte archive whose one member claims 0x7FFFFFFF bytes once made the
+// loader allocate that much and copy it to a temporary file. Now the member
+// is refused before anything is allocated: the loader's own error, at once,
+// even in a process limited to 1.5 GB of address space.
+TEST(HostileArchives, MembersBeyondTheFileFailAtOnce) {
+  const struct {
+    const char* fixture;
+    const char* message;
+  } cases[] = {
+      {"graphics/hostile_games/jpeg_beyond_file", "JPEGがロード出来ません。OLEが使えません"},
+      {"graphics/hostile_games/lzss_beyond_file", "ロード失敗!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    test_support::GameFolder player;
+    const std::string game = test_support::CopyFixtureGame(c.fixture, player, "game");
+    ASSERT_EQ(std::filesystem::file_size(game + "/arc.oma"), 25u);
+    std::filesystem::create_directory(player.PathOf("temp"));
+    test_support::HeadlessOptions options;
+    options.screenshot = false;
+    options.tempDir = player.PathOf("temp");
+    if (!kAddressSanitizer) options.addressSpaceLimit = 1500000LL * 1024;
+    const auto start = std::chrono::steady_clock::now();
+    const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    ASSERT_EQ(run.boxes.size(), 1u) << run.output;
+    EXPECT_EQ(run.boxes[0].caption, "エラー");
+    EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), c.message);
+    EXPECT_LT(LargestFileIn(player.PathOf("temp")), 4096u) << "no copy of the claimed size";
+    if (!kAddressSanitizer) {
+      EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
+    }
+  }
+}
+
+// A picture beside the game folder is not the game's to show.
+TEST(HostileNames, ImageNamesClimbingOutOfTheGameFolderAreNotFound) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("graphics/hostile_games/climbing_image", player, "game");
+  player.Write("outside.bmp", TwoColourBmp());
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.exitStatus, 1);
+  ASSERT_EQ(run.boxes.size(), 1u) << run.output;
+  EXPECT_EQ(run.boxes[0].caption, "ロードエラー");
+  EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), "ファイル..\\outside.bmpを開けません。");
 }

@@ -56,7 +56,7 @@ TEST(ImageSpec, CellDeclarations) {
   EXPECT_EQ(even.animMode, 0);
 
   const ParsedImageSpec each = ParseImageSpec(":a/3,<50,100,150>,1;x.bmp");
-  EXPECT_EQ(each.cellMs, -1);
+  EXPECT_EQ(each.cellMs, kPerCellMs);
   EXPECT_EQ(each.cellMsTable, (std::vector<int32_t>{50, 100, 150}));
   EXPECT_EQ(each.animMode, 1);
 

@@ -34,7 +34,7 @@ TEST(Sprite, ResetReturnsLoadStateToDefaults) {
   Sprite s;
   s.CreateSurface(4, 4, 24);
   std::strcpy(s.spec, "a.bmp");
-  s.transMode = 1, s.alpha = 7, s.cellCount = 3, s.cell = 2, s.cellMs = -1, s.animMode = 2;
+  s.transMode = 1, s.alpha = 7, s.cellCount = 3, s.cell = 2, s.cellMs = kPerCellMs, s.animMode = 2;
   s.cellMsTable = std::make_unique<int32_t[]>(3);
   s.ResetSprite();
   EXPECT_FALSE(s.HasImage());

@@ -11,7 +11,9 @@
 #include "shell/main_window.h"
 #include "tests/archive/archive_writer.h"
 #include "tests/interpreter/interpreter_host.h"
+#include "tests/support/fixture_game.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/headless_run.h"
 
 extern const CommandBindings fileCommands;
 
@@ -183,6 +185,30 @@ TEST_F(FileCommands, GetregReadsTheStoreAndGetiniTheFile) {
   EXPECT_STREQ(strVars[5].c_str(), "800");
   EXPECT_STREQ(strVars[6].c_str(), "");
   for (const char* bad : {"getreg %1,\"a\",\"b\"", "getini 1,\"a\",\"b\",\"c\""}) EXPECT_FALSE(RunGame(bad)) << bad;
+}
+
+// Downloaded games may name files beside their folder: none is read,
+// tested, removed or created there, while a ".." that stays inside works.
+TEST(FileCommandsConfined, NamesClimbingOutOfTheGameFolderFindNothing) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("interpreter/hostile_games/climbing_names", player, "game");
+  player.Write("outside.dat", "secret");
+  player.Write("outside.ini", "[s]\nk=secret\n");
+  player.Write("victim.dat", "keep me");
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.Variable("$1"), "");
+  EXPECT_EQ(run.Variable("$2"), "inside");
+  EXPECT_EQ(run.Variable("%1"), "0");
+  EXPECT_EQ(run.Variable("%2"), "1");
+  EXPECT_EQ(run.Variable("$3"), "");
+  EXPECT_EQ(player.Read("victim.dat"), "keep me");
+  EXPECT_FALSE(player.Exists("created.dat"));
+  EXPECT_FALSE(player.Exists("written.csv"));
+  ASSERT_EQ(run.boxes.size(), 1u) << run.output;
+  EXPECT_EQ(run.boxes[0].caption, "エラー");
+  EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), "csvファイルが開けません。");
 }
 
 }  // namespace

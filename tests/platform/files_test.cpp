@@ -61,6 +61,39 @@ TEST_F(FilesTest, ScriptNamesFindTheirFiles) {
   }
 }
 
+// The game is played from play/; the player's other files are beside it.
+TEST_F(FilesTest, NamesNeverLeaveTheGameFolder) {
+  game.Write("outside.txt", "o");
+  game.Write("play/sub/in.txt", "i");
+  std::filesystem::current_path(game.PathOf("play"));
+  for (const char* name : {"..\\outside.txt", "../outside.txt", "sub\\..\\..\\outside.txt", "sub/../../outside.txt",
+                           ".\\..\\outside.txt", "..\\play\\sub\\in.txt", "sub\\..\\..", "sub/.."}) {
+    EXPECT_FALSE(platform::ConfineScriptPath(name)) << name;
+    EXPECT_FALSE(platform::FileExists(name)) << name;
+    EXPECT_FALSE(platform::ResolvePathForWriting(name)) << name;
+    EXPECT_EQ(platform::OpenFile(name, "wb"), nullptr) << name;
+    EXPECT_FALSE(platform::RemoveFile(name)) << name;
+  }
+  EXPECT_EQ(game.Read("outside.txt"), "o");
+  const struct {
+    const char* name;
+    std::vector<std::string> components;
+  } inside[] = {
+      {"sub\\..\\sub\\in.txt", {"sub", "in.txt"}},
+      {"./sub/./in.txt", {"sub", "in.txt"}},
+      {"a\\b\\..\\..\\sub\\in.txt", {"sub", "in.txt"}},  // lexical: a and b need not exist
+      {"\x95\x5C..\\x", {"\x95\x5C..", "x"}},               // a double-byte character before the dots
+  };
+  for (const auto& c : inside) {
+    auto parts = platform::ConfineScriptPath(c.name);
+    ASSERT_TRUE(parts) << c.name;
+    EXPECT_EQ(parts->components, c.components) << c.name;
+  }
+  EXPECT_EQ(platform::ReadFileBinary("a\\b\\..\\..\\SUB\\in.txt"), "i");
+  ASSERT_TRUE(platform::WriteFileAtomic("sub/../new.txt", "n"));
+  EXPECT_EQ(game.Read("play/new.txt"), "n");
+}
+
 TEST_F(FilesTest, OverlongAndBrokenNamesAreNotFound) {
   std::string longName(platform::kMaxScriptPathLength + 1, 'a');
   EXPECT_FALSE(platform::FileExists(longName));

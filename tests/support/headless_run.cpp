@@ -3,6 +3,8 @@
 #include "tests/support/headless_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +121,7 @@ Bitmap ReadBmp24(const std::string& bytes) {
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options) {
   std::string work = MakeTempDir();
   std::vector<std::string> args = {OMBREL_HEADLESS_PATH, "--game", gameFolder, "--transcript", work + "/boxes.jsonl",
-                                   "--temp-dir", work};
+                                   "--temp-dir", options.tempDir.empty() ? work : options.tempDir};
   args.push_back("--dump-variables");
   args.push_back(work + "/variables.txt");
   args.push_back("--lock-dir");
@@ -146,6 +148,16 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
     int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
+    if (options.fileSizeLimit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.addressSpaceLimit >= 0) {
+      struct rlimit limit = {static_cast<rlim_t>(options.addressSpaceLimit),
+                             static_cast<rlim_t>(options.addressSpaceLimit)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

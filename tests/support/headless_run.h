@@ -43,6 +43,11 @@ struct HeadlessOptions {
   bool screenshot = true;
   std::vector<std::string> extraArguments;
   std::string lockDir;  // empty: a private one for this run
+  std::string tempDir;  // --temp-dir; empty: a private one removed after the run
+  // Limits of the child process in bytes (-1: none), as `ulimit -f` and
+  // `ulimit -v` set them; a write past the file-size limit fails (EFBIG).
+  long long fileSizeLimit = -1;
+  long long addressSpaceLimit = -1;
 };
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options);
