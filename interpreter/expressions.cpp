@@ -67,8 +67,13 @@ bool AtModOperator() {
          IsBlankOrLineFeed(p[3]);
 }
 
-void TokenizeExpr(TokenList& tokens) {
-  bool afterOperand = false;
+// Whether `c` (at the cursor) would be read as an operator or a parenthesis.
+bool AtOperatorOrParen(int c) {
+  return c == '(' || c == ')' || c == '*' || c == '+' || c == '/' || c == '-' || AtModOperator();
+}
+
+// `afterOperand`: the tokens so far end in an operand.
+void TokenizeExpr(TokenList& tokens, bool afterOperand) {
   int depth = 0;
   for (;;) {
     int c = SkipBlanks();
@@ -219,7 +224,16 @@ class Evaluator {
 
 int32_t EvalNumExpr() {
   TokenList tokens;
-  TokenizeExpr(tokens);
+  bool afterOperand = false;
+  // Most expressions are one operand: when no operator follows it, its value
+  // is the expression's, exactly as tokenizing and evaluating would find.
+  if (const int c = SkipBlanks(); c != '\0' && !AtOperatorOrParen(c)) {
+    const int32_t value = ParseNumberArg();
+    if (!AtOperatorOrParen(SkipBlanks())) return value;
+    tokens.Append({value, 0, TokenKind::kNumber});
+    afterOperand = true;
+  }
+  TokenizeExpr(tokens, afterOperand);
   return Evaluator(tokens).Run();
 }
 
