@@ -97,7 +97,14 @@ void DispatchCommandAtCursor(int defineMode) {
   CommandSite& site = commandSites[at & (kCommandSites - 1)];
   if (site.at == at && site.epoch == scriptCacheEpoch) {
     scriptPos = site.behind;
-    Dispatch(site.entry->name, site.entry, true, defineMode);
+    const CommandEntry* entry = site.entry;
+    // What Dispatch would do when nothing stands between the word and its handler.
+    if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
+        (defineMode || !entry->defineOnly)) {
+      entry->handler();
+      return;
+    }
+    Dispatch(entry->name, entry, true, defineMode);
     return;
   }
   char name[256];

@@ -222,19 +222,30 @@ class Evaluator {
 
 }  // namespace
 
-int32_t EvalNumExpr() {
+namespace {
+
+// The general form; `first` is the operand already read when `afterOperand`.
+int32_t EvalTokenizedExpr(bool afterOperand, int32_t first) {
   TokenList tokens;
-  bool afterOperand = false;
-  // Most expressions are one operand: when no operator follows it, its value
-  // is the expression's, exactly as tokenizing and evaluating would find.
-  if (const int c = SkipBlanks(); c != '\0' && !AtOperatorOrParen(c)) {
-    const int32_t value = ParseNumberArg();
-    if (!AtOperatorOrParen(SkipBlanks())) return value;
-    tokens.Append({value, 0, TokenKind::kNumber});
-    afterOperand = true;
-  }
+  if (afterOperand) tokens.Append({first, 0, TokenKind::kNumber});
   TokenizeExpr(tokens, afterOperand);
   return Evaluator(tokens).Run();
+}
+
+}  // namespace
+
+int32_t EvalNumExpr() {
+  // Most expressions are one operand: when no operator follows it, its value
+  // is the expression's, exactly as tokenizing and evaluating would find.
+  const int c = SkipBlanks();
+  if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
+  int32_t value;
+  if (ReadRememberedOperand(&value)) return value;
+  const int32_t at = scriptPos;
+  value = ParseNumberArg();
+  if (AtOperatorOrParen(SkipBlanks())) return EvalTokenizedExpr(true, value);
+  RememberSimpleOperand(at, value);
+  return value;
 }
 
 void ReadStringExpr(std::string& out) {

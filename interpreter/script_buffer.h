@@ -29,7 +29,10 @@ inline unsigned char ScriptByte(int32_t offset) { return static_cast<unsigned ch
 inline unsigned char CurrentScriptByte() { return static_cast<unsigned char>(scriptBuffer[scriptPos]); }
 
 // Cursor readers; each returns the byte where it stops, not consumed.
-int SkipBlanks();        // spaces and tabs
+inline int SkipBlanks() {  // spaces and tabs
+  while (CurrentScriptByte() == ' ' || CurrentScriptByte() == '\t') ++scriptPos;
+  return CurrentScriptByte();
+}
 int PeekNextNonBlank();  // spaces, tabs and line feeds
 int ExpectComma();       // blanks, a required ',', blanks
 // Reads a lower-cased name ([a-z_][a-z0-9_]*, at most 254 bytes) into
