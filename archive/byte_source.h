@@ -20,6 +20,16 @@ class ByteSource {
     return *next_++;
   }
 
+  // Hands over every byte buffered now (reading the next block when none
+  // is), as [*begin, *end); false once the data (or the limit) is used up.
+  bool TakeBlock(const uint8_t** begin, const uint8_t** end) {
+    if (next_ == end_ && !Refill()) return false;
+    *begin = next_;
+    *end = end_;
+    next_ = end_;
+    return true;
+  }
+
  private:
   bool Refill();
 

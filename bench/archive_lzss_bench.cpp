@@ -1,6 +1,8 @@
 // LZSS decode throughput of a 1 MiB member, reported with its ratio to a
-// plain memcpy of the same output bytes on this machine ("vs_memcpy").
+// plain memcpy of the same output bytes on this machine ("vs_memcpy"), and
+// zlib's inflate of the same text as the yardstick of a general decoder.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -59,5 +61,28 @@ void BM_LzssDecode(benchmark::State& state) {
   state.counters["stored_ratio"] = static_cast<double>(stored.size()) / static_cast<double>(text.size());
 }
 BENCHMARK(BM_LzssDecode)->Unit(benchmark::kMillisecond);
+
+// The same text deflated at the default level and inflated into the same buffer.
+void BM_ZlibInflateSameText(benchmark::State& state) {
+  static const std::vector<uint8_t> text = SampleText();
+  std::vector<uint8_t> packed(compressBound(text.size()));
+  uLongf packedSize = packed.size();
+  if (compress2(packed.data(), &packedSize, text.data(), text.size(), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    state.SkipWithError("deflate failed");
+    return;
+  }
+  std::vector<uint8_t> out(text.size() + 20);
+  for (auto _ : state) {
+    uLongf outSize = out.size();
+    if (uncompress(out.data(), &outSize, packed.data(), packedSize) != Z_OK || outSize != text.size()) {
+      state.SkipWithError("inflate failed");
+      return;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["stored_ratio"] = static_cast<double>(packedSize) / static_cast<double>(text.size());
+}
+BENCHMARK(BM_ZlibInflateSameText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

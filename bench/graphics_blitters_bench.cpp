@@ -1,5 +1,6 @@
 // The blitters at 640x480 and 800x600, whole frame and a 200x150 part, each as
-// a ratio to memcpy of the drawn bytes. Every case is first checked equal to
+// a ratio to memcpy of the drawn bytes over the same working set (the turned
+// draws on one thread and on all). Every case is first checked equal to
 // the table reference (or the plain rotated form) so an optimisation cannot drift.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "bench/graphics_bench_support.h"
+#include "graphics/row_bands.h"
 #include "tests/graphics/draw_sprite_reference.h"
 #include "tests/graphics/draw_sprite_rotated_reference.h"
 
@@ -65,7 +67,8 @@ void BM_DrawSprite(benchmark::State& state) {
                                  static_cast<size_t>(x) * 3};
   gfxbench::RunAgainstMemcpy(
       state, static_cast<size_t>(w) * h * 3, [&] { source.DrawSprite(&target, nullptr, x, y); },
-      part ? rows : gfxbench::FrameRows{});
+      part ? rows : gfxbench::FrameRows{},
+      {static_cast<size_t>(target.dib.imageBytes) + static_cast<size_t>(source.dib.imageBytes)});
 }
 
 void DrawSpriteArgs(benchmark::internal::Benchmark* b) {
@@ -77,12 +80,13 @@ void DrawSpriteArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DrawSprite)->Apply(DrawSpriteArgs)->UseManualTime();
 
 // state.range: 0 mode (3, 1, or 5 = mode 3 additive), 1 angle, 2 scale %,
-// 3 frame width, 4 frame height, 5 part.
+// 3 frame width, 4 frame height, 5 part, 6 threads (0: the machine's).
 void BM_DrawSpriteRotated(benchmark::State& state) {
   const int modeArg = static_cast<int>(state.range(0));
   const int angle = static_cast<int>(state.range(1)), scale = static_cast<int>(state.range(2));
   const int fw = static_cast<int>(state.range(3)), fh = static_cast<int>(state.range(4));
   const bool part = state.range(5) != 0;
+  LimitRowBandThreads(static_cast<int>(state.range(6)));
   BuildMultiplyTable();
   screenWidth = fw;
   screenHeight = fh;
@@ -110,6 +114,7 @@ void BM_DrawSpriteRotated(benchmark::State& state) {
   source.DrawSpriteRotated(&target, cx, cy, scale, scale, angle, additive);
   gfxtest::ReferenceDrawRotated(source, &check, cx, cy, scale, scale, angle, additive);
   if (std::memcmp(target.dib.bits, check.dib.bits, target.dib.imageBytes) != 0) {
+    LimitRowBandThreads(0);
     state.SkipWithError("kernel differs from the plain form");
     return;
   }
@@ -121,16 +126,20 @@ void BM_DrawSpriteRotated(benchmark::State& state) {
                                  static_cast<size_t>(cx - 100) * 3};
   gfxbench::RunAgainstMemcpy(
       state, drawn * 3, [&] { source.DrawSpriteRotated(&target, cx, cy, scale, scale, angle, additive); },
-      part ? rows : gfxbench::FrameRows{});
+      part ? rows : gfxbench::FrameRows{},
+      {static_cast<size_t>(target.dib.imageBytes) + static_cast<size_t>(source.dib.imageBytes)});
+  state.counters["threads"] = RowBandThreads();
+  LimitRowBandThreads(0);
 }
 
 void RotatedArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"mode", "angle", "scale", "w", "h", "part"});
+  b->ArgNames({"mode", "angle", "scale", "w", "h", "part", "threads"});
   for (int mode : {3, 1, 5})
     for (int angle : {0, 33})
       for (int scale : {100, 200})
         for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
-          for (int part : {0, 1}) b->Args({mode, angle, scale, w, h, part});
+          for (int part : {0, 1})
+            for (int threads : {1, 0}) b->Args({mode, angle, scale, w, h, part, threads});
 }
 BENCHMARK(BM_DrawSpriteRotated)->Apply(RotatedArgs)->UseManualTime();
 

@@ -1,5 +1,5 @@
 // The compositor: a full frame of a background, 20 sprites and three standing
-// images against memcpy of one frame; a small sprite's move recomposing only
+// images against memcpy of one frame over the scene's working set; a small sprite's move recomposing only
 // its rectangle; and the cost of scanning 1000 mostly empty slots for a 40x40 rect.
 #include <benchmark/benchmark.h>
 
@@ -88,8 +88,12 @@ void BM_ComposeFullFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   BuildScene(width, height, state.range(2) != 0);
   MainWindow window;
-  gfxbench::RunAgainstMemcpy(state, static_cast<size_t>(width) * height * 3,
-                             [&] { window.ComposeScreenRect(nullptr); });
+  // The background, the frame composed into, the sprites and the standing images.
+  size_t working = static_cast<size_t>(backgroundSurface.dib.imageBytes) + newSurface.dib.imageBytes;
+  for (int i = 0; i < kBenchSprites; ++i) working += sprites[i * 37 % kSpriteCount].dib.imageBytes;
+  for (const Sprite& s : standingSurfaces) working += s.dib.imageBytes;
+  gfxbench::RunAgainstMemcpy(
+      state, static_cast<size_t>(width) * height * 3, [&] { window.ComposeScreenRect(nullptr); }, {}, {working});
 }
 BENCHMARK(BM_ComposeFullFrame)
     ->ArgNames({"w", "h", "random_masks"})

@@ -1,6 +1,7 @@
 // Transitions: the per-step kernels of the cross-fade (10), mask wipe (15) and
-// soft mask fade (18) against a frame memcpy, the window copy and scroll that
-// the strip effects pay per step, and whole effects on a real clock.
+// soft mask fade (18) against a memcpy over the same frames, the window copy
+// and scroll that the strip effects pay per step, and whole effects on a real
+// clock.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,7 +49,7 @@ void BM_CrossFadeStep(benchmark::State& state) {
     parity = 1 - parity;
     CrossFadeStep(out.view, next.view, old.view, Whole(w, h), alpha, parity);
     alpha = alpha % 254 + 1;
-  });
+  }, {}, {3 * out.bytes.size()});
 }
 BENCHMARK(BM_CrossFadeStep)->Args({640, 480})->Args({800, 600})->UseManualTime();
 
@@ -67,7 +68,7 @@ void BM_MaskWipeStep(benchmark::State& state) {
       threshold = 1;
       mask.bytes = pristine.bytes;
     }
-  });
+  }, {}, {3 * display.bytes.size()});
 }
 BENCHMARK(BM_MaskWipeStep)->Args({640, 480})->Args({800, 600})->UseManualTime();
 
@@ -83,7 +84,7 @@ void BM_SoftMaskFadeStep(benchmark::State& state) {
   gfxbench::RunAgainstMemcpy(state, display.bytes.size(), [&] {
     SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights.data(), Whole(w, h), level);
     level = level % 254 + 1;
-  });
+  }, {}, {4 * display.bytes.size()});
 }
 BENCHMARK(BM_SoftMaskFadeStep)->Args({640, 480})->Args({800, 600})->UseManualTime();
 

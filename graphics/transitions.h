@@ -31,6 +31,27 @@ class StepTimer {
   uint32_t start_ = 0;
 };
 
+// Paces the fades (10, 15, 18) through `levels` levels over the duration:
+// level L is due at the first step's start + L * d / levels. A step advances
+// by elapsed * levels / d (at least 1, and as far as the clock has gone when
+// steps fall behind), then sleeps until its new level is due, so the effect
+// lasts d however quick its steps are.
+class FadePacer {
+ public:
+  FadePacer(int32_t durationMs, int levels);
+  // The level after `level`, once it is due; `elapsedMs` is the step's time.
+  int Advance(int level, uint32_t elapsedMs) const;
+  // Sleeps until the whole duration has passed since the first step.
+  void SleepToEnd() const;
+
+ private:
+  void SleepUntilLevel(int level) const;
+
+  uint32_t start_;
+  int32_t durationMs_;
+  int levels_;
+};
+
 // How the last effect's steps went: their number and the longest time from
 // one step's start to the next (read by the benchmarks).
 struct TransitionStepStats {

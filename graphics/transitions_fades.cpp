@@ -1,6 +1,6 @@
 // Cross-fade, mask wipe and soft mask fade: per-pixel steps whose size grows
 // with the time a step took, so a slow machine shows coarser steps, not a
-// longer effect.
+// longer effect, and a fast one waits for each level's time.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -29,15 +29,6 @@ void CopyRectToWindow(TransitionRun& run, const Sprite& source) {
   PresentRect(run, r);
 }
 
-// Sleeps to the step's budget when the step was too quick to advance by
-// itself; returns the advance (at least 1).
-int AdvanceOrWait(int64_t inc, uint32_t elapsed, int32_t budgetMs) {
-  if (inc > 0) return static_cast<int>(std::min<int64_t>(inc, 1 << 20));
-  if (budgetMs > 0 && elapsed < static_cast<uint32_t>(budgetMs))
-    platform::Sleep(static_cast<uint32_t>(budgetMs) - elapsed);
-  return 1;
-}
-
 // The mask's first cell tiled over tempSurface; its blue bytes are the mask.
 void TileMaskOverTemp(const char* spec) {
   Sprite mask;
@@ -59,6 +50,7 @@ void RunCrossFade(TransitionRun& run) {
   int alpha = 1;
   int parity = 0;
   StepTimer timer;
+  const FadePacer pacer(d, kFadeLevels);
   for (;;) {
     timer.Start();
     parity = 1 - parity;
@@ -66,10 +58,9 @@ void RunCrossFade(TransitionRun& run) {
     CopyRectToWindow(run, tempSurface);
     if (alpha == 255) break;
     run.owner->PumpOneMessage();
-    const uint32_t elapsed = timer.Elapsed();
-    const int inc = AdvanceOrWait(int64_t{elapsed} * kFadeLevels / d, elapsed, d / kFadeLevels);
-    alpha = std::min(255, alpha + inc);
+    alpha = std::min(255, pacer.Advance(alpha, timer.Elapsed()));
   }
+  pacer.SleepToEnd();
 }
 
 void RunMaskWipe(TransitionRun& run) {
@@ -79,16 +70,16 @@ void RunMaskWipe(TransitionRun& run) {
   const platform::ImageView display = displaySurface.dib.View();
   const platform::ImageView next = newSurface.dib.View();
   const platform::ImageView mask = tempSurface.dib.View();
-  const int32_t budget = d / kFadeLevels;
   StepTimer timer;
+  const FadePacer pacer(d, kFadeLevels);
   for (int threshold = 1; threshold < 255;) {
     timer.Start();
     MaskWipeStep(display, next, mask, run.rect, threshold);
     CopyRectToWindow(run, displaySurface);
     run.owner->PumpOneMessage();
-    const uint32_t elapsed = timer.Elapsed();
-    threshold += AdvanceOrWait(elapsed / std::max(budget, 1), elapsed, budget);
+    threshold = pacer.Advance(threshold, timer.Elapsed());
   }
+  pacer.SleepToEnd();
 }
 
 void RunSoftMaskFade(TransitionRun& run) {
@@ -107,12 +98,13 @@ void RunSoftMaskFade(TransitionRun& run) {
   const platform::ImageView next = newSurface.dib.View();
   const platform::ImageView mask = tempSurface.dib.View();
   StepTimer timer;
+  const FadePacer pacer(d, kSoftFadeLevels);
   for (int level = 1; level < kSoftFadeLevels;) {
     timer.Start();
     SoftMaskFadeStep(display, next, old, mask, weightRow.data(), r, level);
     CopyRectToWindow(run, displaySurface);
     run.owner->PumpOneMessage();
-    const uint32_t elapsed = timer.Elapsed();
-    level += AdvanceOrWait(int64_t{elapsed} * kSoftFadeLevels / d, elapsed, d / kSoftFadeLevels);
+    level = pacer.Advance(level, timer.Elapsed());
   }
+  pacer.SleepToEnd();
 }

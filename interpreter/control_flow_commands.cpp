@@ -40,11 +40,7 @@ int32_t LineStartOf(int32_t p) {
   return p;
 }
 
-void CommandGoto() {
-  char label[256];
-  ParseLabelArg(label);
-  JumpToLabel(label);
-}
+void CommandGoto() { JumpToLabelOperand(); }
 
 void CommandTablegoto() {
   int32_t index = EvalNumExpr();

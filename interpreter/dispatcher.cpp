@@ -53,10 +53,8 @@ bool PlayVoiceShorthand(const char* name) {
   return false;
 }
 
-}  // namespace
-
-
-void DispatchCommand(const char* name, int defineMode) {
+// `builtIn` is FindCommand(name) when `resolved`, found here otherwise.
+void Dispatch(const char* name, const CommandEntry* builtIn, bool resolved, int defineMode) {
   if (resetPending) {
     interpreterSeams.resetEngine();
     return;
@@ -68,7 +66,7 @@ void DispatchCommand(const char* name, int defineMode) {
     return;
   }
 
-  const CommandEntry* entry = FindCommand(name);
+  const CommandEntry* entry = resolved ? builtIn : FindCommand(name);
   if (entry != nullptr && (defineMode || !entry->defineOnly)) {
     if (entry->handler == nullptr) ReportErrorFormat(kCaptionCommandError, kCommandNotBuilt, name);
     entry->handler();
@@ -76,4 +74,43 @@ void DispatchCommand(const char* name, int defineMode) {
   }
   if (PlayVoiceShorthand(name)) return;
   ReportErrorFormat(kCaptionSyntaxError, kUnknownCommand, name);
+}
+
+// Built-in words by script position: direct-mapped, a later word at a
+// colliding position takes the slot over.
+struct CommandSite {
+  int32_t at = -1;
+  int32_t behind = 0;  // the cursor after the word and its blanks
+  uint32_t epoch = 0;
+  const CommandEntry* entry = nullptr;
+};
+constexpr int32_t kCommandSites = 4096;
+CommandSite commandSites[kCommandSites];
+
+}  // namespace
+
+void DispatchCommand(const char* name, int defineMode) { Dispatch(name, nullptr, false, defineMode); }
+
+void DispatchCommandAtCursor(int defineMode) {
+  SkipBlanks();
+  const int32_t at = scriptPos;
+  CommandSite& site = commandSites[at & (kCommandSites - 1)];
+  if (site.at == at && site.epoch == scriptCacheEpoch) {
+    scriptPos = site.behind;
+    const CommandEntry* entry = site.entry;
+    // What Dispatch would do when nothing stands between the word and its handler.
+    if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
+        (defineMode || !entry->defineOnly)) {
+      entry->handler();
+      return;
+    }
+    Dispatch(entry->name, entry, true, defineMode);
+    return;
+  }
+  char name[256];
+  ReadCommandName(name);
+  // Words with '_' keep the plain path, since their trace shows the '_'.
+  const CommandEntry* entry = name[0] == '_' ? nullptr : FindCommand(name);
+  if (entry != nullptr) site = {at, scriptPos, scriptCacheEpoch, entry};
+  Dispatch(name, entry, name[0] != '_', defineMode);
 }

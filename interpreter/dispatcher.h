@@ -9,3 +9,7 @@ extern StringQueue defsubList;
 
 // `name` is lower case; the cursor stands behind it, at the operands.
 void DispatchCommand(const char* name, int defineMode);
+// Reads the command word at the cursor and dispatches it. The word at one
+// script position names the same built-in until the script changes, so the
+// row found and the position behind the word are kept per position.
+void DispatchCommandAtCursor(int defineMode);

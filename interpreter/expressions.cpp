@@ -67,8 +67,13 @@ bool AtModOperator() {
          IsBlankOrLineFeed(p[3]);
 }
 
-void TokenizeExpr(TokenList& tokens) {
-  bool afterOperand = false;
+// Whether `c` (at the cursor) would be read as an operator or a parenthesis.
+bool AtOperatorOrParen(int c) {
+  return c == '(' || c == ')' || c == '*' || c == '+' || c == '/' || c == '-' || AtModOperator();
+}
+
+// `afterOperand`: the tokens so far end in an operand.
+void TokenizeExpr(TokenList& tokens, bool afterOperand) {
   int depth = 0;
   for (;;) {
     int c = SkipBlanks();
@@ -217,10 +222,30 @@ class Evaluator {
 
 }  // namespace
 
-int32_t EvalNumExpr() {
+namespace {
+
+// The general form; `first` is the operand already read when `afterOperand`.
+int32_t EvalTokenizedExpr(bool afterOperand, int32_t first) {
   TokenList tokens;
-  TokenizeExpr(tokens);
+  if (afterOperand) tokens.Append({first, 0, TokenKind::kNumber});
+  TokenizeExpr(tokens, afterOperand);
   return Evaluator(tokens).Run();
+}
+
+}  // namespace
+
+int32_t EvalNumExpr() {
+  // Most expressions are one operand: when no operator follows it, its value
+  // is the expression's, exactly as tokenizing and evaluating would find.
+  const int c = SkipBlanks();
+  if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
+  int32_t value;
+  if (ReadRememberedOperand(&value)) return value;
+  const int32_t at = scriptPos;
+  value = ParseNumberArg();
+  if (AtOperatorOrParen(SkipBlanks())) return EvalTokenizedExpr(true, value);
+  RememberSimpleOperand(at, value);
+  return value;
 }
 
 void ReadStringExpr(std::string& out) {

@@ -180,9 +180,7 @@ void RunInterpreter(int defineMode) {
       continue;
     }
 
-    char name[256];
-    ReadCommandName(name);
-    DispatchCommand(name, defineMode);
+    DispatchCommandAtCursor(defineMode);
     if (*interpreterSeams.debugMode && interpreterSeams.stepBoxChecked()) {
       platform::MessageBox(MainWindowHandle(), kStepText, kStepCaption, platform::MB_OK);
     }

@@ -55,6 +55,7 @@ int32_t FindLabel(const char* name) {
 }
 
 void BuildLabelTable() {
+  ++scriptCacheEpoch;
   scriptPos = 0;
   for (;;) {
     unsigned char c = CurrentScriptByte();
@@ -79,7 +80,11 @@ void BuildLabelTable() {
   }
 }
 
-void JumpToLabel(const char* name) {
+namespace {
+
+// Jumps and returns the row; true in *logged when the label log holds the
+// label afterwards (it may be full).
+int32_t JumpToLabelRow(const char* name, bool* logged) {
   char folded[256];
   std::strncpy(folded, name, sizeof folded - 1);
   folded[sizeof folded - 1] = '\0';
@@ -88,4 +93,41 @@ void JumpToLabel(const char* name) {
   if (row < 0) ReportErrorFormat(kCaptionLabelError, kUnknownLabel, name);
   scriptPos = labelTable[row].offset;
   AddStringLogEntry(labelLog, folded);
+  if (logged != nullptr) *logged = HasStringLogEntry(labelLog, folded) != 0;
+  return row;
+}
+
+// Literal label operands by script position: direct-mapped, a later operand
+// at a colliding position takes the slot over.
+struct LabelSite {
+  int32_t at = -1;
+  int32_t behind = 0;  // the cursor after the operand
+  uint32_t epoch = 0;
+  int32_t row = 0;
+};
+constexpr int32_t kLabelSites = 1024;
+LabelSite labelSites[kLabelSites];
+
+}  // namespace
+
+void JumpToLabel(const char* name) { JumpToLabelRow(name, nullptr); }
+
+void JumpToLabelOperand(void (*beforeJump)()) {
+  SkipBlanks();
+  const int32_t at = scriptPos;
+  LabelSite& site = labelSites[at & (kLabelSites - 1)];
+  if (site.at == at && site.epoch == scriptCacheEpoch) {
+    scriptPos = site.behind;
+    if (beforeJump != nullptr) beforeJump();
+    scriptPos = labelTable[site.row].offset;
+    return;
+  }
+  const bool literal = CurrentScriptByte() == '*';
+  char name[256];
+  ParseLabelArg(name);
+  const int32_t behind = scriptPos;
+  if (beforeJump != nullptr) beforeJump();
+  bool logged = false;
+  const int32_t row = JumpToLabelRow(name, &logged);
+  if (literal && logged) site = {at, behind, scriptCacheEpoch, row};
 }

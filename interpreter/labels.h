@@ -21,5 +21,11 @@ extern int32_t labelCount;
 void BuildLabelTable();
 // Moves the cursor behind the label and logs it; an unknown name is an error.
 void JumpToLabel(const char* name);
+// ParseLabelArg, then JumpToLabel, for the label operand at the cursor;
+// `beforeJump` (may be null) runs in between with the cursor behind the
+// operand. A literal *name at one script position always names the same
+// row, and stays in the label log once it is there, so both are kept per
+// position until the script, the label table or the log is replaced.
+void JumpToLabelOperand(void (*beforeJump)() = nullptr);
 // Row index of the label, or -1.
 int32_t FindLabel(const char* name);

@@ -159,7 +159,45 @@ void ChooseOperand(bool first, std::string& out) {
   out = first ? std::move(a) : std::move(b);
 }
 
+// A remembered operand skips the readers, so it is taken only when they
+// could add no debug line and could not reach the nesting bound.
+struct OperandSite {
+  int32_t at = -1;
+  int32_t behind = 0;
+  uint32_t epoch = 0;
+  int32_t number = 0;  // the literal, or the variable's number
+  bool variable = false;
+};
+constexpr int32_t kOperandSites = 4096;
+OperandSite operandSites[kOperandSites];
+
 }  // namespace
+
+void RememberSimpleOperand(int32_t at, int32_t value) {
+  if (DebugWindowOn()) return;
+  int32_t p = at;
+  const bool variable = ScriptByte(p) == '%';
+  if (variable) ++p;
+  if (!IsDigit(ScriptByte(p))) return;
+  uint32_t number = 0;
+  for (; IsDigit(ScriptByte(p)); ++p) number = number * 10 + (ScriptByte(p) - '0');
+  for (; p < scriptPos; ++p) {
+    if (ScriptByte(p) != ' ' && ScriptByte(p) != '\t') return;
+  }
+  operandSites[at & (kOperandSites - 1)] = {at, scriptPos, scriptCacheEpoch,
+                                             variable ? static_cast<int32_t>(number) : value, variable};
+}
+
+bool ReadRememberedOperand(int32_t* value) {
+  const OperandSite& site = operandSites[scriptPos & (kOperandSites - 1)];
+  if (site.at != scriptPos || site.epoch != scriptCacheEpoch || DebugWindowOn() ||
+      operandNesting + 2 > kMaxOperandNesting) {
+    return false;
+  }
+  scriptPos = site.behind;
+  *value = site.variable ? numVars[site.number] : site.number;
+  return true;
+}
 
 int32_t ParseNumberArg() {
   NestingGuard guard;

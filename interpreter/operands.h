@@ -15,6 +15,14 @@ void ParseStringArg(std::string& out);
 // A label name without '*' (at most 255 bytes) into `name` (256 bytes).
 void ParseLabelArg(char* name);
 
+// Single-operand expressions by script position: a literal number or a
+// %number with no operator behind it reads the same way every time, so the
+// expression reader keeps where it ends and the number, and only reads the
+// variable again. Remember records the operand read from `at` to the cursor
+// (anything else is passed over); Read takes a remembered one at the cursor.
+void RememberSimpleOperand(int32_t at, int32_t value);
+bool ReadRememberedOperand(int32_t* value);
+
 // How ParseArrayRef checks the indices against the declared array.
 enum ArrayRefMode : int {
   kArrayRefDeclare = 0,  // dim: the numbers are maxima; nothing is checked

@@ -13,6 +13,7 @@ int32_t scriptFileEnd[100] = {};
 int32_t scriptFromTextFiles = 0;
 int32_t globalBorder = 200;
 const char* scriptSingleFileName = nullptr;
+uint32_t scriptCacheEpoch = 1;
 
 void InstallScriptText(std::string text) {
   scriptStorage = std::move(text);
@@ -20,4 +21,5 @@ void InstallScriptText(std::string text) {
   // std::string keeps a NUL behind its bytes, which every reader stops at.
   scriptBuffer = scriptStorage.data();
   scriptPos = 0;
+  ++scriptCacheEpoch;
 }

@@ -11,6 +11,9 @@ extern int32_t scriptPos;        // offset of the next byte to read
 extern int32_t scriptFileEnd[100];  // per file number: offset of the LF after its text
 extern int32_t scriptFromTextFiles; // 1: numbered files; 0: the scrambled single file
 extern int32_t globalBorder;     // first global variable number (default 200)
+// Changes whenever something that caches per script position could be
+// misled: a new script text, a rebuilt label table, an emptied name log.
+extern uint32_t scriptCacheEpoch;
 // The scrambled file the script came from ("omscript.zat"/"omscript.dat"),
 // or null when it came from numbered files.
 extern const char* scriptSingleFileName;
@@ -26,7 +29,10 @@ inline unsigned char ScriptByte(int32_t offset) { return static_cast<unsigned ch
 inline unsigned char CurrentScriptByte() { return static_cast<unsigned char>(scriptBuffer[scriptPos]); }
 
 // Cursor readers; each returns the byte where it stops, not consumed.
-int SkipBlanks();        // spaces and tabs
+inline int SkipBlanks() {  // spaces and tabs
+  while (CurrentScriptByte() == ' ' || CurrentScriptByte() == '\t') ++scriptPos;
+  return CurrentScriptByte();
+}
 int PeekNextNonBlank();  // spaces, tabs and line feeds
 int ExpectComma();       // blanks, a required ',', blanks
 // Reads a lower-cased name ([a-z_][a-z0-9_]*, at most 254 bytes) into

@@ -35,11 +35,6 @@ int HexDigitValue(unsigned char c) {
 
 }  // namespace
 
-int SkipBlanks() {
-  while (IsBlank(CurrentScriptByte())) ++scriptPos;
-  return CurrentScriptByte();
-}
-
 int PeekNextNonBlank() {
   while (IsBlank(CurrentScriptByte()) || CurrentScriptByte() == '\n') ++scriptPos;
   return CurrentScriptByte();

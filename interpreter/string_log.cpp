@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "interpreter/script_buffer.h"
+
 namespace {
 
 // Folds into a small local buffer (labels and file names are short), or
@@ -55,6 +57,7 @@ void AddStringLogEntry(StringLog& log, const char* name) {
 }
 
 void ClearStringLog(StringLog& log) {
+  ++scriptCacheEpoch;  // the jump sites forget which labels they saw logged
   log.count = 0;
   log.index.Clear();
   log.indexedCount = 0;

@@ -66,10 +66,7 @@ bool LoopFrameOnTop() { return callStack[callStackDepth - 1] <= 0; }
 
 void CommandGosub() {
   if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kGosubStackOverflow);
-  char label[256];
-  ParseLabelArg(label);
-  callStack[callStackDepth++] = scriptPos;
-  JumpToLabel(label);
+  JumpToLabelOperand([] { callStack[callStackDepth++] = scriptPos; });
 }
 
 void ResumeInterruptedWait() {

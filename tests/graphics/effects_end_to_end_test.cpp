@@ -109,13 +109,27 @@ TEST(EffectsEndToEndTest, HowLongEffectsTake) {
     ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
     EXPECT_EQ(played.result.Variable("%1"), std::to_string(c.ms)) << label;
   }
-  // The cross-fade takes 255 steps, each at least 1000 / 256 = 3 ms apart.
-  GameRun fade;
-  fade.script = Game("bg white,1\nresettimer\nbg black,10,1000\ngettimer %1");
-  Played played = Play(fade);
-  const int ms = std::stoi(played.result.Variable("%1"));
-  EXPECT_GE(ms, 254 * 3 + 30);
-  EXPECT_LE(ms, 254 * 3 + 30 + 4);
+}
+
+// The fades step as often as their levels fall due and end with their
+// duration, however quick a step is; skipping shortens them to an eighth.
+TEST(EffectsEndToEndTest, FadesLastTheirDuration) {
+  const Files mask = {{"mask.bmp", Bmp(2, 1, [](int x, int) { return x == 0 ? 0u : 200u; })}};
+  for (int type : {10, 15, 18}) {
+    for (int ms : {125, 500, 1000}) {
+      const std::string effect = "bg black," + std::to_string(type) + "," + std::to_string(ms) + (type == 10 ? "" : ",\"mask.bmp\"");
+      GameRun run = Script(Game("bg white,1\nresettimer\n" + effect + "\ngettimer %1", "", "effectblank 0\n"), mask);
+      Played played = Play(run);
+      ASSERT_EQ(played.result.exitStatus, 0) << effect << Describe(played.result);
+      const int took = std::stoi(played.result.Variable("%1"));
+      EXPECT_GE(took, ms) << effect;
+      EXPECT_LE(took, ms + 20) << effect;
+      EXPECT_EQ(played.result.screenshot.RgbAt(1, 0), kBlack) << effect;
+    }
+  }
+  GameRun skipped = Script(Game("bg white,1\nresettimer\nbg black,18,1000,\"mask.bmp\"\ngettimer %1"), mask);
+  skipped.events = "0 keydown ctrl\n";
+  EXPECT_EQ(Play(skipped).result.Variable("%1"), "155");  // 125 ms, then the 30 ms pause
 }
 
 TEST(EffectsEndToEndTest, NumberZeroHoldAndMosaicOutLeaveTheNewPicturePending) {

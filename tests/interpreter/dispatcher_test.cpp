@@ -90,5 +90,36 @@ TEST(DispatcherTest, TheDebugWindowSeesEachCommand) {
   EXPECT_EQ(hostRecord.traces, (std::vector<std::string>{"errorsave"}));
 }
 
+// A word read before at the same place runs as the first time: a user
+// command defined since wins, the debug window sees it, define-only names
+// stay hidden in the game, and a new script's word is read anew.
+TEST(DispatcherTest, AWordReadBeforeDispatchesAsTheFirstTime) {
+  InterpreterHost host;
+  auto dispatch = [&host](int defineMode) {
+    scriptPos = 0;
+    return host.Try([defineMode] { DispatchCommandAtCursor(defineMode); });
+  };
+  ASSERT_TRUE(host.SetScript("add %1,2\n*add\n"));
+  ASSERT_TRUE(dispatch(0));
+  ASSERT_TRUE(dispatch(0));
+  EXPECT_EQ(numVars[1], 4);
+  *interpreterSeams.debugMode = 1;
+  ASSERT_TRUE(dispatch(0));
+  EXPECT_EQ(hostRecord.traces, (std::vector<std::string>{"add"}));
+  *interpreterSeams.debugMode = 0;
+  defsubList.Push("add");
+  ASSERT_TRUE(dispatch(0));
+  EXPECT_EQ(callStackDepth, 1);
+  EXPECT_EQ(numVars[1], 6);
+
+  ASSERT_TRUE(host.SetScript("errorsave\n"));
+  ASSERT_TRUE(dispatch(1));
+  EXPECT_FALSE(dispatch(0));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"errorsave\"です。"));
+  ASSERT_TRUE(host.SetScript("sub %1,1\n"));
+  ASSERT_TRUE(dispatch(0));
+  EXPECT_EQ(numVars[1], 5);
+}
+
 }  // namespace
 }  // namespace interpreter_test

@@ -121,5 +121,36 @@ TEST(StringExpressionTest, LongVariablesJoinWithoutALimit) {
   EXPECT_EQ(out.size(), 6000u);
 }
 
+// A single operand at a place read before reads its variable afresh, still
+// shows in the debug window, and follows a new script at the same place.
+TEST(ExpressionTest, AnOperandReadBeforeReadsAsTheFirstTime) {
+  InterpreterHost host;
+  host.SetText("%3 ,\n");
+  auto eval = [&host] {
+    int32_t value = 0;
+    scriptPos = 0;
+    EXPECT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
+    EXPECT_EQ(scriptPos, 3);
+    return value;
+  };
+  numVars[3] = 5;
+  EXPECT_EQ(eval(), 5);
+  numVars[3] = 7;
+  EXPECT_EQ(eval(), 7);
+  *interpreterSeams.debugMode = 1;
+  EXPECT_EQ(eval(), 7);
+  EXPECT_EQ(hostRecord.debugLines.size(), 1u);
+  *interpreterSeams.debugMode = 0;
+  for (const auto& [script, expected] : {std::pair{"%3+1\n", 8}, std::pair{"12 \n", 12}, std::pair{"12*2\n", 24}}) {
+    host.SetText(script);
+    for (int pass = 0; pass < 2; ++pass) {
+      scriptPos = 0;
+      int32_t value = 0;
+      ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
+      EXPECT_EQ(value, expected) << script << " pass " << pass;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace interpreter_test

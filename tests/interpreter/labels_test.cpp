@@ -90,5 +90,29 @@ TEST(LabelsTest, ANewTableForgetsTheLabelsOfTheLastScript) {
   EXPECT_EQ(scriptPos, 7);
 }
 
+// A goto read before jumps and logs as the first time, also after the log
+// was emptied and after a new script moved its label.
+TEST(LabelsTest, AJumpSiteReadBeforeStillLogsAndFollowsANewScript) {
+  InterpreterHost host;
+  ASSERT_TRUE(host.SetScript("goto *b\n*b\nx\n"));
+  auto jump = [&host] {
+    scriptPos = 5;
+    EXPECT_TRUE(host.Try([] { JumpToLabelOperand(); }));
+  };
+  jump();
+  jump();
+  EXPECT_EQ(scriptPos, 11);
+  ClearStringLog(labelLog);
+  jump();
+  EXPECT_EQ(HasStringLogEntry(labelLog, "b"), 1);
+  ASSERT_TRUE(host.SetScript("goto *b\n*a\n*b\ny\n"));
+  jump();
+  EXPECT_EQ(scriptPos, 14);
+  ASSERT_TRUE(host.SetScript("goto *c\n*b\n"));
+  scriptPos = 5;
+  EXPECT_FALSE(host.Try([] { JumpToLabelOperand(); }));
+  EXPECT_EQ(host.ErrorMessage(), Sjis("ラベル*cは存在しません"));
+}
+
 }  // namespace
 }  // namespace interpreter_test
