@@ -272,13 +272,21 @@ void OnDialogEnter(Window* dialog) {
 intptr_t DialogBox(WindowHandle owner, const DialogTemplate& dialogTemplate, WindowProc procedure,
                    LParam initParam) {
   OMBREL_ASSERT_WINDOW_THREAD();
-  Window* dialog = MakeDialog(owner, dialogTemplate, procedure, true);
+  Window* ownerWindow = IsWindow(owner) ? owner : nullptr;
+  // The owner is disabled before the procedure first runs, as it is for the
+  // whole time the dialog is open.
+  bool reenable = ownerWindow && ownerWindow->enabled;
+  if (ownerWindow) ownerWindow->enabled = false;
+  Window* dialog = MakeDialog(ownerWindow, dialogTemplate, procedure, true);
   SendMessage(dialog, WM_INITDIALOG, 0, initParam);
   if (IsWindow(dialog) && !dialog->dialog->ended) backend::ShowNativeDialog(dialog, true);
-  RunModalLoop(dialog->owner, [dialog] { return !IsWindow(dialog) || dialog->dialog->ended; });
-  if (!IsWindow(dialog)) return -1;
-  intptr_t result = dialog->dialog->result;
-  DestroyWindow(dialog);
+  RunModalLoop(ownerWindow, [dialog] { return !IsWindow(dialog) || dialog->dialog->ended; });
+  intptr_t result = -1;
+  if (IsWindow(dialog)) {
+    result = dialog->dialog->result;
+    DestroyWindow(dialog);
+  }
+  if (reenable && IsWindow(ownerWindow)) ownerWindow->enabled = true;
   return result;
 }
 

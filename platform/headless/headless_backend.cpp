@@ -217,6 +217,8 @@ void Configure(const Config& config) {
   s.realStart = std::chrono::steady_clock::now();
   s.actions.clear();
   s.answers.clear();
+  s.next = 0;
+  s.nextAnswer = 0;
   int order = 0;
   for (const auto& e : config.events) {
     uint64_t at = config.clockStartMs * 1000ull + e.atMs * 1000;

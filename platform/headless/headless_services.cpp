@@ -88,12 +88,8 @@ bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) 
       }
       return true;
     case Kind::Text:
-      if (Window* field = FocusedTextField(mainWindow)) {
-        std::string text = field->control->textSjis + Utf8ToCp932(e.text);
-        field->control->textSjis = text;
-        PostMessage(field->owner, WM_COMMAND, MakeWParam(static_cast<unsigned>(field->control->id), EN_CHANGE),
-                    reinterpret_cast<LParam>(field));
-      }
+      if (Window* field = FocusedTextField(mainWindow))
+        core::OnControlText(field, field->control->textSjis + Utf8ToCp932(e.text));
       return true;
     case Kind::Control: {
       std::vector<WindowHandle> open = OpenDialogs();
@@ -111,9 +107,16 @@ bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) 
         if (!release && (esc || e.kind == Kind::Click || e.kind == Kind::RightClick)) SetMenuOpen(false);
         return true;
       }
-      // Backspace in a focused text field takes back a character there.
-      if (!release && e.kind != Kind::KeyUp && e.keys.size() == 1 && e.keys[0] == VK_BACK) {
-        if (Window* field = FocusedTextField(mainWindow)) EraseLastCharacter(&field->control->textSjis);
+      // A focused text field types the key's character, or takes one back
+      // for Backspace; the key messages still go to the field's procedure.
+      if (Window* field = FocusedTextField(mainWindow); field && !release && e.kind != Kind::KeyUp && !e.keys.empty()) {
+        std::string text = field->control->textSjis;
+        bool shift = std::find(e.keys.begin(), e.keys.end(), VK_SHIFT) != e.keys.end();
+        bool ctrl = std::find(e.keys.begin(), e.keys.end(), VK_CONTROL) != e.keys.end();
+        uint32_t typed = core::CharacterForKey(e.keys.back(), shift, ctrl);
+        if (e.keys.back() == VK_BACK) EraseLastCharacter(&text);
+        else if (typed >= 0x20 && typed < 0x7F) text.push_back(static_cast<char>(typed));
+        core::OnControlText(field, text);
       }
       return false;
     default:
