@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/window_record.h"
+#include "platform/worker_clock.h"
 
 namespace platform::backend {
 
@@ -18,6 +19,13 @@ void SleepMicros(uint64_t micros);
 // Called by every poll (peek, key state, clock read): a virtual clock moves a
 // little, so busy loops end.
 void NotePoll();
+
+// Worker threads on the clock (see worker_clock.h). A slot starts Busy; null
+// is a valid slot for backends on the real clock.
+WorkerClock::Slot* RegisterWorker();
+void UnregisterWorker(WorkerClock::Slot* slot);
+void SetWorkerBusy(WorkerClock::Slot* slot, bool busy);
+void WorkerSleep(WorkerClock::Slot* slot, uint64_t micros);
 
 // Takes in pending native events without blocking.
 void DrainNativeEvents();
@@ -45,14 +53,32 @@ int NativeScreenBitsPerPixel();
 void NativeScreenSize(int* width, int* height);
 LocalDateTime NativeLocalDateTime();
 
-// A message box: opened, then polled by the core's modal loop until answered.
+// The attached menu bar (window->menu, window->menuBarShown) changed; a
+// backend showing it rebuilds it. Opening selects its first item.
+void RefreshNativeMenu(Window* window);
+void OpenNativeMenuBar(Window* window);
+
+// Dialogs (dialog_model.h): widgets for the dialog and every control, made
+// hidden; shown once WM_INITDIALOG ran. Syncing shows the model's state
+// without reporting it back as a user change.
+void CreateNativeDialog(Window* dialog);
+void DestroyNativeDialog(Window* dialog);
+void ShowNativeDialog(Window* dialog, bool show);
+void PlaceNativeDialog(Window* dialog);
+void SyncNativeControl(Window* control);
+void FocusNativeControl(Window* control);
+
+// Text fields (text_field.h): an entry over the parent's picture.
+void CreateNativeTextField(Window* field, const std::string& faceSjis, int fontWidth, int fontHeight);
+void DestroyNativeTextField(Window* field);
+
+// A message box: opened, then tested by the modal loop after every message.
+// The answer ends the backend's wait by itself (an event or a wake-up).
 struct NativeMessageBox;
 NativeMessageBox* OpenNativeMessageBox(Window* owner, const std::string& textUtf8, const std::string& captionUtf8,
                                        unsigned type);
 // True (with the answer) once the box was answered; it is then gone.
 bool PollNativeMessageBox(NativeMessageBox* box, int* answer);
-// Time the modal loop may wait before polling the box again (microseconds).
-uint64_t NativeMessageBoxWait(NativeMessageBox* box);
 
 // The backend's exit work (screenshot, transcript), run once.
 void BeforeExit(int status);

@@ -1,19 +1,28 @@
 // posix_spawn of argument vectors, a pipe as the launched program's report
-// channel, and a watcher thread that reads it and reaps the child.
+// channel, and a watcher thread per child that reads it and reaps the child;
+// the watchers are stopped and joined before the process exits.
 #include "platform/launch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/worker_clock.h"
 
 extern char** environ;
 
@@ -34,41 +43,95 @@ std::optional<std::string> GameFolderProgram(const std::string& name) {
   return host;
 }
 
-void Reap(pid_t child) {
-  std::thread([child] {
-    int status;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+// How often a watcher without a process descriptor looks whether its child
+// has ended.
+constexpr int kReapPollMs = 200;
+
+struct Watcher {
+  std::thread thread;
+  std::atomic<bool> finished{false};
+};
+
+// Never freed: the list is joined by the exit path, after which nothing is
+// left running.
+struct Watchers {
+  std::mutex lock;
+  std::list<Watcher> running;
+  int stopFd = ::eventfd(0, EFD_CLOEXEC);  // readable once the process ends
+};
+
+Watchers& W() {
+  static Watchers* watchers = new Watchers;
+  return *watchers;
 }
 
-// Reads the channel until a report or its end, then reaps the child.
+// Waits until `fd` is readable or the process stops the watchers; false for
+// the stop.
+bool WaitReadable(int fd, int timeoutMs) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {W().stopFd, POLLIN, 0}};
+  for (;;) {
+    int n = ::poll(fds, fd >= 0 ? 2 : 1, timeoutMs);
+    if (n < 0 && errno == EINTR) continue;
+    if (fds[1].revents || (fd < 0 && fds[0].revents)) return false;
+    return true;
+  }
+}
+
+void ReapChild(pid_t child) {
+  int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  int status;
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    // A program still running when the engine ends is left to run on.
+    if (!WaitReadable(pidFd, pidFd >= 0 ? -1 : kReapPollMs)) break;
+  }
+  if (pidFd >= 0) ::close(pidFd);
+}
+
+// The report: the first "1034" or "1044" line, else go on when the channel
+// ends. Nothing when the process stops the watchers first.
+std::optional<uint32_t> ReadReport(int fd) {
+  std::string line;
+  char c;
+  for (;;) {
+    if (!WaitReadable(fd, -1)) return std::nullopt;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kGoOn;
+    if (c != '\n') {
+      if (line.size() < 16) line.push_back(c);
+      continue;
+    }
+    long value = std::strtol(line.c_str(), nullptr, 10);
+    line.clear();
+    if (value == kGoOn || value == kEnd) return static_cast<uint32_t>(value);
+  }
+}
+
+// A thread that reads the report (when there is a channel) and reaps the
+// child. While a report is awaited the worker clock is held, so on a virtual
+// clock the report arrives at the moment the program was started.
 void Watch(int fd, pid_t child, LaunchReport report) {
-  std::thread([fd, child, report = std::move(report)] {
-    std::string line;
-    uint32_t message = kGoOn;
-    char c;
-    for (;;) {
-      ssize_t n = ::read(fd, &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (c != '\n') {
-        if (line.size() < 16) line.push_back(c);
-        continue;
-      }
-      long value = std::strtol(line.c_str(), nullptr, 10);
-      line.clear();
-      if (value == kGoOn || value == kEnd) {
-        message = static_cast<uint32_t>(value);
-        break;
-      }
+  std::unique_ptr<WorkerClock> clock = fd >= 0 ? MakeWorkerClock() : nullptr;
+  auto& w = W();
+  std::lock_guard guard(w.lock);
+  w.running.remove_if([](Watcher& old) {
+    if (!old.finished) return false;
+    old.thread.join();
+    return true;
+  });
+  Watcher& watcher = w.running.emplace_back();
+  watcher.thread = std::thread([fd, child, report = std::move(report), clock = std::move(clock), &watcher]() mutable {
+    if (fd >= 0) {
+      std::optional<uint32_t> message = ReadReport(fd);
+      ::close(fd);
+      if (message) report(*message);
+      clock.reset();
     }
-    ::close(fd);
-    report(message);
-    int status;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+    ReapChild(child);
+    watcher.finished = true;
+  });
 }
 
 std::vector<std::string> EnvironmentWith(const std::string& entry) {
@@ -131,7 +194,7 @@ bool OpenWithDefaultHandler(std::string_view fileOrAddress) {
   std::string target = ResolveExistingFile(fileOrAddress).value_or(std::string(fileOrAddress));
   pid_t child;
   if (!Spawn({kDefaultHandler, target}, -1, &child)) return false;
-  Reap(child);
+  Watch(-1, child, nullptr);
   return true;
 }
 
@@ -140,7 +203,7 @@ bool LaunchProgram(std::string_view commandLine, const LaunchReport& report) {
   pid_t child;
   if (!report) {
     if (!Spawn(args, -1, &child)) return false;
-    Reap(child);
+    Watch(-1, child, nullptr);
     return true;
   }
   int fds[2];
@@ -161,6 +224,17 @@ bool LaunchProgram(std::string_view commandLine, const LaunchReport& report) {
   }
   Watch(fds[0], child, report);
   return true;
+}
+
+void StopLaunchWatchers() {
+  auto& w = W();
+  uint64_t one = 1;
+  ssize_t written = ::write(w.stopFd, &one, sizeof one);
+  (void)written;
+  std::lock_guard guard(w.lock);
+  for (Watcher& watcher : w.running)
+    if (watcher.thread.joinable()) watcher.thread.join();
+  w.running.clear();
 }
 
 }  // namespace platform

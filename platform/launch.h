@@ -30,4 +30,8 @@ using LaunchReport = std::function<void(uint32_t message)>;
 // ABI header). False when it could not be started (no report then).
 bool LaunchProgram(std::string_view commandLine, const LaunchReport& report);
 
+// Stops and joins every watcher thread (the exit path does this); programs
+// still running go on, and their reports are no longer awaited.
+void StopLaunchWatchers();
+
 }  // namespace platform

@@ -28,11 +28,18 @@ struct QueueState {
   std::vector<TimerEntry> timers;
   bool quitPosted = false;
   int quitCode = 0;
+  // Counts posts; `seenPosts` is the count at the last look at the queue, so
+  // a wait knows whether something came in since (even when a filter left it).
+  uint64_t postCount = 0;
+  uint64_t seenPosts = 0;
 };
 
+// Allocated once and never freed: threads that outlive main (a launched
+// program's watcher, the sound thread until it is joined) may still post
+// while exit() runs the destructors of statics.
 QueueState& Queue() {
-  static QueueState state;
-  return state;
+  static QueueState* state = new QueueState;
+  return *state;
 }
 
 bool Matches(const Message& m, WindowHandle window, uint32_t lo, uint32_t hi) {
@@ -63,7 +70,20 @@ uint32_t NowMs() { return static_cast<uint32_t>(backend::NowMicros() / 1000); }
 void EnqueueInput(const Message& message) {
   auto& q = Queue();
   std::lock_guard guard(q.lock);
+  // A move joins one at the queue's tail for the same window, as the desktop
+  // merges them, so a stream of moves never starves timers or waits.
+  if (message.id == WM_MOUSEMOVE && !q.input.empty() && q.input.back().id == WM_MOUSEMOVE &&
+      q.input.back().window == message.window) {
+    q.input.back() = message;
+    return;
+  }
   q.input.push_back(message);
+}
+
+bool HasUnseenPosts() {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  return q.postCount != q.seenPosts;
 }
 
 bool HasPendingMessages() {
@@ -97,12 +117,15 @@ void ForgetWindowMessages(WindowHandle window) {
 }  // namespace core
 
 bool PeekMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi, unsigned flags) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   backend::NotePoll();
   backend::DrainNativeEvents();
+  core::RunMenuPauseIfOpen();
   const bool remove = (flags & PM_REMOVE) != 0;
   auto& q = Queue();
   {
     std::lock_guard guard(q.lock);
+    q.seenPosts = q.postCount;
     if (TakeFrom(q.posted, out, window, lo, hi, remove)) return true;
     if (q.quitPosted && window == nullptr && InRange(WM_QUIT, lo, hi)) {
       *out = Message{nullptr, WM_QUIT, static_cast<WParam>(q.quitCode), 0, core::NowMs()};
@@ -151,6 +174,7 @@ bool PostMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam)
   {
     std::lock_guard guard(q.lock);
     q.posted.push_back(Message{window, id, wParam, lParam, core::NowMs()});
+    ++q.postCount;
   }
   backend::Wake();
   return true;
@@ -162,16 +186,19 @@ void PostQuitMessage(int exitCode) {
     std::lock_guard guard(q.lock);
     q.quitPosted = true;
     q.quitCode = exitCode;
+    ++q.postCount;
   }
   backend::Wake();
 }
 
 LResult SendMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window) || !window->procedure) return 0;
   return window->procedure(window, id, wParam, lParam);
 }
 
 LResult DispatchMessage(const Message& message) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!message.window || !IsWindow(message.window) || !message.window->procedure) return 0;
   return message.window->procedure(message.window, message.id, message.wParam, message.lParam);
 }

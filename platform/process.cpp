@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/launch.h"
 #include "platform/startup.h"
 
 namespace platform {
@@ -181,6 +182,8 @@ void ExitProcess(int status) {
   if (!exiting) {
     exiting = true;
     for (auto& hook : ExitHooks()) hook(status);
+    // No thread of ours may run on while exit() destroys the statics.
+    StopLaunchWatchers();
     backend::BeforeExit(status);
   }
   std::fflush(nullptr);

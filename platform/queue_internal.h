@@ -2,7 +2,9 @@
 // loops; not for engine code.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <memory>
 
 #include "platform/messages.h"
 #include "platform/window_record.h"
@@ -16,5 +18,23 @@ void ForgetWindowMessages(WindowHandle window);
 // A window (of `filter`, or any) whose update region is not empty.
 Window* WindowNeedingPaint(WindowHandle filter);
 uint32_t NowMs();
+// True when a message was posted (from any thread) since the last PeekMessage.
+bool HasUnseenPosts();
+// Runs the menu pause while a menu of any window is open (see menu.h).
+void RunMenuPauseIfOpen();
+// Window records not made by CreateWindow (dialogs, controls).
+Window* AddWindowRecord(std::unique_ptr<Window> window);
+void RemoveWindowRecord(Window* window);
+// Frees a dialog's controls and native widgets (DestroyWindow calls it).
+void ReleaseDialog(Window* dialog);
+void ReleaseTextField(Window* field);
+// The text field got (true) or lost the keyboard focus.
+void NoteTextFieldFocus(Window* field, bool focused);
+// True on the thread that first touched a window (the window thread).
+bool OnWindowThread();
 
 }  // namespace platform::core
+
+// Calls that touch windows, the backing images or the toolkit belong to the
+// window thread; debug builds check it.
+#define OMBREL_ASSERT_WINDOW_THREAD() assert(::platform::core::OnWindowThread())

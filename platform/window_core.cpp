@@ -6,11 +6,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 #include "platform/queue_internal.h"
+#include "platform/text_field.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -25,6 +28,8 @@ constexpr WParam MK_CONTROL = 0x8;
 struct WindowRegistry {
   std::vector<std::unique_ptr<Window>> windows;
   std::array<bool, 256> keys{};
+  bool altAlone = false;  // Alt went down and no other key since
+  bool loneAltReleased = false;
   int pointerX = 0;
   int pointerY = 0;
 };
@@ -66,11 +71,29 @@ Rect Rect::Union(const Rect& o) const {
 
 namespace core {
 
+bool OnWindowThread() {
+  static const std::thread::id windowThread = std::this_thread::get_id();
+  return std::this_thread::get_id() == windowThread;
+}
+
 Window* FirstWindow() {
   auto& r = Registry();
   for (auto& w : r.windows)
-    if (!w->owner) return w.get();
+    if (!w->owner && !w->isDialog && !w->control) return w.get();
   return nullptr;
+}
+
+Window* AddWindowRecord(std::unique_ptr<Window> window) {
+  Window* raw = window.get();
+  Registry().windows.push_back(std::move(window));
+  return raw;
+}
+
+void RemoveWindowRecord(Window* window) {
+  ForgetWindowMessages(window);
+  auto& list = Registry().windows;
+  list.erase(std::remove_if(list.begin(), list.end(), [window](const auto& w) { return w.get() == window; }),
+             list.end());
 }
 
 bool KeyHeld(unsigned virtualKey) { return virtualKey < 256 && Registry().keys[virtualKey]; }
@@ -88,7 +111,15 @@ void OnKey(Window* window, unsigned vk, bool down, uint32_t character) {
   if (vk >= 256) return;
   bool wasDown = r.keys[vk];
   r.keys[vk] = down;
+  if (vk == VK_MENU) {
+    if (down && !wasDown) r.altAlone = true;
+    if (!down) r.loneAltReleased = r.altAlone;
+  } else if (down) {
+    r.altAlone = false;
+  }
   if (!window || !window->enabled || window->destroying) return;
+  // A focused text field takes the keys; the window gets none of them.
+  if (Window* field = FocusedTextField(window)) window = field;
   bool alt = r.keys[VK_MENU];
   bool system = alt || vk == VK_F10 || vk == VK_MENU;
   uint32_t id = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -156,6 +187,7 @@ void OnDisplayChange(Window* window, int width, int height, int bitsPerPixel) {
 }  // namespace core
 
 WindowHandle CreateWindow(const WindowSpec& spec) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   auto w = std::make_unique<Window>();
   w->procedure = spec.procedure;
   w->clientWidth = std::max(1, spec.clientWidth);
@@ -179,17 +211,22 @@ bool IsWindow(WindowHandle window) {
 }
 
 void DestroyWindow(WindowHandle window) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window) || window->destroying) return;
   window->destroying = true;
   SendMessage(window, WM_DESTROY, 0, 0);
-  backend::DestroyNativeWindow(window);
-  core::ForgetWindowMessages(window);
-  auto& list = Registry().windows;
-  list.erase(std::remove_if(list.begin(), list.end(), [window](const auto& w) { return w.get() == window; }),
-             list.end());
+  if (window->isDialog) {
+    core::ReleaseDialog(window);
+  } else if (window->control && window->owner && !window->owner->isDialog) {
+    core::ReleaseTextField(window);
+  } else if (!window->control) {
+    backend::DestroyNativeWindow(window);
+  }
+  core::RemoveWindowRecord(window);
 }
 
 void ShowWindow(WindowHandle window, int command) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
   if (command == SW_HIDE) {
     window->visible = false;
@@ -214,12 +251,14 @@ void UpdateWindow(WindowHandle window) {
 }
 
 void SetWindowText(WindowHandle window, std::string_view textSjis) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
   window->titleUtf8 = Cp932ToUtf8(textSjis);
   backend::SetNativeTitle(window);
 }
 
 void SetClientSize(WindowHandle window, int width, int height) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
   window->clientWidth = std::max(1, width);
   window->clientHeight = std::max(1, height);
@@ -249,6 +288,7 @@ void SetTopmost(WindowHandle window, bool topmost) {
 }
 
 bool SetFullscreen(WindowHandle window, bool on) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return false;
   if (!backend::SetNativeFullscreen(window, on)) return false;
   window->fullscreen = on;
@@ -259,7 +299,9 @@ bool SetFullscreen(WindowHandle window, bool on) {
 bool IsFullscreen(WindowHandle window) { return IsWindow(window) && window->fullscreen; }
 
 void EnableWindow(WindowHandle window, bool enable) {
-  if (IsWindow(window)) window->enabled = enable;
+  if (!IsWindow(window) || window->enabled == enable) return;
+  window->enabled = enable;
+  if (window->control) backend::SyncNativeControl(window);
 }
 
 bool IsWindowEnabled(WindowHandle window) { return IsWindow(window) && window->enabled; }
@@ -269,6 +311,7 @@ bool IsForegroundWindow(WindowHandle window) {
 }
 
 void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
   Rect area = rect ? rect->Intersect(ClientRect(window)) : ClientRect(window);
   if (area.IsEmpty()) return;
@@ -295,6 +338,7 @@ bool GetUpdateRect(WindowHandle window, Rect* out) {
 }
 
 PaintInfo BeginPaint(WindowHandle window) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   PaintInfo info;
   if (!IsWindow(window)) return info;
   info.paintRect = window->update;
@@ -307,16 +351,25 @@ PaintInfo BeginPaint(WindowHandle window) {
   }
   window->update = Rect{};
   window->updateErase = false;
+  window->painting = true;
   return info;
 }
 
 void EndPaint(WindowHandle window, const PaintInfo& info) {
-  if (IsWindow(window) && !info.paintRect.IsEmpty()) backend::PresentNativeRect(window, info.paintRect);
+  OMBREL_ASSERT_WINDOW_THREAD();
+  if (!IsWindow(window)) return;
+  // What was copied in during painting is shown here, once, with the rest of
+  // the painted area.
+  Rect shown = info.paintRect.Union(window->paintDrawn).Intersect(ClientRect(window));
+  window->painting = false;
+  window->paintDrawn = Rect{};
+  if (!shown.IsEmpty()) backend::PresentNativeRect(window, shown);
 }
 
 ImageView GetWindowImage(WindowHandle window) { return IsWindow(window) ? window->Image() : ImageView{}; }
 
 void PresentWindowRect(WindowHandle window, const Rect& rect) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
   Rect area = rect.Intersect(ClientRect(window));
   if (!area.IsEmpty()) backend::PresentNativeRect(window, area);
@@ -324,6 +377,7 @@ void PresentWindowRect(WindowHandle window, const Rect& rect) {
 
 void BlitToWindow(WindowHandle window, int dstX, int dstY, int width, int height, const ImageView& source, int srcX,
                   int srcY) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window) || !source.bits) return;
   // Clip against the source, then the window.
   if (srcX < 0) { dstX -= srcX; width += srcX; srcX = 0; }
@@ -338,7 +392,12 @@ void BlitToWindow(WindowHandle window, int dstX, int dstY, int width, int height
   ImageView target = window->Image();
   for (int y = 0; y < height; ++y)
     std::memcpy(target.PixelAt(dstX, dstY + y), source.PixelAt(srcX, srcY + y), static_cast<size_t>(width) * 3);
-  backend::PresentNativeRect(window, Rect{dstX, dstY, dstX + width, dstY + height});
+  Rect drawn{dstX, dstY, dstX + width, dstY + height};
+  if (window->painting) {
+    window->paintDrawn = window->paintDrawn.Union(drawn);  // EndPaint shows it
+  } else {
+    backend::PresentNativeRect(window, drawn);
+  }
 }
 
 WindowDc::WindowDc(WindowHandle window) : window_(window), image_(GetWindowImage(window)) {}
@@ -349,7 +408,7 @@ WindowDc::~WindowDc() {
 
 void WindowDc::MarkDrawn(const Rect& rect) { drawn_ = drawn_.Union(rect); }
 
-LResult DefWindowProc(WindowHandle window, uint32_t id, WParam, LParam) {
+LResult DefWindowProc(WindowHandle window, uint32_t id, WParam wParam, LParam) {
   switch (id) {
     case WM_CLOSE:
       DestroyWindow(window);
@@ -357,12 +416,17 @@ LResult DefWindowProc(WindowHandle window, uint32_t id, WParam, LParam) {
     case WM_PAINT:
       ValidateRect(window, nullptr);
       return 0;
+    case WM_SYSKEYUP:
+      // F10 and an Alt pressed and let go on its own open the menu bar.
+      if (wParam == VK_F10 || (wParam == VK_MENU && Registry().loneAltReleased)) OpenMenuBar(window);
+      return 0;
     default:
       return 0;
   }
 }
 
 int16_t GetAsyncKeyState(WindowHandle window, unsigned virtualKey) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   backend::NotePoll();
   backend::DrainNativeEvents();
   if (!IsForegroundWindow(window)) return 0;
@@ -394,6 +458,7 @@ void DestroyCursor(CursorHandle cursor) {
 }
 
 void SetCursor(WindowHandle window, CursorHandle cursor) {
+  OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window) || window->cursor == cursor) return;
   window->cursor = cursor;
   backend::SetNativeCursor(window, cursor);

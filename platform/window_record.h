@@ -21,6 +21,10 @@ struct CursorImage {
   int hotY = 0;
 };
 
+struct Menu;
+struct DialogState;
+struct ControlState;
+
 struct Window {
   WindowProc procedure = nullptr;
   int clientWidth = 0;
@@ -36,6 +40,13 @@ struct Window {
   bool destroying = false;
   Rect update;  // empty = nothing to paint
   bool updateErase = false;
+  bool painting = false;  // between BeginPaint and EndPaint
+  Rect paintDrawn;        // copied in while painting, shown by EndPaint
+  bool isDialog = false;  // a dialog: controls, no backing image of its own
+  Menu* menu = nullptr;  // the menu bar, when one is attached
+  bool menuBarShown = true;  // false while hidden in full screen
+  DialogState* dialog = nullptr;  // the dialog's controls and result
+  ControlState* control = nullptr;  // a control of a dialog (owner = the dialog)
   std::vector<uint8_t> backing;  // the client picture, ImageView layout
   std::string titleUtf8;
   CursorHandle cursor = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/gtk_key_map.h"
 #include "platform/gtk/gtk_native_window.h"
+#include "platform/text_field.h"
 
 namespace platform {
 namespace gtk {
@@ -18,19 +19,41 @@ constexpr int kWheelNotch = 120;
 
 Window* WindowOf(gpointer data) { return static_cast<Window*>(data); }
 
+// A focused text field gets the key too, unless it is one of the keys that
+// end typing there (the field's procedure hears of those as WM_KEYDOWN);
+// while the input method composes, every key is the input method's.
+gboolean GoesToTextField(Window* window, const GdkEventKey* event) {
+  Window* field = FocusedTextField(window);
+  if (!field) return FALSE;
+  if (TextFieldComposing(field)) return TRUE;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_Escape: return FALSE;
+    default: return TRUE;
+  }
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  Window* window = WindowOf(data);
   unsigned vk = VirtualKeyForEvent(event);
   uint32_t character = CharacterForKeyval(event->keyval, (event->state & GDK_CONTROL_MASK) != 0);
-  if (vk != 0 || character != 0) core::OnKey(WindowOf(data), vk, true, character);
-  // Always handled: GTK's own F10, mnemonic and focus keys would otherwise
+  bool toField = GoesToTextField(window, event);
+  Window* field = FocusedTextField(window);
+  if ((vk != 0 || character != 0) && !(field && TextFieldComposing(field))) core::OnKey(window, vk, true, character);
+  // Otherwise always handled: GTK's own F10, mnemonic and focus keys would
   // act before the window procedure decides.
-  return TRUE;
+  return toField ? FALSE : TRUE;
 }
 
 gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+  Window* window = WindowOf(data);
   unsigned vk = VirtualKeyForEvent(event);
-  if (vk != 0) core::OnKey(WindowOf(data), vk, false, 0);
-  return TRUE;
+  bool toField = GoesToTextField(window, event);
+  if (vk != 0) core::OnKey(window, vk, false, 0);
+  return toField ? FALSE : TRUE;
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {

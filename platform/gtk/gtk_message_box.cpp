@@ -1,6 +1,6 @@
 // Message boxes as GTK message dialogs. The core runs the modal loop; the
-// dialog only records the answer for the loop to poll, and its close box
-// gives the box's negative answer.
+// dialog only records the answer (the response event itself ends the loop's
+// blocking wait), and its close box gives the box's negative answer.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -26,9 +26,6 @@ namespace {
 
 constexpr unsigned kButtonsMask = 0xF;
 constexpr unsigned kIconMask = 0xF0;
-// How long the modal loop may sleep between polls; GTK events end it sooner.
-constexpr uint64_t kPollWaitMicros = 20000;
-
 constexpr const char* kOkLabel = "OK";
 constexpr const char* kCancelLabel = "キャンセル";
 constexpr const char* kYesLabel = "はい";
@@ -139,8 +136,6 @@ bool PollNativeMessageBox(NativeMessageBox* box, int* answer) {
               boxes.end());
   return true;
 }
-
-uint64_t NativeMessageBoxWait(NativeMessageBox*) { return gtk::kPollWaitMicros; }
 
 }  // namespace backend
 }  // namespace platform

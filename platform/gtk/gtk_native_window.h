@@ -20,7 +20,10 @@ struct NativeWindow {
   GtkWidget* toplevel = nullptr;
   GtkWidget* box = nullptr;        // vertical: menu slot, then the drawing area
   GtkWidget* menuSlot = nullptr;   // the menu bar goes here
+  GtkWidget* overlay = nullptr;    // holds the area, text fields and (full screen) the bar
   GtkWidget* area = nullptr;       // the client area
+  GtkWidget* menuBar = nullptr;    // built from the window's menu model
+  bool menuDirty = false;          // the model changed while a menu was open
   cairo_surface_t* picture = nullptr;  // RGB24 mirror of Window::backing
   GdkCursor* cursor = nullptr;
   gulong monitorsChangedHandler = 0;
@@ -47,6 +50,15 @@ gboolean DrawClientArea(GtkWidget* area, cairo_t* cr, gpointer window);
 
 // Input (gtk_input.cpp): key, button, motion, wheel, focus, close, iconify.
 void ConnectInputSignals(Window* window);
+
+// Text fields over the picture (gtk_text_field.cpp): placed anew when the
+// area's placement changes; true while one is composing input-method text.
+void PlaceTextFields(Window* window);
+bool TextFieldComposing(Window* field);
+void SyncTextField(Window* field);
+
+// The menu bar (gtk_menu_bar.cpp) moves into the overlay in full screen.
+void PlaceMenuBar(Window* window);
 
 Placement PlacementFor(const Window* window, int areaWidth, int areaHeight);
 // Drawing-area coordinates to client pixels of the logical picture.

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/gtk_native_window.h"
+#include "platform/pixel_convert.h"
 
 namespace platform {
 namespace gtk {
@@ -17,9 +18,8 @@ void ConvertRect(Window* window, cairo_surface_t* picture, const Rect& rect) {
   unsigned char* data = cairo_image_surface_get_data(picture);
   int stride = cairo_image_surface_get_stride(picture);
   for (int y = rect.top; y < rect.bottom; ++y) {
-    const uint8_t* in = image.PixelAt(rect.left, y);
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride) + rect.left;
-    for (int x = 0; x < rect.Width(); ++x, in += 3) out[x] = (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
+    ConvertBgrToXrgb(image.PixelAt(rect.left, y), out, static_cast<size_t>(rect.Width()));
   }
   cairo_surface_mark_dirty_rectangle(picture, rect.left, rect.top, rect.Width(), rect.Height());
 }

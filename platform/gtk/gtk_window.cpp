@@ -34,6 +34,8 @@ void OnAreaRealize(GtkWidget* area, gpointer data) {
   if (native) gdk_window_set_cursor(gtk_widget_get_window(area), native->cursor);
 }
 
+void OnAreaAllocated(GtkWidget*, GdkRectangle*, gpointer data) { PlaceTextFields(static_cast<Window*>(data)); }
+
 void OnMonitorsChanged(GdkScreen* screen, gpointer data) {
   GdkRectangle geometry = PrimaryMonitorGeometry();
   GdkVisual* visual = gdk_screen_get_system_visual(screen);
@@ -80,14 +82,19 @@ void CreateNativeWindow(Window* window) {
   native->menuSlot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   native->area = gtk_drawing_area_new();
   gtk_widget_set_size_request(native->area, window->clientWidth, window->clientHeight);
+  // Widgets over the picture (text fields, the bar in full screen) lie in an
+  // overlay above the drawing area, which keeps its size.
+  native->overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(native->overlay), native->area);
   gtk_box_pack_start(GTK_BOX(native->box), native->menuSlot, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(native->box), native->area, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(native->box), native->overlay, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(native->toplevel), native->box);
   gtk_widget_show_all(native->box);
 
   g_signal_connect(native->toplevel, "realize", G_CALLBACK(gtk::OnToplevelRealize), window);
   g_signal_connect(native->area, "realize", G_CALLBACK(gtk::OnAreaRealize), window);
   g_signal_connect(native->area, "draw", G_CALLBACK(gtk::DrawClientArea), window);
+  g_signal_connect(native->area, "size-allocate", G_CALLBACK(gtk::OnAreaAllocated), window);
   gtk::ConnectInputSignals(window);
   if (GdkScreen* screen = gtk_widget_get_screen(native->toplevel))
     native->monitorsChangedHandler =
@@ -195,6 +202,7 @@ bool SetNativeFullscreen(Window* window, bool on) {
     CenterNativeWindow(window);
   }
   gtk_widget_queue_draw(native->area);
+  gtk::PlaceMenuBar(window);
   return true;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/encoding.h"
 #include "platform/headless/bmp_snapshot.h"
 #include "platform/headless/headless_config.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/queue_internal.h"
@@ -45,13 +47,13 @@ struct Action {
 
 struct State {
   Config config;
-  uint64_t virtualMicros = 0;
   std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
   std::vector<Action> actions;  // sorted; `next` is the first not yet fired
   size_t next = 0;
   std::vector<ScriptedEvent> answers;
   size_t nextAnswer = 0;
   int openBoxes = 0;
+  std::vector<uint64_t> wakeTimes;  // answers of the boxes and dialogs open now
   FILE* transcript = nullptr;
   bool draining = false;
   std::mutex wakeLock;
@@ -59,9 +61,11 @@ struct State {
   bool woken = false;
 };
 
+// Never freed: Wake may be called by a thread still running while exit()
+// destroys statics.
 State& S() {
-  static State state;
-  return state;
+  static State* state = new State;
+  return *state;
 }
 
 uint64_t LimitMicros() {
@@ -120,6 +124,7 @@ int FirstButton(unsigned type) { return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
 void Fire(const Action& action) {
   Window* window = core::FirstWindow();
   const ScriptedEvent& e = action.event;
+  if (FireServiceEvent(window, e, action.release)) return;
   int x = 0, y = 0;
   core::LastPointer(&x, &y);
   if (e.hasPosition) {
@@ -160,7 +165,7 @@ void Fire(const Action& action) {
     case Kind::Close:
       core::OnCloseRequest(window);
       break;
-    case Kind::Answer:
+    default:
       break;
   }
 }
@@ -172,7 +177,7 @@ uint64_t Now() {
     return s.config.clockStartMs * 1000ull +
            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
   }
-  return s.virtualMicros;
+  return VirtualNow();
 }
 
 // Ends the run once the time limit has passed, every scripted event due
@@ -189,13 +194,31 @@ void CheckLimit() {
 
 }  // namespace
 
+std::optional<ScriptedEvent> TakeNextAnswer() {
+  auto& s = S();
+  if (s.nextAnswer >= s.answers.size()) return std::nullopt;
+  return s.answers[s.nextAnswer++];
+}
+
+void AddWakeTime(uint64_t atMicros) { S().wakeTimes.push_back(atMicros); }
+
+void RemoveWakeTime(uint64_t atMicros) {
+  auto& times = S().wakeTimes;
+  auto at = std::find(times.begin(), times.end(), atMicros);
+  if (at != times.end()) times.erase(at);
+}
+
+uint64_t ScriptMicros(const ScriptedEvent& e) { return S().config.clockStartMs * 1000ull + e.atMs * 1000; }
+
 void Configure(const Config& config) {
   auto& s = S();
   s.config = config;
-  s.virtualMicros = config.clockStartMs * 1000ull;
+  ResetVirtualClock(config.clockStartMs * 1000ull, config.realtime);
   s.realStart = std::chrono::steady_clock::now();
   s.actions.clear();
   s.answers.clear();
+  s.next = 0;
+  s.nextAnswer = 0;
   int order = 0;
   for (const auto& e : config.events) {
     uint64_t at = config.clockStartMs * 1000ull + e.atMs * 1000;
@@ -227,13 +250,14 @@ void SleepMicros(uint64_t micros) {
   if (s.config.realtime) {
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
   } else {
-    s.virtualMicros += std::max<uint64_t>(micros, 10);
+    headless::AdvanceVirtualClock(headless::Now() + std::max<uint64_t>(micros, 10), false);
   }
   headless::CheckLimit();
 }
 
 void NotePoll() {
-  if (!S().config.realtime) S().virtualMicros += 10;
+  // Only the window thread moves the clock.
+  if (!S().config.realtime && core::OnWindowThread()) headless::NudgeVirtualClock(10);
 }
 
 void DrainNativeEvents() {
@@ -242,6 +266,7 @@ void DrainNativeEvents() {
   s.draining = true;
   uint64_t now = headless::Now();
   while (s.next < s.actions.size() && s.actions[s.next].atMicros <= now) headless::Fire(s.actions[s.next++]);
+  headless::FireDueDialogAnswers(now);
   s.draining = false;
   headless::CheckLimit();
 }
@@ -251,13 +276,14 @@ void WaitForNativeEvents(uint64_t timeoutMicros) {
   uint64_t now = headless::Now();
   uint64_t until = now + timeoutMicros;
   if (s.next < s.actions.size()) until = std::min(until, std::max(now, s.actions[s.next].atMicros));
+  for (uint64_t answerAt : s.wakeTimes) until = std::min(until, std::max(now, answerAt));
   until = std::min(until, headless::LimitMicros());
   if (s.config.realtime) {
     std::unique_lock guard(s.wakeLock);
     s.wakeSignal.wait_for(guard, std::chrono::microseconds(until > now ? until - now : 0), [&] { return s.woken; });
     s.woken = false;
   } else {
-    s.virtualMicros = std::max(s.virtualMicros, until);
+    headless::AdvanceVirtualClock(until, true);
   }
   DrainNativeEvents();
 }
@@ -269,6 +295,7 @@ void Wake() {
     s.woken = true;
   }
   s.wakeSignal.notify_all();
+  headless::WakeVirtualClock();
 }
 
 void CreateNativeWindow(Window*) {}
@@ -331,12 +358,12 @@ NativeMessageBox* OpenNativeMessageBox(Window*, const std::string& textUtf8, con
                                        unsigned type) {
   auto& s = S();
   auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::FirstButton(type), headless::Now()};
-  if (s.nextAnswer < s.answers.size()) {
-    const auto& e = s.answers[s.nextAnswer++];
-    if (headless::BoxHasButton(type, e.answer)) box->answer = e.answer;
-    box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, s.config.clockStartMs * 1000ull + e.atMs * 1000);
+  if (auto e = headless::TakeNextAnswer()) {
+    if (headless::BoxHasButton(type, e->answer)) box->answer = e->answer;
+    box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, headless::ScriptMicros(*e));
   }
   ++s.openBoxes;
+  headless::AddWakeTime(box->answerAtMicros);
   return box;
 }
 
@@ -353,13 +380,9 @@ bool PollNativeMessageBox(NativeMessageBox* box, int* answer) {
     std::fflush(s.transcript);
   }
   --s.openBoxes;
+  headless::RemoveWakeTime(box->answerAtMicros);
   delete box;
   return true;
-}
-
-uint64_t NativeMessageBoxWait(NativeMessageBox* box) {
-  uint64_t now = headless::Now();
-  return box->answerAtMicros > now ? box->answerAtMicros - now : 0;
 }
 
 void BeforeExit(int) {

@@ -13,7 +13,8 @@
 namespace platform::headless {
 
 struct ScriptedEvent {
-  enum class Kind { Click, RightClick, Key, KeyDown, KeyUp, Move, Wheel, Close, Answer };
+  enum class Kind { Click, RightClick, Key, KeyDown, KeyUp, Move, Wheel, Close, Answer, Menu, Text, Control };
+  enum class MenuAction { Open, Close, Pick };
   uint64_t atMs = 0;
   Kind kind = Kind::Click;
   bool hasPosition = false;
@@ -22,11 +23,15 @@ struct ScriptedEvent {
   std::vector<unsigned> keys;  // modifiers first, the key last
   int wheelNotches = 0;
   int answer = 0;  // IDOK, IDCANCEL, IDYES or IDNO
+  MenuAction menuAction = MenuAction::Pick;
+  int id = 0;        // the menu command or the control
+  std::string text;  // typed text, or the control's new value (UTF-8)
 };
 
 // One event a line: "<ms> click [x y]", "rclick [x y]", "key NAME",
 // "keydown NAME", "keyup NAME", "move x y", "wheel N", "close",
-// "answer ok|cancel|yes|no". Blank lines and lines starting with '#' are
+// "answer ok|cancel|yes|no" (the next message box or dialog), "menu open",
+// "menu close", "menu ID", "text STRING", "control ID VALUE". Blank lines and lines starting with '#' are
 // skipped. Nothing (and `error` set) on a malformed line.
 std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std::string* error);
 // Key names as the events file spells them ("a", "enter", "ctrl+a", "f10").

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/headless/headless_config.h"
 #include "platform/startup.h"
 #include "platform/window.h"
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
     "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
     "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n"
-    "                       [--local-time YYYY-MM-DDTHH:MM:SS]\n";
+    "                       [--local-time YYYY-MM-DDTHH:MM:SS] [--dump-menu FILE]\n";
 
 // Every numeric variable that is not 0 as "%N=value" and every string
 // variable that is not empty as "$N=text" (UTF-8), one a line.
@@ -35,6 +36,15 @@ void DumpVariables(const std::string& path) {
     if (numVars[i] != 0) std::fprintf(out, "%%%d=%d\n", i, numVars[i]);
   for (int i = 0; i < kVariableCount; ++i)
     if (!strVars[i].empty()) std::fprintf(out, "$%d=%s\n", i, platform::Cp932ToUtf8(strVars[i].c_str()).c_str());
+  std::fclose(out);
+}
+
+// The main window's menu bar at exit, as platform::DumpMenu writes it.
+void DumpMenuBar(const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return;
+  platform::WindowHandle window = mainWindow ? mainWindow->window : nullptr;
+  std::fputs(platform::DumpMenu(platform::GetMenu(window)).c_str(), out);
   std::fclose(out);
 }
 
@@ -109,6 +119,9 @@ int main(int argc, char** argv) {
     } else if (option == "--dump-variables") {
       std::string path = AbsolutePath(value());
       platform::AddExitHook([path](int) { DumpVariables(path); });
+    } else if (option == "--dump-menu") {
+      std::string path = AbsolutePath(value());
+      platform::AddExitHook([path](int) { DumpMenuBar(path); });
     } else if (option == "--help" || option == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

@@ -124,6 +124,26 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       else if (words[2] == "yes") e.answer = IDYES;
       else if (words[2] == "no") e.answer = IDNO;
       else return fail("expected ok, cancel, yes or no");
+    } else if (kind == "menu") {
+      e.kind = ScriptedEvent::Kind::Menu;
+      if (args != 1) return fail("expected open, close or a menu command");
+      if (words[2] == "open") e.menuAction = ScriptedEvent::MenuAction::Open;
+      else if (words[2] == "close") e.menuAction = ScriptedEvent::MenuAction::Close;
+      else if (!ParseNumber(words[2], &e.id)) return fail("expected open, close or a menu command");
+    } else if (kind == "text" || kind == "control") {
+      e.kind = kind == "text" ? ScriptedEvent::Kind::Text : ScriptedEvent::Kind::Control;
+      size_t first = 2;
+      if (kind == "control") {
+        if (args < 2 || !ParseNumber(words[2], &e.id)) return fail("expected a control and a value");
+        first = 3;
+      } else if (args < 1) {
+        return fail("expected the text");
+      }
+      // The rest of the line as it is, blanks inside included.
+      size_t from = static_cast<size_t>(words[first].data() - line.data());
+      std::string_view rest = line.substr(from);
+      while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+      e.text = std::string(rest);
     } else {
       return fail("unknown event");
     }

@@ -91,6 +91,22 @@ TEST_F(QueueTest, PaintIsOneMessageWhileTheRegionExists) {
   EXPECT_EQ(Drain(), std::vector<uint32_t>{});
 }
 
+TEST_F(QueueTest, MovesMergeAtTheTailOnly) {
+  for (int i = 0; i < 1000; ++i) core::OnMouseMove(window, i, 1);
+  core::OnMouseButton(window, VK_LBUTTON, true, 5, 5);
+  core::OnMouseMove(window, 6, 6);
+  core::OnMouseMove(window, 7, 7);
+  SetTimer(window, 4, 1);
+  Sleep(1);
+  EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_TIMER}));
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ(received[0].lParam, MakeLParam(999, 1));
+  EXPECT_EQ(received[2].lParam, MakeLParam(7, 7));
+  KillTimer(window, 4);
+  core::OnMouseButton(window, VK_LBUTTON, false, 5, 5);
+  Drain();
+}
+
 TEST_F(QueueTest, TimerNeverBuildsABacklog) {
   SetTimer(window, 7, 30);
   Sleep(1000);  // many periods pass while nobody pumps

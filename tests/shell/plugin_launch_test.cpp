@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/headless/headless_config.h"
 #include "platform/launch.h"
 #include "platform/window.h"
@@ -90,9 +91,9 @@ TEST(PluginLaunch, WinexecWithoutWaitReturnsAtOnce) {
 class WinexecWait : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::headless::Config config;
-    config.realtime = true;  // the launched programs run in real time
-    platform::headless::Configure(config);
+    // The virtual clock: the watcher holds it while the program runs, so
+    // its report arrives at the moment it was started.
+    platform::headless::Configure(platform::headless::Config{});
     mainWindow = &application;
     platform::WindowSpec spec;
     spec.procedure = MainWindowProc;
@@ -111,8 +112,10 @@ class WinexecWait : public ::testing::Test {
 TEST_F(WinexecWait, GoOnOrTheProgramsEndEndsTheWait) {
   WriteScript("goon.sh", "sleep 0.05; echo 1034 >&$OMBREL_NOTIFY_FD; sleep 1");
   WriteScript("silent.sh", "sleep 0.05");
+  uint32_t started = platform::TimeGetTime();
   RunProgram("goon.sh", 1);
   EXPECT_EQ(application.lastMessage, kWinexecGoOn);
+  EXPECT_LT(platform::TimeGetTime() - started, 20u) << "the program's real run took no virtual time";
   RunProgram("silent.sh", 1);
   EXPECT_EQ(application.lastMessage, kWinexecGoOn);
   RunProgram("no-such-program.exe", 1);  // returns at once

@@ -1,0 +1,187 @@
+// Menus, dialogs and text fields without a display: they exist as the core's
+// models; scripted events open, pick and close menus, answer dialogs, set
+// their controls and type into the focused text field.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/dialog_model.h"
+#include "platform/encoding.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/input.h"
+#include "platform/menu_model.h"
+#include "platform/message_box.h"
+#include "platform/queue_internal.h"
+#include "platform/text_field.h"
+
+namespace platform {
+namespace headless {
+
+struct PendingAnswer {
+  Window* dialog;
+  uint64_t atMicros;
+  int answer;
+};
+
+struct Services {
+  bool menuOpen = false;  // the bar, opened by a key or a "menu open" event
+  std::vector<PendingAnswer> answers;
+};
+
+Services& V() {
+  static Services services;
+  return services;
+}
+
+void SetMenuOpen(bool open) {
+  auto& v = V();
+  if (v.menuOpen == open) return;
+  v.menuOpen = open;
+  core::NoteMenuOpen(open);
+}
+
+namespace {
+
+// Removes the last character (one or two bytes) of Shift-JIS text.
+void EraseLastCharacter(std::string* text) {
+  size_t i = 0, last = 0;
+  while (i < text->size()) {
+    last = i;
+    i += IsSjisLeadByte(static_cast<unsigned char>((*text)[i])) && i + 1 < text->size() ? 2 : 1;
+  }
+  if (!text->empty()) text->resize(last);
+}
+
+void SetControl(Window* dialog, const ScriptedEvent& e) {
+  Window* control = GetDlgItem(dialog, e.id);
+  ControlState* c = core::ControlOf(control);
+  if (!c) return;
+  switch (c->kind) {
+    case ControlKind::Button:
+    case ControlKind::DefaultButton:
+      core::OnControlClicked(control);
+      break;
+    case ControlKind::Edit:
+      core::OnControlText(control, Utf8ToCp932(e.text));
+      break;
+    default:
+      core::OnControlValue(control, std::atoi(e.text.c_str()));
+      break;
+  }
+}
+
+}  // namespace
+
+bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) {
+  using Kind = ScriptedEvent::Kind;
+  auto& v = V();
+  switch (e.kind) {
+    case Kind::Menu:
+      if (e.menuAction == ScriptedEvent::MenuAction::Open) {
+        if (IsMenuBarShown(mainWindow)) SetMenuOpen(true);
+      } else {
+        SetMenuOpen(false);
+        if (e.menuAction == ScriptedEvent::MenuAction::Pick) core::PickMenuItem(mainWindow, static_cast<unsigned>(e.id));
+      }
+      return true;
+    case Kind::Text:
+      if (Window* field = FocusedTextField(mainWindow))
+        core::OnControlText(field, field->control->textSjis + Utf8ToCp932(e.text));
+      return true;
+    case Kind::Control: {
+      std::vector<WindowHandle> open = OpenDialogs();
+      if (!open.empty()) SetControl(open.back(), e);
+      return true;
+    }
+    case Kind::Key:
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+    case Kind::Click:
+    case Kind::RightClick:
+      if (v.menuOpen) {
+        // An open menu takes the keyboard and the mouse; Esc or a click closes it.
+        bool esc = std::find(e.keys.begin(), e.keys.end(), VK_ESCAPE) != e.keys.end();
+        if (!release && (esc || e.kind == Kind::Click || e.kind == Kind::RightClick)) SetMenuOpen(false);
+        return true;
+      }
+      // A focused text field types the key's character, or takes one back
+      // for Backspace; the key messages still go to the field's procedure.
+      if (Window* field = FocusedTextField(mainWindow); field && !release && e.kind != Kind::KeyUp && !e.keys.empty()) {
+        std::string text = field->control->textSjis;
+        bool shift = std::find(e.keys.begin(), e.keys.end(), VK_SHIFT) != e.keys.end();
+        bool ctrl = std::find(e.keys.begin(), e.keys.end(), VK_CONTROL) != e.keys.end();
+        uint32_t typed = core::CharacterForKey(e.keys.back(), shift, ctrl);
+        if (e.keys.back() == VK_BACK) EraseLastCharacter(&text);
+        else if (typed >= 0x20 && typed < 0x7F) text.push_back(static_cast<char>(typed));
+        core::OnControlText(field, text);
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void FireDueDialogAnswers(uint64_t nowMicros) {
+  auto& answers = V().answers;
+  for (size_t i = 0; i < answers.size();) {
+    PendingAnswer a = answers[i];
+    if (a.atMicros > nowMicros) {
+      ++i;
+      continue;
+    }
+    answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
+    RemoveWakeTime(a.atMicros);
+    if (!IsDialog(a.dialog)) continue;
+    // As a press of the dialog's OK or Cancel button.
+    Window* button = GetDlgItem(a.dialog, a.answer);
+    PostMessage(a.dialog, WM_COMMAND, MakeWParam(static_cast<unsigned>(a.answer), BN_CLICKED),
+                reinterpret_cast<LParam>(button));
+  }
+}
+
+}  // namespace headless
+
+namespace backend {
+
+void RefreshNativeMenu(Window* window) {
+  if (!IsMenuBarShown(window)) headless::SetMenuOpen(false);
+}
+
+void OpenNativeMenuBar(Window*) { headless::SetMenuOpen(true); }
+
+void CreateNativeDialog(Window* dialog) {
+  auto e = headless::TakeNextAnswer();
+  if (!e || (e->answer != IDOK && e->answer != IDCANCEL)) return;
+  uint64_t at = std::max(headless::VirtualNow(), headless::ScriptMicros(*e));
+  headless::V().answers.push_back(headless::PendingAnswer{dialog, at, e->answer});
+  headless::AddWakeTime(at);
+}
+
+void DestroyNativeDialog(Window* dialog) {
+  auto& answers = headless::V().answers;
+  for (size_t i = 0; i < answers.size();) {
+    if (answers[i].dialog == dialog) {
+      headless::RemoveWakeTime(answers[i].atMicros);
+      answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void ShowNativeDialog(Window* dialog, bool show) { dialog->visible = show; }
+void PlaceNativeDialog(Window*) {}
+void SyncNativeControl(Window*) {}
+
+void FocusNativeControl(Window* control) {
+  if (IsTextField(control)) core::NoteTextFieldFocus(control, true);
+}
+
+void CreateNativeTextField(Window*, const std::string&, int, int) {}
+void DestroyNativeTextField(Window*) {}
+
+}  // namespace backend
+}  // namespace platform
