@@ -36,13 +36,20 @@ Sprite* SurfaceOfHandle(OmbrelHDC handle) {
   return nullptr;
 }
 
+// The window's drawing handle, or the window itself (OmbrGetWindow) standing
+// in for the context a plug-in would take of it.
+bool IsWindowHandle(OmbrelHDC handle) {
+  return mainWindow && handle != nullptr &&
+         (handle == PluginWindowHandle() || reinterpret_cast<void*>(handle) == static_cast<void*>(mainWindow->window));
+}
+
 // BitBlt (source copy) of a whole image to (0, 0) of a handle's picture;
 // the window shows it at once.
 void BlitImageToHandle(OmbrelHDC handle, const Sprite& image) {
   if (!image.HasImage()) return;
   if (Sprite* target = SurfaceOfHandle(handle)) {
     BitBlt(&target->dib, 0, 0, image.dib.width, image.dib.height, &image.dib, 0, 0);
-  } else if (handle == PluginWindowHandle() && mainWindow) {
+  } else if (IsWindowHandle(handle)) {
     // Any depth goes through a 24-bit copy first, as the window takes 24 bits.
     Dib copy;
     if (!copy.CreateEmptyDib(image.dib.width, image.dib.height, 24)) return;

@@ -123,8 +123,9 @@ int OmbrDoEvents(void);
 OmbrelHWND OmbrGetWindow(void);
 void OmbrGetWindowSize(int* width, int* height);
 /* Handles of the displayed picture (destination) and of the next picture
- * (source), for BltSpriteTo and BltBGTo; the window handle effect plug-ins
- * receive is accepted too and draws on the window at once. */
+ * (source), for BltSpriteTo and BltBGTo. The window handle effect plug-ins
+ * receive, and the main window from OmbrGetWindow cast to OmbrelHDC, are
+ * accepted too: they draw on the window at once. */
 OmbrelHDC OmbrGetDestDC(void);
 OmbrelHDC OmbrGetSrcDC(void);
 /* The current text face (Shift-JIS) into `name` (at least 256 bytes); its

@@ -15,12 +15,11 @@
 
 static FILE* logFile;
 static OmbrelHWND givenWindow;
-static OmbrelHDC windowDc;
 
 static OmbrelHDC Handle(char which) {
   if (which == 'd') return OmbrGetDestDC();
   if (which == 's') return OmbrGetSrcDC();
-  return windowDc;
+  return (OmbrelHDC)OmbrGetWindow();
 }
 
 static void Dib(const char* spec) {
