@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "graphics/color_ref.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
@@ -120,7 +124,16 @@ void QuakeScreenY(int32_t amplitude, int32_t durationMs) {
 
 void BrightenBytes(uint8_t* bytes, size_t count, int amount) {
   const unsigned add = static_cast<unsigned>(std::clamp(amount, 0, 255));
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+#if defined(__x86_64__)
+  // A saturating add is exactly the clamp at 255.
+  const __m128i step = _mm_set1_epi8(static_cast<char>(add));
+  for (; i + 16 <= count; i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(bytes + i);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), step));
+  }
+#endif
+  for (; i < count; ++i) {
     const unsigned v = bytes[i] + add;
     bytes[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
   }

@@ -2,6 +2,7 @@
 // tools, in process: number coverage through a stand-in text renderer, the
 // gradient's edge cases, both stretch modes, shake offsets, layer timer
 // turns and Finalize rounds, the export clamps and the font strip's layout.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "graphics/layer_state.h"
 #include "graphics/overlays.h"
 #include "graphics/screen_effects.h"
+#include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
 #include "platform/glyph_rasterizer.h"
@@ -341,6 +343,46 @@ TEST(ImageToolsTest, MaskValuesAndCrop) {
   Dib black640;
   ASSERT_TRUE(black640.CreateEmptyDib(640, 480, 24));
   EXPECT_EQ(GrpTestReport(black640, "k"), "\"k\" \x89\xF0\x90\xCD\x8C\x8B\x89\xCA\r\n0 = 921600\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The vector tint gives the plain loop's bytes for every grey sum and a
+// spread of tints, in whole-screen and row passes.
+TEST(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
+  gfxtest::PrepareGraphics(766, 3);
+  Sprite vector, plain;
+  gfxtest::MakeSurface(vector, 766, 3, kBlackPixel);
+  uint32_t seed = 12345;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 766; ++x) {
+      seed = seed * 1103515245 + 12345;
+      const Bgr every{static_cast<uint8_t>(std::min(x, 255)), static_cast<uint8_t>(std::clamp(x - 255, 0, 255)),
+                      static_cast<uint8_t>(std::clamp(x - 510, 0, 255))};
+      gfxtest::SetPixel(vector, x, y,
+                        y == 0 ? every : Bgr{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)});
+    }
+  plain.CreateSurface(766, 3, 24);
+  const int32_t savedMono = monoMode;
+  monoMode = 1;
+  for (int tint : {0, 1, 127, 128, 200, 254, 255}) {
+    for (auto [left, width] : {std::pair{0, 766}, std::pair{5, 700}}) {
+      monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
+      std::memcpy(plain.dib.bits, vector.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3);
+      Sprite copy;
+      copy.CreateSurface(766, 3, 24);
+      std::memcpy(copy.dib.bits, vector.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3);
+      UseVectorScreenFilters(false);
+      ApplyScreenFilters(&plain.dib, left, 0, width, 3);
+      UseVectorScreenFilters(true);
+      ApplyScreenFilters(&copy.dib, left, 0, width, 3);
+      EXPECT_EQ(std::memcmp(plain.dib.bits, copy.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3), 0)
+          << "tint " << tint << " left " << left;
+    }
+  }
+  monoMode = savedMono;
 }
 
 }  // namespace
