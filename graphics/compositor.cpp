@@ -5,6 +5,7 @@
 
 #include "graphics/bit_blt.h"
 #include "graphics/compositor_seams.h"
+#include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// Layer plug-in slots a "*n" sprite can name.
-constexpr int kLayerSlotCount = 32;
 constexpr int kLowSpriteLimit = 10;  // sprites below this go with an erased text window
 
 bool TextWindowErased() { return *compositorSeams.textWindowErased != 0; }
@@ -83,12 +82,11 @@ void DrawBackground(int left, int top, int width, int height) {
 }
 
 void DrawLayerSprite(int n, const InclusiveRect& clip) {
-  const char* digits = spriteNames[n] + 1;
-  const long slot = std::strtol(digits, nullptr, 10);
-  if (slot < 0 || slot >= kLayerSlotCount) return;
+  const int slot = LayerSlotOfSprite(n);
+  if (slot < 0) return;
   // The layer is handed the clip with its right and bottom edge excluded,
   // never reaching past the pixel block it writes into.
-  compositorSeams.drawLayer(static_cast<int>(slot), newSurface.dib.bits, std::max(clip.left, 0),
+  compositorSeams.drawLayer(slot, newSurface.dib.bits, std::max(clip.left, 0),
                             std::max(clip.top, 0), std::min(clip.right, screenWidth),
                             std::min(clip.bottom, screenHeight));
 }

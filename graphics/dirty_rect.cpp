@@ -57,3 +57,5 @@ void AddSprite2DirtyRect(int n) {
 }
 
 void ClearDirtyRect() { dirtyRect = InclusiveRect{}; }
+
+void AddWholeScreenDirtyRect() { AddDirtyRect(0, 0, screenWidth - 1, screenHeight - 1); }

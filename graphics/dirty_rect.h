@@ -19,6 +19,8 @@ void AddSpriteDirtyRect(int n);
 // The square around second-kind sprite n's centre that any angle can cover.
 void AddSprite2DirtyRect(int n);
 void ClearDirtyRect();
+// The whole screen pending.
+void AddWholeScreenDirtyRect();
 inline bool IsDirtyRectEmpty() {
   return dirtyRect.left == 0 && dirtyRect.top == 0 && dirtyRect.right == 0 && dirtyRect.bottom == 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/dirty_rect.h"
+#include "graphics/overlays.h"
 #include "graphics/screen_filters.h"
 #include "shell/main_window.h"
 
@@ -74,4 +75,6 @@ void ResetLayerState() {
   }
   monoMode = 0;
   negaMode = 0;
+  ClearBarOverlays();
+  ClearNumberOverlays();
 }

@@ -55,5 +55,5 @@ int StandingSlotForLetter(char letter);
 // screen size.
 void ApplyScriptLoadLayerDefaults();
 // A reset: no sprite, standing image or hiding left, the background "black",
-// nothing pending, no screen filter.
+// nothing pending, no screen filter, no bar or number overlay.
 void ResetLayerState();

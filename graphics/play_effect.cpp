@@ -111,7 +111,7 @@ void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, 
   }
   if (!row->commonEnd) {
     PauseAfterEffect();
-    AddDirtyRect(0, 0, screenWidth - 1, screenHeight - 1);
+    AddWholeScreenDirtyRect();
     return;
   }
   ShowNewRect(this, r);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/bit_blt.h"
+#include "graphics/color_ref.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effects.h"
@@ -31,8 +32,6 @@ constexpr const char* kTooManyImagePlugins =
 
 constexpr int32_t kHumanzMax = 999;
 constexpr size_t kHumanOrderBytes = kStandingOrderSize - 1;
-constexpr uint32_t kColorRefBlack = 0x000000;
-constexpr uint32_t kColorRefWhite = 0xFFFFFF;
 
 struct NamedColor {
   const char* name;
@@ -46,12 +45,6 @@ struct TransModeWord {
 };
 constexpr TransModeWord kTransModeWords[] = {
     {"leftup", kTransKeyTopLeft}, {"copy", kTransOpaque}, {"alpha", kTransColourAndMask}};
-
-// 0xRRGGBB as the fills take it, 0x00BBGGRR.
-uint32_t ColorRefFromRgb(int32_t rgb) {
-  const uint32_t red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-  return red | (green << 8) | (blue << 16);
-}
 
 const NamedColor* FindBackgroundColor(const char* word) {
   for (const NamedColor& color : kBackgroundColors) {
@@ -208,7 +201,7 @@ void CommandHumanOrder() {
   const size_t n = std::min(std::strlen(order.c_str()), kHumanOrderBytes);
   std::memcpy(standingOrder, order.data(), n);
   standingOrder[n] = '\0';
-  AddDirtyRect(0, 0, screenWidth - 1, screenHeight - 1);
+  AddWholeScreenDirtyRect();
   ReadEffectOperand();
 }
 

@@ -3,6 +3,11 @@
 #include "graphics/screen_filters.h"
 
 #include <algorithm>
+#include <array>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/dib.h"
 #include "graphics/multiply_table.h"
@@ -19,7 +24,15 @@ constexpr int kNegativeBeforeTint = 1;
 constexpr int kNegativeAfterTint = 2;
 
 void InvertBytes(uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(255 - bytes[i]);
+  size_t i = 0;
+#if defined(__x86_64__)
+  const __m128i ones = _mm_set1_epi8(-1);
+  for (; i + 16 <= count; i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(bytes + i);
+    _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), ones));
+  }
+#endif
+  for (; i < count; ++i) bytes[i] = static_cast<uint8_t>(255 - bytes[i]);
 }
 
 // The grey level times each tint channel, looked up once per call.
@@ -38,7 +51,175 @@ void BuildTintTables(TintTables& tables) {
   }
 }
 
+bool vectorFiltersAllowed = true;
+
+#if defined(__x86_64__)
+// Sixteen pixels (48 bytes) at a time: the bytes are split into blue, green
+// and red planes, the grey level and tint computed in 16-bit lanes with the
+// exact forms of the table (s / 3 = s * 21846 >> 16 for s <= 765, and
+// T[a][x] = a * x * 0x8081 >> 23), and the planes woven back.
+using ShuffleMask = std::array<int8_t, 16>;
+
+// Plane `plane`'s byte for lane j (0..15) taken from register `part` (0..2) of
+// a 48-byte block, or -1 (zero) when it lies in another register.
+constexpr ShuffleMask SplitMask(int plane, int part) {
+  ShuffleMask mask{};
+  for (int j = 0; j < 16; ++j) {
+    const int at = 3 * j + plane - 16 * part;
+    mask[j] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -1);
+  }
+  return mask;
+}
+// Output register `part`'s byte p taken from plane `plane`, or -1.
+constexpr ShuffleMask WeaveMask(int plane, int part) {
+  ShuffleMask mask{};
+  for (int p = 0; p < 16; ++p) {
+    const int q = 16 * part + p;
+    mask[p] = static_cast<int8_t>(q % 3 == plane ? q / 3 : -1);
+  }
+  return mask;
+}
+template <int plane, int part>
+constexpr ShuffleMask kSplit = SplitMask(plane, part);
+template <int plane, int part>
+constexpr ShuffleMask kWeave = WeaveMask(plane, part);
+
+__attribute__((target("ssse3"))) inline __m128i Shuffle(__m128i v, const ShuffleMask& mask) {
+  return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+}
+
+template <int plane>
+__attribute__((target("ssse3"))) inline __m128i Plane(__m128i a, __m128i b, __m128i c) {
+  return _mm_or_si128(_mm_or_si128(Shuffle(a, kSplit<plane, 0>), Shuffle(b, kSplit<plane, 1>)),
+                      Shuffle(c, kSplit<plane, 2>));
+}
+
+template <int part>
+__attribute__((target("ssse3"))) inline __m128i Weave(__m128i blue, __m128i green, __m128i red) {
+  return _mm_or_si128(_mm_or_si128(Shuffle(blue, kWeave<0, part>), Shuffle(green, kWeave<1, part>)),
+                      Shuffle(red, kWeave<2, part>));
+}
+
+__attribute__((target("ssse3"))) inline __m128i TintLane(__m128i grey, __m128i tint) {
+  const __m128i product = _mm_mullo_epi16(grey, tint);
+  return _mm_srli_epi16(_mm_mulhi_epu16(product, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("ssse3"))) size_t TintPixelsSsse3(uint8_t* pixels, size_t count, int blue, int green, int red) {
+  const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
+  const __m128i tintB = _mm_set1_epi16(static_cast<short>(blue)), tintG = _mm_set1_epi16(static_cast<short>(green)),
+                tintR = _mm_set1_epi16(static_cast<short>(red));
+  size_t done = 0;
+  for (; done + 16 <= count; done += 16, pixels += 48) {
+    auto* block = reinterpret_cast<__m128i*>(pixels);
+    const __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1), c = _mm_loadu_si128(block + 2);
+    const __m128i pb = Plane<0>(a, b, c), pg = Plane<1>(a, b, c), pr = Plane<2>(a, b, c);
+    __m128i grey[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i wb = half ? _mm_unpackhi_epi8(pb, zero) : _mm_unpacklo_epi8(pb, zero);
+      const __m128i wg = half ? _mm_unpackhi_epi8(pg, zero) : _mm_unpacklo_epi8(pg, zero);
+      const __m128i wr = half ? _mm_unpackhi_epi8(pr, zero) : _mm_unpacklo_epi8(pr, zero);
+      grey[half] = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(wb, wg), wr), third);
+    }
+    const __m128i ob = _mm_packus_epi16(TintLane(grey[0], tintB), TintLane(grey[1], tintB));
+    const __m128i og = _mm_packus_epi16(TintLane(grey[0], tintG), TintLane(grey[1], tintG));
+    const __m128i orr = _mm_packus_epi16(TintLane(grey[0], tintR), TintLane(grey[1], tintR));
+    _mm_storeu_si128(block, Weave<0>(ob, og, orr));
+    _mm_storeu_si128(block + 1, Weave<1>(ob, og, orr));
+    _mm_storeu_si128(block + 2, Weave<2>(ob, og, orr));
+  }
+  return done;
+}
+
+// The same in both 128-bit halves of AVX2 registers: two 48-byte blocks at
+// once, the first block in the low halves and the next in the high ones.
+__attribute__((target("avx2"))) inline __m256i Shuffle(__m256i v, const ShuffleMask& mask) {
+  return _mm256_shuffle_epi8(
+      v, _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data()))));
+}
+
+template <int plane>
+__attribute__((target("avx2"))) inline __m256i Plane(__m256i a, __m256i b, __m256i c) {
+  return _mm256_or_si256(_mm256_or_si256(Shuffle(a, kSplit<plane, 0>), Shuffle(b, kSplit<plane, 1>)),
+                         Shuffle(c, kSplit<plane, 2>));
+}
+
+template <int part>
+__attribute__((target("avx2"))) inline __m256i Weave(__m256i blue, __m256i green, __m256i red) {
+  return _mm256_or_si256(_mm256_or_si256(Shuffle(blue, kWeave<0, part>), Shuffle(green, kWeave<1, part>)),
+                         Shuffle(red, kWeave<2, part>));
+}
+
+__attribute__((target("avx2"))) inline __m256i TintLane(__m256i grey, __m256i tint) {
+  const __m256i product = _mm256_mullo_epi16(grey, tint);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadPair(const uint8_t* low, const uint8_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+__attribute__((target("avx2"))) inline void StorePair(uint8_t* low, uint8_t* high, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+}
+
+__attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t count, int blue, int green, int red) {
+  const __m256i zero = _mm256_setzero_si256(), third = _mm256_set1_epi16(21846);
+  const __m256i tintB = _mm256_set1_epi16(static_cast<short>(blue));
+  const __m256i tintG = _mm256_set1_epi16(static_cast<short>(green));
+  const __m256i tintR = _mm256_set1_epi16(static_cast<short>(red));
+  size_t done = 0;
+  for (; done + 32 <= count; done += 32, pixels += 96) {
+    uint8_t* next = pixels + 48;
+    const __m256i a = LoadPair(pixels, next), b = LoadPair(pixels + 16, next + 16), c = LoadPair(pixels + 32, next + 32);
+    const __m256i pb = Plane<0>(a, b, c), pg = Plane<1>(a, b, c), pr = Plane<2>(a, b, c);
+    const __m256i greyLow = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(pb, zero), _mm256_unpacklo_epi8(pg, zero)),
+                         _mm256_unpacklo_epi8(pr, zero)),
+        third);
+    const __m256i greyHigh = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(pb, zero), _mm256_unpackhi_epi8(pg, zero)),
+                         _mm256_unpackhi_epi8(pr, zero)),
+        third);
+    // Unpack and pack work within each half, so the lanes come back in order.
+    const __m256i ob = _mm256_packus_epi16(TintLane(greyLow, tintB), TintLane(greyHigh, tintB));
+    const __m256i og = _mm256_packus_epi16(TintLane(greyLow, tintG), TintLane(greyHigh, tintG));
+    const __m256i orr = _mm256_packus_epi16(TintLane(greyLow, tintR), TintLane(greyHigh, tintR));
+    StorePair(pixels, next, Weave<0>(ob, og, orr));
+    StorePair(pixels + 16, next + 16, Weave<1>(ob, og, orr));
+    StorePair(pixels + 32, next + 32, Weave<2>(ob, og, orr));
+  }
+  return done;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
+#if defined(__x86_64__)
+  // The tables hold T[g][tint]; their entry at 255 is the tint itself.
+  const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+  if (vectorFiltersAllowed && HasAvx2()) {
+    const size_t done = TintPixelsAvx2(pixels, count, blue, green, red);
+    pixels += done * 3;
+    count -= done;
+  }
+  if (vectorFiltersAllowed && HasSsse3()) {
+    const size_t done = TintPixelsSsse3(pixels, count, blue, green, red);
+    pixels += done * 3;
+    count -= done;
+  }
+#endif
   for (size_t i = 0; i < count; ++i, pixels += 3) {
     const int g = (pixels[0] + pixels[1] + pixels[2]) / 3;
     pixels[0] = tables.blue[g];
@@ -48,6 +229,8 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
 }
 
 }  // namespace
+
+void UseVectorScreenFilters(bool allowed) { vectorFiltersAllowed = allowed; }
 
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) {
   if (negaMode == 0 && monoMode == 0) return;

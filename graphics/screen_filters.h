@@ -19,3 +19,6 @@ extern int32_t monoTintRed;
 // Filters the area of a 24-bit screen bitmap: one linear pass when the area is
 // the whole screen, else row by row.
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
+// Tests and benchmarks hold the vector form of the tint back to compare it
+// with the plain loop; both give the same bytes.
+void UseVectorScreenFilters(bool allowed);

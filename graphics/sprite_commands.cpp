@@ -77,8 +77,6 @@ bool HasMoreOperands() { return SkipBlanks() == ','; }
 bool IsUsed(int n) { return spriteNames[n][0] != '\0'; }
 bool IsLayerSprite(int n) { return spriteNames[n][0] == '*'; }
 
-void AddWholeScreenDirtyRect() { AddDirtyRect(0, 0, screenWidth - 1, screenHeight - 1); }
-
 // A layer sprite may draw anywhere, so its whole screen is redrawn.
 void AddPlacedSpriteDirtyRect(int n) {
   if (IsLayerSprite(n)) {

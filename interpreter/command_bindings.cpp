@@ -18,6 +18,12 @@ extern const CommandBindings stringCommands;  // interpreter/string_commands.cpp
 extern const CommandBindings spriteCommands;  // graphics/sprite_commands.cpp
 extern const CommandBindings sceneCommands;  // graphics/scene_commands.cpp
 extern const CommandBindings effectCommands;  // graphics/effect_commands.cpp
+extern const CommandBindings screenEffectCommands;  // graphics/screen_effect_commands.cpp
+extern const CommandBindings overlayCommands;  // graphics/overlay_commands.cpp
+extern const CommandBindings layerCommands;  // graphics/layer_plugins.cpp
+extern const CommandBindings drawingCommands;  // graphics/drawing_commands.cpp
+extern const CommandBindings imageToolCommands;  // graphics/image_tools.cpp
+extern const CommandBindings screenshotCommands;  // graphics/screenshot_commands.cpp
 
 namespace {
 
@@ -38,6 +44,12 @@ const CommandBindings* const kSubsystemCommands[] = {
     &spriteCommands,
     &sceneCommands,
     &effectCommands,
+    &screenEffectCommands,
+    &overlayCommands,
+    &layerCommands,
+    &drawingCommands,
+    &imageToolCommands,
+    &screenshotCommands,
 };
 
 }  // namespace

@@ -93,12 +93,78 @@ typedef void (*OmbrEffectProc)(OmbrelHDC window, OmbrelHDC destination, OmbrelHD
 void Effect(OmbrelHDC window, OmbrelHDC destination, OmbrelHDC source, unsigned char* destinationBits,
             unsigned char* sourceBits, OmbrelRect* rect, const char* parameters, int durationMs);
 
-/* ---- Exported by the engine, for effect plug-ins ----
+/* ---- Layer plug-ins (script command setlayer n, interval, "name.dll/parameters") ----
+ * A layer draws itself in the place of the sprites named "*n" (n the slot).
+ * Each entry is looked up on its own and may be missing:
+ *   void Initialize(const char* parameters)  at the end of the define block
+ *   void Finalize(void)                      once, when the engine ends
+ *   int  Timer(void)                         every `interval` ms while a
+ *        sprite of the layer is shown; non-zero: the layer changed
+ *   void Draw(unsigned char* bits, OmbrelRect* rect)   draws the rectangle
+ *        (right and bottom excluded) into the next picture's pixels
+ *   int  Message(const char* text, int* status, char* reply)   for the script
+ *        command layermessage; `status` and `reply` (256 bytes) are what
+ *        getret reads; non-zero: the layer changed
+ * All run on the window thread, from inside the engine's own calls. */
+typedef void (*OmbrLayerInitializeProc)(const char* parameters);
+typedef void (*OmbrLayerFinalizeProc)(void);
+typedef int (*OmbrLayerTimerProc)(void);
+typedef void (*OmbrLayerDrawProc)(unsigned char* bits, OmbrelRect* rect);
+typedef int (*OmbrLayerMessageProc)(const char* text, int* status, char* reply);
+
+/* ---- Exported by the engine, for every plug-in ----
  * OmbrRefreshWindow shows the whole displayed picture on the window at once.
  * OmbrDoEvents sleeps 2 ms and handles at most one window event; non-zero
  * means the engine is ending and the plug-in must return. */
 void OmbrRefreshWindow(void);
 int OmbrDoEvents(void);
+
+/* The main window (the handle general plug-ins receive) and the screen size. */
+OmbrelHWND OmbrGetWindow(void);
+void OmbrGetWindowSize(int* width, int* height);
+/* Handles of the displayed picture (destination) and of the next picture
+ * (source), for BltSpriteTo and BltBGTo. The window handle effect plug-ins
+ * receive, and the main window from OmbrGetWindow cast to OmbrelHDC, are
+ * accepted too: they draw on the window at once. */
+OmbrelHDC OmbrGetDestDC(void);
+OmbrelHDC OmbrGetSrcDC(void);
+/* The current text face (Shift-JIS) into `name` (at least 256 bytes); its
+ * index in the font menu into `index`, left as it is when not listed. */
+void OmbrGetFontType(char* name, int* index);
+/* Copies the sprite's whole image (all cells), or the background image, to
+ * (0, 0) of the handle's picture. Sprite numbers are 0..999. */
+void BltSpriteTo(OmbrelHDC destination, int sprite);
+void BltBGTo(OmbrelHDC destination);
+/* Drawing onto the displayed picture; none shows it (OmbrRefreshWindow does)
+ * and none touches what the next display command redraws. Scales are in
+ * percent, angles in degrees; cells are kept to the sprite's cells and
+ * opacity to 0..255, and both are left in the sprite. */
+void DrawBG(void);
+void DrawBG2(int x, int y, int xScale, int yScale, int angle);
+void DrawSP(int sprite, int cell, int alpha, int x, int y);
+void DrawSP2(int sprite, int cell, int alpha, int x, int y, int xScale, int yScale, int angle);
+void DrawClear(void);
+void DrawFill(int red, int green, int blue);
+/* Draws a sprite cell into the next picture, cut to the cell's box. */
+void RenderSprite(int sprite, int cell, int x, int y, int alpha);
+/* A sprite's cell width (the colour half in the colour-and-mask layout),
+ * height and cell count; 0s for a number that names no sprite. */
+void GetSpriteData(int sprite, int* cellWidth, int* height, int* cellCount);
+
+/* An image loaded by the engine's image loader (tags, archives and all):
+ * width and height of the whole image, palette entries (2, 16, 256, or 0 for
+ * 24-bit images) and a copy of its pixel rows in the layout above (the
+ * palette is not copied). All zero when the image did not load. The bits
+ * belong to the engine's allocator: release them with FreeDIB only. */
+typedef struct DibInfo {
+  int width;
+  int height;
+  int paletteEntries;
+  unsigned char* bits;
+} DibInfo;
+void AllocDIB(DibInfo* out, const char* imageSpec);
+/* Frees the bits of an AllocDIB result and sets them to NULL. */
+void FreeDIB(DibInfo* info);
 
 /* ---- Launched programs (script command winexec) ----
  * A program started by the engine finds in its environment the number of a

@@ -1,5 +1,8 @@
-// Default (empty) bindings of the shell's seams.
+// Default bindings of the shell's seams: empty, but for the layer plug-ins of
+// graphics.
 #include "shell/shell_seams.h"
+
+#include "graphics/layer_plugins.h"
 
 namespace {
 void Nothing() {}
@@ -16,8 +19,8 @@ constexpr ShellSeams kDefaultShellSeams{
       .serviceSoundTimer = Nothing,
       .applyDefaultFont = Nothing,
       .applyScriptMenuBar = Nothing,
-      .initializeLayers = Nothing,
-      .finalizeLayers = Nothing,
+      .initializeLayers = InitializeLayers,
+      .finalizeLayers = FinalizeLayers,
       .savePersistentData = Nothing,
       .runMenuCommand = NothingUnsigned,
       .attachMenuBar = NothingBool,

@@ -1,0 +1,74 @@
+// The screen-wide effect commands: shakes, the zoom into white, the panorama
+// test, and the monochrome and negative filters the compositor applies.
+#include <cstring>
+
+#include "graphics/dirty_rect.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_filters.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+
+namespace {
+
+// monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。
+constexpr const char* kMonocroOperand =
+    "monocro\x96\xBD\x97\xDF\x82\xCC\x8E\x9F\x82\xCD#rrggbb\x82\xC5\x90""F\x8Ew\x92\xE8\x81""A\x82\xE0\x82\xB5\x82\xAD"
+    "\x82\xCD\x81""Aoff\x82\xC5\x83\x82\x83m\x83N\x83\x8D\x8Ew\x92\xE8\x82\xF0\x89\xF0\x8F\x9C\x81""A\x82\xC5\x82\xB7"
+    "\x81""B";
+
+void ReadAmplitudeAndDuration(int32_t& amplitude, int32_t& durationMs) {
+  amplitude = EvalNumExpr();
+  ExpectComma();
+  durationMs = EvalNumExpr();
+}
+
+template <void (*Shake)(int32_t, int32_t)>
+void CommandShake() {
+  int32_t amplitude, durationMs;
+  ReadAmplitudeAndDuration(amplitude, durationMs);
+  Shake(amplitude, durationMs);
+}
+
+void CommandFlushout() { PlayFlushoutEffect(EvalNumExpr()); }
+void CommandPanoramaTest() { RunPanoramaTest(); }
+
+// The colour is written in the script ("#rrggbb"), not an expression.
+void CommandMonocro() {
+  const int first = SkipBlanks();
+  if (first == '#') {
+    const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
+    scriptPos += 7;
+    monoTintRed = (rgb >> 16) & 0xFF;
+    monoTintGreen = (rgb >> 8) & 0xFF;
+    monoTintBlue = rgb & 0xFF;
+    monoMode = 1;
+  } else {
+    char word[256] = {};
+    if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) ReadCommandName(word);
+    if (std::strcmp(word, "off") != 0) ReportError(kCaptionSyntaxError, kMonocroOperand);
+    monoMode = 0;
+  }
+  AddWholeScreenDirtyRect();
+}
+
+void CommandNega() {
+  negaMode = EvalNumExpr();
+  AddWholeScreenDirtyRect();
+}
+
+const CommandBinding kScreenEffectCommands[] = {
+    {"quake", CommandShake<QuakeScreen>},
+    {"quakex", CommandShake<QuakeScreenX>},
+    {"quakey", CommandShake<QuakeScreenY>},
+    {"flushout", CommandFlushout},
+    {"yugami", CommandFlushout},
+    {"panoramatest", CommandPanoramaTest},
+    {"monocro", CommandMonocro},
+    {"nega", CommandNega},
+};
+
+}  // namespace
+
+extern const CommandBindings screenEffectCommands = kScreenEffectCommands;
