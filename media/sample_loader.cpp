@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interpreter/error_captions.h"
+#include "media/sample_decoding.h"
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
 #include "media/wave_parser.h"
@@ -59,19 +60,19 @@ platform::audio::Buffer* LoadWave(const std::string& file) {
 
 }  // namespace
 
+platform::audio::Buffer* DecodeSoundFile(std::string file, bool ogg) {
+  return ogg ? LoadOgg(std::move(file)) : LoadWave(file);
+}
+
 int SoundChannels::LoadChannelFromFile(int channel, const char* path, bool hostPath) {
   std::lock_guard guard(lock_);
   if (!initialised && !InitDirectSound()) return 0;
   StopLocked(channel);
   auto file = ReadSoundFile(path, hostPath);
   if (!file) return 0;
-  platform::audio::Buffer* loadedBuffer = nullptr;
-  if (EndsWithOgg(path)) {
-    if (!oggDecoderLoaded) ReportError(kCaptionError, kOggDecoderMissing);
-    loadedBuffer = LoadOgg(std::move(*file));
-  } else {
-    loadedBuffer = LoadWave(*file);
-  }
+  const bool ogg = EndsWithOgg(path);
+  if (ogg && !oggDecoderLoaded) ReportError(kCaptionError, kOggDecoderMissing);
+  platform::audio::Buffer* loadedBuffer = DecodeSoundFile(std::move(*file), ogg);
   if (!loadedBuffer) return 0;
   platform::audio::SetPosition(loadedBuffer, 0);
   platform::audio::SetEndNotification(loadedBuffer, &endEvent[channel]);
