@@ -24,6 +24,7 @@ extern const CommandBindings layerCommands;  // graphics/layer_plugins.cpp
 extern const CommandBindings drawingCommands;  // graphics/drawing_commands.cpp
 extern const CommandBindings imageToolCommands;  // graphics/image_tools.cpp
 extern const CommandBindings screenshotCommands;  // graphics/screenshot_commands.cpp
+extern const CommandBindings soundChannelCommands;  // media/sound_commands.cpp
 
 namespace {
 
@@ -50,6 +51,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &drawingCommands,
     &imageToolCommands,
     &screenshotCommands,
+    &soundChannelCommands,
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ packages=(
   libfluidsynth-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   xvfb xauth x11-utils imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  sox ffmpeg vorbis-tools
 )
 
 missing=()

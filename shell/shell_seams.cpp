@@ -3,20 +3,23 @@
 #include "shell/shell_seams.h"
 
 #include "graphics/layer_plugins.h"
+#include "media/dwave.h"
+#include "media/sound_channels.h"
+#include "media/sound_services.h"
 
 namespace {
 void Nothing() {}
 void NothingBool(bool) {}
-void NothingInt(int) {}
 void NothingUnsigned(unsigned) {}
 void NothingCheck(unsigned, bool) {}
 void NothingText(char*) {}
 void NothingNotify(uintptr_t, intptr_t) {}
 void NothingConstText(const char*) {}
+void StopOneDwave(int channel) { StopDwave(channel); }
 }  // namespace
 
 constexpr ShellSeams kDefaultShellSeams{
-      .serviceSoundTimer = Nothing,
+      .serviceSoundTimer = ServiceSoundTimer,
       .applyDefaultFont = Nothing,
       .applyScriptMenuBar = Nothing,
       .initializeLayers = InitializeLayers,
@@ -27,23 +30,23 @@ constexpr ShellSeams kDefaultShellSeams{
       .checkMenuItem = NothingCheck,
       .createDebugWindow = Nothing,
       .stopMciWaveFile = Nothing,
-      .finalizeOggBackend = Nothing,
-      .releaseSoundChannels = Nothing,
-      .stopAllSound = NothingInt,
+      .finalizeOggBackend = FinalizeOggBackend,
+      .releaseSoundChannels = ReleaseSoundChannels,
+      .stopAllSound = StopAllSound,
       .stopMciWave = Nothing,
-      .stopDwave = NothingInt,
+      .stopDwave = StopOneDwave,
       .closeCdDevice = Nothing,
       .cdNotify = NothingNotify,
       .pauseMovie = Nothing,
       .resumeMovie = Nothing,
       .releaseMovie = Nothing,
       .releaseGamepad = Nothing,
-      .startProcessServices = Nothing,
+      .startProcessServices = StartSoundServices,
       .readEnvSaveDir = NothingText,
       .applyFullStartDefaults = Nothing,
       .readGlobalVariables = NothingConstText,
       .rebuildTextLayer = Nothing,
-      .clearPluginLists = Nothing,
+      .clearPluginLists = ClearSoundPlugins,
       .fillFontMenu = Nothing,
       .loadNameLogs = Nothing,
       .loadLookbackMarks = Nothing,

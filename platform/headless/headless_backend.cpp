@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/encoding.h"
 #include "platform/headless/bmp_snapshot.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_config.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/headless/virtual_clock.h"
@@ -184,6 +185,7 @@ uint64_t Now() {
 // before it has fired and the input those events made has been taken; a
 // second after the limit the run ends in any case.
 void CheckLimit() {
+  AudioClockAdvanced(Now());
   auto& s = S();
   uint64_t limit = LimitMicros();
   uint64_t now = Now();

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/menu.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_config.h"
 #include "platform/startup.h"
 #include "platform/window.h"
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
     "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
     "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n"
-    "                       [--local-time YYYY-MM-DDTHH:MM:SS] [--dump-menu FILE]\n";
+    "                       [--local-time YYYY-MM-DDTHH:MM:SS] [--dump-menu FILE]\n"
+    "                       [--audio-out FILE.wav] [--no-audio-device]\n";
 
 // Every numeric variable that is not 0 as "%N=value" and every string
 // variable that is not empty as "$N=text" (UTF-8), one a line.
@@ -73,6 +75,8 @@ std::string AbsolutePath(const std::string& path) {
 
 int main(int argc, char** argv) {
   platform::headless::Config config;
+  std::string audioOut;
+  bool noAudioDevice = false;
   std::string game = platform::FolderOfStartPath(argv[0]);
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -122,6 +126,10 @@ int main(int argc, char** argv) {
     } else if (option == "--dump-menu") {
       std::string path = AbsolutePath(value());
       platform::AddExitHook([path](int) { DumpMenuBar(path); });
+    } else if (option == "--audio-out") {
+      audioOut = AbsolutePath(value());
+    } else if (option == "--no-audio-device") {
+      noAudioDevice = true;
     } else if (option == "--help" || option == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -130,6 +138,7 @@ int main(int argc, char** argv) {
     }
   }
   platform::headless::Configure(config);
+  platform::headless::ConfigureAudio(audioOut, noAudioDevice, config.clockStartMs * 1000ull);
   platform::SetGameFolder(game);
   return WinMain(nullptr, "", platform::SW_SHOWNORMAL);
 }

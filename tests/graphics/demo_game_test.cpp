@@ -1,10 +1,13 @@
 // The bundled demo game plays to its end by itself: no error box, exit 0,
-// and its last picture (a standing figure over a colour background).
+// its last picture (a standing figure over a colour background), and its
+// voice line and effect sound in the audio output.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/media/sound_fixtures.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
 
@@ -13,18 +16,33 @@ namespace {
 TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   // A copy: the game writes its settings into its own folder.
   test_support::GameFolder game;
-  for (const auto& entry : std::filesystem::directory_iterator(OMBREL_SOURCE_DIR "/demo")) {
-    const std::string name = entry.path().filename().string();
-    game.Write(name, test_support::ReadHostFile(entry.path().string()));
+  const std::filesystem::path demo = OMBREL_SOURCE_DIR "/demo";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+    if (!entry.is_regular_file()) continue;
+    game.Write(entry.path().lexically_relative(demo).string(), test_support::ReadHostFile(entry.path().string()));
   }
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
+  options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.boxes.empty()) << result.boxes[0].text;
   ASSERT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.RgbAt(50, 300), 0x203858u);   // the last background
   EXPECT_EQ(result.screenshot.RgbAt(340, 330), 0xD2323Cu);  // the red dress, centre position
+  // Two separate stretches of sound: the voice early on, the chime later.
+  const std::vector<int16_t> audio = sound_fixtures::Samples(game.PathOf("demo-audio.wav"));
+  int stretches = 0;
+  size_t quiet = 0;
+  for (size_t i = 0; i < audio.size(); ++i) {
+    if (audio[i] == 0) {
+      ++quiet;
+      continue;
+    }
+    if (stretches == 0 || quiet > 44100) ++stretches;
+    quiet = 0;
+  }
+  EXPECT_EQ(stretches, 2);
 }
 
 }  // namespace

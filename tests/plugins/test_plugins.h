@@ -9,8 +9,8 @@
 #define OMBREL_BINARY_DIR "."
 #endif
 
-// name: "general_plugin", "extractor_plugin", "effect_plugin", "layer_plugin"
-// or "drawing_api_plugin".
+// name: "general_plugin", "extractor_plugin", "effect_plugin", "layer_plugin",
+// "drawing_api_plugin" or "sound_plugin".
 inline std::filesystem::path TestPluginFile(const std::string& name) {
   return std::filesystem::path(OMBREL_BINARY_DIR) / "test_plugins" / (name + ".so");
 }

@@ -1,0 +1,21 @@
+// The dwave family over both back ends: a sound goes to the Ogg player when
+// it can take the file, else it is loaded into the channel (extracted from
+// the archives or expanded by a sound-decoder plug-in on the way).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+int PlayDwave(int channel, const std::string& name, int loop);
+int LoadDwave(int channel, const std::string& name);
+int PlayLoadedChannel(int channel, int loop);
+int StopDwave(int channel);
+// Interface sounds: channel 10, or the waveaudio device before the channels
+// are initialised.
+void PlaySystemSound(const std::string& name, int loop);
+// The voice shorthand "dv": channel 0, once.
+void PlayVoiceDwave(const char* path);
+// 1 while the voice sounds, whichever back end holds it (the waits ask this).
+int IsVoicePlaying();
+// soundpressplgin: one "dll|ext" row, lower-cased; the 51st ends the run.
+void AddSoundPluginRow(const std::string& row);

@@ -1,0 +1,18 @@
+// An Ogg Vorbis file decoded whole to 16-bit PCM, for the channels' decoder
+// library and for the Ogg player alike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+struct DecodedOgg {
+  platform::audio::PcmFormat format;
+  std::vector<uint8_t> pcm;  // at most kMaxSoundDataBytes
+};
+
+// Nothing when the bytes are no Ogg Vorbis stream of 1 or 2 channels.
+std::optional<DecodedOgg> DecodeOggWhole(std::string bytes);

@@ -1,0 +1,82 @@
+// LoadChannelFromFile: a sound file becomes a loaded channel. Ogg Vorbis is
+// decoded whole (at least one second of buffer), WAVE is played in its own
+// PCM format or converted to 16-bit PCM first.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "interpreter/error_captions.h"
+#include "media/sample_decoding.h"
+#include "media/sound_channels.h"
+#include "media/sound_files.h"
+#include "media/wave_parser.h"
+#include "media/ogg_whole_decode.h"
+#include "platform/pcm_conversion.h"
+
+namespace {
+
+constexpr const char* kOggDecoderMissing = "vorbpcm.dll\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // vorbpcm.dllがありません。
+constexpr uint16_t kTagPcm = 1;
+
+bool EndsWithOgg(const char* path) {
+  const size_t n = std::strlen(path);
+  return n >= 3 && std::strcmp(path + n - 3, "ogg") == 0;
+}
+
+// A buffer of the format and size with `samples` written at its start.
+platform::audio::Buffer* FilledBuffer(const platform::audio::PcmFormat& format, uint32_t size,
+                                      const uint8_t* samples, size_t count) {
+  platform::audio::Buffer* buffer = platform::audio::CreateBuffer(format, size);
+  if (buffer && count > 0) platform::audio::WriteBuffer(buffer, 0, samples, static_cast<uint32_t>(count));
+  return buffer;
+}
+
+platform::audio::Buffer* LoadOgg(std::string bytes) {
+  const auto decoded = DecodeOggWhole(std::move(bytes));
+  if (!decoded) return nullptr;
+  const platform::audio::PcmFormat& format = decoded->format;
+  // At least one second: a short effect keeps a silent tail.
+  const uint32_t oneSecond = format.BytesPerFrame() * format.sampleRate;
+  const uint32_t size = std::max<uint32_t>(static_cast<uint32_t>(decoded->pcm.size()), oneSecond);
+  return FilledBuffer(format, size, decoded->pcm.data(), decoded->pcm.size());
+}
+
+platform::audio::Buffer* LoadWave(const std::string& file) {
+  const auto layout = ParseWaveLayout(file);
+  if (!layout) return nullptr;
+  const platform::WaveFormat wave = layout->Format();
+  const size_t present = std::min<size_t>(layout->dataSize, file.size() - layout->dataOffset);
+  const auto* samples = reinterpret_cast<const uint8_t*>(file.data()) + layout->dataOffset;
+  if (wave.formatTag == kTagPcm) {
+    const platform::audio::PcmFormat format{wave.channels, wave.bitsPerSample, wave.samplesPerSec};
+    // A file shorter than its header says plays what it has, then silence.
+    return FilledBuffer(format, layout->dataSize, samples, present);
+  }
+  const auto pcm = platform::ConvertToPcm16(wave, samples, present);
+  if (!pcm || pcm->empty()) return nullptr;
+  const platform::audio::PcmFormat format{wave.channels, 16, wave.samplesPerSec};
+  return FilledBuffer(format, static_cast<uint32_t>(pcm->size()), pcm->data(), pcm->size());
+}
+
+}  // namespace
+
+platform::audio::Buffer* DecodeSoundFile(std::string file, bool ogg) {
+  return ogg ? LoadOgg(std::move(file)) : LoadWave(file);
+}
+
+int SoundChannels::LoadChannelFromFile(int channel, const char* path, bool hostPath) {
+  std::lock_guard guard(lock_);
+  if (!initialised && !InitDirectSound()) return 0;
+  StopLocked(channel);
+  auto file = ReadSoundFile(path, hostPath);
+  if (!file) return 0;
+  const bool ogg = EndsWithOgg(path);
+  if (ogg && !oggDecoderLoaded) ReportError(kCaptionError, kOggDecoderMissing);
+  platform::audio::Buffer* loadedBuffer = DecodeSoundFile(std::move(*file), ogg);
+  if (!loadedBuffer) return 0;
+  platform::audio::SetPosition(loadedBuffer, 0);
+  platform::audio::SetEndNotification(loadedBuffer, &endEvent[channel]);
+  buffer[channel] = loadedBuffer;
+  loaded[channel] = 1;
+  return 1;
+}

@@ -1,0 +1,8 @@
+// Reading a whole sound file named by the script (game folder) or by a host
+// path (a temporary copy), as the loaders and the Ogg player need it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+std::optional<std::string> ReadSoundFile(const std::string& path, bool hostPath);

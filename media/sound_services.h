@@ -1,0 +1,14 @@
+// The sound subsystem's part of start-up and shutdown: the channels and the
+// Ogg library chosen at start, the stop-all of resets and errors, the
+// release at window destruction. The shell reaches these through its seams.
+#pragma once
+
+// InitDirectSound, then the Ogg library (the player, unless the setting
+// picks the whole-file decoder); binds the voice shorthand.
+void StartSoundServices();
+void FinalizeOggBackend();
+void ReleaseSoundChannels();
+// With `withLoops`, every looping channel stops; one-shot effects go on.
+void StopAllSound(int withLoops);
+// The sound plug-in rows of the previous run are forgotten.
+void ClearSoundPlugins();

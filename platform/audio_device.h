@@ -1,0 +1,15 @@
+// What each backend supplies to the audio layer: the output device the mixer
+// feeds (the SDL callback, or the headless pull on the virtual clock).
+#pragma once
+
+namespace platform::audio_device {
+
+// Opens the device and starts pulling MixOutput; false when it cannot.
+bool Open();
+void Close();
+// Brings the mixer up to the present before the engine changes or reads a
+// buffer: the headless backend mixes up to the virtual clock here, so every
+// change lands on the exact output frame of its virtual time.
+void Sync();
+
+}  // namespace platform::audio_device
