@@ -18,6 +18,8 @@ extern const CommandBindings stringCommands;  // interpreter/string_commands.cpp
 extern const CommandBindings spriteCommands;  // graphics/sprite_commands.cpp
 extern const CommandBindings sceneCommands;  // graphics/scene_commands.cpp
 extern const CommandBindings effectCommands;  // graphics/effect_commands.cpp
+extern const CommandBindings textWindowCommands;  // textwindow/text_window_commands.cpp
+extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
 
 namespace {
 
@@ -38,6 +40,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &spriteCommands,
     &sceneCommands,
     &effectCommands,
+    &textWindowCommands,
+    &textEngineCommands,
 };
 
 }  // namespace

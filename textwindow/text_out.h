@@ -1,0 +1,37 @@
+// The engine's TextOut on a Sprite: a device-context state (font, text colour,
+// background mode and colour) and the string draw every glyph path shares.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/sprite.h"
+#include "platform/glyph_rasterizer.h"
+
+// A font as CreateFont gives it: the request and the rasteriser's font. Fonts
+// are kept for the life of the process (a game uses a handful), so their
+// glyph caches survive from one display text to the next.
+struct GlyphFont {
+  platform::FontRequest request;
+  platform::RasterFont* raster = nullptr;
+  bool vertical = false;
+};
+
+// Face "@..." or escapement -900 writes downward. Never fails.
+GlyphFont* CreateGlyphFont(int32_t height, int32_t width, int32_t weight, bool vertical, const char* face);
+// Drops every kept font (a test installs another rasteriser).
+void ReleaseGlyphFonts();
+
+enum class BackgroundMode : uint8_t { kOpaque, kTransparent };
+
+struct TextDc {
+  GlyphFont* font = nullptr;
+  uint32_t textColor = 0xFFFFFF;  // 0xRRGGBB
+  BackgroundMode backgroundMode = BackgroundMode::kOpaque;
+  uint32_t backgroundColor = 0x000000;
+};
+
+// Draws `count` bytes of Shift-JIS text with the top-left (vertical: top-right)
+// reference point at (x, y). In opaque mode the whole advance box is filled
+// with the background colour first, so a second draw erases the first one
+// where they overlap. Writes outside the target are dropped.
+void TextOutA(Sprite& target, const TextDc& dc, int x, int y, const char* bytes, int count);
