@@ -34,6 +34,7 @@ bool ScreenSized(const Sprite& surface) {
 
 void EnsureGlyphSurface(int width, int height) {
   Sprite& glyph = textWindow.glyphSurface;
+  if (width <= 0 || height <= 0 || width > screenWidth || height > screenHeight) return;
   if (glyph.HasImage() && glyph.GetCellWidth() >= width * 3 && glyph.dib.height >= height * 3) return;
   glyph.ReleaseSpriteSurface();
   glyph.CreateSurface(width * 3, height * 3, 24);
@@ -134,8 +135,12 @@ void FilterGlyphCoverage(const Sprite& glyph, int width, int height, uint8_t* co
 
 void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_t rgb, bool present) {
   TextWindow& tw = textWindow;
-  if (m.width <= 0 || m.height <= 0 || glyphDc.font == nullptr) return;
+  // A glyph larger than the screen never fits anywhere it could be seen.
+  if (m.width <= 0 || m.height <= 0 || m.width > screenWidth || m.height > screenHeight || glyphDc.font == nullptr)
+    return;
   EnsureGlyphSurface(m.width, m.height);
+  const Dib& glyph = tw.glyphSurface.dib;
+  if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
   RenderThreeTimes(m, pair, glyphDc.font->vertical);
   const size_t cells = static_cast<size_t>(m.width) * m.height;
   if (coverageCells.size() < cells) coverageCells.resize(cells);

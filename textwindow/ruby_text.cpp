@@ -57,12 +57,13 @@ void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb)
   RubyGlyphSize(&w, &h);
   const int n = static_cast<int>(std::strlen(reading));
   // A reading shorter than one double-byte character draws nothing.
-  if (w <= 0 || h <= 0 || n < 2) return;
+  if (w <= 0 || h <= 0 || w > screenWidth || h > screenHeight || n < 2) return;
   if (!displaySurface.HasImage() || !tw.textLayerSurface.HasImage()) return;
   Sprite& surface = tw.rubySurface;
   if (!surface.HasImage() || surface.dib.width < w * 3 || surface.dib.height < h * 3) {
     surface.ReleaseSpriteSurface();
     surface.CreateSurface(w * 3, h * 3, 24);
+    if (!surface.HasImage()) return;
   }
   const bool vertical = VerticalWriting();
   if (vertical) x += tw.fontWidth; else y -= h;
