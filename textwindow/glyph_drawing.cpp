@@ -22,7 +22,6 @@ constexpr size_t kDrawTextStringBytes = 2987;
 constexpr int kGlueLookAhead = 128;
 
 TextDc glyphDc;            // glyphSurface's context: white on opaque black
-std::vector<uint8_t> coverageCells;  // grows only
 
 uint8_t* RowFromTop(Sprite& surface, int y) {
   return surface.dib.bits + static_cast<size_t>(surface.dib.height - 1 - y) * DibStride(24, surface.dib.width);
@@ -57,9 +56,7 @@ void Darken(uint8_t* p, int a) {
 // text pass with its 1-pixel shadow. Pixels off the screen are dropped.
 void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y, int32_t rgb) {
   TextWindow& tw = textWindow;
-  if (!ScreenSized(displaySurface) || !ScreenSized(tw.textLayerSurface)) return;
-  const uint8_t* rows[3] = {&multiplyTable[(rgb & 0xFF) << 8], &multiplyTable[((rgb >> 8) & 0xFF) << 8],
-                            &multiplyTable[((rgb >> 16) & 0xFF) << 8]};
+  if (!ScreenSized(displaySurface) || !ScreenSized(tw.textLayerSurface) || !AlphaMapCoversScreen()) return;
   const bool distance = tw.shadeDistanceOn && m.shadow;
   if (distance) {
     for (int j = 0; j < m.height; ++j) {
@@ -73,25 +70,35 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
     }
   }
   const bool nearShadow = m.shadow && !distance;
+  const int first = std::max(0, -x), last = std::min(m.width, screenWidth - x);
+  if (first >= last) return;
+  const int n = last - first;
+  uint8_t colour[3 * kTextAlphaMapWidth], spread[3 * kTextAlphaMapWidth];
+  for (int k = 0; k < n; ++k) colour[3 * k] = rgb & 0xFF, colour[3 * k + 1] = (rgb >> 8) & 0xFF, colour[3 * k + 2] = (rgb >> 16) & 0xFF;
+  // The pixel right of the row's end exists only inside the screen.
+  const bool darkenBeyond = nearShadow && x + last < screenWidth;
   for (int j = 0; j < m.height; ++j) {
     const int py = y + j;
     if (py < 0 || py >= screenHeight) continue;
-    uint8_t* display = RowFromTop(displaySurface, py);
-    uint8_t* layer = RowFromTop(tw.textLayerSurface, py);
-    uint8_t* alpha = tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - py) * screenWidth;
-    for (int i = 0; i < m.width; ++i) {
-      const int px = x + i;
-      if (px < 0 || px >= screenWidth) continue;
-      const int a = coverage[j * m.width + i];
-      alpha[px] = static_cast<uint8_t>(a);
-      uint8_t* d = display + px * 3;
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t ink = rows[c][a];
-        layer[px * 3 + c] = ink;
-        d[c] = static_cast<uint8_t>(std::min(255, MultiplyByTable(d[c], 255 - a) + ink));
-      }
-      if (nearShadow && px + 1 < screenWidth) Darken(d + 3, a);
+    const int px = x + first;
+    const uint8_t* row = coverage + static_cast<size_t>(j) * m.width + first;
+    std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - py) * screenWidth + px, row, n);
+    for (int k = 0; k < n; ++k) spread[3 * k] = spread[3 * k + 1] = spread[3 * k + 2] = row[k];
+    uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
+    uint8_t* layer = RowFromTop(tw.textLayerSurface, py) + px * 3;
+    // The 1-pixel shadow: each pixel is first darkened by the coverage of its
+    // left neighbour, then blends its own ink, as a left-to-right pass would.
+    if (nearShadow) {
+      for (int k = 3; k < 3 * n; ++k) d[k] = static_cast<uint8_t>(MulDiv255(d[k], 255u - spread[k - 3]));
     }
+    for (int k = 0; k < 3 * n; ++k) {
+      const uint32_t a = spread[k];
+      const uint32_t ink = MulDiv255(colour[k], a);
+      layer[k] = static_cast<uint8_t>(ink);
+      const uint32_t blended = MulDiv255(d[k], 255u - a) + ink;
+      d[k] = static_cast<uint8_t>(blended > 255 ? 255 : blended);
+    }
+    if (darkenBeyond) Darken(d + 3 * n, row[n - 1]);
   }
 }
 
@@ -138,14 +145,21 @@ void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_
   // A glyph larger than the screen never fits anywhere it could be seen.
   if (m.width <= 0 || m.height <= 0 || m.width > screenWidth || m.height > screenHeight || glyphDc.font == nullptr)
     return;
-  EnsureGlyphSurface(m.width, m.height);
-  const Dib& glyph = tw.glyphSurface.dib;
-  if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
-  RenderThreeTimes(m, pair, glyphDc.font->vertical);
-  const size_t cells = static_cast<size_t>(m.width) * m.height;
-  if (coverageCells.size() < cells) coverageCells.resize(cells);
-  FilterGlyphCoverage(tw.glyphSurface, m.width, m.height, coverageCells.data());
-  BlendCoverage(m, coverageCells.data(), x, y, rgb);
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint8_t>(pair[0])) << 8 | static_cast<uint8_t>(pair[1]) |
+                       static_cast<uint64_t>(m.bold != 0) << 16 | static_cast<uint64_t>(m.width) << 17 |
+                       static_cast<uint64_t>(m.height) << 40;
+  auto& cache = glyphDc.font->coverage;
+  auto cached = cache.find(key);
+  if (cached == cache.end()) {
+    EnsureGlyphSurface(m.width, m.height);
+    const Dib& glyph = tw.glyphSurface.dib;
+    if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
+    RenderThreeTimes(m, pair, glyphDc.font->vertical);
+    std::vector<uint8_t> coverage(static_cast<size_t>(m.width) * m.height);
+    FilterGlyphCoverage(tw.glyphSurface, m.width, m.height, coverage.data());
+    cached = cache.emplace(key, std::move(coverage)).first;
+  }
+  BlendCoverage(m, cached->second.data(), x, y, rgb);
   if (!present) return;
   int width = m.width, height = m.height;
   if (tw.shadeDistanceOn && m.shadow) width += tw.shadeDistanceX, height += tw.shadeDistanceY;

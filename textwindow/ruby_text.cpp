@@ -58,7 +58,10 @@ void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb)
   const int n = static_cast<int>(std::strlen(reading));
   // A reading shorter than one double-byte character draws nothing.
   if (w <= 0 || h <= 0 || w > screenWidth || h > screenHeight || n < 2) return;
-  if (!displaySurface.HasImage() || !tw.textLayerSurface.HasImage()) return;
+  for (const Sprite* target : {&displaySurface, &tw.textLayerSurface}) {
+    if (!target->HasImage() || target->dib.width < screenWidth || target->dib.height < screenHeight) return;
+  }
+  if (!AlphaMapCoversScreen()) return;
   Sprite& surface = tw.rubySurface;
   if (!surface.HasImage() || surface.dib.width < w * 3 || surface.dib.height < h * 3) {
     surface.ReleaseSpriteSurface();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "graphics/sprite.h"
 #include "platform/glyph_rasterizer.h"
@@ -14,6 +16,9 @@ struct GlyphFont {
   platform::FontRequest request;
   platform::RasterFont* raster = nullptr;
   bool vertical = false;
+  // Filtered coverage of the glyphs drawn with this font, by character and
+  // output size: drawing a glyph again only blends.
+  std::unordered_map<uint64_t, std::vector<uint8_t>> coverage;
 };
 
 // Face "@..." or escapement -900 writes downward. Never fails.

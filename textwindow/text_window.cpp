@@ -28,6 +28,11 @@ void SetText(char (&target)[N], const char* text) {
 
 }  // namespace
 
+bool AlphaMapCoversScreen() {
+  return screenWidth > 0 && screenHeight > 0 && screenWidth <= kTextAlphaMapWidth &&
+         screenHeight <= kTextAlphaMapHeight;
+}
+
 void ApplyTextFullStartDefaults() {
   TextWindow& tw = textWindow;
   SetText(tw.kinsokuStartChars, kDefaultKinsokuStart);

@@ -153,6 +153,8 @@ struct TextWindow {
 
 extern TextWindow textWindow;
 
+// The alpha map holds the whole screen (it has room for 800 x 600).
+bool AlphaMapCoversScreen();
 // Vertical writing in use.
 inline bool VerticalWriting() { return textWindow.tateyoko[0] != 0; }
 // The window rectangle clamped to the screen; false when it is empty.

@@ -54,7 +54,7 @@ void DarkenPixel(uint8_t* p, uint8_t a) {
 // The stored text over the target within the rectangle (already on the screen).
 void BlendStoredText(int left, int top, int right, int bottom, Sprite& target) {
   TextWindow& tw = textWindow;
-  if (!Usable(tw.textLayerSurface)) return;
+  if (!Usable(tw.textLayerSurface) || !AlphaMapCoversScreen()) return;
   const bool distance = tw.shadeDistanceOn && tw.textShadow;
   if (distance) {
     for (int y = top; y <= bottom; ++y) {
