@@ -4,7 +4,9 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -71,7 +73,45 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
+// The first code point of UTF-8 text holding exactly one character; 0 otherwise.
+char32_t SingleCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  size_t length = byte(0) < 0x80 ? 1 : byte(0) < 0xE0 ? 2 : byte(0) < 0xF0 ? 3 : 4;
+  if (utf8.size() != length) return 0;
+  if (length == 1) return byte(0);
+  char32_t cp = byte(0) & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) cp = cp << 6 | (byte(i) & 0x3F);
+  return cp;
+}
+
+// Every code of the 16-bit space converted once: the glyph path looks up a
+// character per draw and cannot afford an iconv call each time.
+std::array<char32_t, 0x10000> BuildCodePointTable() {
+  std::array<char32_t, 0x10000> table{};
+  for (unsigned code = 0; code < 0x100; ++code) {
+    if (IsSjisLeadByte(static_cast<unsigned char>(code))) continue;
+    char c = static_cast<char>(code);
+    if (auto utf8 = ToUtf8().Run(std::string_view(&c, 1), "", true)) table[code] = SingleCodePoint(*utf8);
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      if (auto utf8 = ToUtf8().Run(std::string_view(pair, 2), "", true))
+        table[lead << 8 | trail] = SingleCodePoint(*utf8);
+    }
+  }
+  return table;
+}
+
 }  // namespace
+
+char32_t Cp932CodePoint(uint16_t code) {
+  static const auto table = std::make_unique<std::array<char32_t, 0x10000>>(BuildCodePointTable());
+  return (*table)[code];
+}
 
 std::string Cp932ToUtf8(std::string_view sjis) {
   if (IsAscii(sjis)) return std::string(sjis);

@@ -2,6 +2,7 @@
 // strings stay Shift-JIS; only the platform layer sees UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,9 @@ std::string Utf8ToCp932(std::string_view utf8);
 // Strict forms: nothing when the input is not valid in the source encoding.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view sjis);
 std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8);
+
+// The Unicode code point of one character: a one-byte code (below 0x100) or
+// lead << 8 | trail. 0 when CP932 does not map it. Built from one table.
+char32_t Cp932CodePoint(uint16_t code);
 
 }  // namespace platform

@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libsdl2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libjpeg62-turbo-dev libgif-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfluidsynth-dev fonts-ipafont-gothic timgm6mb-soundfont
+  libfluidsynth-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   xvfb xauth x11-utils imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev
 )
