@@ -25,6 +25,8 @@ extern const CommandBindings drawingCommands;  // graphics/drawing_commands.cpp
 extern const CommandBindings imageToolCommands;  // graphics/image_tools.cpp
 extern const CommandBindings screenshotCommands;  // graphics/screenshot_commands.cpp
 extern const CommandBindings soundChannelCommands;  // media/sound_commands.cpp
+extern const CommandBindings textWindowCommands;  // textwindow/text_window_commands.cpp
+extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
 
 namespace {
 
@@ -52,6 +54,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &imageToolCommands,
     &screenshotCommands,
     &soundChannelCommands,
+    &textWindowCommands,
+    &textEngineCommands,
 };
 
 }  // namespace

@@ -40,6 +40,9 @@ void RunInterpreter(int defineMode);
 void RunTextTag();
 void RunEnglishLine();
 void RunTextLine(int defineMode);
+// Where the script cursor goes to read the display segment being shown again
+// from its byte `index` on; -1 when the segment did not come from a text line.
+int32_t SegmentResumeOffset(int32_t index);
 // The text cursor stands at the top of an empty page and saving is on.
 bool AtSavePoint();
 // Pushes a return offset for the text hook; a full stack is an error.

@@ -1,7 +1,9 @@
 // The display statements of the loop: bracketed tags for the text hook,
 // one-byte English lines, and display text lines collected with their
 // expansions ($ strings, % numbers in full-width digits) for DisplayText.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "interpreter/call_stack.h"
 #include "interpreter/error_captions.h"
@@ -34,6 +36,22 @@ constexpr size_t kMaxTagBytes = 255;
 // Reused between lines so that showing text does not allocate each time.
 std::string segment;
 std::string expansion;
+// For each byte of the segment, where the script is read again to show the
+// segment from that byte on: the byte's own offset when it was copied, the
+// end of the expression when it came from an expansion (an expansion cannot
+// be resumed in its middle). One more entry stands for the segment's end.
+std::vector<int32_t> segmentOffsets;
+int32_t mappedFrom = 0;     // scriptPos when the last mapped bytes began
+bool segmentFromScript = false;
+size_t pieceStart = 0;      // the piece being shown starts at this segment byte
+
+void MapCollectedBytes() {
+  const size_t added = segment.size() - segmentOffsets.size();
+  const int32_t consumed = scriptPos - mappedFrom;
+  for (size_t k = 0; k < added; ++k)
+    segmentOffsets.push_back(static_cast<int32_t>(added) == consumed ? mappedFrom + static_cast<int32_t>(k) : scriptPos);
+  mappedFrom = scriptPos;
+}
 
 // Longer segments go out as consecutive pieces cut at character boundaries,
 // so that no text is lost.
@@ -46,9 +64,11 @@ void DeliverSegment(const std::string& text) {
       if (end + width - start > kMaxSegmentBytes) break;
       end += width;
     }
+    pieceStart = start;
     interpreterSeams.displayText(text.substr(start, end - start).c_str(), 0);
     start = end;
   }
+  pieceStart = start;
   interpreterSeams.displayText(text.c_str() + start, 0);
 }
 
@@ -141,9 +161,12 @@ void RunTextLine(int defineMode) {
   inTextTag = 0;
 
   segment.clear();
+  segmentOffsets.clear();
+  mappedFrom = scriptPos;
   bool noExpansion = false;
   bool endedAtLineEnd = true;
   for (;;) {
+    MapCollectedBytes();
     unsigned char c = CurrentScriptByte();
     if (platform::IsSjisLeadByte(c) && ScriptByte(scriptPos + 1) != '\0') {
       segment.append(scriptBuffer + scriptPos, 2);
@@ -188,6 +211,7 @@ void RunTextLine(int defineMode) {
     segment.push_back(static_cast<char>(c));
     ++scriptPos;
   }
+  MapCollectedBytes();
   if (endedAtLineEnd) {
     if (*interpreterSeams.linePage) segment.push_back('\\');
     if (*interpreterSeams.linePage2) {
@@ -195,6 +219,15 @@ void RunTextLine(int defineMode) {
       segment.push_back(lastRows ? '\\' : '@');
     }
   }
+  segmentOffsets.resize(segment.size() + 1, scriptPos);
+  segmentFromScript = true;
   DeliverSegment(segment);
+  segmentFromScript = false;
   if (resetPending) interpreterSeams.resetEngine();
+}
+
+int32_t SegmentResumeOffset(int32_t index) {
+  if (!segmentFromScript) return -1;
+  const size_t at = pieceStart + static_cast<size_t>(std::max(index, 0));
+  return at < segmentOffsets.size() ? segmentOffsets[at] : -1;
 }

@@ -21,7 +21,7 @@ fi
 shots="$root/demo-screenshots"
 mkdir -p "$shots"
 echo "No display: playing the demo under Xvfb; screenshots go to $shots"
-seconds="${OMBREL_DEMO_SECONDS:-20}"
+seconds="${OMBREL_DEMO_SECONDS:-26}"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   build/release/ombrel "$1" &
   engine=$!

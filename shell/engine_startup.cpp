@@ -31,6 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/random_numbers.h"
 #include "shell/shell_seams.h"
+#include "textwindow/text_window_seams.h"
 
 int32_t variableEditorOn = 0;
 int32_t cdFadeOff = 0;
@@ -86,6 +87,7 @@ void ReadGlobalVariablesFile() {
 }
 
 void BindShellStateIntoInterpreter() {
+  BindTextWindowSeams();
   interpreterSeams.resetEngine = ResetEngine;
   interpreterSeams.leftClicked = &leftClicked;
   interpreterSeams.rightClicked = &rightClicked;

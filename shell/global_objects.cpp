@@ -15,6 +15,8 @@
 #include "platform/process.h"
 #include "shell/dll_cache.h"
 #include "shell/main_window.h"
+#include "textwindow/text_log.h"
+#include "textwindow/text_window.h"
 
 namespace {
 
@@ -52,3 +54,5 @@ LabelRow labelTable[kLabelCapacity];                                  // 46
 Sprite2 sprites2[kSprite2Count];                                      // 51
 Sprite screenshotSurface;                                             // 52
 StringQueue defsubList;                                               // 58
+TextWindow textWindow;                                                // the message window
+TextLog textLog;                                                      // the lookback store

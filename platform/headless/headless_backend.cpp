@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/queue_internal.h"
+#include "platform/transcript.h"
 
 namespace platform {
 namespace backend {
@@ -399,4 +400,15 @@ void BeforeExit(int) {
 }
 
 }  // namespace backend
+
+// A stop for the player, as one line of the transcript.
+void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8) {
+  auto& s = headless::S();
+  if (!s.transcript) return;
+  const std::string line = "{\"wait\": " + headless::JsonString(std::string(kind)) +
+                           ", \"text\": " + headless::JsonString(std::string(textUtf8)) + "}\n";
+  std::fputs(line.c_str(), s.transcript);
+  std::fflush(s.transcript);
+}
+
 }  // namespace platform

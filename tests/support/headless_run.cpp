@@ -70,6 +70,12 @@ uint32_t Bitmap::RgbAt(int x, int y) const {
 
 std::vector<MessageBoxRecord> ParseTranscript(const std::string& text) {
   std::vector<MessageBoxRecord> boxes;
+  std::vector<WaitRecord> ignored;
+  ParseTranscript(text, &boxes, &ignored);
+  return boxes;
+}
+
+void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* boxes, std::vector<WaitRecord>* waits) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -78,20 +84,22 @@ std::vector<MessageBoxRecord> ParseTranscript(const std::string& text) {
     start = end + 1;
     if (line.empty()) continue;
     MessageBoxRecord box;
+    WaitRecord wait;
     size_t pos = 0;
     while ((pos = line.find('"', pos)) != std::string::npos) {
       std::string key = ReadJsonString(line, &pos);
       pos = line.find('"', line.find(':', pos));
       if (pos == std::string::npos) break;
       std::string value = ReadJsonString(line, &pos);
+      if (key == "wait") wait.kind = value;
       if (key == "caption") box.caption = value;
-      else if (key == "text") box.text = value;
+      else if (key == "text") box.text = wait.text = value;
       else if (key == "buttons") box.buttons = value;
       else if (key == "answer") box.answer = value;
     }
-    boxes.push_back(box);
+    if (!wait.kind.empty()) waits->push_back(wait);
+    else boxes->push_back(box);
   }
-  return boxes;
 }
 
 Bitmap ReadBmp24(const std::string& bytes) {
@@ -167,7 +175,7 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.boxes = ParseTranscript(ReadHostFile(work + "/boxes.jsonl"));
+  ParseTranscript(ReadHostFile(work + "/boxes.jsonl"), &result.boxes, &result.waits);
   result.screenshot = ReadBmp24(ReadHostFile(work + "/screen.bmp"));
   result.output = ReadHostFile(outputPath);
   std::string variables = ReadHostFile(work + "/variables.txt");

@@ -16,6 +16,13 @@ struct MessageBoxRecord {
   std::string answer;   // "ok", "cancel", "yes" or "no"
 };
 
+// A stop of the text window for the player: "click" or "page", and the page
+// shown so far (UTF-8).
+struct WaitRecord {
+  std::string kind;
+  std::string text;
+};
+
 struct Bitmap {
   int width = 0;
   int height = 0;
@@ -27,6 +34,7 @@ struct Bitmap {
 struct HeadlessResult {
   int exitStatus = -1;
   std::vector<MessageBoxRecord> boxes;
+  std::vector<WaitRecord> waits;
   Bitmap screenshot;  // empty when none was written
   std::string output;  // standard error and output of the run
   // Variables at exit that are not 0 or empty: "%5" -> "12", "$3" -> "text" (UTF-8).
@@ -54,6 +62,8 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
 
 // Parses the transcript format: one JSON object a line.
 std::vector<MessageBoxRecord> ParseTranscript(const std::string& text);
+// The same, with the text window's waits apart from the boxes.
+void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* boxes, std::vector<WaitRecord>* waits);
 // Reads a 24-bit BMP (as the headless screenshot writes it).
 Bitmap ReadBmp24(const std::string& bytes);
 

@@ -1,0 +1,73 @@
+// Random scripts run with the message window's commands and the text engine
+// bound: every display text, inline control, brace group, ruby group and
+// window setting must end normally or in a reported script error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "graphics/multiply_table.h"
+#include "graphics/shared_surfaces.h"
+#include "platform/headless/headless_config.h"
+#include "platform/window.h"
+#include "shell/input_flags.h"
+#include "shell/main_window.h"
+#include "tests/interpreter/interpreter_host.h"
+#include "textwindow/text_window.h"
+#include "textwindow/text_window_seams.h"
+
+extern const CommandBindings controlFlowCommands;
+extern const CommandBindings variableCommands;
+extern const CommandBindings stringCommands;
+extern const CommandBindings textWindowCommands;
+extern const CommandBindings textEngineCommands;
+
+namespace {
+
+constexpr int64_t kPassLimit = 5000;
+constexpr int kScreenWidth = 160;
+constexpr int kScreenHeight = 120;
+
+// One game folder and one hidden main window for the whole run.
+void PrepareEngine() {
+  static MainWindow engine;
+  if (engine.window) return;
+  platform::headless::Config config;
+  config.maxMs = uint64_t{1} << 50;
+  platform::headless::Configure(config);
+  char pattern[] = "/tmp/ombrel_text_fuzz_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  std::filesystem::current_path(pattern);
+  BuildMultiplyTable();
+  screenWidth = kScreenWidth;
+  screenHeight = kScreenHeight;
+  platform::WindowSpec spec;
+  spec.procedure = MainWindowProc;
+  spec.clientWidth = kScreenWidth;
+  spec.clientHeight = kScreenHeight;
+  engine.window = platform::CreateWindow(spec);
+  mainWindow = &engine;
+  for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+    s->CreateSurface(kScreenWidth, kScreenHeight, 24);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace interpreter_test;
+  PrepareEngine();
+  hostRecord = HostRecord{};
+  ResetInterpreterState();
+  InstallRecorders();
+  hostRecord.passLimit = kPassLimit;
+  BindTextWindowSeams();
+  ApplyTextFullStartDefaults();
+  RebuildTextLayer();
+  ResetTextWindow();
+  // Skip mode ends every wait at once, so no input is waited for.
+  skipMode = 1;
+  BindOnly({&controlFlowCommands, &variableCommands, &stringCommands, &textWindowCommands, &textEngineCommands});
+  RunFuzzScript(data, size);
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The real display keeps no transcript: the waits are seen on the screen.
+#include "platform/transcript.h"
+
+namespace platform {
+
+void RecordWaitTranscript(std::string_view, std::string_view) {}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// The run's transcript of stops for the player: each click or page wait of
+// the text window as one line (headless runs with --transcript; a no-op on
+// the real display).
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// `kind` is "click" or "page"; the text is the page shown so far, UTF-8.
+void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8);
+
+}  // namespace platform

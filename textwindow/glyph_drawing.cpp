@@ -1,0 +1,332 @@
+// Glyphs of the message window: rendered white on black at three times their
+// size, filtered to 17 coverage levels and blended through multiplyTable.
+#include "textwindow/glyph_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "graphics/bit_blt.h"
+#include "graphics/multiply_table.h"
+#include "graphics/shared_surfaces.h"
+#include "platform/encoding.h"
+#include "shell/main_window.h"
+#include "textwindow/kinsoku.h"
+#include "textwindow/text_window.h"
+#include "textwindow/window_operations.h"
+
+namespace {
+
+constexpr int kBoldWeight = 700;
+constexpr size_t kDrawTextStringBytes = 2987;
+constexpr int kGlueLookAhead = 128;
+
+TextDc glyphDc;            // glyphSurface's context: white on opaque black
+
+uint8_t* RowFromTop(Sprite& surface, int y) {
+  return surface.dib.bits + static_cast<size_t>(surface.dib.height - 1 - y) * DibStride(24, surface.dib.width);
+}
+
+bool ScreenSized(const Sprite& surface) {
+  return surface.HasImage() && surface.dib.width >= screenWidth && surface.dib.height >= screenHeight;
+}
+
+void EnsureGlyphSurface(int width, int height) {
+  Sprite& glyph = textWindow.glyphSurface;
+  if (width <= 0 || height <= 0 || width > screenWidth || height > screenHeight) return;
+  if (glyph.HasImage() && glyph.GetCellWidth() >= width * 3 && glyph.dib.height >= height * 3) return;
+  glyph.ReleaseSpriteSurface();
+  glyph.CreateSurface(width * 3, height * 3, 24);
+}
+
+GlyphFont* FontFor(int32_t width, int32_t height, int32_t bold, bool vertical) {
+  const int32_t weight = bold ? kBoldWeight : 0;
+  const char* face = textWindow.fontFace;
+  if (vertical) return CreateGlyphFont(width * 3, height * 3 / 2, weight, true, face);
+  return CreateGlyphFont(height * 3, width * 3 / 2, weight, false, face);
+}
+
+void Darken(uint8_t* p, int a) {
+  p[0] = MultiplyByTable(p[0], 255 - a);
+  p[1] = MultiplyByTable(p[1], 255 - a);
+  p[2] = MultiplyByTable(p[2], 255 - a);
+}
+
+// The glyph's coverage blended at (x, y): distance shadow first, then the
+// text pass with its 1-pixel shadow. Pixels off the screen are dropped.
+void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y, int32_t rgb) {
+  TextWindow& tw = textWindow;
+  if (!ScreenSized(displaySurface) || !ScreenSized(tw.textLayerSurface) || !AlphaMapCoversScreen()) return;
+  const bool distance = tw.shadeDistanceOn && m.shadow;
+  if (distance) {
+    for (int j = 0; j < m.height; ++j) {
+      const int sy = y + j + tw.shadeDistanceY;
+      if (sy < 0 || sy >= screenHeight) continue;
+      uint8_t* row = RowFromTop(displaySurface, sy);
+      for (int i = 0; i < m.width; ++i) {
+        const int sx = x + i + tw.shadeDistanceX;
+        if (sx >= 0 && sx < screenWidth) Darken(row + sx * 3, coverage[j * m.width + i]);
+      }
+    }
+  }
+  const bool nearShadow = m.shadow && !distance;
+  const int first = std::max(0, -x), last = std::min(m.width, screenWidth - x);
+  if (first >= last) return;
+  const int n = last - first;
+  uint8_t colour[3 * kTextAlphaMapWidth], spread[3 * kTextAlphaMapWidth];
+  for (int k = 0; k < n; ++k) colour[3 * k] = rgb & 0xFF, colour[3 * k + 1] = (rgb >> 8) & 0xFF, colour[3 * k + 2] = (rgb >> 16) & 0xFF;
+  // The pixel right of the row's end exists only inside the screen.
+  const bool darkenBeyond = nearShadow && x + last < screenWidth;
+  for (int j = 0; j < m.height; ++j) {
+    const int py = y + j;
+    if (py < 0 || py >= screenHeight) continue;
+    const int px = x + first;
+    const uint8_t* row = coverage + static_cast<size_t>(j) * m.width + first;
+    std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - py) * screenWidth + px, row, n);
+    for (int k = 0; k < n; ++k) spread[3 * k] = spread[3 * k + 1] = spread[3 * k + 2] = row[k];
+    uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
+    uint8_t* layer = RowFromTop(tw.textLayerSurface, py) + px * 3;
+    // The 1-pixel shadow: each pixel is first darkened by the coverage of its
+    // left neighbour, then blends its own ink, as a left-to-right pass would.
+    if (nearShadow) {
+      for (int k = 3; k < 3 * n; ++k) d[k] = static_cast<uint8_t>(MulDiv255(d[k], 255u - spread[k - 3]));
+    }
+    for (int k = 0; k < 3 * n; ++k) {
+      const uint32_t a = spread[k];
+      const uint32_t ink = MulDiv255(colour[k], a);
+      layer[k] = static_cast<uint8_t>(ink);
+      const uint32_t blended = MulDiv255(d[k], 255u - a) + ink;
+      d[k] = static_cast<uint8_t>(blended > 255 ? 255 : blended);
+    }
+    if (darkenBeyond) Darken(d + 3 * n, row[n - 1]);
+  }
+}
+
+// Renders the pair white on black into glyphSurface with glyphDc's font.
+void RenderThreeTimes(const GlyphMetrics& m, const char* pair, bool vertical) {
+  Sprite& glyph = textWindow.glyphSurface;
+  FillDibRect(&glyph.dib, 0, 0, glyph.dib.width, glyph.dib.height, 0);
+  const int x = vertical ? m.width * 3 : 0;
+  TextOutA(glyph, glyphDc, x, 0, pair, 2);
+  // Opaque mode: the second draw's box wipes the first from one pixel on.
+  if (m.bold) TextOutA(glyph, glyphDc, x + 1, 0, pair, 2);
+}
+
+}  // namespace
+
+void CreateTextGlyphFont() {
+  TextWindow& tw = textWindow;
+  EnsureGlyphSurface(tw.fontWidth, tw.fontHeight);
+  glyphDc.font = FontFor(tw.fontWidth, tw.fontHeight, tw.textBold, VerticalWriting());
+  glyphDc.textColor = 0xFFFFFF;
+  glyphDc.backgroundMode = BackgroundMode::kOpaque;
+  glyphDc.backgroundColor = 0;
+}
+
+void FilterGlyphCoverage(const Sprite& glyph, int width, int height, uint8_t* coverage) {
+  const Dib& dib = glyph.dib;
+  const size_t stride = DibStride(24, dib.width);
+  for (int j = 0; j < height; ++j) {
+    const uint8_t* r0 = dib.bits + (dib.height - 1 - 3 * j) * stride;
+    const uint8_t* r1 = r0 - stride;
+    const uint8_t* r2 = r1 - stride;
+    uint8_t* out = coverage + static_cast<size_t>(j) * width;
+    for (int i = 0; i < width; ++i) {
+      const int k = 9 * i;  // three pixels of three bytes
+      const unsigned sum = r0[k] + 2u * r0[k + 3] + r0[k + 6] + 2u * r1[k] + 4u * r1[k + 3] + 2u * r1[k + 6] + r2[k] +
+                           2u * r2[k + 3] + r2[k + 6];
+      out[i] = static_cast<uint8_t>(sum >> 4);
+    }
+  }
+}
+
+void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_t rgb, bool present) {
+  TextWindow& tw = textWindow;
+  // A glyph larger than the screen never fits anywhere it could be seen.
+  if (m.width <= 0 || m.height <= 0 || m.width > screenWidth || m.height > screenHeight || glyphDc.font == nullptr)
+    return;
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint8_t>(pair[0])) << 8 | static_cast<uint8_t>(pair[1]) |
+                       static_cast<uint64_t>(m.bold != 0) << 16 | static_cast<uint64_t>(m.width) << 17 |
+                       static_cast<uint64_t>(m.height) << 40;
+  auto& cache = glyphDc.font->coverage;
+  auto cached = cache.find(key);
+  if (cached == cache.end()) {
+    EnsureGlyphSurface(m.width, m.height);
+    const Dib& glyph = tw.glyphSurface.dib;
+    if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
+    RenderThreeTimes(m, pair, glyphDc.font->vertical);
+    std::vector<uint8_t> coverage(static_cast<size_t>(m.width) * m.height);
+    FilterGlyphCoverage(tw.glyphSurface, m.width, m.height, coverage.data());
+    cached = cache.emplace(key, std::move(coverage)).first;
+  }
+  BlendCoverage(m, cached->second.data(), x, y, rgb);
+  if (!present) return;
+  int width = m.width, height = m.height;
+  if (tw.shadeDistanceOn && m.shadow) width += tw.shadeDistanceX, height += tw.shadeDistanceY;
+  PresentRect(x, y, width, height);
+}
+
+void DrawGlyph(const char* pair, int x, int y, int32_t rgb, bool present) {
+  const TextWindow& tw = textWindow;
+  DrawGlyphWith({tw.fontWidth, tw.fontHeight, tw.textBold, tw.textShadow}, pair, x, y, rgb, present);
+}
+
+namespace {
+
+struct StringMode {
+  GlyphMetrics metrics;
+  int32_t pitchX;
+  int32_t pitchY;
+  bool menu;
+  InclusiveRect clip;
+};
+
+StringMode CurrentStringMode() {
+  TextWindow& tw = textWindow;
+  StringMode mode{};
+  mode.menu = tw.systemMenuActive != 0;
+  if (mode.menu) {
+    mode.metrics = {tw.menuFontWidth, tw.menuFontHeight, tw.menuBold, tw.menuShadow};
+    mode.pitchX = tw.menuPitchX;
+    mode.pitchY = tw.menuPitchY;
+    mode.clip = {0, 0, screenWidth - 1, screenHeight - 1};
+  } else {
+    mode.metrics = {tw.fontWidth, tw.fontHeight, tw.textBold, tw.textShadow};
+    mode.pitchX = tw.textPitchX;
+    mode.pitchY = tw.textPitchY;
+    mode.clip = {tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0], tw.textWindowRightBottom[1]};
+  }
+  mode.clip.left = std::max(mode.clip.left, 0);
+  mode.clip.top = std::max(mode.clip.top, 0);
+  mode.clip.right = std::min(mode.clip.right, screenWidth - 1);
+  mode.clip.bottom = std::min(mode.clip.bottom, screenHeight - 1);
+  return mode;
+}
+
+// The first string of a menu screen darkens everything under it once.
+void TintForMenu() {
+  TextWindow& tw = textWindow;
+  if (tw.menuDrawMode != 0) return;
+  tw.menuDrawMode = 1;
+  tw.textWindowVisible = 0;
+  mainWindow->ComposeWholeScreen();
+  tw.textWindowVisible = 1;
+  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
+  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+}
+
+bool CellOutside(const InclusiveRect& cell, const InclusiveRect& clip) {
+  return cell.right < clip.left || cell.left > clip.right || cell.bottom < clip.top || cell.top > clip.bottom;
+}
+
+// Glued characters after the current one, from the look-ahead (pairs).
+int GlueCount(const char* lookAhead, int characters) {
+  const TextWindow& tw = textWindow;
+  int g = 0;
+  while (g + 1 < characters && tw.kinsokuOff != 1) {
+    // A match is noted for this pass only: kept from one pass to the next
+    // it would never let the loop end.
+    const int first = g;
+    bool matched = false;
+    if (InCharSet(tw.kinsokuEndChars, lookAhead + 2 * first)) {
+      ++g;
+      matched = true;
+    }
+    if (InCharSet(tw.kinsokuStartChars, lookAhead + 2 * (first + 1))) {
+      ++g;
+      continue;
+    }
+    if (!matched) break;
+  }
+  return g;
+}
+
+}  // namespace
+
+int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
+  TextWindow& tw = textWindow;
+  StringMode mode = CurrentStringMode();
+  if (mode.clip.right < mode.clip.left || mode.clip.bottom < mode.clip.top) return 0;
+  if (mode.menu) TintForMenu();
+  char text[kDrawTextStringBytes + 1];
+  platform::CopySjisBounded(text, sizeof text, source);
+
+  const bool pixelMode = *x < 0;
+  int px = *x < 0 ? -*x : tw.textLeft + *x * mode.pitchX;
+  int py = *y < 0 ? -*y : tw.textTop + *y * mode.pitchY;
+  const bool vertical = VerticalWriting();
+  const int type = tw.glyphType;
+  const GlyphMetrics& m = mode.metrics;
+  TextDc plainDc;
+  if (type == 1 || type == 2) {
+    plainDc.font = vertical ? CreateGlyphFont(m.height, m.width / 2, m.bold ? kBoldWeight : 0, true, tw.fontFace)
+                            : CreateGlyphFont(m.height, m.width / 2, m.bold ? kBoldWeight : 0, false, tw.fontFace);
+    plainDc.backgroundMode = BackgroundMode::kTransparent;
+  } else {
+    EnsureGlyphSurface(m.width, m.height);
+    const int32_t weight = m.bold ? kBoldWeight : 0;
+    glyphDc.font = CreateGlyphFont(m.height * 3, m.width * 3 / 2, weight, vertical, tw.fontFace);
+  }
+
+  int count = 0;
+  for (size_t i = 0;; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\0') {
+      if (!pixelMode && *x != 0) *x = 0, *y += 1;
+      break;
+    }
+    if (b == '\t' || b == ' ') continue;
+    if (text[i + 1] == '\0') break;
+    const char* pair = text + i;
+    ++i;
+    const InclusiveRect cell{px, py, px + mode.pitchX, py + mode.pitchY};
+    if (!CellOutside(cell, mode.clip)) {
+      if (!mode.menu) mainWindow->ComposeScreenRect(&cell);
+      BitBlt(&displaySurface.dib, px, py, mode.pitchX + 1, mode.pitchY + 1, &newSurface.dib, px, py);
+      if (type == 1) {
+        plainDc.textColor = static_cast<uint32_t>(rgb);
+        TextOutA(displaySurface, plainDc, vertical ? px + mode.pitchX : px, py, pair, 2);
+        PresentRect(px, py, mode.pitchX, mode.pitchY);
+      } else if (type == 2) {
+        const int ox = vertical ? px + mode.pitchX : px;
+        plainDc.textColor = 0;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}})
+          TextOutA(displaySurface, plainDc, ox + dx, py + dy, pair, 2);
+        plainDc.textColor = static_cast<uint32_t>(rgb);
+        TextOutA(displaySurface, plainDc, ox + 1, py + 1, pair, 2);
+        PresentRect(px, py, mode.pitchX + 2, mode.pitchY + 2);
+      } else {
+        DrawGlyphWith(m, pair, px, py, rgb, true);
+      }
+    }
+    if (pixelMode) {
+      if (vertical) py += mode.pitchY; else px += mode.pitchX;
+      continue;
+    }
+    *x += 1;
+    if (count < tw.textColumns) ++count;
+    char lookAhead[2 * kGlueLookAhead];
+    int characters = 0;
+    for (size_t k = i + 1, steps = 0; text[k] != '\0' && steps < kGlueLookAhead; ++steps) {
+      if (platform::IsSjisLeadByte(static_cast<unsigned char>(text[k])) && text[k + 1] != '\0') {
+        lookAhead[2 * characters] = text[k];
+        lookAhead[2 * characters + 1] = text[k + 1];
+        ++characters;
+        k += 2;
+      } else {
+        k += 1;
+      }
+    }
+    if (vertical) py += mode.pitchY; else px += mode.pitchX;
+    const int g = GlueCount(lookAhead, characters);
+    if (!mode.menu && *x + g >= tw.textColumns) {
+      px = tw.textLeft;
+      *x = 0;
+      py += mode.pitchY;
+      *y += 1;
+    }
+  }
+  // The glyph font of the text engine is chosen again at its next character.
+  CreateTextGlyphFont();
+  return count;
+}

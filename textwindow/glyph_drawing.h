@@ -1,0 +1,31 @@
+// The anti-aliased glyph path (three-times rendering, the 3 x 3 filter, the
+// blend into the display, the text layer and the alpha map) and DrawTextString.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/sprite.h"
+#include "textwindow/text_out.h"
+
+// Font size, bold and shadow of one glyph draw.
+struct GlyphMetrics {
+  int32_t width;
+  int32_t height;
+  int32_t bold;
+  int32_t shadow;
+};
+
+// The glyph font from the current settings into glyphSurface's context; the
+// surface grows to three times the font size when needed.
+void CreateTextGlyphFont();
+// Coverage (rows top-down, `width` a row) of the 3x-size ink at the top of
+// `glyph`: 1 2 1 / 2 4 2 / 1 2 1 over the blue bytes, shifted right by 4.
+void FilterGlyphCoverage(const Sprite& glyph, int width, int height, uint8_t* coverage);
+// Draws the two bytes with the text metrics at (x, y) in 0xRRGGBB; copies the
+// cell to the window when `present`.
+void DrawGlyph(const char* pair, int x, int y, int32_t rgb, bool present);
+// The same with other metrics and glyph font (DrawTextString, menus).
+void DrawGlyphWith(const GlyphMetrics& metrics, const char* pair, int x, int y, int32_t rgb, bool present);
+// One string at a grid (x, y >= 0) or pixel (-x, -y) position; returns the
+// characters drawn in grid mode and advances x and y there.
+int DrawTextString(const char* text, int* x, int* y, int32_t rgb);

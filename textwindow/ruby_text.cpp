@@ -1,0 +1,104 @@
+// DrawRubyText: each reading character rendered at three times the ruby size,
+// filtered like the text glyphs and blended above (vertical: beside) its base.
+#include "textwindow/ruby_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "graphics/bit_blt.h"
+#include "graphics/multiply_table.h"
+#include "graphics/shared_surfaces.h"
+#include "shell/main_window.h"
+#include "textwindow/glyph_drawing.h"
+#include "textwindow/text_out.h"
+#include "textwindow/text_window.h"
+#include "textwindow/window_operations.h"
+
+namespace {
+
+constexpr int kBoldWeight = 700;
+std::vector<uint8_t> rubyCoverage;  // grows only
+
+uint8_t* RowFromTop(Sprite& surface, int y) {
+  return surface.dib.bits + static_cast<size_t>(surface.dib.height - 1 - y) * DibStride(24, surface.dib.width);
+}
+
+void BlendRubyPixel(int px, int py, int a, const uint8_t* const* rows, bool intoLayer) {
+  TextWindow& tw = textWindow;
+  if (px < 0 || py < 0 || px >= screenWidth || py >= screenHeight) return;
+  uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
+  for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(MultiplyByTable(d[c], 255 - a) + rows[c][a]);
+  if (intoLayer) {
+    uint8_t* layer = RowFromTop(tw.textLayerSurface, py) + px * 3;
+    for (int c = 0; c < 3; ++c) layer[c] = rows[c][a];
+    tw.textAlphaMap[static_cast<size_t>(screenHeight - 1 - py) * screenWidth + px] = static_cast<uint8_t>(a);
+  }
+  // A hard shadow on the display only.
+  if (a > 64 && tw.textShadow && px + 1 < screenWidth) d[3] /= 4, d[4] /= 4, d[5] /= 4;
+}
+
+}  // namespace
+
+void RubyGlyphSize(int* width, int* height) {
+  const TextWindow& tw = textWindow;
+  if (tw.rubyWidth == -1) {
+    *width = tw.fontWidth / 2;
+    *height = tw.fontHeight / 2;
+  } else {
+    *width = tw.rubyWidth;
+    *height = tw.rubyHeight;
+  }
+}
+
+void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb) {
+  TextWindow& tw = textWindow;
+  int w, h;
+  RubyGlyphSize(&w, &h);
+  const int n = static_cast<int>(std::strlen(reading));
+  // A reading shorter than one double-byte character draws nothing.
+  if (w <= 0 || h <= 0 || w > screenWidth || h > screenHeight || n < 2) return;
+  for (const Sprite* target : {&displaySurface, &tw.textLayerSurface}) {
+    if (!target->HasImage() || target->dib.width < screenWidth || target->dib.height < screenHeight) return;
+  }
+  if (!AlphaMapCoversScreen()) return;
+  Sprite& surface = tw.rubySurface;
+  if (!surface.HasImage() || surface.dib.width < w * 3 || surface.dib.height < h * 3) {
+    surface.ReleaseSpriteSurface();
+    surface.CreateSurface(w * 3, h * 3, 24);
+    if (!surface.HasImage()) return;
+  }
+  const bool vertical = VerticalWriting();
+  if (vertical) x += tw.fontWidth; else y -= h;
+  TextDc dc;
+  dc.font = CreateGlyphFont(h * 3, w * 3 / 2, kBoldWeight, vertical, tw.rubyFontFace[0] ? tw.rubyFontFace : tw.fontFace);
+  dc.backgroundMode = BackgroundMode::kTransparent;
+
+  int step, offset = 0;
+  if (vertical) {
+    step = tw.rubyBaseWidth / (n / 2) / 2;
+    if (step < h) step = h;
+    if (step > h) offset = (step - h) / 2;
+  } else {
+    step = tw.rubyBaseWidth * 2 / (n + 1);
+    offset = step > w ? (step - w) / 2 : 0;
+  }
+  const uint8_t* rows[3] = {&multiplyTable[(rgb & 0xFF) << 8], &multiplyTable[((rgb >> 8) & 0xFF) << 8],
+                            &multiplyTable[((rgb >> 16) & 0xFF) << 8]};
+  rubyCoverage.resize(std::max(rubyCoverage.size(), static_cast<size_t>(w) * h));
+  for (int k = 0; k < (n - 1) / 2 + 1; ++k) {
+    const char* pair = reading + 2 * k;
+    FillDibRect(&surface.dib, 0, 0, w * 3, h * 3, 0);
+    TextOutA(surface, dc, vertical ? w * 3 : 0, 0, pair, pair[1] != '\0' ? 2 : 1);
+    FilterGlyphCoverage(surface, w, h, rubyCoverage.data());
+    for (int i = 0; i < h; ++i) {
+      for (int j = 0; j < w; ++j) {
+        const int a = rubyCoverage[static_cast<size_t>(i) * w + j];
+        if (vertical) BlendRubyPixel(x + j, y + offset + i, a, rows, intoLayer);
+        else BlendRubyPixel(x + offset + j, y + i, a, rows, intoLayer);
+      }
+    }
+    offset += step;
+  }
+  if (vertical) PresentRect(x, y, w, offset); else PresentRect(x, y, offset, h);
+}

@@ -1,0 +1,127 @@
+// The message window's defaults: those of a full start, those every reset
+// restores, and the screen-sized text buffers.
+#include "textwindow/text_window.h"
+
+#include <cstring>
+
+#include "shell/main_window.h"
+#include "textwindow/text_log.h"
+#include "textwindow/window_operations.h"
+
+namespace {
+
+// 、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』
+constexpr const char* kDefaultKinsokuStart =
+    "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4a\x81\x4b\x81\x52\x81\x53\x81\x54\x81\x55\x81"
+    "\x58\x81\x5b\x81\x6a\x81\x6e\x81\x70\x81\x76\x81\x78";
+// （［｛「『
+constexpr const char* kDefaultKinsokuEnd = "\x81\x69\x81\x6d\x81\x6f\x81\x75\x81\x77";
+// ＭＳ ゴシック
+constexpr const char* kDefaultFace = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+constexpr int kGlyphSurfaceStartSize = 128;
+
+template <size_t N>
+void SetText(char (&target)[N], const char* text) {
+  std::strncpy(target, text, N - 1);
+  target[N - 1] = '\0';
+}
+
+}  // namespace
+
+bool AlphaMapCoversScreen() {
+  return screenWidth > 0 && screenHeight > 0 && screenWidth <= kTextAlphaMapWidth &&
+         screenHeight <= kTextAlphaMapHeight;
+}
+
+void ApplyTextFullStartDefaults() {
+  TextWindow& tw = textWindow;
+  SetText(tw.kinsokuStartChars, kDefaultKinsokuStart);
+  SetText(tw.kinsokuEndChars, kDefaultKinsokuEnd);
+  SetText(tw.defaultFontFace, kDefaultFace);
+  SetText(tw.nextFontFace, kDefaultFace);
+  SetText(tw.fontFace, kDefaultFace);
+  tw.clickStrChars[0] = '\0';
+  tw.clickStrLines = 0;
+  tw.englishMode = 0;
+  tw.clickSkipPage = 0;
+  tw.linePage[0] = tw.linePage[1] = 0;
+  tw.pageTag = 0;
+  tw.fullWidthBrackets = 0;
+  tw.defaultTextSpeeds[0] = 40;
+  tw.defaultTextSpeeds[1] = 10;
+  tw.defaultTextSpeeds[2] = 0;
+  tw.linkColor = 0xFFFF00;
+  tw.linkColorHover = 0x88FFFF;
+  tw.textWindowErase = 1;
+  tw.textWindowEraseSet = 0;
+  tw.textWindowEraseSetting = 1;
+  tw.windowEffectType = 1;
+  tw.windowEffectMs = 0;
+  tw.windowEffectMask[0] = '\0';
+  tw.windowChipCount = 0;
+  tw.textButtonStart = 1;
+  tw.rubyOn[0] = tw.rubyOn[1] = 0;
+  tw.rubyWidth = tw.rubyHeight = -1;
+  tw.rubyFontFace[0] = '\0';
+  tw.menuDrawMode = tw.systemMenuActive = 0;
+  tw.menuFontWidth = tw.menuFontHeight = tw.menuPitchX = 26;
+  tw.menuPitchY = 28;
+  tw.menuTint = 0x999999;
+  tw.shadeDistanceOn = 0;
+  tw.tateyoko[0] = tw.tateyoko[1] = 0;
+  maxLookbackPages = 16;
+}
+
+void RebuildTextLayer() {
+  TextWindow& tw = textWindow;
+  tw.textLayerSurface.ReleaseSpriteSurface();
+  tw.textLayerSurface.CreateSurface(screenWidth, screenHeight, 24);
+  tw.glyphSurface.ReleaseSpriteSurface();
+  tw.glyphSurface.CreateSurface(kGlyphSurfaceStartSize, kGlyphSurfaceStartSize, 24);
+  ClearTextBuffers();
+}
+
+void ResetTextWindow() {
+  TextWindow& tw = textWindow;
+  tw.kinsokuOff = 0;
+  tw.textIndent = 0;
+  tw.textLayerHidden = 0;
+  lookbackOn = 1;
+  tw.textMode = 1;
+  tw.textWindowErase = 1;
+  tw.textWindowEraseSetting = tw.textWindowEraseSet ? 2 : 1;
+  tw.textWindowImage[0] = '\0';
+  tw.textWindowSurface.ReleaseSpriteSurface();
+  tw.gameLoaded = tw.systemMenuActive = tw.menuDrawMode = 0;
+  tw.returnedFromGosub = 0;
+  tw.textBold = tw.textShadow = 1;
+  ClearTextLog();
+  CommitTextLogPage();
+  std::memcpy(tw.fontFace, tw.nextFontFace, sizeof tw.fontFace - 1);
+  tw.textColorR = tw.textColorG = tw.textColorB = 255;
+  tw.textTop = 16;
+  tw.textRows = 16;
+  tw.fontWidth = tw.fontHeight = tw.textPitchX = 26;
+  tw.textLeft = 21;
+  tw.textColumns = 23;
+  tw.textPitchY = 28;
+  tw.textSpeed = 20;
+  tw.textWindowLeft = tw.textWindowTop = 0;
+  tw.textWindowRightBottom[0] = screenWidth;
+  tw.textWindowRightBottom[1] = screenHeight;
+  tw.textWindowColorMode = 0x999999;
+  tw.textWindowVisible = tw.textWindowDrawn = 0;
+  tw.textWindowErased = 0;
+  tw.textLine = tw.textColumn = 0;
+  tw.clickWaitKind = 0;
+  tw.textButtonCount = 0;
+  tw.nextTextButtonNumber = kTextButtonNumberFromStart;
+  tw.skipToPageEnd = 0;
+  tw.textGosubPending = 0;
+  tw.clickCursorRelative[0] = tw.clickCursorRelative[1] = 1;
+  tw.clickCursorOffsetX[0] = tw.clickCursorOffsetX[1] = 0;
+  tw.clickCursorOffsetY[0] = tw.clickCursorOffsetY[1] = 0;
+  if (tw.glyphSurface.HasImage())
+    tw.glyphSurface.FillSurfaceRect(0, 0, tw.glyphSurface.dib.width, tw.glyphSurface.dib.height, 0);
+  ClearTextBuffers();
+}

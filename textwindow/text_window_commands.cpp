@@ -1,0 +1,377 @@
+// The script commands that configure the message window: its area, font,
+// colours, background, effect, chips, visibility and the text-button reads.
+#include <cstring>
+#include <string>
+
+#include "graphics/dirty_rect.h"
+#include "graphics/image_loader.h"
+#include "graphics/layer_state.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+#include "platform/encoding.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+#include "textwindow/text_log.h"
+#include "textwindow/text_window.h"
+#include "textwindow/window_operations.h"
+
+namespace {
+
+// setwindowの縦横文字数指定が間違っています。
+constexpr const char* kBadWindowGrid =
+    "\x73\x65\x74\x77\x69\x6e\x64\x6f\x77\x82\xcc\x8f\x63\x89\xa1\x95\xb6\x8e\x9a\x90\x94\x8e\x77\x92\xe8\x82\xaa"
+    "\x8a\xd4\x88\xe1\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
+// setcolorの番号は0-255です
+constexpr const char* kBadColorNumber =
+    "\x73\x65\x74\x63\x6f\x6c\x6f\x72\x82\xcc\x94\xd4\x8d\x86\x82\xcd\x30\x2d\x32\x35\x35\x82\xc5\x82\xb7";
+// linkcolor命令の第一引数はリンク部分の#カラー指定です。
+constexpr const char* kBadLinkColor =
+    "\x6c\x69\x6e\x6b\x63\x6f\x6c\x6f\x72\x96\xbd\x97\xdf\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x83\x8a"
+    "\x83\x93\x83\x4e\x95\x94\x95\xaa\x82\xcc\x23\x83\x4a\x83\x89\x81\x5b\x8e\x77\x92\xe8\x82\xc5\x82\xb7\x81\x42";
+// linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。
+constexpr const char* kBadLinkHoverColor =
+    "\x6c\x69\x6e\x6b\x63\x6f\x6c\x6f\x72\x96\xbd\x97\xdf\x82\xcc\x91\xe6\x83\x6a\x88\xf8\x90\x94\x82\xcd\x83\x41"
+    "\x83\x4e\x83\x65\x83\x42\x83\x75\x8e\x9e\x82\xcc\x23\x83\x4a\x83\x89\x81\x5b\x8e\x77\x92\xe8\x82\xc5\x82\xb7"
+    "\x81\x42";
+// gettextbtnstrの第１引数は文字変数です。
+constexpr const char* kGetTextButtonOperand =
+    "\x67\x65\x74\x74\x65\x78\x74\x62\x74\x6e\x73\x74\x72\x82\xcc\x91\xe6\x82\x50\x88\xf8\x90\x94\x82\xcd\x95\xb6"
+    "\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
+// getcurposの第１，２引数は数字変数です。
+constexpr const char* kGetCursorPosOperand =
+    "\x67\x65\x74\x63\x75\x72\x70\x6f\x73\x82\xcc\x91\xe6\x82\x50\x81\x43\x82\x51\x88\xf8\x90\x94\x82\xcd\x90\x94"
+    "\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
+// getnextlineの第１，２引数は数字変数です。
+constexpr const char* kGetNextLineOperand =
+    "\x67\x65\x74\x6e\x65\x78\x74\x6c\x69\x6e\x65\x82\xcc\x91\xe6\x82\x50\x81\x43\x82\x51\x88\xf8\x90\x94\x82\xcd"
+    "\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
+
+constexpr int kMaskEffectA = 15;
+constexpr int kMaskEffectB = 18;
+
+// A colour written as '#' and six hex digits at the cursor.
+int32_t ReadColorLiteral() {
+  SkipBlanks();
+  const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
+  scriptPos += 7;
+  return rgb;
+}
+
+bool AtColorLiteral() { return SkipBlanks() == '#'; }
+
+template <size_t N>
+void ReadFaceInto(char (&target)[N]) {
+  std::string text;
+  ReadStringExpr(text);
+  platform::CopySjisBounded(target, N, text);
+}
+
+void InvalidateAndUpdate() {
+  mainWindow->InvalidateMainWindow(nullptr, 0);
+  platform::UpdateWindow(mainWindow->window);
+}
+
+void LoadWindowImage(const std::string& spec) {
+  TextWindow& tw = textWindow;
+  tw.textWindowColorMode = kWindowColorModeImage;
+  platform::CopySjisBounded(tw.textWindowImage, sizeof tw.textWindowImage, spec);
+  LoadImageJpegFallback(&tw.textWindowSurface, tw.textWindowImage);
+}
+
+void SetWindowColor(int32_t rgb) {
+  TextWindow& tw = textWindow;
+  tw.textWindowColorMode = rgb;
+  tw.textWindowSurface.ReleaseSpriteSurface();
+}
+
+void SetWindow(bool clearLog) {
+  TextWindow& tw = textWindow;
+  EraseTextWindowForced();
+  ClearTextPage();
+  if (clearLog) ClearTextLog();
+  tw.textLeft = EvalNumExpr();
+  ExpectComma();
+  tw.textTop = EvalNumExpr();
+  ExpectComma();
+  tw.textColumns = EvalNumExpr();
+  ExpectComma();
+  tw.textRows = EvalNumExpr();
+  if (tw.textColumns < 0 || tw.textRows < 0) ReportError(kCaptionError, kBadWindowGrid);
+  ExpectComma();
+  tw.fontWidth = EvalNumExpr();
+  ExpectComma();
+  tw.fontHeight = EvalNumExpr();
+  ExpectComma();
+  tw.textPitchX = EvalNumExpr() + tw.fontWidth;
+  ExpectComma();
+  tw.textPitchY = EvalNumExpr() + tw.fontHeight;
+  ExpectComma();
+  tw.textSpeed = EvalNumExpr();
+  ExpectComma();
+  tw.textBold = EvalNumExpr();
+  ExpectComma();
+  tw.textShadow = EvalNumExpr();
+  ExpectComma();
+  if (AtColorLiteral()) {
+    SetWindowColor(ReadColorLiteral());
+    ExpectComma();
+    tw.textWindowLeft = EvalNumExpr();
+    ExpectComma();
+    tw.textWindowTop = EvalNumExpr();
+    ExpectComma();
+    tw.textWindowRightBottom[0] = EvalNumExpr();
+    ExpectComma();
+    tw.textWindowRightBottom[1] = EvalNumExpr();
+  } else {
+    std::string spec;
+    ReadStringExpr(spec);
+    LoadWindowImage(spec);
+    ExpectComma();
+    tw.textWindowLeft = EvalNumExpr();
+    ExpectComma();
+    tw.textWindowTop = EvalNumExpr();
+    tw.textWindowRightBottom[0] = tw.textWindowLeft + tw.textWindowSurface.GetCellWidth() - 1;
+    tw.textWindowRightBottom[1] = tw.textWindowTop + tw.textWindowSurface.dib.height - 1;
+  }
+  InvalidateAndUpdate();
+}
+
+void CommandSetwindow() { SetWindow(true); }
+void CommandSetwindow3() { SetWindow(false); }
+
+void AddWindowDirtyRect() {
+  const TextWindow& tw = textWindow;
+  AddDirtyRect(tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0], tw.textWindowRightBottom[1]);
+}
+
+void CommandSetwindow2() {
+  TextWindow& tw = textWindow;
+  tw.textWindowVisible = tw.textWindowDrawn = 0;
+  AddWindowDirtyRect();
+  InclusiveRect rect = dirtyRect;
+  mainWindow->ComposeScreenRect(&rect);
+  if (AtColorLiteral()) {
+    SetWindowColor(ReadColorLiteral());
+  } else {
+    std::string spec;
+    ReadStringExpr(spec);
+    LoadWindowImage(spec);
+  }
+  ComposeTextWindow(nullptr);
+  tw.textWindowVisible = tw.textWindowDrawn = 1;
+  AddWindowDirtyRect();
+  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  InvalidateAndUpdate();
+}
+
+void CommandTextcolor() {
+  const int32_t rgb = ReadColorLiteral();
+  textWindow.textColorR = (rgb >> 16) & 0xFF;
+  textWindow.textColorG = (rgb >> 8) & 0xFF;
+  textWindow.textColorB = rgb & 0xFF;
+}
+
+void CommandSetcolor() {
+  const int32_t n = EvalNumExpr();
+  if (n < 0 || n >= kColorTableSize) ReportError(kCaptionError, kBadColorNumber);
+  ExpectComma();
+  textWindow.colorTable[n] = ReadColorLiteral();
+}
+
+void CommandLinkcolor() {
+  if (!AtColorLiteral()) ReportError(kCaptionError, kBadLinkColor);
+  const int32_t normal = ReadColorLiteral();
+  ExpectComma();
+  if (!AtColorLiteral()) ReportError(kCaptionError, kBadLinkHoverColor);
+  textWindow.linkColor = normal;
+  textWindow.linkColorHover = ReadColorLiteral();
+}
+
+void CommandFont() { ReadFaceInto(textWindow.nextFontFace); }
+void CommandDefaultfont() { ReadFaceInto(textWindow.defaultFontFace); }
+
+void CommandLocate() {
+  textWindow.textColumn = EvalNumExpr();
+  ExpectComma();
+  textWindow.textLine = EvalNumExpr();
+}
+
+void CommandIndent() { textWindow.textIndent = EvalNumExpr(); }
+
+void CommandTateyoko() {
+  TextWindow& tw = textWindow;
+  tw.tateyoko[1] = EvalNumExpr();
+  if (tw.textColumn == 0 && tw.textLine == 0) tw.tateyoko[0] = tw.tateyoko[1];
+}
+
+void CommandShadedistance() {
+  textWindow.shadeDistanceOn = 1;
+  textWindow.shadeDistanceX = EvalNumExpr();
+  ExpectComma();
+  textWindow.shadeDistanceY = EvalNumExpr();
+}
+
+void CommandMojitype() { textWindow.glyphType = EvalNumExpr(); }
+
+void CommandWindowchip() {
+  TextWindow& tw = textWindow;
+  const int32_t n = EvalNumExpr();
+  if (tw.windowChipCount < kWindowChipCapacity) tw.windowChipSprites[tw.windowChipCount++] = n;
+}
+
+void CommandWindoweffect() {
+  TextWindow& tw = textWindow;
+  tw.windowEffectType = EvalNumExpr();
+  if (tw.windowEffectType == 1 || SkipBlanks() != ',') return;
+  ExpectComma();
+  tw.windowEffectMs = EvalNumExpr();
+  if (tw.windowEffectType != kMaskEffectA && tw.windowEffectType != kMaskEffectB) return;
+  ExpectComma();
+  ReadFaceInto(tw.windowEffectMask);
+}
+
+void SetChipsVisible(int32_t visible) {
+  const TextWindow& tw = textWindow;
+  for (int k = 0; k < tw.windowChipCount; ++k) {
+    const int32_t n = tw.windowChipSprites[k];
+    if (n >= 0 && n < kSpriteCount) spriteVisible[n] = visible;
+  }
+}
+
+// Composes the whole screen and shows the window area (+1) with the window effect.
+void ShowWithWindowEffect() {
+  const TextWindow& tw = textWindow;
+  mainWindow->ComposeWholeScreen();
+  const InclusiveRect rect{tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0] + 1,
+                           tw.textWindowRightBottom[1] + 1};
+  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+}
+
+void CommandTextoff() {
+  SetChipsVisible(0);
+  EraseTextWindowForced();
+}
+
+void CommandTexton() {
+  SetChipsVisible(1);
+  textWindow.textWindowVisible = 1;
+  ShowWithWindowEffect();
+}
+
+void CommandTexthide() {
+  textWindow.textLayerHidden = 1;
+  ShowWithWindowEffect();
+}
+
+void CommandTextshow() {
+  textWindow.textLayerHidden = 0;
+  ShowWithWindowEffect();
+}
+
+void CommandTextmode() {
+  if (textWindow.textWindowDrawn) EraseTextWindow();
+  textWindow.textMode = EvalNumExpr();
+}
+
+void CommandErasetextwindow() {
+  TextWindow& tw = textWindow;
+  const int32_t n = EvalNumExpr();
+  tw.textWindowErase = n;
+  tw.textWindowEraseSet = 0;
+  if (n == 2) tw.textWindowErase = tw.textWindowEraseSet = 1;
+  tw.textWindowEraseSetting = n;
+}
+
+void CommandTextclear() {
+  TextWindow& tw = textWindow;
+  CommitTextLogPage();
+  tw.textColumn = tw.textLine = 0;
+  ClearTextBuffers();
+  std::memcpy(tw.fontFace, tw.nextFontFace, sizeof tw.fontFace - 1);
+  if (tw.textWindowDrawn) RedrawTextWindowArea(2);
+}
+
+void CommandTextcommit() { CommitTextLogPage(); }
+void CommandTextbtnstart() { textWindow.textButtonStart = EvalNumExpr(); }
+void CommandTextbtnoff() { textWindow.textButtonsOn = 0; }
+
+void CommandGettextbtnstr() {
+  const TextWindow& tw = textWindow;
+  const int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kGetTextButtonOperand);
+  ExpectComma();
+  const int32_t number = EvalNumExpr();
+  const char* label = "";
+  for (int row = 0; row < tw.textButtonCount; ++row) {
+    if (tw.textButtonNumber[row] != number) continue;
+    label = tw.textButtonLabels[row];
+    break;
+  }
+  strVars[target].Assign(label);
+}
+
+void StorePair(int32_t xTarget, int32_t yTarget, int32_t x, int32_t y) {
+  numVars[xTarget] = x;
+  numVars[yTarget] = y;
+  ClampAllNumVars();
+}
+
+void CommandGetcursorpos() {
+  const TextWindow& tw = textWindow;
+  const int32_t xTarget = ReadNumVarTarget(kCaptionSyntaxError, kGetCursorPosOperand);
+  ExpectComma();
+  const int32_t yTarget = ReadNumVarTarget(kCaptionSyntaxError, kGetCursorPosOperand);
+  if (VerticalWriting()) {
+    StorePair(xTarget, yTarget, tw.textLeft + (tw.textColumns - tw.textLine - 1) * tw.textPitchX,
+              tw.textTop + tw.textColumn * tw.textPitchY);
+  } else {
+    StorePair(xTarget, yTarget, tw.textLeft + tw.textColumn * tw.textPitchX, tw.textTop + tw.textLine * tw.textPitchY);
+  }
+}
+
+void CommandGetnextline() {
+  const TextWindow& tw = textWindow;
+  const int32_t xTarget = ReadNumVarTarget(kCaptionSyntaxError, kGetNextLineOperand);
+  ExpectComma();
+  const int32_t yTarget = ReadNumVarTarget(kCaptionSyntaxError, kGetNextLineOperand);
+  StorePair(xTarget, yTarget, tw.textLeft, tw.textTop + (tw.textLine + 1) * tw.textPitchY);
+}
+
+const CommandBinding kTextWindowCommands[] = {
+    {"setwindow", CommandSetwindow},
+    {"setwindow2", CommandSetwindow2},
+    {"setwindow3", CommandSetwindow3},
+    {"textcolor", CommandTextcolor},
+    {"setcolor", CommandSetcolor},
+    {"linkcolor", CommandLinkcolor},
+    {"font", CommandFont},
+    {"setfont", CommandFont},
+    {"defaultfont", CommandDefaultfont},
+    {"locate", CommandLocate},
+    {"indent", CommandIndent},
+    {"tateyoko", CommandTateyoko},
+    {"shadedistance", CommandShadedistance},
+    {"mojitype", CommandMojitype},
+    {"windowchip", CommandWindowchip},
+    {"windoweffect", CommandWindoweffect},
+    {"textoff", CommandTextoff},
+    {"texton", CommandTexton},
+    {"texthide", CommandTexthide},
+    {"textshow", CommandTextshow},
+    {"textmode", CommandTextmode},
+    {"erasetextwindow", CommandErasetextwindow},
+    {"textclear", CommandTextclear},
+    {"textcommit", CommandTextcommit},
+    {"textbtnstart", CommandTextbtnstart},
+    {"textbtnoff", CommandTextbtnoff},
+    {"gettextbtnstr", CommandGettextbtnstr},
+    {"getcursorpos", CommandGetcursorpos},
+    {"getnextline", CommandGetnextline},
+};
+
+}  // namespace
+
+extern const CommandBindings textWindowCommands = kTextWindowCommands;
