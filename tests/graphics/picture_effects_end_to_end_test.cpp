@@ -260,7 +260,7 @@ TEST(PictureEffectsEndToEndTest, FlushoutEndsOnWhiteThatTheNextDisplayReplaces) 
 }
 
 TEST(PictureEffectsEndToEndTest, LayerPluginDrawsInItsSpritesPlaceAndTakesMessages) {
-  GameRun run = Script(Game("lsp 5,\"*0\",0,0\nprint 1\n"
+  GameRun run = Script(Game("lsp 5,\"*0\"\nprint 1\n"
                "layermessage 0,\"color:0000ff\"\ngetret %1\ngetret $1\nprint 1\n"
                "layermessage 0,\"long\"\ngetret $2\n",
                "", "setlayer 0,0,\"layer.dll/00ff00\"\nsetlayer 1,50,\"layer.dll\"\n"));
@@ -280,7 +280,7 @@ TEST(PictureEffectsEndToEndTest, LayerPluginDrawsInItsSpritesPlaceAndTakesMessag
             "Message long\nFinalize\nFinalize\n");
 
   // A hidden layer sprite is not drawn.
-  GameRun hidden = Script(Game("lsp 5,\"*0\",0,0,255\nvsp 5,0\nprint 1", "", "setlayer 0,0,\"layer.dll/00ff00\"\n"));
+  GameRun hidden = Script(Game("lsp 5,\"*0\",255\nvsp 5,0\nprint 1", "", "setlayer 0,0,\"layer.dll/00ff00\"\n"));
   hidden.plugins = {{"layer_plugin", "layer.so"}};
   auto quiet = Play(hidden);
   EXPECT_EQ(quiet->Read("layer_calls.txt"), "Initialize 00ff00\nFinalize\n");
