@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <filesystem>
 
@@ -20,6 +17,7 @@
 #include "tests/archive/lzss_encoder.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/plugins/test_plugins.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
@@ -129,21 +127,15 @@ TEST_F(Extraction, CopiesThatCannotBeWrittenWholeAreRemoved) {
                                        {"packed.txt", 2, std::string(packed.begin(), packed.end()),
                                         static_cast<int64_t>(big.size())}}));
   WriteBytes("p.pak", BuildPlainArchive({{"plain.txt", big}}));
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct sigaction ignore {}, previousAction {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previousAction);
-  struct rlimit small = saved;
-  small.rlim_cur = 20480;
-  setrlimit(RLIMIT_FSIZE, &small);
   archivesOn = 1;
   std::string stored = "stored.txt", packedPath = "packed.txt", written;
-  const int storedResult = ExtractToTempFile(stored);
-  const int packedResult = ExtractToTempFile(packedPath);
-  const int plainResult = ExtractFromPlainArchive("p.pak", "plain.txt", temp_, &written);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previousAction, nullptr);
+  int storedResult, packedResult, plainResult;
+  {
+    test_support::ScopedFileSizeLimit limit(20480);
+    storedResult = ExtractToTempFile(stored);
+    packedResult = ExtractToTempFile(packedPath);
+    plainResult = ExtractFromPlainArchive("p.pak", "plain.txt", temp_, &written);
+  }
   EXPECT_EQ(storedResult, 0);
   EXPECT_EQ(stored, "stored.txt");
   EXPECT_EQ(packedResult, 0);

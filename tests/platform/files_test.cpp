@@ -2,13 +2,12 @@
 // Shift-JIS names, parent folders, bad names; text-mode reading and the
 // atomic replacement that keeps the old file when a write fails.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -119,18 +118,11 @@ TEST_F(FilesTest, TextModeFoldsCrLfAndStopsAtControlZ) {
 
 TEST_F(FilesTest, FailedReplaceKeepsTheOldFile) {
   game.Write("envdata", "old contents");
-  // A file-size limit makes the write itself fail, whoever we run as.
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct sigaction ignore {}, previousAction {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previousAction);
-  struct rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool written = platform::WriteFileAtomic("envdata", std::string(4096, 'n'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previousAction, nullptr);
+  bool written;
+  {
+    test_support::ScopedFileSizeLimit limit(64);
+    written = platform::WriteFileAtomic("envdata", std::string(4096, 'n'));
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(game.Read("envdata"), "old contents");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.Path()), {}), 1);  // no temporary left
