@@ -1,5 +1,11 @@
 // Top-level windows: creation with an exact client size, showing, caption,
 // full screen, enabling, and painting through the window's backing image.
+//
+// Threads: everything here, and every other call of the platform layer that
+// touches windows, backing images, menus, dialogs or the toolkit, belongs to
+// the window thread (debug builds check it). From other threads only
+// PostMessage, SetTimer and KillTimer are safe; such threads meet the clock
+// through platform/worker_clock.h.
 #pragma once
 
 #include <cstdint>

@@ -58,7 +58,33 @@ void OnItemActivate(GtkMenuItem* item, gpointer data) {
   }
 }
 
-void OnMenuShown(GtkWidget*, gpointer) { core::NoteMenuOpen(true); }
+// Whether a popup of the bar is on the screen, told to the core when it
+// changes (GTK may show and hide a popup more than once while opening it).
+bool& Reported() {
+  static bool open = false;
+  return open;
+}
+
+bool AnyPopupVisible(GtkWidget* shell) {
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  bool visible = false;
+  for (GList* i = items; i && !visible; i = i->next) {
+    GtkWidget* sub = GTK_IS_MENU_ITEM(i->data) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(i->data)) : nullptr;
+    visible = sub && (gtk_widget_get_visible(sub) || AnyPopupVisible(sub));
+  }
+  g_list_free(items);
+  return visible;
+}
+
+void ReportOpen(Window* window) {
+  NativeWindow* native = NativeOf(window);
+  bool open = native && native->menuBar && AnyPopupVisible(native->menuBar);
+  if (open == Reported()) return;
+  Reported() = open;
+  core::NoteMenuOpen(open);
+}
+
+void OnMenuShown(GtkWidget*, gpointer data) { ReportOpen(static_cast<Window*>(data)); }
 
 gboolean RebuildLater(gpointer data) {
   auto* window = static_cast<Window*>(data);
@@ -67,7 +93,7 @@ gboolean RebuildLater(gpointer data) {
 }
 
 void OnMenuHidden(GtkWidget*, gpointer data) {
-  core::NoteMenuOpen(false);
+  ReportOpen(static_cast<Window*>(data));
   NativeWindow* native = NativeOf(static_cast<Window*>(data));
   if (native && native->menuDirty && !IsMenuOpen()) g_idle_add(RebuildLater, data);
 }
@@ -134,6 +160,7 @@ void RefreshNativeMenu(Window* window) {
   if (native->menuBar) {
     gtk_widget_destroy(native->menuBar);
     native->menuBar = nullptr;
+    gtk::ReportOpen(window);
   }
   if (window->menu) {
     native->menuBar = gtk_menu_bar_new();

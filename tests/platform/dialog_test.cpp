@@ -12,6 +12,7 @@
 #include "platform/headless/headless_config.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "tests/platform/scripted_window.h"
 
 namespace {
 
@@ -100,19 +101,10 @@ headless::ScriptedEvent Event(uint64_t atMs, Kind kind, int id = 0, std::string 
 class HeadlessDialog : public ::testing::Test {
  protected:
   void Start(std::vector<headless::ScriptedEvent> events) {
-    headless::Config config;
-    config.events = std::move(events);
-    headless::Configure(config);
-    WindowSpec spec;
-    spec.procedure = OwnerProc;
-    owner = CreateWindow(spec);
-    ShowWindow(owner, SW_SHOWNORMAL);
+    owner = test_support::OpenScriptedWindow(std::move(events), OwnerProc);
     seen = Seen{};
   }
-  void TearDown() override {
-    DestroyWindow(owner);
-    headless::Configure(headless::Config{});
-  }
+  void TearDown() override { test_support::CloseScriptedWindow(owner); }
 };
 
 TEST_F(HeadlessDialog, ScriptedInputNotifiesAndTheAnswerEndsIt) {

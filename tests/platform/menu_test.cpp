@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "tests/platform/scripted_window.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ TEST(MenuModel, InsertCheckDeleteAndDump) {
 class HeadlessMenu : public ::testing::Test {
  protected:
   void Start(std::vector<headless::ScriptedEvent> events) {
-    headless::Config config;
-    config.events = std::move(events);
-    headless::Configure(config);
-    WindowSpec spec;
-    spec.procedure = Recorder;
-    window = CreateWindow(spec);
-    ShowWindow(window, SW_SHOWNORMAL);
+    window = test_support::OpenScriptedWindow(std::move(events), Recorder);
     bar = SampleBar();
     SetMenu(window, bar);
     got.clear();
@@ -89,8 +84,7 @@ class HeadlessMenu : public ::testing::Test {
   void TearDown() override {
     SetMenu(window, nullptr);
     DestroyMenu(bar);
-    DestroyWindow(window);
-    headless::Configure(headless::Config{});
+    test_support::CloseScriptedWindow(window);
   }
   // Pumps as the engine's waits do, for `ms` of virtual time.
   void PumpFor(uint32_t ms) {

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/modal_loop.h"
 #include "platform/window.h"
+#include "tests/platform/scripted_window.h"
 
 namespace {
 
@@ -42,22 +43,11 @@ LResult BusyProc(WindowHandle window, uint32_t id, WParam w, LParam l) {
 class ModalLoop : public ::testing::Test {
  protected:
   void Start(std::vector<headless::ScriptedEvent> events) {
-    headless::Config config;
-    config.events = std::move(events);
-    headless::Configure(config);
-    WindowSpec spec;
-    spec.procedure = BusyProc;
-    spec.clientWidth = 32;
-    spec.clientHeight = 24;
-    window = CreateWindow(spec);
-    ShowWindow(window, SW_SHOWNORMAL);
+    window = test_support::OpenScriptedWindow(std::move(events), BusyProc);
     ticks = posts = 0;
     seen.clear();
   }
-  void TearDown() override {
-    if (window) DestroyWindow(window);
-    headless::Configure(headless::Config{});
-  }
+  void TearDown() override { test_support::CloseScriptedWindow(window); }
   static headless::ScriptedEvent Answer(uint64_t atMs, int answer) {
     headless::ScriptedEvent e;
     e.atMs = atMs;

@@ -9,6 +9,7 @@
 #include "platform/headless/headless_config.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "tests/platform/scripted_window.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ LResult FieldSubclass(WindowHandle field, uint32_t id, WParam w, LParam l) {
 }
 
 TEST(HeadlessTextField, TypedTextGoesToTheFocusedFieldAndItsKeysToItsProcedure) {
-  headless::Config config;
   auto event = [](uint64_t at, Kind kind, std::vector<unsigned> keys, std::string text) {
     headless::ScriptedEvent e;
     e.atMs = at;
@@ -38,13 +38,10 @@ TEST(HeadlessTextField, TypedTextGoesToTheFocusedFieldAndItsKeysToItsProcedure) 
     e.text = std::move(text);
     return e;
   };
-  config.events = {event(10, Kind::Text, {}, "名前"), event(20, Kind::Key, {'X'}, ""),
-                   event(50, Kind::Key, {VK_BACK}, ""), event(80, Kind::Key, {VK_RETURN}, "")};
-  headless::Configure(config);
-  WindowSpec spec;
-  spec.procedure = WindowRecorder;
-  WindowHandle window = CreateWindow(spec);
-  ShowWindow(window, SW_SHOWNORMAL);
+  WindowHandle window = test_support::OpenScriptedWindow(
+      {event(10, Kind::Text, {}, "名前"), event(20, Kind::Key, {'X'}, ""), event(50, Kind::Key, {VK_BACK}, ""),
+       event(80, Kind::Key, {VK_RETURN}, "")},
+      WindowRecorder);
   WindowHandle field = CreateTextField(window, 1, Rect{10, 10, 200, 30}, "\x82\xa0", "\x82\x6c\x82\x72", 10, 20);
   original = SetWindowProcedure(field, FieldSubclass);
   SetFocus(field);
@@ -74,8 +71,7 @@ TEST(HeadlessTextField, TypedTextGoesToTheFocusedFieldAndItsKeysToItsProcedure) 
   SendMessage(field, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(field));
   EXPECT_EQ(FocusedTextField(window), nullptr);
-  DestroyWindow(window);
-  headless::Configure(headless::Config{});
+  test_support::CloseScriptedWindow(window);
 }
 
 }  // namespace

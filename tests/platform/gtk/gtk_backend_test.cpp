@@ -1,6 +1,7 @@
 // The GTK backend on a real (virtual) X display: exact client size, the
 // backing image on the screen pixel for pixel, full screen scaling with the
-// pointer mapped back, key and button events as messages, and message boxes.
+// pointer mapped back, key and button events as messages, message boxes, the
+// menu bar and its pause, dialogs, and a text field typed into in place.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -15,6 +16,9 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/text_field.h"
 #include "platform/gtk/gtk_cursor.h"
 #include "platform/gtk/gtk_native_window.h"
 #include "platform/input.h"
@@ -108,7 +112,7 @@ bool AreaHasSize(WindowHandle window, int width, int height) {
   return gtk_widget_get_allocated_width(area) == width && gtk_widget_get_allocated_height(area) == height;
 }
 
-void SendKey(WindowHandle window, guint keyval, GdkModifierType state, bool press) {
+void SendKey(WindowHandle window, guint keyval, GdkModifierType state, bool press, bool expectHandled = true) {
   GtkWidget* toplevel = Native(window)->toplevel;
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
@@ -122,7 +126,9 @@ void SendKey(WindowHandle window, guint keyval, GdkModifierType state, bool pres
   event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
   g_free(keys);
   gboolean handled = gtk_widget_event(toplevel, event);
-  EXPECT_TRUE(handled) << gdk_keyval_name(keyval);
+  if (expectHandled) {
+    EXPECT_TRUE(handled) << gdk_keyval_name(keyval);
+  }
   gdk_event_free(event);
 }
 
@@ -464,6 +470,250 @@ TEST(GtkEventLoop, WaitsBlockUntilTheirTimeOrAWakeFromAnotherThread) {
   poster.join();
   EXPECT_LT(waited, std::chrono::milliseconds(1000));
   EXPECT_EQ(TakeQueued({WM_USER + 10}).size(), 1u);
+}
+
+// Widgets of a GTK container tree, depth first.
+void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>* out) {
+  out->push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c; c = c->next) CollectWidgets(GTK_WIDGET(c->data), out);
+    g_list_free(children);
+  }
+  if (GTK_IS_MENU_ITEM(widget))
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) CollectWidgets(sub, out);
+}
+
+GtkWidget* MenuItemLabelled(GtkWidget* root, const char* label) {
+  std::vector<GtkWidget*> all;
+  CollectWidgets(root, &all);
+  for (GtkWidget* w : all)
+    if (GTK_IS_MENU_ITEM(w) && gtk_menu_item_get_label(GTK_MENU_ITEM(w)) == std::string(label)) return w;
+  return nullptr;
+}
+
+MenuHandle OptionsBar() {
+  MenuHandle bar = CreateMenu();
+  MenuHandle options = CreatePopupMenu();
+  AppendMenu(options, MF_STRING | MF_CHECKED, 40004, "&Window");
+  AppendMenu(options, MF_STRING | MF_GRAYED, 40005, "Skip_mode");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(options), "&Options");
+  return bar;
+}
+
+TEST_F(GtkBackend, MenuBarShowsTheModelAndPicksPostCommands) {
+  MenuHandle bar = OptionsBar();
+  SetMenu(window_, bar);
+  GtkWidget* slot = Native(window_)->menuSlot;
+  GtkWidget* windowItem = MenuItemLabelled(slot, "_Window");
+  GtkWidget* skipItem = MenuItemLabelled(slot, "Skip__mode");
+  ASSERT_NE(MenuItemLabelled(slot, "_Options"), nullptr);
+  ASSERT_NE(windowItem, nullptr);
+  ASSERT_NE(skipItem, nullptr);
+  EXPECT_FALSE(gtk_widget_get_sensitive(skipItem));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(windowItem)));
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, kWidth, kHeight); })) << "the bar sits above the picture";
+
+  gtk_menu_item_activate(GTK_MENU_ITEM(windowItem));
+  std::vector<Message> commands = TakeQueued({WM_COMMAND});
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MakeWParam(40004, 0));
+  EXPECT_EQ(commands[0].lParam, 0);
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(windowItem))) << "the mark is the model's";
+
+  CheckMenuItem(bar, 40004, MF_BYCOMMAND | MF_UNCHECKED);
+  windowItem = MenuItemLabelled(slot, "_Window");
+  ASSERT_NE(windowItem, nullptr);
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(windowItem)));
+
+  // In full screen the bar lies over the picture, which keeps the whole screen.
+  GdkRectangle screen = gtk::PrimaryMonitorGeometry();
+  ASSERT_TRUE(SetFullscreen(window_, true));
+  EXPECT_EQ(gtk_widget_get_parent(Native(window_)->menuBar), Native(window_)->overlay);
+  EXPECT_TRUE(PumpUntil([&] { return AreaHasSize(window_, screen.width, screen.height); }));
+  ASSERT_TRUE(SetFullscreen(window_, false));
+  EXPECT_EQ(gtk_widget_get_parent(Native(window_)->menuBar), slot);
+  SetMenu(window_, nullptr);
+  DestroyMenu(bar);
+}
+
+// As a click beside the menu: the bar lets go and its popups close.
+gboolean CloseMenus(gpointer data) {
+  auto* bar = static_cast<GtkWidget*>(data);
+  std::vector<GtkWidget*> all;
+  CollectWidgets(bar, &all);
+  for (GtkWidget* w : all)
+    if (GTK_IS_MENU(w)) gtk_menu_popdown(GTK_MENU(w));
+  gtk_menu_shell_cancel(GTK_MENU_SHELL(bar));
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkBackend, AnOpenMenuPausesAllButTimersAndPaints) {
+  MenuHandle bar = OptionsBar();
+  SetMenu(window_, bar);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(Native(window_)->menuBar); }));
+  Received().clear();
+  PostMessage(window_, WM_USER + 3, 0, 0);
+  SetTimer(window_, 5, 10);
+  g_timeout_add(300, CloseMenus, Native(window_)->menuBar);
+  auto opened = std::chrono::steady_clock::now();
+  OpenMenuBar(window_);  // as F10 does
+  backend::DrainNativeEvents();
+  ASSERT_TRUE(IsMenuOpen());
+  Message m;
+  // The peek runs the pause until the menu closes; then the post comes.
+  bool got = false;
+  for (int i = 0; i < 1000 && !got; ++i) {
+    if (PeekMessage(&m, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE)) got = true;
+    else Sleep(2);
+  }
+  EXPECT_TRUE(got);
+  EXPECT_FALSE(IsMenuOpen());
+  EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(250));
+  int timers = 0;
+  for (const auto& r : Received()) timers += r.id == WM_TIMER;
+  EXPECT_GE(timers, 5) << "timers went on under the open menu";
+  KillTimer(window_, 5);
+  SetMenu(window_, nullptr);
+  DestroyMenu(bar);
+}
+
+struct DialogSeen {
+  std::vector<Message> notifications;
+  int volume = -1;
+  int choice = -1;
+  bool sound = false;
+  std::string name;
+};
+DialogSeen dialogSeen;
+
+LResult VolumeProc(WindowHandle dialog, uint32_t id, WParam w, LParam l) {
+  if (id == WM_INITDIALOG) {
+    SendDlgItemMessage(dialog, 10, TBM_SETRANGE, 1, MakeLParam(0, 100));
+    SendDlgItemMessage(dialog, 10, TBM_SETPOS, 1, 20);
+    SendDlgItemMessage(dialog, 11, CB_ADDSTRING, 0, reinterpret_cast<LParam>("a"));
+    SendDlgItemMessage(dialog, 11, CB_ADDSTRING, 0, reinterpret_cast<LParam>("b"));
+    SendDlgItemMessage(dialog, 11, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessage(dialog, 12, BM_SETCHECK, BST_CHECKED, 0);
+    return 1;
+  }
+  if (id == WM_COMMAND || id == WM_VSCROLL) {
+    dialogSeen.notifications.push_back(Message{dialog, id, w, l, 0});
+    if (id == WM_COMMAND && LoWord(w) == IDOK) {
+      dialogSeen.volume = static_cast<int>(SendDlgItemMessage(dialog, 10, TBM_GETPOS, 0, 0));
+      dialogSeen.choice = static_cast<int>(SendDlgItemMessage(dialog, 11, CB_GETCURSEL, 0, 0));
+      dialogSeen.sound = SendDlgItemMessage(dialog, 12, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      dialogSeen.name = GetDlgItemText(dialog, 13);
+      EndDialog(dialog, IDOK);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+// Plays the user on the open dialog: moves the slider, picks the second
+// entry, clears the check box, types a name and presses OK.
+gboolean UseTheDialog(gpointer) {
+  std::vector<WindowHandle> open = OpenDialogs();
+  if (open.empty()) return G_SOURCE_CONTINUE;
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = toplevels; l; l = l->next) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (title && title == std::string("音量") && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+  }
+  g_list_free(toplevels);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  std::vector<GtkWidget*> all;
+  CollectWidgets(dialog, &all);
+  GtkWidget* ok = nullptr;
+  for (GtkWidget* w : all) {
+    if (GTK_IS_SCALE(w)) gtk_range_set_value(GTK_RANGE(w), 65);
+    if (GTK_IS_COMBO_BOX(w)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), 1);
+    if (GTK_IS_CHECK_BUTTON(w)) gtk_button_clicked(GTK_BUTTON(w));
+    if (GTK_IS_ENTRY(w) && !GTK_IS_COMBO_BOX(gtk_widget_get_parent(w))) gtk_entry_set_text(GTK_ENTRY(w), "名");
+    if (GTK_IS_BUTTON(w) && !GTK_IS_CHECK_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+        gtk_button_get_label(GTK_BUTTON(w)) == std::string("OK"))
+      ok = w;
+  }
+  if (ok) gtk_button_clicked(GTK_BUTTON(ok));
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkBackend, DialogControlsNotifyTheProcedureAndOkEndsIt) {
+  DialogTemplate t;
+  t.captionSjis = "\x89\xb9\x97\xca";  // 音量
+  t.width = 160;
+  t.height = 100;
+  t.controls = {
+      {ControlKind::Trackbar, 10, "", {5, 5, 25, 90}, TBS_VERT},
+      {ControlKind::ComboBox, 11, "", {30, 5, 150, 17}, 0},
+      {ControlKind::CheckBox, 12, "Sound", {30, 22, 150, 32}, 0},
+      {ControlKind::Edit, 13, "", {30, 37, 150, 49}, 0},
+      {ControlKind::DefaultButton, IDOK, "OK", {100, 75, 150, 90}, 0},
+  };
+  dialogSeen = DialogSeen{};
+  g_timeout_add(50, UseTheDialog, nullptr);
+  EXPECT_EQ(DialogBox(window_, t, VolumeProc), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(window_));
+  EXPECT_EQ(dialogSeen.volume, 65);
+  EXPECT_EQ(dialogSeen.choice, 1);
+  EXPECT_FALSE(dialogSeen.sound);
+  EXPECT_EQ(dialogSeen.name, "\x96\xbc");
+  std::vector<uint32_t> ids;
+  for (const Message& m : dialogSeen.notifications) {
+    ids.push_back(m.id);
+    EXPECT_NE(m.lParam, 0);
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{WM_VSCROLL, WM_COMMAND, WM_COMMAND, WM_COMMAND, WM_COMMAND}))
+      << "slider, combo, check, edit, OK; nothing from the procedure's own settings";
+  ASSERT_FALSE(dialogSeen.notifications.empty());
+  EXPECT_EQ(dialogSeen.notifications[0].wParam, MakeWParam(TB_THUMBTRACK, 65));
+}
+
+std::vector<Message> fieldMessages;
+WindowProc fieldOriginal = nullptr;
+
+LResult FieldRecorder(WindowHandle field, uint32_t id, WParam w, LParam l) {
+  fieldMessages.push_back(Message{field, id, w, l, 0});
+  return fieldOriginal(field, id, w, l);
+}
+
+TEST_F(GtkBackend, AFocusedTextFieldTakesTheTypedText) {
+  WindowHandle field = CreateTextField(window_, 1, Rect{20, 20, 220, 44}, "", "\x82\x6c\x82\x72", 10, 20);
+  fieldOriginal = SetWindowProcedure(field, FieldRecorder);
+  fieldMessages.clear();
+  ASSERT_TRUE(PumpUntil([&] { return IsForegroundWindow(window_); }));
+  SetFocus(field);
+  ASSERT_TRUE(PumpUntil([&] { return FocusedTextField(window_) == field; }));
+  // The key goes on to the entry, which may or may not claim the event.
+  SendKey(window_, GDK_KEY_a, GdkModifierType{}, true, false);
+  SendKey(window_, GDK_KEY_a, GdkModifierType{}, false, false);
+  // What an input method commits lands in the entry as the commit handler puts it.
+  g_signal_emit_by_name(gtk_window_get_focus(GTK_WINDOW(Native(window_)->toplevel)), "insert-at-cursor", "あ");
+  SendKey(window_, GDK_KEY_Return, GdkModifierType{}, true);
+  SendKey(window_, GDK_KEY_Return, GdkModifierType{}, false);
+  Received().clear();
+  std::vector<Message> commands;
+  Message m;
+  PumpUntil([&] {
+    return std::any_of(fieldMessages.begin(), fieldMessages.end(),
+                       [](const Message& f) { return f.id == WM_KEYDOWN && f.wParam == VK_RETURN; });
+  });
+  char text[32] = {};
+  SendMessage(field, WM_GETTEXT, sizeof text, reinterpret_cast<LParam>(text));
+  EXPECT_STREQ(text, "a\x82\xa0");
+  EXPECT_TRUE(std::any_of(fieldMessages.begin(), fieldMessages.end(),
+                          [](const Message& f) { return f.id == WM_KEYDOWN && f.wParam == VK_RETURN; }))
+      << "Enter reached the field's procedure";
+  for (const auto& r : Received()) {
+    EXPECT_FALSE(r.id == WM_KEYDOWN || r.id == WM_KEYUP || r.id == WM_CHAR) << "the game got key " << r.id;
+    if (r.id == WM_COMMAND) {
+      EXPECT_EQ(r.wParam, MakeWParam(1, EN_CHANGE));
+    }
+  }
+  SendMessage(field, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(field));
 }
 
 }  // namespace
