@@ -2,13 +2,17 @@
 // cell, synthesised bold, vertical forms, and a cache of every glyph drawn.
 #include "platform/glyph_rasterizer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "platform/encoding.h"
@@ -41,10 +45,80 @@ struct Ink {
   uint8_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-struct CachedGlyph {
-  GlyphInk ink;
-  std::vector<uint8_t> pixels;
+// Memory blocks for glyph pixels, kept for reuse when a font is dropped:
+// first writes to fresh pages cost more than scan-converting the glyphs
+// stored in them. Used only under the rasteriser's lock.
+class BlockPool {
+ public:
+  static constexpr size_t kBlockBytes = 256 * 1024;
+
+  static BlockPool& Shared() {
+    static auto* pool = new BlockPool;
+    return *pool;
+  }
+
+  uint8_t* Take() {
+    if (!free_.empty()) {
+      uint8_t* block = free_.back();
+      free_.pop_back();
+      return block;
+    }
+    void* at = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+  }
+
+  void Give(uint8_t* block) {
+    if (free_.size() < kKeptBlocks)
+      free_.push_back(block);
+    else
+      ::munmap(block, kBlockBytes);
+  }
+
+ private:
+  static constexpr size_t kKeptBlocks = 64;
+  std::vector<uint8_t*> free_;
 };
+
+// The pixels of a font's cached glyphs, packed into pooled blocks; a glyph
+// larger than a block gets memory of its own.
+class PixelArena {
+ public:
+  PixelArena() = default;
+  PixelArena(const PixelArena&) = delete;
+  PixelArena& operator=(const PixelArena&) = delete;
+  ~PixelArena() {
+    for (uint8_t* block : blocks_) BlockPool::Shared().Give(block);
+  }
+
+  // A copy of `pixels` that lives as long as the arena; null if memory ran out.
+  const uint8_t* Store(const std::vector<uint8_t>& pixels) {
+    size_t n = pixels.size();
+    uint8_t* at = nullptr;
+    if (n > BlockPool::kBlockBytes) {
+      large_.push_back(std::make_unique_for_overwrite<uint8_t[]>(n));
+      at = large_.back().get();
+    } else {
+      if (blocks_.empty() || used_ + n > BlockPool::kBlockBytes) {
+        uint8_t* block = BlockPool::Shared().Take();
+        if (!block) return nullptr;
+        blocks_.push_back(block);
+        used_ = 0;
+      }
+      at = blocks_.back() + used_;
+      used_ += n;
+    }
+    std::memcpy(at, pixels.data(), n);
+    return at;
+  }
+
+ private:
+  std::vector<uint8_t*> blocks_;
+  std::vector<std::unique_ptr<uint8_t[]>> large_;
+  size_t used_ = 0;
+};
+
+// Cached glyphs by code; an entry not drawn yet has advance 0.
+using GlyphPage = std::array<GlyphInk, 256>;
 
 // What makes two requests draw the same pixels.
 struct FontKey {
@@ -77,7 +151,8 @@ struct FontInstance {
 
   FontKey key;
   std::vector<ScaledFace> scaledFaces;
-  std::array<std::unique_ptr<std::array<std::unique_ptr<CachedGlyph>, 256>>, 256> pages;
+  std::array<std::unique_ptr<GlyphPage>, 256> pages;
+  std::optional<PixelArena> pixels{std::in_place};
   uint64_t lastUse = 0;
 };
 
@@ -146,6 +221,20 @@ ScaledFace* Scaled(FontInstance& font, FontFace* face) {
   return &font.scaledFaces.back();
 }
 
+// The eight 0/255 bytes of one byte of a mono bitmap, most significant first.
+const uint64_t& ExpandedByte(uint8_t bits) {
+  static const auto table = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+      uint8_t bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = (v & (0x80 >> i)) ? 255 : 0;
+      std::memcpy(&t[v], bytes, 8);
+    }
+    return t;
+  }();
+  return table[bits];
+}
+
 // Scan-converts one glyph with its pen on the baseline of a cell of
 // `cellWidth` x `cellHeight` whose top-left is (0, 0); ink outside the cell
 // is dropped, and bold widens every stroke to the right within it.
@@ -169,22 +258,32 @@ Ink DrawInCell(FontFace& face, FT_Size size, uint32_t glyph, int32_t cellWidth, 
   ink.top = y0;
   ink.width = x1 - x0;
   ink.height = y1 - y0;
-  ink.pixels.assign(static_cast<size_t>(ink.width) * ink.height, 0);
+  ink.pixels.resize(static_cast<size_t>(ink.width) * ink.height);
+  // One row of the bitmap as bytes, `widen` blank columns before it, so that
+  // a bold pixel is the OR of the `widen` + 1 bytes ending at its column.
+  int32_t columns = static_cast<int32_t>(bitmap.width);
+  thread_local std::vector<uint8_t> row;
+  row.assign(static_cast<size_t>(widen + columns + widen + 8), 0);
+  uint8_t* bytes = row.data() + widen;
   int32_t pitch = bitmap.pitch;
-  bool inked = false;
+  uint8_t inked = 0;
   for (int32_t y = y0; y < y1; ++y) {
-    int32_t row = y - top;
-    const uint8_t* bits = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(row) * pitch
-                                     : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - row) * -pitch;
+    int32_t line = y - top;
+    const uint8_t* bits = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(line) * pitch
+                                     : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - line) * -pitch;
+    for (int32_t b = 0; b < (columns + 7) / 8; ++b) std::memcpy(bytes + 8 * b, &ExpandedByte(bits[b]), 8);
+    std::fill(bytes + columns, bytes + columns + widen + 8, 0);
     uint8_t* out = &ink.At(0, y - y0);
-    for (int32_t column = 0; column < static_cast<int32_t>(bitmap.width); ++column) {
-      if (!(bits[column >> 3] & (0x80 >> (column & 7)))) continue;
-      inked = true;
-      int32_t from = std::max(left + column, x0), to = std::min(left + column + widen + 1, x1);
-      for (int32_t x = from; x < to; ++x) out[x - x0] = 255;
+    const uint8_t* from = bytes + (x0 - left);
+    for (int32_t x = 0; x < ink.width; ++x) {
+      uint8_t v = from[x];
+      for (int32_t k = 1; k <= widen; ++k) v |= from[x - k];
+      out[x] = v;
+      inked |= v;
     }
   }
-  return inked ? ink : Ink{};
+  if (!inked) return Ink{};
+  return ink;
 }
 
 // Turns ink drawn in a horizontal cell a quarter turn clockwise, so that the
@@ -256,7 +355,7 @@ Ink DrawCharacter(FontInstance& font, uint16_t code) {
 
 // A code whose high byte is no lead byte holds two one-byte characters that
 // share one cell, the second a half cell further along.
-CachedGlyph Draw(FontInstance& font, uint16_t code) {
+GlyphInk Draw(FontInstance& font, uint16_t code) {
   const FontKey& k = font.key;
   bool pair = code >= 0x100 && !IsSjisLeadByte(static_cast<unsigned char>(code >> 8));
   Ink ink;
@@ -267,17 +366,18 @@ CachedGlyph Draw(FontInstance& font, uint16_t code) {
   } else {
     ink = DrawCharacter(font, code);
   }
-  CachedGlyph cached;
-  cached.ink.advance = advance;
+  GlyphInk glyph;
+  glyph.advance = advance;
   if (!ink.Empty()) {
-    cached.pixels = std::move(ink.pixels);
-    cached.ink.left = ink.left;
-    cached.ink.top = ink.top;
-    cached.ink.width = ink.width;
-    cached.ink.height = ink.height;
-    cached.ink.stride = ink.width;
+    glyph.left = ink.left;
+    glyph.top = ink.top;
+    glyph.width = ink.width;
+    glyph.height = ink.height;
+    glyph.stride = ink.width;
+    glyph.bits = font.pixels->Store(ink.pixels);
+    if (!glyph.bits) glyph = GlyphInk{.advance = advance};
   }
-  return cached;
+  return glyph;
 }
 
 RasterFont* CreateFont(const FontRequest& request) {
@@ -315,13 +415,10 @@ const GlyphInk* RenderGlyph(RasterFont* handle, uint16_t code) {
   std::lock_guard guard(Lock());
   FontInstance& font = *handle->instance;
   auto& page = font.pages[code >> 8];
-  if (!page) page = std::make_unique<std::array<std::unique_ptr<CachedGlyph>, 256>>();
-  auto& entry = (*page)[code & 0xFF];
-  if (!entry) {
-    entry = std::make_unique<CachedGlyph>(Draw(font, code));
-    entry->ink.bits = entry->pixels.empty() ? nullptr : entry->pixels.data();
-  }
-  return &entry->ink;
+  if (!page) page = std::make_unique<GlyphPage>();
+  GlyphInk& entry = (*page)[code & 0xFF];
+  if (entry.advance == 0) entry = Draw(font, code);
+  return &entry;
 }
 
 std::vector<std::string> ListFixedPitchFaces() {
@@ -339,6 +436,7 @@ void DropGlyphCaches() {
   std::lock_guard guard(Lock());
   for (auto& [key, instance] : Instances()) {
     instance->pages = {};
+    instance->pixels.emplace();
   }
   TrimReleased(0);
 }
