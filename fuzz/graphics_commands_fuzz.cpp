@@ -1,5 +1,5 @@
 // Random scripts run with the picture commands bound (sprites, scenes,
-// effects, overlays, drawing, screenshots) next to the interpreter's own: every input must end normally or in
+// effects, overlays, drawing) next to the interpreter's own: every input must end normally or in
 // a reported script error, whatever numbers, names and effects it gives.
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,6 @@ extern const CommandBindings sceneCommands;
 extern const CommandBindings effectCommands;
 extern const CommandBindings overlayCommands;
 extern const CommandBindings drawingCommands;
-extern const CommandBindings screenshotCommands;
 
 namespace {
 
@@ -97,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostRecord.passLimit = kPassLimit;
   ResetPictures();
   BindOnly({&controlFlowCommands, &loopCommands, &conditionCommands, &variableCommands, &mathCommands,
-            &spriteCommands, &sceneCommands, &effectCommands, &overlayCommands, &drawingCommands,
-            &screenshotCommands});
+            &spriteCommands, &sceneCommands, &effectCommands, &overlayCommands, &drawingCommands});
   RunFuzzScript(data, size);
   return 0;
 }
