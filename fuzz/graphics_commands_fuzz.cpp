@@ -1,5 +1,5 @@
 // Random scripts run with the picture commands bound (sprites, scenes,
-// effects) next to the interpreter's own: every input must end normally or in
+// effects, overlays, drawing) next to the interpreter's own: every input must end normally or in
 // a reported script error, whatever numbers, names and effects it gives.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,8 @@ extern const CommandBindings mathCommands;
 extern const CommandBindings spriteCommands;
 extern const CommandBindings sceneCommands;
 extern const CommandBindings effectCommands;
+extern const CommandBindings overlayCommands;
+extern const CommandBindings drawingCommands;
 
 namespace {
 
@@ -93,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostRecord.passLimit = kPassLimit;
   ResetPictures();
   BindOnly({&controlFlowCommands, &loopCommands, &conditionCommands, &variableCommands, &mathCommands,
-            &spriteCommands, &sceneCommands, &effectCommands});
+            &spriteCommands, &sceneCommands, &effectCommands, &overlayCommands, &drawingCommands});
   RunFuzzScript(data, size);
   return 0;
 }

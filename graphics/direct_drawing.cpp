@@ -4,6 +4,7 @@
 #include "graphics/direct_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -156,7 +157,8 @@ OMBREL_EXPORT void RenderSprite(int sprite, int cell, int x, int y, int alpha) {
   // Unclamped but for a negative cell, which would index before the image.
   s.cell = std::max(cell, 0);
   s.alpha = alpha;
-  const InclusiveRect clip{x, y, x + s.GetCellWidth(), y + s.dib.height};
+  auto edge = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); };
+  const InclusiveRect clip{x, y, edge(int64_t{x} + s.GetCellWidth()), edge(int64_t{y} + s.dib.height)};
   s.DrawSprite(&newSurface, &clip, x, y);
 }
 

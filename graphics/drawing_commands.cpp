@@ -1,6 +1,8 @@
 // The drawing commands: fills, the background and sprite cells straight onto
 // the displayed picture, showing it, copying the button-set image to the
 // window, and taking the window's picture back.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/bit_blt.h"
@@ -94,7 +96,9 @@ void CommandBlt() {
   }
   platform::WindowDc dc(mainWindow->window);
   StretchImageNearest(dc.Image(), dx, dy, dw, dh, source->View(), sx, sy, sw, sh);
-  dc.MarkDrawn(platform::Rect{dx, dy, dx + dw, dy + dh});
+  const platform::Rect drawn{dx, dy, static_cast<int>(std::min<int64_t>(int64_t{dx} + dw, screenWidth)),
+                             static_cast<int>(std::min<int64_t>(int64_t{dy} + dh, screenHeight))};
+  dc.MarkDrawn(drawn);
 }
 
 // The window's picture into displaySurface.

@@ -32,6 +32,7 @@ constexpr int32_t kNumberWeight = 400;
 constexpr int32_t kShiftJisCharset = 128;
 constexpr int kDigits = 3;
 constexpr int kSupersample = 3;
+constexpr int kLargestCell = 1 << 20;
 
 // The skip test of the overlays: the box (x, y)-(x + width, y + height)
 // misses the rectangle only when it lies wholly beyond one of its edges.
@@ -92,9 +93,12 @@ void DrawNumberOverlays(const InclusiveRect& rect) {
   for (int n = 0; n < kOverlayCount; ++n) {
     if (numbers.x[n] == kOverlayFree) continue;
     const int x = numbers.x[n], y = numbers.y[n];
-    const int digitWidth = numbers.digitWidth[n], height = numbers.height[n];
-    if (Misses(rect, x, y, int64_t{4} * digitWidth, height)) continue;
-    if (digitWidth <= 0 || height <= 0) continue;
+    if (Misses(rect, x, y, int64_t{4} * numbers.digitWidth[n], numbers.height[n])) continue;
+    if (numbers.digitWidth[n] <= 0 || numbers.height[n] <= 0) continue;
+    // Beyond this the rendering lies off any screen anyway; the cut keeps the
+    // threefold sizes from overflowing.
+    const int digitWidth = std::min(numbers.digitWidth[n], kLargestCell);
+    const int height = std::min(numbers.height[n], kLargestCell);
 
     char text[16];
     std::snprintf(text, sizeof text, "%3d", numbers.value[n]);
@@ -143,7 +147,8 @@ void ApplySpriteRgbGradation(Sprite* target, int r1, int g1, int b1, int r2, int
   const uint8_t mask = static_cast<uint8_t>(maskValue);
   for (int y = first; y <= last; ++y) {
     const int i = y - first;
-    auto mix = [&](int from, int to) {
+    // Wide arithmetic, so out-of-range colours wrap to a byte instead of overflowing.
+    auto mix = [&](int64_t from, int64_t to) {
       return static_cast<uint8_t>(span == 0 ? from : ((span - i) * from + i * to) / span);
     };
     const uint8_t red = mix(r1, r2), green = mix(g1, g2), blue = mix(b1, b2);

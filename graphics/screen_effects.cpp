@@ -77,10 +77,10 @@ void Shake(int64_t steps, int32_t stepMs, Offsets offsets) {
 
 }  // namespace
 
-int DecayingQuakeOffset(int amplitude, int unit, int step) {
+int DecayingQuakeOffset(int amplitude, int unit, int64_t step) {
   static constexpr int kSwing[kStepsPerSwing] = {0, 1, 2, 3, 4, 3, 2, 1, 0, -1, -2, -3, -4, -3, -2, -1};
-  const int cycle = step / kStepsPerSwing;
-  return Shift(int64_t{kSwing[step % kStepsPerSwing]} * unit * (int64_t{amplitude} - cycle));
+  const int64_t cycle = step / kStepsPerSwing;
+  return Shift(int64_t{kSwing[step % kStepsPerSwing]} * unit * (amplitude - cycle));
 }
 
 void DrawShiftedPicture(const ImageView& window, const ImageView& picture, int dx, int dy) {
@@ -110,7 +110,7 @@ void QuakeScreenX(int32_t amplitude, int32_t durationMs) {
   const int64_t steps = amplitude > 0 ? int64_t{kStepsPerSwing} * amplitude : 0;
   const int32_t stepMs = steps > 0 ? static_cast<int32_t>(durationMs / steps) : 0;
   Shake(steps, stepMs, [&](int64_t k) {
-    return std::pair{DecayingQuakeOffset(amplitude, kQuakeXUnit, static_cast<int>(k)), 0};
+    return std::pair{DecayingQuakeOffset(amplitude, kQuakeXUnit, k), 0};
   });
 }
 
@@ -118,7 +118,7 @@ void QuakeScreenY(int32_t amplitude, int32_t durationMs) {
   const int64_t steps = amplitude > 0 ? int64_t{kStepsPerSwing} * amplitude : 0;
   const int32_t stepMs = steps > 0 ? static_cast<int32_t>(durationMs / steps) : 0;
   Shake(steps, stepMs, [&](int64_t k) {
-    return std::pair{0, DecayingQuakeOffset(amplitude, kQuakeYUnit, static_cast<int>(k))};
+    return std::pair{0, DecayingQuakeOffset(amplitude, kQuakeYUnit, k)};
   });
 }
 

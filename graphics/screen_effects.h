@@ -15,7 +15,7 @@ void RunPanoramaTest();
 
 // Step `step` (0 .. 16 amplitude - 1) of a decaying shake: cycle k = step / 16
 // swings with i = unit (amplitude - k) through 0, i, 2i, 3i, 4i, 3i, ... -i.
-int DecayingQuakeOffset(int amplitude, int unit, int step);
+int DecayingQuakeOffset(int amplitude, int unit, int64_t step);
 // The display picture shifted by (dx, dy) onto the window image, the strip
 // it leaves uncovered black.
 void DrawShiftedPicture(const platform::ImageView& window, const platform::ImageView& picture, int dx, int dy);

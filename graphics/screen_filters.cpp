@@ -54,7 +54,7 @@ void BuildTintTables(TintTables& tables) {
 bool vectorFiltersAllowed = true;
 
 #if defined(__x86_64__)
-// Sixteen pixels (48 bytes) at a time: the bytes are split into blue, green
+// Thirty-two pixels (96 bytes) at a time: the bytes are split into blue, green
 // and red planes, the grey level and tint computed in 16-bit lanes with the
 // exact forms of the table (s / 3 = s * 21846 >> 16 for s <= 765, and
 // T[a][x] = a * x * 0x8081 >> 23), and the planes woven back.
@@ -84,55 +84,9 @@ constexpr ShuffleMask kSplit = SplitMask(plane, part);
 template <int plane, int part>
 constexpr ShuffleMask kWeave = WeaveMask(plane, part);
 
-__attribute__((target("ssse3"))) inline __m128i Shuffle(__m128i v, const ShuffleMask& mask) {
-  return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
-}
-
-template <int plane>
-__attribute__((target("ssse3"))) inline __m128i Plane(__m128i a, __m128i b, __m128i c) {
-  return _mm_or_si128(_mm_or_si128(Shuffle(a, kSplit<plane, 0>), Shuffle(b, kSplit<plane, 1>)),
-                      Shuffle(c, kSplit<plane, 2>));
-}
-
-template <int part>
-__attribute__((target("ssse3"))) inline __m128i Weave(__m128i blue, __m128i green, __m128i red) {
-  return _mm_or_si128(_mm_or_si128(Shuffle(blue, kWeave<0, part>), Shuffle(green, kWeave<1, part>)),
-                      Shuffle(red, kWeave<2, part>));
-}
-
-__attribute__((target("ssse3"))) inline __m128i TintLane(__m128i grey, __m128i tint) {
-  const __m128i product = _mm_mullo_epi16(grey, tint);
-  return _mm_srli_epi16(_mm_mulhi_epu16(product, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-__attribute__((target("ssse3"))) size_t TintPixelsSsse3(uint8_t* pixels, size_t count, int blue, int green, int red) {
-  const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
-  const __m128i tintB = _mm_set1_epi16(static_cast<short>(blue)), tintG = _mm_set1_epi16(static_cast<short>(green)),
-                tintR = _mm_set1_epi16(static_cast<short>(red));
-  size_t done = 0;
-  for (; done + 16 <= count; done += 16, pixels += 48) {
-    auto* block = reinterpret_cast<__m128i*>(pixels);
-    const __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1), c = _mm_loadu_si128(block + 2);
-    const __m128i pb = Plane<0>(a, b, c), pg = Plane<1>(a, b, c), pr = Plane<2>(a, b, c);
-    __m128i grey[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m128i wb = half ? _mm_unpackhi_epi8(pb, zero) : _mm_unpacklo_epi8(pb, zero);
-      const __m128i wg = half ? _mm_unpackhi_epi8(pg, zero) : _mm_unpacklo_epi8(pg, zero);
-      const __m128i wr = half ? _mm_unpackhi_epi8(pr, zero) : _mm_unpacklo_epi8(pr, zero);
-      grey[half] = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(wb, wg), wr), third);
-    }
-    const __m128i ob = _mm_packus_epi16(TintLane(grey[0], tintB), TintLane(grey[1], tintB));
-    const __m128i og = _mm_packus_epi16(TintLane(grey[0], tintG), TintLane(grey[1], tintG));
-    const __m128i orr = _mm_packus_epi16(TintLane(grey[0], tintR), TintLane(grey[1], tintR));
-    _mm_storeu_si128(block, Weave<0>(ob, og, orr));
-    _mm_storeu_si128(block + 1, Weave<1>(ob, og, orr));
-    _mm_storeu_si128(block + 2, Weave<2>(ob, og, orr));
-  }
-  return done;
-}
-
-// The same in both 128-bit halves of AVX2 registers: two 48-byte blocks at
-// once, the first block in the low halves and the next in the high ones.
+// Shuffles work within each 128-bit half of an AVX2 register, so each half
+// holds one 48-byte block: the first block in the low halves, the next in
+// the high ones.
 __attribute__((target("avx2"))) inline __m256i Shuffle(__m256i v, const ShuffleMask& mask) {
   return _mm256_shuffle_epi8(
       v, _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data()))));
@@ -199,10 +153,6 @@ bool HasAvx2() {
   return has;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
 
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
@@ -211,11 +161,6 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
   const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
   if (vectorFiltersAllowed && HasAvx2()) {
     const size_t done = TintPixelsAvx2(pixels, count, blue, green, red);
-    pixels += done * 3;
-    count -= done;
-  }
-  if (vectorFiltersAllowed && HasSsse3()) {
-    const size_t done = TintPixelsSsse3(pixels, count, blue, green, red);
     pixels += done * 3;
     count -= done;
   }

@@ -53,11 +53,11 @@ void StretchImageNearest(const ImageView& target, int dx, int dy, int dw, int dh
   static thread_local std::vector<int> columns;
   columns.resize(static_cast<size_t>(lastX - firstX));
   for (int x = firstX; x < lastX; ++x) {
-    const int64_t s = sx + int64_t{x - dx} * sw / dw;
+    const int64_t s = sx + (int64_t{x} - dx) * sw / dw;
     columns[static_cast<size_t>(x - firstX)] = s >= 0 && s < source.width ? static_cast<int>(s) * 3 : -1;
   }
   for (int y = firstY; y < lastY; ++y) {
-    const int64_t s = sy + int64_t{y - dy} * sh / dh;
+    const int64_t s = sy + (int64_t{y} - dy) * sh / dh;
     if (s < 0 || s >= source.height) continue;
     const uint8_t* from = source.RowFromTop(static_cast<int>(s));
     uint8_t* to = target.PixelAt(firstX, y);
