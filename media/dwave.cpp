@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "archive/archive_lookup.h"
 #include "archive/extraction.h"
@@ -124,13 +125,13 @@ int LoadIntoChannel(int channel, const std::string& name, bool allowOgg, bool si
   return 1;
 }
 
+}  // namespace
+
 bool ValidChannel(int channel) {
   if (IsSoundChannel(channel)) return true;
   std::fprintf(stderr, "ombrel: sound channel %d is out of range; ignored\n", channel);
   return false;
 }
-
-}  // namespace
 
 int StopDwave(int channel) {
   if (ValidChannel(channel)) StopEither(channel);

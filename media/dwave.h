@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+// Channels outside 0..199 are refused (a line on stderr), never indexed.
+bool ValidChannel(int channel);
 int PlayDwave(int channel, const std::string& name, int loop);
 int LoadDwave(int channel, const std::string& name);
 int PlayLoadedChannel(int channel, int loop);

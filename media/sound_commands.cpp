@@ -83,7 +83,7 @@ void CommandChvol() {
     StopDwave(channel);
     return;
   }
-  if (!IsSoundChannel(channel)) return;
+  if (!ValidChannel(channel)) return;
   // The player's own rule: 0 is silence, else -25 per step below 100.
   if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, volume == 0 ? -10000 : -25 * (100 - volume));
   else soundChannels.SetChannelVolume(channel, 100 - volume);

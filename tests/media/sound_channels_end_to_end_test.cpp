@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/archive/archive_writer.h"
 #include "tests/media/sound_fixtures.h"
 #include "tests/plugins/test_plugins.h"
 #include "tests/support/game_folder.h"
@@ -221,6 +222,26 @@ TEST(SoundChannelsEndToEndTest, ShortAndDamagedFilesGiveSilenceNotNoise) {
   const size_t first = FirstSound(played.left);
   EXPECT_EQ(EndOfSound(played.left) - first, kToneFrames);
   for (int16_t s : played.left) ASSERT_GT(s, -32768);
+}
+
+TEST(SoundChannelsEndToEndTest, ArchiveMembersPlayThroughBothBackEnds) {
+  GameFolder game;
+  MakeTone(game, "tone.wav");
+  ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() + "' && sox tone.wav tone.ogg"));
+  const std::string wave = game.Read("tone.wav");
+  const std::string ogg = game.Read("tone.ogg");
+  game.Write("arc.oma", BuildArchive({{"se\\packed.wav", 0, wave}, {"se\\packed.ogg", 0, ogg}}));
+  WriteScript(game, "dwave 1,\"se\\packed.wav\"\nprint 90,400\ndwave 2,\"SE\\PACKED.OGG\"\nprint 90,400", "oma\n");
+  const auto played = Play(game);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_EQ(Segment(played.left, kToneFrames), Samples(game.PathOf("tone.wav")));
+  // The Ogg member went to the Ogg player: its samples as sox decodes them.
+  const std::vector<int16_t> decoded = Samples(game.PathOf("tone.ogg"));
+  size_t second = FirstSound(played.left) + kToneFrames;
+  while (second < played.left.size() && played.left[second] == 0) ++second;
+  const size_t lead = FirstSound(decoded);
+  ASSERT_GE(played.left.size(), second + decoded.size() - lead);
+  for (size_t i = lead; i < decoded.size(); ++i) ASSERT_EQ(played.left[second + i - lead], decoded[i]) << i;
 }
 
 TEST(SoundChannelsEndToEndTest, SoundPluginsExpandOtherFormats) {

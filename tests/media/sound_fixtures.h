@@ -20,27 +20,29 @@ struct Played {
   std::vector<int16_t> right;
 };
 
-
+// Runs a shell command quietly; true when it exited with 0.
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// The 16-bit little-endian samples `command` wrote into `raw`.
+inline std::vector<int16_t> DecodedBy(const std::string& command, const std::string& raw) {
+  if (!Run(command)) return {};
+  const std::string bytes = test_support::ReadHostFile(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// The file's samples at its own rate and channel count, as sox decodes it.
 inline std::vector<int16_t> Samples(const std::string& path) {
-  const std::string raw = path + ".raw";
-  if (!Run("sox '" + path + "' -t raw -e signed -b 16 -L '" + raw + "'")) return {};
-  const std::string bytes = test_support::ReadHostFile(raw);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
+  return DecodedBy("sox '" + path + "' -t raw -e signed -b 16 -L '" + path + ".raw'", path + ".raw");
 }
 
+// The same as FFmpeg's command-line tool decodes it.
 inline std::vector<int16_t> SamplesViaFfmpeg(const std::string& path) {
-  const std::string raw = path + ".ffmpeg.raw";
-  if (!Run("ffmpeg -v error -y -i '" + path + "' -f s16le '" + raw + "'")) return {};
-  const std::string bytes = test_support::ReadHostFile(raw);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
+  return DecodedBy("ffmpeg -v error -y -i '" + path + "' -f s16le '" + path + ".ffmpeg.raw'", path + ".ffmpeg.raw");
 }
 
+// Plays the game folder (its 0.txt already written) with --audio-out.
 inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std::vector<std::string> extra = {}) {
   const std::string out = game.PathOf("audio-out.wav");
   test_support::HeadlessOptions options;
@@ -58,6 +60,7 @@ inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std:
   return played;
 }
 
+// First and one past the last frame whose sample is not 0 (0 when silent).
 inline size_t FirstSound(const std::vector<int16_t>& s) {
   for (size_t i = 0; i < s.size(); ++i)
     if (s[i] != 0) return i;
