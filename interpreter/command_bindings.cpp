@@ -18,6 +18,7 @@ extern const CommandBindings stringCommands;  // interpreter/string_commands.cpp
 extern const CommandBindings spriteCommands;  // graphics/sprite_commands.cpp
 extern const CommandBindings sceneCommands;  // graphics/scene_commands.cpp
 extern const CommandBindings effectCommands;  // graphics/effect_commands.cpp
+extern const CommandBindings saveCommands;  // persist/save_commands.cpp
 
 namespace {
 
@@ -38,6 +39,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &spriteCommands,
     &sceneCommands,
     &effectCommands,
+    &saveCommands,
 };
 
 }  // namespace
