@@ -43,7 +43,8 @@ void FillFullState() {
 
 void BM_CaptureSaveState(benchmark::State& state) {
   FillFullState();
-  for (auto _ : state) CaptureSaveState();
+  // The full save point (a pass that only computes would just record it).
+  for (auto _ : state) TakeSavePoint(0);
   state.counters["bytes"] = static_cast<double>(savePoints.saveStream.Size());
 }
 BENCHMARK(BM_CaptureSaveState)->Unit(benchmark::kMicrosecond);
@@ -51,7 +52,7 @@ BENCHMARK(BM_CaptureSaveState)->Unit(benchmark::kMicrosecond);
 void BM_WriteSaveFile(benchmark::State& state) {
   FillFullState();
   for (auto _ : state) {
-    CaptureSaveState();
+    TakeSavePoint(0);
     WriteSaveFile(1);
   }
   state.counters["bytes"] = static_cast<double>(savePoints.saveStream.Size());
@@ -60,7 +61,7 @@ BENCHMARK(BM_WriteSaveFile)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeSaveFile(benchmark::State& state) {
   FillFullState();
-  CaptureSaveState();
+  TakeSavePoint(0);
   WriteSaveFile(1);
   const std::string bytes = *platform::ReadFileBinary("save1.dat");
   const SaveBlockShape shape = CurrentBlockShape();
