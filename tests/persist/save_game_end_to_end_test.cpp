@@ -28,12 +28,14 @@ constexpr const char* kBrokenSaveData = "セーブデータが壊れています
 // Run 1 plays the scene and saves inside *sub at its save point (the
 // saveoff statement); a run that finds slot 1 loads it at once, so its
 // scene, variables and call stack can only come from the file. %301 marks
-// a load that did not happen. A load whose position reads as (0, 0) starts
+// a load that did not happen; *onload counts the loads in %8 and returns to
+// the loaded position. A load whose position reads as (0, 0) starts
 // at the first line, before the define block.
 const char* const kSaveLoadScript =
     "mov %7,1 : goto *cutresume\n"
     "*define\n"
     "dim ?0[2]\n"
+    "loadgosub *onload\n"
     "game\n"
     "*start\n"
     "savefileexist %9,1\n"
@@ -52,7 +54,10 @@ const char* const kSaveLoadScript =
     "mov %3,%1+1 : mov %4,?0[1]\n"
     "return\n"
     "*cutresume\n"
-    "end\n";
+    "end\n"
+    "*onload\n"
+    "mov %8,%8+1\n"
+    "return\n";
 
 HeadlessResult Play(const GameFolder& game, long maxMs = 5000, bool screenshot = true) {
   HeadlessOptions options;
@@ -61,8 +66,12 @@ HeadlessResult Play(const GameFolder& game, long maxMs = 5000, bool screenshot =
   return test_support::RunHeadless(game.Path(), options);
 }
 
-void WriteScene(const GameFolder& game) {
-  game.Write("0.txt", test_support::ShiftJisScript(kSaveLoadScript));
+// Without the load routine: a load at (0, 0) cannot push offset 0, which the
+// call stack reads as a loop frame.
+void WriteScene(const GameFolder& game, bool loadRoutine = true) {
+  std::string script = kSaveLoadScript;
+  if (!loadRoutine) script.replace(script.find("loadgosub *onload"), 17, ";");
+  game.Write("0.txt", test_support::ShiftJisScript(script));
   game.Write("sky.bmp", bmp_fixture::Solid(640, 480, 0x3366CC));
   game.Write("blue.bmp", bmp_fixture::Solid(40, 30, bmp_fixture::kBlue));
   game.Write("red.bmp", bmp_fixture::Solid(20, 20, bmp_fixture::kRed));
@@ -77,8 +86,11 @@ int LineOf(const std::string& script, const std::string& text) {
 
 void ExpectSameScene(const HeadlessResult& first, const HeadlessResult& second) {
   ASSERT_EQ(second.exitStatus, 0) << second.output << (second.boxes.empty() ? "" : second.boxes[0].text);
-  EXPECT_EQ(second.screenshot.pixels, first.screenshot.pixels);
-  EXPECT_EQ(second.variables, first.variables);
+  EXPECT_TRUE(second.screenshot.pixels == first.screenshot.pixels);
+  auto loaded = second.variables;
+  EXPECT_EQ(loaded["%8"], "1");  // the load routine ran once
+  loaded.erase("%8");
+  EXPECT_EQ(loaded, first.variables);
 }
 
 TEST(SaveGameEndToEndTest, SecondRunLoadsTheSaveAndShowsTheSameGame) {
@@ -163,7 +175,7 @@ TEST(SaveGameEndToEndTest, DamagedSavesAreRefusedWithTheMessageAndKeptAsTheyAre)
 
 TEST(SaveGameEndToEndTest, ASaveCutInsideTheSpriteListLoadsTheRestAsZeros) {
   GameFolder game;
-  WriteScene(game);
+  WriteScene(game, false);
   const HeadlessResult first = Play(game);
   ASSERT_EQ(first.exitStatus, 0);
   // Item 10 starts at byte 176; sprite 5's spec holds 11 bytes, so this cut
