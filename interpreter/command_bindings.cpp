@@ -27,6 +27,7 @@ extern const CommandBindings screenshotCommands;  // graphics/screenshot_command
 extern const CommandBindings soundChannelCommands;  // media/sound_commands.cpp
 extern const CommandBindings textWindowCommands;  // textwindow/text_window_commands.cpp
 extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
+extern const CommandBindings saveCommands;  // persist/save_commands.cpp
 
 namespace {
 
@@ -56,6 +57,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &soundChannelCommands,
     &textWindowCommands,
     &textEngineCommands,
+    &saveCommands,
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -233,6 +234,23 @@ std::optional<int64_t> FileModifiedTime(std::string_view scriptName) {
   struct stat st;
   if (!path || ::stat(path->c_str(), &st) != 0) return std::nullopt;
   return static_cast<int64_t>(st.st_mtime);
+}
+
+std::optional<LocalDateTime> FileModifiedLocalTime(std::string_view scriptName) {
+  std::optional<int64_t> seconds = FileModifiedTime(scriptName);
+  if (!seconds) return std::nullopt;
+  const time_t t = static_cast<time_t>(*seconds);
+  struct tm local;
+  if (::localtime_r(&t, &local) == nullptr) return std::nullopt;
+  LocalDateTime out;
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = local.tm_sec;
+  out.dayOfWeek = local.tm_wday;
+  return out;
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace platform {
 
 // Longest script name the mapping looks at; longer names are never found.
@@ -71,6 +73,8 @@ bool RemoveFile(std::string_view scriptName);
 
 // Modification time as seconds since the epoch, or nothing.
 std::optional<int64_t> FileModifiedTime(std::string_view scriptName);
+// The same in local time (seconds and weekday included), or nothing.
+std::optional<LocalDateTime> FileModifiedLocalTime(std::string_view scriptName);
 
 // Host (absolute or relative) paths, used by the platform itself.
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data);

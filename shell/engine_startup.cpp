@@ -22,6 +22,7 @@
 #include "interpreter/subroutine_commands.h"
 #include "interpreter/seams.h"
 #include "interpreter/variables.h"
+#include "persist/persist_bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -92,6 +93,7 @@ void BindShellStateIntoInterpreter() {
   interpreterSeams.leftClicked = &leftClicked;
   interpreterSeams.rightClicked = &rightClicked;
   interpreterSeams.skipMode = &skipMode;
+  BindPersistSubsystem();
   // The error path's shutdown goes through the shell's seams, so a subsystem
   // that lands binds its routine in one place.
   interpreterSeams.finalizeLayers = [] { shellSeams.finalizeLayers(); };
@@ -126,6 +128,7 @@ void ResetEngine() {
   clickResultOn = 0;
   skipMode = autoMode = autoClickOn = 0;
   resetPending = 0;
+  ResetPersistState();
   mainWindow->cdTrack = -1;
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);

@@ -1,0 +1,282 @@
+// LoadGame's ordered steps: read and check the file before anything changes,
+// silence the sound, put the state back, rebuild the screen by name, restart
+// the music, show the screen, take a new save point, call the load routine.
+#include "persist/load_game.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "graphics/effects.h"
+#include "graphics/image_loader.h"
+#include "graphics/layer_state.h"
+#include "graphics/screen_filters.h"
+#include "graphics/shared_surfaces.h"
+#include "interpreter/call_stack.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/labels.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variables.h"
+#include "persist/save_points.h"
+#include "persist/save_state_seams.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "shell/dll_cache.h"
+#include "shell/main_window.h"
+#include "shell/shell_seams.h"
+
+LoadGosub loadGosub;
+int32_t gameLoaded = 0;
+
+namespace {
+
+// セーブデータが壊れています。
+constexpr const char* kBrokenSaveData =
+    "\x83Z\x81[\x83u\x83" "f\x81[\x83^\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
+// gosub文のせいでスタックが溢れました。
+constexpr const char* kLoadGosubOverflow =
+    "gosub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5"
+    "\x82\xBD\x81" "B";
+constexpr int32_t kPlainEffect = 1;
+constexpr int32_t kOpaqueAlpha = 255;
+constexpr uint32_t kColorRefBlack = 0x000000;
+constexpr uint32_t kColorRefWhite = 0xFFFFFF;
+constexpr const char* kBackgroundCopyName = "*bgcpy";
+
+void CopyName(char* field, size_t size, const std::string& text) { platform::CopySjisBounded(field, size, text); }
+
+bool SameModuleName(const char* a, std::string_view b) {
+  if (std::strlen(a) != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// A save file names a plug-in for the window effect: it runs only when this
+// script itself already used that module (effect table or plug-in commands),
+// since save files travel between players.
+bool ScriptNamedModule(std::string_view module) {
+  for (int i = 0; i < kEffectCount; ++i) {
+    if (effectTypes[i] != kEffectPlugin) continue;
+    std::string_view mask = effectMaskStrings[i].c_str();
+    if (mask.substr(0, mask.find('/')).size() == module.size() &&
+        SameModuleName(std::string(mask.substr(0, mask.find('/'))).c_str(), module))
+      return true;
+  }
+  for (const auto& name : dllCache.names) {
+    if (name && SameModuleName(name->c_str(), module)) return true;
+  }
+  return false;
+}
+
+void GuardWindowEffect(SavedTextWindow& text) {
+  if (text.windowEffectType != kEffectPlugin) return;
+  const std::string_view mask = text.windowEffectMask;
+  if (ScriptNamedModule(mask.substr(0, mask.find('/')))) return;
+  text.windowEffectType = kPlainEffect;
+  text.windowEffectMask.clear();
+}
+
+// The stack as the engine builds it: return offsets (positive) and loop
+// frames of four entries whose last is the negated loop start. Every offset
+// must lie inside the script, since return and next jump to them unchecked.
+bool ValidCallStack(const std::vector<int32_t>& stack, int32_t scriptLength) {
+  constexpr size_t kLoopFrameSize = 4;
+  if (stack.size() > static_cast<size_t>(kCallStackCapacity)) return false;
+  size_t top = stack.size();
+  while (top > 0) {
+    const int32_t entry = stack[top - 1];
+    if (entry > 0) {
+      if (entry > scriptLength) return false;
+      --top;
+    } else {
+      if (top < kLoopFrameSize || entry < -scriptLength) return false;
+      top -= kLoopFrameSize;
+    }
+  }
+  return true;
+}
+
+// Reads the whole file; reports a damaged one. Nothing is changed yet.
+std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
+  if (slot == -1) return std::nullopt;
+  const std::string path = SaveSlotPath(slot, "dat");
+  if (!platform::FileExists(path)) return std::nullopt;
+  std::optional<std::string> bytes = platform::ReadFileBinary(path);
+  if (!bytes) return std::nullopt;
+  auto loaded = std::make_optional<LoadedSave>();
+  loaded->state.sound.voiceOnBgmChannel = saveStateSeams.sound.voiceOnBgmChannel() ? 1 : 0;
+  // A music name that is not taken from the file leaves the current one.
+  loaded->state.bgmFileName = mainWindow->bgmFileName;
+  if (!DecodeSaveFile(std::move(*bytes), CurrentBlockShape(), scriptLength, *loaded))
+    ReportError(kCaptionError, kBrokenSaveData);
+  return loaded;
+}
+
+void StopSoundForLoad() {
+  shellSeams.stopAllSound(0);
+  shellSeams.closeCdDevice();
+  shellSeams.stopMciWaveFile();
+  saveStateSeams.sound.stopForLoad();
+}
+
+void RestoreScript(const SavedState& state) {
+  const size_t border = std::min(state.numVars.size(), static_cast<size_t>(kVariableCount));
+  for (size_t i = 0; i < border; ++i) {
+    numVars[i] = state.numVars[i];
+    strVars[i].Assign(state.strVars[i].c_str());
+  }
+  callStackDepth = static_cast<int32_t>(state.callStack.size());
+  std::copy(state.callStack.begin(), state.callStack.end(), callStack);
+  size_t at = 0;
+  for (int32_t i = 0; i < arrayCount && at < state.arrayElements.size(); ++i) {
+    for (int32_t& element : arrayVars[i].elements) {
+      if (at >= state.arrayElements.size()) break;
+      element = state.arrayElements[at++];
+    }
+  }
+  inTextTag = state.inTextTag;
+}
+
+void RebuildBackground(int32_t slot, const std::string& name) {
+  CopyName(backgroundName, sizeof backgroundName, name);
+  backgroundSurface.ReleaseSpriteSurface();
+  backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
+  if (name == kBackgroundCopyName) {
+    backgroundSurface.LoadSurfaceFromBmp(SaveSlotPath(slot, "ss"));
+  } else if (name.size() == 7 && name[0] == '#') {
+    const int32_t rgb = ParseHtmlColor(name.c_str() + 1);
+    const uint32_t colorRef = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+  } else if (name == "black" || name == "white") {
+    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight,
+                                      name == "black" ? kColorRefBlack : kColorRefWhite);
+  } else {
+    LoadImageJpegFallback(&backgroundSurface, backgroundName);
+  }
+  // The name stays what the save recorded, whatever the loader left in the surface.
+  CopyName(backgroundName, sizeof backgroundName, name);
+  backgroundSurface.transMode = kTransOpaque;
+}
+
+void RestoreScene(int32_t slot, const SavedState& state) {
+  RebuildBackground(slot, state.backgroundName);
+  for (int i = 0; i < kSavedStandingCount; ++i) {
+    CopyName(standingNames[i], sizeof standingNames[i], state.standingNames[i]);
+    standingX[i] = state.standingX[i];
+    standingY[i] = state.standingY[i];
+    Sprite& surface = standingSurfaces[i];
+    if (standingNames[i][0] != '\0') {
+      LoadImageJpegFallback(&surface, standingNames[i]);
+    } else {
+      surface.ReleaseSpriteSurface();
+    }
+    surface.cell = state.savePointStanding[i];
+    surface.alpha = state.savePointStanding[kSavedStandingCount + i];
+  }
+  for (int n = 0; n < kSavedSpriteCount; ++n) {
+    const SavedSprite& in = state.sprites[n];
+    CopyName(spriteNames[n], kSpriteNameSize, in.spec);
+    spriteX[n] = in.x;
+    spriteY[n] = in.y;
+    spriteVisible[n] = in.visible;
+    if (spriteNames[n][0] != '\0') {
+      LoadImageJpegFallback(&sprites[n], spriteNames[n]);
+    } else {
+      sprites[n].ReleaseSpriteSurface();
+    }
+    // A cell the loaded image does not have would draw outside it.
+    sprites[n].cell = in.cell >= 0 && in.cell < sprites[n].cellCount ? in.cell : 0;
+    sprites[n].alpha = in.alpha;
+  }
+  for (int n = 0; n < kSavedSprite2Count; ++n) {
+    const SavedSprite2& in = state.sprites2[n];
+    Sprite2& out = sprites2[n];
+    CopyName(out.spec, sizeof out.spec, in.spec);
+    out.x = in.x;
+    out.y = in.y;
+    out.xScale = in.xScale;
+    out.yScale = in.yScale;
+    out.angle = in.angle;
+    out.visible = in.visible;
+    out.additive = in.additive;
+    if (out.spec[0] != '\0') {
+      LoadImageJpegFallback(&out.sprite, out.spec);
+    } else {
+      out.sprite.ReleaseSpriteSurface();
+    }
+    out.sprite.cell = 0;
+    out.sprite.alpha = kOpaqueAlpha;
+  }
+  allSpritesHidden = state.allSpritesHidden;
+  allSprite2Hidden = state.allSprite2Hidden;
+  effectSpeed = state.effectSpeed;
+  monoMode = state.monoMode;
+  monoTintBlue = state.monoColorB;
+  monoTintGreen = state.monoColorG;
+  monoTintRed = state.monoColorR;
+  negaMode = state.negaMode;
+}
+
+void RestoreDevices(const SavedState& state) {
+  CopyName(mainWindow->midiFileName, sizeof mainWindow->midiFileName, state.midiFileName);
+  CopyName(mainWindow->waveFileName, sizeof mainWindow->waveFileName, state.waveFileName);
+  CopyName(mainWindow->bgmFileName, sizeof mainWindow->bgmFileName, state.bgmFileName);
+  mainWindow->cdTrack = state.cdTrack;
+  mainWindow->midiLoop = state.midiLoop;
+  mainWindow->waveLoop = state.waveLoop;
+  mainWindow->cdLoop = state.cdLoop;
+  mainWindow->bgmLoop = state.bgmLoop;
+  saveStateSeams.sound.restart(state.sound);
+}
+
+}  // namespace
+
+bool DecodeSaveFile(std::string bytes, const SaveBlockShape& shape, int32_t scriptLength, LoadedSave& out) {
+  SaveStream stream = SaveStream::ForReading(std::move(bytes));
+  SavedState& state = out.state;
+  if (SerializeGameState(stream, state, shape) != BlockReadResult::kRead ||
+      !ValidCallStack(state.callStack, scriptLength))
+    return false;
+  // Counts that could not fit in the bytes left are damage, not a short file.
+  const int32_t pageCount = stream.ReadInt();
+  if (pageCount < 0 || static_cast<size_t>(pageCount) > stream.Remaining()) return false;
+  for (int32_t i = 0; i < pageCount; ++i) state.lookback.pages.push_back(stream.ReadString(SIZE_MAX));
+  const int32_t tagCount = stream.ReadInt();
+  if (tagCount < 0 || static_cast<size_t>(tagCount) > stream.Remaining()) return false;
+  for (int32_t i = 0; i < tagCount; ++i) state.lookback.tags.push_back(stream.ReadString(SIZE_MAX));
+  out.lines = stream.ReadInt();
+  out.colons = stream.ReadInt();
+  return out.lines >= 0 && out.colons >= 0;
+}
+
+bool LoadGame(int32_t slot) {
+  std::optional<LoadedSave> loaded = ReadSaveFile(slot);
+  if (!loaded) return false;
+  SavedState& state = loaded->state;
+  // A position beyond the script is reported before anything changes.
+  SeekScriptLineAndColon(loaded->lines, loaded->colons);
+  StopSoundForLoad();
+  // The page text is not saved, so its length starts again at 0.
+  state.lookback.currentPageLength = 0;
+  saveStateSeams.lookback.restore(state.lookback);
+  GuardWindowEffect(state.text);
+  RestoreScript(state);
+  saveStateSeams.textWindow.restore(state.text);
+  saveStateSeams.overlays.restore(state.overlays);
+  RestoreScene(slot, state);
+  RestoreDevices(state);
+  mainWindow->ComposeWholeScreen();
+  mainWindow->PlayEffect(kPlainEffect, 0, nullptr, nullptr);
+  TakeSavePoint(scriptPos);
+  if (loadGosub.loadGosubOn) {
+    if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);
+    callStack[callStackDepth++] = scriptPos;
+    JumpToLabel(loadGosub.loadGosubLabel.c_str());
+  }
+  return true;
+}

@@ -1,0 +1,32 @@
+// LoadGame: a save file back into a running game (screen, sound, script
+// position), and the `loadgosub` routine called after every load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "persist/saved_state.h"
+
+struct LoadGosub {
+  int32_t loadGosubOn = 0;
+  std::string loadGosubLabel;  // without '*'
+};
+extern LoadGosub loadGosub;
+// Set after a load; the waits and the text engine end when they see it.
+extern int32_t gameLoaded;
+
+// A save file's contents: the block, the lookback lists, the position.
+struct LoadedSave {
+  SavedState state;
+  int32_t lines = 0;
+  int32_t colons = 0;
+};
+// False when the file is damaged: a call stack deeper than 1000 or holding
+// offsets outside the script, list counts beyond the file, a negative
+// position. A file that merely ends early reads the rest as 0 and "".
+// `out.state` may carry the load-time inputs (voiceOnBgmChannel, bgmFileName).
+bool DecodeSaveFile(std::string bytes, const SaveBlockShape& shape, int32_t scriptLength, LoadedSave& out);
+
+// True when a save was loaded. A missing or unreadable file changes nothing
+// and gives false; a damaged one reports "セーブデータが壊れています。".
+bool LoadGame(int32_t slot);

@@ -1,0 +1,36 @@
+// The save subsystem's entries in the interpreter's seams (save points, the
+// error save, read marks) and the shell's (persistent data, globals, logs).
+#include "persist/persist_bindings.h"
+
+#include "interpreter/seams.h"
+#include "persist/load_game.h"
+#include "persist/name_log_files.h"
+#include "persist/persistent_data.h"
+#include "persist/read_marks.h"
+#include "persist/save_points.h"
+#include "shell/shell_seams.h"
+
+namespace {
+
+// ReportError writes slot 999 from the last save point when `errorsave` is on.
+constexpr int32_t kErrorSaveSlot = 999;
+
+}  // namespace
+
+void BindPersistSubsystem() {
+  interpreterSeams.captureSaveState = CaptureSaveState;
+  interpreterSeams.writeErrorSave = [] { WriteSaveFile(kErrorSaveSlot); };
+  interpreterSeams.markScriptRead = [](int32_t position) {
+    NoteInterpreterPass();
+    MarkScriptRead(position);
+  };
+  interpreterSeams.saveEnabled = &savePoints.saveEnabled;
+  shellSeams.savePersistentData = SavePersistentData;
+  shellSeams.readGlobalVariables = ReadGlobalVariables;
+  shellSeams.loadNameLogs = LoadNameLogs;
+}
+
+void ResetPersistState() {
+  ResetSavePoints();
+  gameLoaded = 0;
+}

@@ -1,0 +1,21 @@
+// The global variables' file "gloval.sav" and SavePersistentData, the one
+// writer of everything that outlives a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Set by `globalon`: the global variables are written.
+extern int32_t globalOn;
+
+// The file's bytes for variables globalBorder..4095.
+std::string EncodeGlobalVariables();
+// Variables globalBorder..4095 from such bytes; a short file gives 0 and "".
+void DecodeGlobalVariables(std::string_view bytes);
+// At every script start (the path in the save folder recorded by envdata).
+void ReadGlobalVariables(const char* path);
+
+// Read marks, global variables (with `globalon`), envdata, then the name logs
+// the script asked for. A file that cannot be written keeps its old version.
+void SavePersistentData();

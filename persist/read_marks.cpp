@@ -1,0 +1,55 @@
+// The read-mark block: allocation at `kidokuskip`, the file in the save
+// folder, the per-statement test and mark, and the write at process exit.
+#include "persist/read_marks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "persist/save_points.h"
+#include "platform/files.h"
+#include "shell/input_flags.h"
+
+ReadFlags readFlags;
+int32_t skipReadOnly = 1;
+
+namespace {
+
+constexpr const char* kReadMarksFile = "kidoku.dat";
+
+// Marks set since the last write are kept when the process ends.
+struct WriteAtExit {
+  ~WriteAtExit() { SaveReadFlags(); }
+} writeAtExit;
+
+}  // namespace
+
+void LoadReadFlags() {
+  std::optional<std::string> bytes = platform::ReadFileBinary(SaveFolderPath(kReadMarksFile));
+  if (!bytes) return;
+  std::memcpy(readFlags.bits.data(), bytes->data(), std::min(bytes->size(), readFlags.bits.size()));
+}
+
+void InitReadFlags(int32_t scriptLength) {
+  SaveReadFlags();
+  readFlags.bits.assign(static_cast<size_t>(std::max(scriptLength, 0)) / 8, 0);
+  LoadReadFlags();
+}
+
+void SaveReadFlags() {
+  if (readFlags.bits.empty()) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(readFlags.bits.data()), readFlags.bits.size());
+  platform::WriteFileAtomic(SaveFolderPath(kReadMarksFile), bytes);
+}
+
+int TestReadFlag(int32_t offset) {
+  if (offset < 0 || offset / 8 >= readFlags.ByteCount()) return 0;
+  return (readFlags.bits[offset / 8] >> (offset % 8)) & 1;
+}
+
+void MarkScriptRead(int32_t offset) {
+  if (readFlags.bits.empty()) return;
+  if (skipReadOnly && !TestReadFlag(offset)) skipMode = 0;
+  if (offset >= 0 && offset / 8 < readFlags.ByteCount()) {
+    readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
+  }
+}

@@ -1,0 +1,269 @@
+// CaptureSaveState and WriteSaveFile: the save point's memory image, the lists
+// appended once per save point, and the slot files replaced atomically.
+#include "persist/save_points.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/effects.h"
+#include "graphics/layer_state.h"
+#include "graphics/screen_filters.h"
+#include "graphics/shared_surfaces.h"
+#include "interpreter/call_stack.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variables.h"
+#include "persist/save_state_seams.h"
+#include "platform/files.h"
+#include "shell/engine_startup.h"
+#include "shell/main_window.h"
+#include "shell/plugin_results.h"
+
+SavePoints savePoints;
+
+namespace {
+
+// The background spec whose picture only the slot's "save%d.ss" keeps.
+constexpr const char* kBackgroundCopyName = "*bgcpy";
+// A sprite of this spec is saved as unused.
+constexpr const char* kBacklogSpriteSpec = "bklg";
+
+void CopyDib(const Dib& from, Dib& to) {
+  to.FreeBitmap();
+  if (!from.HasBitmap() || from.BitCount() != 24) return;
+  if (!to.CreateEmptyDib(from.width, from.height, 24)) return;
+  std::memcpy(to.bits, from.bits, static_cast<size_t>(from.Stride()) * from.height);
+}
+
+// Position and lists behind the block, as the first save of a save point
+// finds them.
+void AppendListsAndPosition() {
+  SaveStream& s = savePoints.saveStream;
+  std::vector<std::string>& pages = savePoints.state.lookback.pages;
+  std::vector<std::string>& tags = savePoints.state.lookback.tags;
+  saveStateSeams.lookback.captureLists(pages, tags);
+  s.WriteInt(static_cast<int32_t>(pages.size()));
+  for (const std::string& page : pages) s.WriteString(page);
+  s.WriteInt(static_cast<int32_t>(tags.size()));
+  for (const std::string& tag : tags) s.WriteString(tag);
+  int32_t lines = 0, colons = 0;
+  GetScriptLineAndColon(savePoints.savePoint, &lines, &colons);
+  s.WriteInt(lines);
+  s.WriteInt(colons);
+}
+
+bool WriteSlotFiles(int32_t slot, std::string_view suffix) {
+  if (!savePoints.captured) return false;
+  CompletePendingSavePoint();
+  if (!savePoints.listsAppended) {
+    savePoints.listsAppended = 1;
+    AppendListsAndPosition();
+  }
+  std::string image(savePoints.saveStream.Image());
+  image.append(suffix);
+  if (!platform::WriteFileAtomic(SaveSlotPath(slot, "dat"), image)) return false;
+  // The picture follows the saved block's background, which is what a load reads.
+  const std::string screenshot = SaveSlotPath(slot, "ss");
+  if (savePoints.state.backgroundName == kBackgroundCopyName && savePoints.backgroundCopy.HasBitmap()) {
+    savePoints.backgroundCopy.SaveBmpFile(screenshot);
+  } else {
+    platform::RemoveFile(screenshot);
+  }
+  return true;
+}
+
+// Statements after which the next pass surely takes a save point again:
+// blanks, separators, comments and labels, and commands that only compute,
+// jump or read the clock (they never wait, show text, switch saving off,
+// save or load). Such a pass need not serialise the state.
+constexpr const char* kComputingCommands[] = {
+    "add", "atoi", "cmp", "dec", "div", "for", "gettimer", "goto", "gosub", "if", "inc", "itoa", "jumpb",
+    "jumpf", "len", "mid", "mod", "mov", "mul", "next", "notif", "resettimer", "return", "rnd", "rnd2", "skip",
+    "sub",
+};
+
+bool PassKeepsSavePoints() {
+  const unsigned char first = CurrentScriptByte();
+  switch (first) {
+    case '\t':
+    case '\n':
+    case ' ':
+    case ':':
+    case ';':
+    case '*':
+      return true;
+    default:
+      break;
+  }
+  char name[12];
+  size_t length = 0;
+  for (;;) {
+    const unsigned char c = ScriptByte(scriptPos + static_cast<int32_t>(length));
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word) break;
+    if (length + 1 >= sizeof name) return false;
+    name[length++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  name[length] = '\0';
+  if (length == 0) return false;
+  for (const char* command : kComputingCommands) {
+    if (std::strcmp(command, name) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SaveFolderPath(std::string_view name) {
+  std::string path;
+  if (saveDir[0] != '\0') {
+    path = saveDir;
+    path += '\\';
+  }
+  path += name;
+  return path;
+}
+
+std::string SaveSlotPath(int32_t slot, std::string_view extension) {
+  return SaveFolderPath("save" + std::to_string(slot) + "." + std::string(extension));
+}
+
+SaveBlockShape CurrentBlockShape() {
+  SaveBlockShape shape;
+  shape.globalBorder = globalBorder;
+  for (int32_t i = 0; i < arrayCount; ++i) {
+    shape.arrayCounts.push_back(static_cast<int32_t>(arrayVars[i].elements.size()));
+  }
+  return shape;
+}
+
+void GatherLiveState(SavedState& state) {
+  state.version = 1;
+  saveStateSeams.textWindow.capture(state.text);
+  saveStateSeams.lookback.capture(state.lookback);
+  saveStateSeams.overlays.capture(state.overlays);
+  saveStateSeams.sound.capture(state.sound);
+
+  state.backgroundName = backgroundName;
+  for (int i = 0; i < kSavedStandingCount; ++i) {
+    state.standingNames[i] = standingNames[i];
+    state.standingX[i] = standingX[i];
+    state.standingY[i] = standingY[i];
+    state.savePointStanding[i] = savePoints.savePointStanding[i];
+    state.savePointStanding[kSavedStandingCount + i] = savePoints.savePointStanding[kSavedStandingCount + i];
+  }
+  for (int n = 0; n < kSavedSpriteCount; ++n) {
+    SavedSprite& out = state.sprites[n];
+    if (std::strcmp(spriteNames[n], kBacklogSpriteSpec) == 0) {
+      out.spec.clear();
+    } else {
+      out.spec = spriteNames[n];
+    }
+    out.x = spriteX[n];
+    out.y = spriteY[n];
+    out.visible = spriteVisible[n];
+    out.cell = savePoints.savePointSpriteCell[n];
+    out.alpha = savePoints.savePointSpriteAlpha[n];
+  }
+  for (int n = 0; n < kSavedSprite2Count; ++n) {
+    const Sprite2& in = sprites2[n];
+    SavedSprite2& out = state.sprites2[n];
+    out.spec = in.spec;
+    out.x = in.x;
+    out.y = in.y;
+    out.xScale = in.xScale;
+    out.yScale = in.yScale;
+    out.angle = in.angle;
+    out.visible = in.visible;
+    out.alpha = in.sprite.alpha;
+    out.additive = in.additive;
+  }
+  state.allSpritesHidden = allSpritesHidden;
+  state.allSprite2Hidden = allSprite2Hidden;
+  state.effectSpeed = effectSpeed;
+  state.monoMode = monoMode;
+  state.monoColorB = monoTintBlue;
+  state.monoColorG = monoTintGreen;
+  state.monoColorR = monoTintRed;
+  state.negaMode = negaMode;
+
+  const int32_t border = CurrentBlockShape().globalBorder;
+  state.numVars.assign(numVars, numVars + std::clamp<int32_t>(border, 0, kVariableCount));
+  state.strVars.resize(state.numVars.size());
+  for (size_t i = 0; i < state.strVars.size(); ++i) state.strVars[i] = strVars[i].c_str();
+  const int32_t depth = std::clamp<int32_t>(callStackDepth, 0, kCallStackCapacity);
+  state.callStack.assign(callStack, callStack + depth);
+  state.arrayElements.clear();
+  for (int32_t i = 0; i < arrayCount; ++i) {
+    state.arrayElements.insert(state.arrayElements.end(), arrayVars[i].elements.begin(),
+                               arrayVars[i].elements.end());
+  }
+  state.inTextTag = inTextTag;
+
+  if (mainWindow == nullptr) return;
+  state.midiFileName = mainWindow->midiFileName;
+  state.waveFileName = mainWindow->waveFileName;
+  state.bgmFileName = mainWindow->bgmFileName;
+  state.cdTrack = mainWindow->cdTrack;
+  state.midiLoop = mainWindow->midiLoop;
+  state.waveLoop = mainWindow->waveLoop;
+  state.cdLoop = mainWindow->cdLoop;
+  state.bgmLoop = mainWindow->bgmLoop;
+}
+
+void TakeSavePoint(int32_t position) {
+  savePoints.pending = false;
+  savePoints.saveStream.Rewind();
+  savePoints.savePoint = position;
+  for (int i = 0; i < kSavedStandingCount; ++i) {
+    savePoints.savePointStanding[i] = standingSurfaces[i].cell;
+    savePoints.savePointStanding[kSavedStandingCount + i] = standingSurfaces[i].alpha;
+  }
+  for (int n = 0; n < kSavedSpriteCount; ++n) {
+    savePoints.savePointSpriteCell[n] = sprites[n].cell;
+    savePoints.savePointSpriteAlpha[n] = sprites[n].alpha;
+  }
+  savePoints.listsAppended = 0;
+  GatherLiveState(savePoints.state);
+  SerializeGameState(savePoints.saveStream, savePoints.state, CurrentBlockShape());
+  if (savePoints.state.backgroundName == kBackgroundCopyName) {
+    CopyDib(backgroundSurface.dib, savePoints.backgroundCopy);
+  } else {
+    savePoints.backgroundCopy.FreeBitmap();
+  }
+  savePoints.captured = true;
+}
+
+void CaptureSaveState() {
+  savePoints.capturedThisPass = true;
+  if (PassKeepsSavePoints()) {
+    // The next pass takes a save point again and replaces this one, so this
+    // one is only recorded; it is serialised if something needs it first.
+    savePoints.pending = true;
+    savePoints.pendingPosition = scriptPos;
+    savePoints.captured = true;
+    return;
+  }
+  TakeSavePoint(scriptPos);
+}
+
+void CompletePendingSavePoint() {
+  if (savePoints.pending) TakeSavePoint(savePoints.pendingPosition);
+}
+
+void NoteInterpreterPass() {
+  // A recorded save point that no later pass replaced becomes the real one.
+  if (!savePoints.capturedThisPass) CompletePendingSavePoint();
+  savePoints.capturedThisPass = false;
+}
+
+void WriteSaveFile(int32_t slot) { getretValue = WriteSlotFiles(slot, {}) ? 0 : 1; }
+
+void SaveGameWithText(int32_t slot, std::string_view text) {
+  std::string suffix = "\"";
+  suffix.append(text.substr(0, text.find('\0')));
+  suffix += "\"*";
+  getretValue = WriteSlotFiles(slot, suffix) ? 0 : 1;
+}
+
+void ResetSavePoints() { savePoints.saveEnabled = 1; }

@@ -1,0 +1,83 @@
+// Global variables across runs: gloval.sav written with globalon only, read
+// at the next start, its byte layout, the save folder, and a short file.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "interpreter/script_buffer.h"
+#include "interpreter/variables.h"
+#include "persist/persistent_data.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/game_script.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/script_text.h"
+
+namespace {
+
+using game_script::Game;
+using test_support::GameFolder;
+using test_support::HeadlessOptions;
+using test_support::HeadlessResult;
+
+HeadlessResult Play(const GameFolder& game, const std::string& script) {
+  game.Write("0.txt", test_support::ShiftJisScript(script));
+  HeadlessOptions options;
+  options.maxMs = 5000;
+  options.screenshot = false;
+  return test_support::RunHeadless(game.Path(), options);
+}
+
+TEST(PersistentDataTest, GlobalsWrittenWithGlobalonAreReadByTheNextRun) {
+  GameFolder game;
+  ASSERT_EQ(Play(game, Game("mov %250,12 : mov $251,\"g\" : mov %1,3", "", "globalon\n")).exitStatus, 0);
+  const std::string file = game.Read("gloval.sav");
+  // 3896 variables of 5 bytes, plus the one byte of "g".
+  ASSERT_EQ(file.size(), 19480u + 1);
+  EXPECT_EQ(file.substr(50 * 5, 5), std::string("\x0C\x00\x00\x00\x00", 5));
+  EXPECT_EQ(file.substr(51 * 5, 6), std::string("\x00\x00\x00\x00g\x00", 6));
+
+  const HeadlessResult next = Play(game, Game("mov %2,%250"));
+  ASSERT_EQ(next.exitStatus, 0);
+  EXPECT_EQ(next.Variable("%2"), "12");
+  EXPECT_EQ(next.Variable("$251"), "g");
+  EXPECT_EQ(next.Variable("%1"), "0");
+  // Without globalon the file is read but never written.
+  EXPECT_EQ(game.Read("gloval.sav"), file);
+}
+
+TEST(PersistentDataTest, AnotherBorderReadsTheSameFileShifted) {
+  GameFolder game;
+  ASSERT_EQ(Play(game, Game("mov %300,9", "", "globalon\n")).exitStatus, 0);
+  const HeadlessResult shifted = Play(game, ";value100\n" + Game(""));
+  ASSERT_EQ(shifted.exitStatus, 0);
+  EXPECT_EQ(shifted.Variable("%200"), "9");
+  EXPECT_EQ(shifted.Variable("%300"), "0");
+}
+
+TEST(PersistentDataTest, SavedirHoldsTheFilesOfTheGame) {
+  GameFolder game;
+  game.Write("saves/keep", "");
+  ASSERT_EQ(Play(game, Game("mov %250,4 : savegame 1", "", "savedir \"saves\\\"\nglobalon\nkidokuskip\n")).exitStatus,
+            0);
+  EXPECT_TRUE(game.Exists("saves/save1.dat"));
+  EXPECT_TRUE(game.Exists("saves/gloval.sav"));
+  EXPECT_TRUE(game.Exists("saves/kidoku.dat"));
+  EXPECT_FALSE(game.Exists("save1.dat"));
+  EXPECT_FALSE(game.Exists("gloval.sav"));
+}
+
+TEST(PersistentDataTest, AShortFileGivesZerosAndEmptyStringsForTheRest) {
+  globalBorder = 200;
+  numVars[200] = numVars[201] = numVars[4095] = 5;
+  strVars[201].Assign("old");
+  DecodeGlobalVariables(std::string("\x07\x00\x00\x00" "ab\x00" "\x03\x00", 9));
+  EXPECT_EQ(numVars[200], 7);
+  EXPECT_STREQ(strVars[200].c_str(), "ab");
+  EXPECT_EQ(numVars[201], 0);
+  EXPECT_STREQ(strVars[201].c_str(), "");
+  EXPECT_EQ(numVars[4095], 0);
+  numVars[200] = 0;
+  strVars[200].Assign("");
+}
+
+}  // namespace
