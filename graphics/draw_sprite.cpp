@@ -109,6 +109,13 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     return;
   }
 
+  // Whole rows without padding on both sides lie in one block: the bottom-up
+  // rows of the rectangle are one copy.
+  if (!blended && rowBytes == static_cast<size_t>(dib.Stride()) &&
+      rowBytes == static_cast<size_t>(target->dib.Stride()) && height > 0) {
+    std::memcpy(target->dib.RowFromTop(y + height - 1), dib.RowFromTop(srcY + height - 1), rowBytes * height);
+    return;
+  }
   for (int row = 0; row < height; ++row) {
     const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
     uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
