@@ -84,6 +84,7 @@ void GlyphPageFirstDraw(benchmark::State& state) {
   const auto kanji = DistinctKanji();
   for (auto _ : state) {
     ReleaseGlyphFonts();  // a fresh font: every glyph is rasterised again
+    platform::DropGlyphCaches();
     CreateTextGlyphFont();
     DrawPage(kanji);
     benchmark::ClobberMemory();
@@ -99,6 +100,7 @@ void GlyphPageRasterizerAlone(benchmark::State& state) {
   request.width = kFontSize * 3 / 2;
   request.weight = 700;
   for (auto _ : state) {
+    platform::DropGlyphCaches();
     platform::RasterFont* font = platform::glyphRasterizer.createFont(request);
     for (const std::string& pair : kanji) {
       const uint16_t code = static_cast<uint16_t>(static_cast<unsigned char>(pair[0]) << 8 |
