@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "bench/graphics_bench_support.h"
-#include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/glyph_rasterizer.h"
-#include "platform/headless/headless_config.h"
-#include "platform/window.h"
 #include "shell/main_window.h"
+#include "tests/support/hidden_main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_out.h"
@@ -40,20 +38,10 @@ std::vector<std::string> DistinctKanji() {
 }
 
 void PrepareScreen() {
-  static MainWindow engine;
-  if (engine.window) return;
-  platform::headless::Config config;
-  config.maxMs = uint64_t{1} << 50;
-  platform::headless::Configure(config);
-  BuildMultiplyTable();
-  screenWidth = kWidth;
-  screenHeight = kHeight;
-  platform::WindowSpec spec;
-  spec.procedure = MainWindowProc;
-  spec.clientWidth = kWidth;
-  spec.clientHeight = kHeight;
-  engine.window = platform::CreateWindow(spec);
-  mainWindow = &engine;
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  test_support::OpenHiddenMainWindow(kWidth, kHeight);
   for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface}) s->CreateSurface(kWidth, kHeight, 24);
   ApplyTextFullStartDefaults();
   RebuildTextLayer();
@@ -79,11 +67,12 @@ void DrawPage(const std::vector<std::string>& kanji) {
 
 size_t FrameBytes() { return static_cast<size_t>(platform::ImageView::StrideFor(kWidth)) * kHeight; }
 
-void GlyphPageFirstDraw(benchmark::State& state) {
+void TextWindowGlyphPageFirstDraw(benchmark::State& state) {
   PrepareScreen();
   const auto kanji = DistinctKanji();
   for (auto _ : state) {
     ReleaseGlyphFonts();  // a fresh font: every glyph is rasterised again
+    platform::DropGlyphCaches();
     CreateTextGlyphFont();
     DrawPage(kanji);
     benchmark::ClobberMemory();
@@ -91,7 +80,7 @@ void GlyphPageFirstDraw(benchmark::State& state) {
 }
 
 // What the rasteriser alone costs for the same glyphs and font request.
-void GlyphPageRasterizerAlone(benchmark::State& state) {
+void TextWindowGlyphPageRasterizerAlone(benchmark::State& state) {
   const auto kanji = DistinctKanji();
   platform::FontRequest request;
   request.face = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
@@ -99,6 +88,7 @@ void GlyphPageRasterizerAlone(benchmark::State& state) {
   request.width = kFontSize * 3 / 2;
   request.weight = 700;
   for (auto _ : state) {
+    platform::DropGlyphCaches();
     platform::RasterFont* font = platform::glyphRasterizer.createFont(request);
     for (const std::string& pair : kanji) {
       const uint16_t code = static_cast<uint16_t>(static_cast<unsigned char>(pair[0]) << 8 |
@@ -109,7 +99,7 @@ void GlyphPageRasterizerAlone(benchmark::State& state) {
   }
 }
 
-void GlyphPageFromCache(benchmark::State& state) {
+void TextWindowGlyphPageFromCache(benchmark::State& state) {
   PrepareScreen();
   const auto kanji = DistinctKanji();
   CreateTextGlyphFont();
@@ -117,7 +107,7 @@ void GlyphPageFromCache(benchmark::State& state) {
   gfxbench::RunAgainstMemcpy(state, FrameBytes(), [&] { DrawPage(kanji); });
 }
 
-void AtOncePageOfText(benchmark::State& state) {
+void TextWindowAtOncePage(benchmark::State& state) {
   PrepareScreen();
   std::string page;
   for (const std::string& pair : DistinctKanji()) page += pair;
@@ -129,9 +119,9 @@ void AtOncePageOfText(benchmark::State& state) {
   });
 }
 
-BENCHMARK(GlyphPageFirstDraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(GlyphPageRasterizerAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(GlyphPageFromCache)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(AtOncePageOfText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextWindowGlyphPageFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextWindowGlyphPageRasterizerAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextWindowGlyphPageFromCache)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextWindowAtOncePage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

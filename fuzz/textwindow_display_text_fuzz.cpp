@@ -7,13 +7,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "platform/headless/headless_config.h"
-#include "platform/window.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
+#include "tests/support/hidden_main_window.h"
 #include "textwindow/text_window.h"
 #include "textwindow/text_window_seams.h"
 
@@ -31,23 +29,13 @@ constexpr int kScreenHeight = 120;
 
 // One game folder and one hidden main window for the whole run.
 void PrepareEngine() {
-  static MainWindow engine;
-  if (engine.window) return;
-  platform::headless::Config config;
-  config.maxMs = uint64_t{1} << 50;
-  platform::headless::Configure(config);
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
   char pattern[] = "/tmp/ombrel_text_fuzz_XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   std::filesystem::current_path(pattern);
-  BuildMultiplyTable();
-  screenWidth = kScreenWidth;
-  screenHeight = kScreenHeight;
-  platform::WindowSpec spec;
-  spec.procedure = MainWindowProc;
-  spec.clientWidth = kScreenWidth;
-  spec.clientHeight = kScreenHeight;
-  engine.window = platform::CreateWindow(spec);
-  mainWindow = &engine;
+  test_support::OpenHiddenMainWindow(kScreenWidth, kScreenHeight);
   for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
     s->CreateSurface(kScreenWidth, kScreenHeight, 24);
 }

@@ -192,22 +192,29 @@ void PlaceClickCursor(const TextRun& run, int entry) {
   tw.clickCursorY = tw.clickCursorOffsetY[entry] + (tw.clickCursorRelative[entry] ? run.y : 0);
 }
 
+// The stop of a line wait (kind 0) or a page wait (kind 1): the text
+// subroutine takes it over, or the player is waited for.
+Next StopForPlayer(TextRun& run, int kind) {
+  TextWindow& tw = textWindow;
+  run.restAtOnce = false;
+  if (textGosubOn) {
+    HandOverToTextGosub(kind);
+    return Next::kReturn;
+  }
+  tw.clickWaitKind = kind == 0 ? kWaitLine : kWaitPage;
+  PlaceClickCursor(run, kind);
+  tw.clickCursorKind = kind;
+  WaitForClickWithCursor();
+  tw.clickWaitKind = 0;
+  return WaitWasInterrupted() ? Next::kReturn : Next::kGoOn;
+}
+
 Next LineWait(TextRun& run) {
   TextWindow& tw = textWindow;
   if (tw.skipToPageEnd) return Next::kGoOn;
   if (run.atOnce) PresentTextWindowRect();
   if (pageMode != 0 || tw.textMode == 0) return Next::kGoOn;
-  run.restAtOnce = false;
-  if (textGosubOn) {
-    HandOverToTextGosub(0);
-    return Next::kReturn;
-  }
-  tw.clickWaitKind = kWaitLine;
-  PlaceClickCursor(run, 0);
-  tw.clickCursorKind = 0;
-  WaitForClickWithCursor();
-  tw.clickWaitKind = 0;
-  return WaitWasInterrupted() ? Next::kReturn : Next::kGoOn;
+  return StopForPlayer(run, 0);
 }
 
 Next PageWait(TextRun& run) {
@@ -216,17 +223,7 @@ Next PageWait(TextRun& run) {
   tw.skipToPageEnd = 0;
   if (tw.textMode == 0) return Next::kGoOn;
   if (run.atOnce) PresentTextWindowRect();
-  run.restAtOnce = false;
-  if (textGosubOn) {
-    HandOverToTextGosub(1);
-    return Next::kReturn;
-  }
-  tw.clickWaitKind = kWaitPage;
-  PlaceClickCursor(run, 1);
-  tw.clickCursorKind = 1;
-  WaitForClickWithCursor();
-  tw.clickWaitKind = 0;
-  if (WaitWasInterrupted()) return Next::kReturn;
+  if (StopForPlayer(run, 1) == Next::kReturn) return Next::kReturn;
   CommitTextLogPage();
   ClearTextPage();
   // The next character starts the new page where a new segment would, in

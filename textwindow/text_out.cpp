@@ -11,7 +11,13 @@
 
 namespace {
 
-std::vector<std::unique_ptr<GlyphFont>> keptFonts;
+// The fonts go back to the rasteriser at exit, so nothing of theirs is left.
+struct KeptFonts : std::vector<std::unique_ptr<GlyphFont>> {
+  ~KeptFonts() {
+    for (auto& font : *this) platform::glyphRasterizer.destroyFont(font->raster);
+  }
+};
+KeptFonts keptFonts;
 
 bool SameRequest(const platform::FontRequest& a, const platform::FontRequest& b) {
   return a.height == b.height && a.width == b.width && a.weight == b.weight && a.escapement == b.escapement &&

@@ -1,0 +1,32 @@
+// A hidden headless main window of the given size on a clock without a time
+// limit, for fuzz targets and benchmarks that run the engine in process.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/multiply_table.h"
+#include "platform/headless/headless_config.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+
+namespace test_support {
+
+// Opens it once per process and makes it the main window; the screen takes its size.
+inline void OpenHiddenMainWindow(int width, int height) {
+  static MainWindow engine;
+  if (engine.window) return;
+  platform::headless::Config config;
+  config.maxMs = uint64_t{1} << 50;
+  platform::headless::Configure(config);
+  BuildMultiplyTable();
+  screenWidth = width;
+  screenHeight = height;
+  platform::WindowSpec spec;
+  spec.procedure = MainWindowProc;
+  spec.clientWidth = width;
+  spec.clientHeight = height;
+  engine.window = platform::CreateWindow(spec);
+  mainWindow = &engine;
+}
+
+}  // namespace test_support
