@@ -178,7 +178,7 @@ void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& sink) {
   sink.Put(chunkStart, static_cast<size_t>(out - chunkStart));
   // The ring keeps the last 256 bytes at the positions they were written to.
   phase = (phase + static_cast<unsigned>(out - base)) & 0xFF;
-  for (size_t j = 0; j < kHistory; ++j) lzssRing[(phase + j) & 0xFF] = out[j - kHistory];
+  for (size_t j = 0; j < kHistory; ++j) lzssRing[(phase + j) & 0xFF] = (out - kHistory)[j];
   lzssBytesRead = static_cast<int32_t>(bits.taken());
 }
 

@@ -5,12 +5,7 @@
 #include "graphics/bit_blt.h"
 #include "graphics/dib.h"
 #include "platform/encoding.h"
-
-// Weak until the real rasteriser is part of every build: a program linked
-// without one draws no tool text rather than failing to link.
-namespace platform {
-extern GlyphRasterizer glyphRasterizer __attribute__((weak));
-}
+#include "platform/glyph_rasterizer.h"
 
 namespace {
 
@@ -35,7 +30,7 @@ void DrawInk(Dib* target, int x, int y, const platform::GlyphInk& ink, uint32_t 
 
 bool DrawToolText(Dib* target, int x, int y, std::string_view text, const platform::FontRequest& font,
                   uint32_t inkColorRef, const uint32_t* backgroundColorRef) {
-  if (&platform::glyphRasterizer == nullptr || !platform::glyphRasterizer.createFont) return false;
+  if (!platform::glyphRasterizer.createFont) return false;
   if (!target || !target->HasBitmap() || target->BitCount() != 24) return true;
   const platform::GlyphRasterizer& rasterizer = platform::glyphRasterizer;
   platform::RasterFont* face = rasterizer.createFont(font);

@@ -129,6 +129,21 @@ TEST(PictureEffectsEndToEndTest, MonocroOperandErrors) {
   });
 }
 
+TEST(PictureEffectsEndToEndTest, NumbersShowTheirDigitsInsideTheirBox) {
+  // Three digit cells of 24 x 24 from (10, 10): ink inside, nothing beside.
+  auto played = Play(Script(Game("bg black,1\nprnum 0,123,10,10,24,24,#ffffff\nprint 1")));
+  ASSERT_EQ(played->result.exitStatus, 0) << Describe(played->result);
+  const auto& shot = played->result.screenshot;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (shot.RgbAt(x, y) == 0) continue;
+      (x >= 10 && x < 10 + 3 * 24 && y >= 10 && y < 34 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+}
+
 TEST(PictureEffectsEndToEndTest, BarsFillTheirLengthAndMoveCleanly) {
   struct Case {
     const char* script;
@@ -314,7 +329,9 @@ TEST(PictureEffectsEndToEndTest, DrawingApiPluginReachesEveryExport) {
   ASSERT_EQ(r.exitStatus, 0) << Describe(r);
   EXPECT_EQ(played->Read("api_calls.txt"),
             "fill\nrefresh\nsp\nbltsp\n"
-            "size 640 480\nwindow same\ndcs distinct\nfont [] -7\ndata 20 10 1\ndata 0 0 0\n"
+            "size 640 480\nwindow same\ndcs distinct\n"
+            "font [\x82l\x82r \x83S\x83V\x83" "b\x83N] -7\n"  // the default face, ＭＳ ゴシック in Shift-JIS
+            "data 20 10 1\ndata 0 0 0\n"
             "dib 3 2 0 top ff0000 bottom 0000ff freed\ndibzero\nfill\nrefresh\nevents 0\noma 0\n"
             "sp\nrender\nbltsp\nbltbg\nbg2\nsp2\nbg\nclear\n");
 }

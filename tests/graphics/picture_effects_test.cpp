@@ -24,12 +24,6 @@
 #include "platform/ombrel_plugin_abi.h"
 #include "tests/graphics/graphics_test_support.h"
 
-// Until the real rasteriser is linked into the tests, this stands in for its
-// table; weak, so that the real one takes its place once it is there.
-namespace platform {
-__attribute__((weak)) GlyphRasterizer glyphRasterizer{};
-}
-
 namespace {
 
 using gfxtest::Bgr;
