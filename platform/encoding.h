@@ -11,6 +11,7 @@ namespace platform {
 
 // Lead byte of a double-byte character.
 inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsSjisTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Length of the longest start of `text` (up to its first NUL) that fits in
 // `limit` bytes without cutting a double-byte character in two.

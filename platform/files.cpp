@@ -130,7 +130,9 @@ std::optional<ScriptPathParts> ConfineScriptPath(std::string_view name) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == 0) return std::nullopt;
     parts.endsWithSeparator = false;
-    if (IsSjisLeadByte(c) && i + 1 < name.size()) {
+    // A lead byte takes only a real trail byte: `\` can be one, `/` cannot,
+    // so a stray lead byte never hides a separator.
+    if (IsSjisLeadByte(c) && i + 1 < name.size() && IsSjisTrailByte(static_cast<unsigned char>(name[i + 1]))) {
       current.push_back(name[i]);
       current.push_back(name[++i]);
       continue;

@@ -7,6 +7,7 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/persistent_data.h"
+#include "tests/persist/play_script.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
@@ -19,13 +20,7 @@ using test_support::GameFolder;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
 
-HeadlessResult Play(const GameFolder& game, const std::string& script) {
-  game.Write("0.txt", test_support::ShiftJisScript(script));
-  HeadlessOptions options;
-  options.maxMs = 5000;
-  options.screenshot = false;
-  return test_support::RunHeadless(game.Path(), options);
-}
+using persist_test::Play;
 
 TEST(PersistentDataTest, GlobalsWrittenWithGlobalonAreReadByTheNextRun) {
   GameFolder game;

@@ -82,6 +82,7 @@ TEST_F(FilesTest, NamesNeverLeaveTheGameFolder) {
       {"./sub/./in.txt", {"sub", "in.txt"}},
       {"a\\b\\..\\..\\sub\\in.txt", {"sub", "in.txt"}},  // lexical: a and b need not exist
       {"\x95\x5C..\\x", {"\x95\x5C..", "x"}},               // a double-byte character before the dots
+      {"\xF2/..\\x", {"x"}},  // a lead byte without its trail byte hides no separator
   };
   for (const auto& c : inside) {
     auto parts = platform::ConfineScriptPath(c.name);
