@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 #include "tests/graphics/bmp_fixture.h"
 #include "tests/interpreter/interpreter_host.h"
+#include "tests/support/hidden_main_window.h"
 
 extern const CommandBindings controlFlowCommands;
 extern const CommandBindings loopCommands;
@@ -52,26 +53,16 @@ void WriteStripes(const char* name, int width, int height) {
 
 // One game folder and one hidden main window for the whole run.
 void PrepareEngine() {
-  static MainWindow engine;
-  if (engine.window) return;
-  // Effects sleep on the virtual clock, which keeps running across inputs: no
-  // time limit may end the run.
-  platform::headless::Config config;
-  config.maxMs = uint64_t{1} << 50;
-  platform::headless::Configure(config);
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  // Effects sleep on the virtual clock, which keeps running across inputs:
+  // the hidden window's clock has no time limit.
+  test_support::OpenHiddenMainWindow(kScreenWidth, kScreenHeight);
   fuzz_support::EnterPrivateFolder();
   WriteStripes("a.bmp", 8, 6);
   WriteStripes("b.bmp", 70, 50);
   WriteStripes("m.bmp", 4, 4);
-  BuildMultiplyTable();
-  screenWidth = kScreenWidth;
-  screenHeight = kScreenHeight;
-  platform::WindowSpec spec;
-  spec.procedure = MainWindowProc;
-  spec.clientWidth = kScreenWidth;
-  spec.clientHeight = kScreenHeight;
-  engine.window = platform::CreateWindow(spec);
-  mainWindow = &engine;
 }
 
 void ResetPictures() {
