@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "graphics/blend_rows.h"
+#include "graphics/byte_table_lookup.h"
 #include "graphics/dib.h"
 #include "graphics/multiply_table.h"
 
@@ -153,12 +155,111 @@ bool HasAvx2() {
   return has;
 }
 
+// Sixty-four pixels (192 bytes) at a time with byte permutes across the whole
+// register: each pixel is spread into a 32-bit lane and its channels summed by
+// one dot product, the sums packed and divided by 3 (s * 21846 >> 16), the
+// tints looked up in the tables themselves, and the three tinted planes woven
+// straight into the output registers.
+using WideMask = std::array<uint8_t, 64>;
+
+// Spread register i (0..3): lane m holds the bytes of pixel 16i + m from the
+// register pair the pixel lies in (a|b for i < 2, b|c after).
+constexpr WideMask SpreadMask(int i) {
+  WideMask mask{};
+  const int base = i < 2 ? 0 : 64;
+  for (int m = 0; m < 16; ++m)
+    for (int c = 0; c < 4; ++c) mask[4 * m + c] = static_cast<uint8_t>(48 * i + 3 * m + std::min(c, 2) - base);
+  return mask;
+}
+// Two 32-to-16 and one 16-to-8 in-lane packs leave byte P holding the pixel below.
+constexpr int PackedPixel(int p) { return 16 * ((p % 16) / 4) + 4 * (p / 16) + p % 4; }
+constexpr int PackedPosition(int pixel) {
+  for (int p = 0; p < 64; ++p)
+    if (PackedPixel(p) == pixel) return p;
+  return -1;
+}
+// Output register k's byte p from the blue (0-63) or green (64-127) plane...
+constexpr WideMask WeaveBlueGreen(int k) {
+  WideMask mask{};
+  for (int p = 0; p < 64; ++p) {
+    const int q = 64 * k + p;
+    mask[p] = static_cast<uint8_t>(PackedPosition(q / 3) + (q % 3 == 1 ? 64 : 0));
+  }
+  return mask;
+}
+// ...or from the red plane where the byte is red.
+constexpr WideMask WeaveRed(int k) {
+  WideMask mask{};
+  for (int p = 0; p < 64; ++p) mask[p] = static_cast<uint8_t>(PackedPosition((64 * k + p) / 3));
+  return mask;
+}
+constexpr uint64_t RedBytes(int k) {
+  uint64_t bits = 0;
+  for (int p = 0; p < 64; ++p)
+    if ((64 * k + p) % 3 == 2) bits |= uint64_t{1} << p;
+  return bits;
+}
+struct WideMasks {
+  WideMask spread[4] = {SpreadMask(0), SpreadMask(1), SpreadMask(2), SpreadMask(3)};
+  WideMask blueGreen[3] = {WeaveBlueGreen(0), WeaveBlueGreen(1), WeaveBlueGreen(2)};
+  WideMask red[3] = {WeaveRed(0), WeaveRed(1), WeaveRed(2)};
+};
+constexpr WideMasks kWide{};
+
+#define OMBREL_TINT512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
+
+OMBREL_TINT512_TARGET inline __m512i LoadWide(const WideMask& mask) { return _mm512_loadu_si512(mask.data()); }
+
+OMBREL_TINT512_TARGET size_t TintPixelsAvx512(uint8_t* pixels, size_t count, const TintTables& tables) {
+  const ByteTable blue = LoadByteTable(tables.blue), green = LoadByteTable(tables.green),
+                  red = LoadByteTable(tables.red);
+  const __m512i spread0 = LoadWide(kWide.spread[0]), spread1 = LoadWide(kWide.spread[1]),
+                spread2 = LoadWide(kWide.spread[2]), spread3 = LoadWide(kWide.spread[3]);
+  const __m512i bg0 = LoadWide(kWide.blueGreen[0]), bg1 = LoadWide(kWide.blueGreen[1]),
+                bg2 = LoadWide(kWide.blueGreen[2]);
+  const __m512i r0 = LoadWide(kWide.red[0]), r1 = LoadWide(kWide.red[1]), r2 = LoadWide(kWide.red[2]);
+  const __mmask64 red0 = RedBytes(0), red1 = RedBytes(1), red2 = RedBytes(2);
+  // Weights 1, 1, 1, 0: the spread lanes' fourth byte repeats red and is not summed.
+  const __m512i weights = _mm512_set1_epi32(0x00010101), zero = _mm512_setzero_si512();
+  const __m512i third = _mm512_set1_epi16(21846);
+  size_t done = 0;
+  for (; done + 64 <= count; done += 64, pixels += 192) {
+    const __m512i a = _mm512_loadu_si512(pixels), b = _mm512_loadu_si512(pixels + 64),
+                  c = _mm512_loadu_si512(pixels + 128);
+    const __m512i s0 = _mm512_dpbusd_epi32(zero, _mm512_permutex2var_epi8(a, spread0, b), weights);
+    const __m512i s1 = _mm512_dpbusd_epi32(zero, _mm512_permutex2var_epi8(a, spread1, b), weights);
+    const __m512i s2 = _mm512_dpbusd_epi32(zero, _mm512_permutex2var_epi8(b, spread2, c), weights);
+    const __m512i s3 = _mm512_dpbusd_epi32(zero, _mm512_permutex2var_epi8(b, spread3, c), weights);
+    const __m512i grey = _mm512_packus_epi16(_mm512_mulhi_epu16(_mm512_packus_epi32(s0, s1), third),
+                                             _mm512_mulhi_epu16(_mm512_packus_epi32(s2, s3), third));
+    const __m512i pb = LookUp(blue, grey), pg = LookUp(green, grey), pr = LookUp(red, grey);
+    _mm512_storeu_si512(pixels, _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(pb, bg0, pg), red0, r0, pr));
+    _mm512_storeu_si512(pixels + 64,
+                        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(pb, bg1, pg), red1, r1, pr));
+    _mm512_storeu_si512(pixels + 128,
+                        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(pb, bg2, pg), red2, r2, pr));
+  }
+  return done;
+}
+
+// The permute kernels follow the blend kernels' choice, so one switch holds
+// every AVX-512 path back in tests and benchmarks.
+bool UseAvx512Tint() {
+  static const bool vnni = __builtin_cpu_supports("avx512vnni");
+  return vnni && BlendKernelsUseAvx512Vbmi();
+}
+
 #endif
 
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
 #if defined(__x86_64__)
   // The tables hold T[g][tint]; their entry at 255 is the tint itself.
   const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+  if (vectorFiltersAllowed && UseAvx512Tint()) {
+    const size_t done = TintPixelsAvx512(pixels, count, tables);
+    pixels += done * 3;
+    count -= done;
+  }
   if (vectorFiltersAllowed && HasAvx2()) {
     const size_t done = TintPixelsAvx2(pixels, count, blue, green, red);
     pixels += done * 3;

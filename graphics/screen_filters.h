@@ -19,6 +19,7 @@ extern int32_t monoTintRed;
 // Filters the area of a 24-bit screen bitmap: one linear pass when the area is
 // the whole screen, else row by row.
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
-// Tests and benchmarks hold the vector form of the tint back to compare it
-// with the plain loop; both give the same bytes.
+// Tests and benchmarks hold the vector forms of the tint back to compare them
+// with the plain loop; all give the same bytes. The AVX-512 form also follows
+// LimitBlendKernels, so kAvx2 there leaves the AVX2 form in use.
 void UseVectorScreenFilters(bool allowed);

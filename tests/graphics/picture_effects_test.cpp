@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/blend_rows.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_tools.h"
@@ -343,9 +344,15 @@ TEST(ImageToolsTest, MaskValuesAndCrop) {
 
 namespace {
 
-// The vector tint gives the plain loop's bytes for every grey sum and a
-// spread of tints, in whole-screen and row passes.
-TEST(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
+// Each vector tint (AVX2, AVX-512) gives the plain loop's bytes for every
+// grey sum and a spread of tints, in whole-screen and row passes.
+class ScreenFiltersTest : public ::testing::TestWithParam<BlendKernels> {
+ protected:
+  void SetUp() override { LimitBlendKernels(GetParam()); }
+  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
+};
+
+TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   gfxtest::PrepareGraphics(766, 3);
   Sprite vector, plain;
   gfxtest::MakeSurface(vector, 766, 3, kBlackPixel);
@@ -378,5 +385,7 @@ TEST(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   }
   monoMode = savedMono;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, ::testing::Values(BlendKernels::kAvx2, BlendKernels::kAvx512));
 
 }  // namespace
