@@ -164,6 +164,15 @@ void WaitMessage() {
   }
 }
 
+void WaitMessageTimeout(uint32_t milliseconds) {
+  backend::DrainNativeEvents();
+  if (core::HasPendingMessages() || core::WindowNeedingPaint(nullptr)) return;
+  const uint64_t limit = uint64_t{milliseconds} * 1000;
+  const uint64_t wait = core::MicrosUntilNextTimer(limit);
+  if (wait == 0) return;
+  backend::WaitForNativeEvents(std::min(wait, limit));
+}
+
 bool GetMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi) {
   while (!PeekMessage(out, window, lo, hi, PM_REMOVE)) WaitMessage();
   return out->id != WM_QUIT;

@@ -90,6 +90,9 @@ bool PeekMessage(Message* out, WindowHandle window, uint32_t filterMin, uint32_t
 bool GetMessage(Message* out, WindowHandle window, uint32_t filterMin, uint32_t filterMax);
 // Blocks until a message is available (or a timer falls due).
 void WaitMessage();
+// The same for at most `milliseconds`: the sleep of a wait that also polls
+// its own conditions (a headless run moves its virtual clock instead).
+void WaitMessageTimeout(uint32_t milliseconds);
 // Thread-safe; wakes a blocked wait.
 bool PostMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam);
 void PostQuitMessage(int exitCode);

@@ -14,6 +14,7 @@
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_window.h"
+#include "textwindow/wait_modes.h"
 #include "textwindow/window_operations.h"
 
 namespace {
@@ -24,6 +25,7 @@ void (*previousFullStart)() = nullptr;
 void ResetWithTextWindow() {
   if (previousReset) previousReset();
   ResetTextWindow();
+  LoadDefaultClickCursors();
 }
 
 void FullStartWithTextWindow() {

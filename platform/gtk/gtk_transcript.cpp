@@ -4,5 +4,6 @@
 namespace platform {
 
 void RecordWaitTranscript(std::string_view, std::string_view) {}
+void RecordTimedWaitTranscript(uint32_t) {}
 
 }  // namespace platform

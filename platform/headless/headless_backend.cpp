@@ -411,4 +411,11 @@ void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8) {
   std::fflush(s.transcript);
 }
 
+void RecordTimedWaitTranscript(uint32_t milliseconds) {
+  auto& s = headless::S();
+  if (!s.transcript) return;
+  std::fprintf(s.transcript, "{\"wait\": \"timed\", \"ms\": %u}\n", static_cast<unsigned>(milliseconds));
+  std::fflush(s.transcript);
+}
+
 }  // namespace platform

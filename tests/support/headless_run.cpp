@@ -88,7 +88,14 @@ void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* box
     size_t pos = 0;
     while ((pos = line.find('"', pos)) != std::string::npos) {
       std::string key = ReadJsonString(line, &pos);
-      pos = line.find('"', line.find(':', pos));
+      const size_t colon = line.find(':', pos);
+      const size_t number = line.find_first_not_of(' ', colon + 1);
+      if (colon != std::string::npos && number != std::string::npos && line[number] != '"') {
+        if (key == "ms") wait.ms = std::strtol(line.c_str() + number, nullptr, 10);
+        pos = number;
+        continue;
+      }
+      pos = line.find('"', colon);
       if (pos == std::string::npos) break;
       std::string value = ReadJsonString(line, &pos);
       if (key == "wait") wait.kind = value;

@@ -17,10 +17,11 @@ struct MessageBoxRecord {
 };
 
 // A stop of the text window for the player: "click" or "page", and the page
-// shown so far (UTF-8).
+// shown so far (UTF-8); or a "timed" wait and how long it lasted.
 struct WaitRecord {
   std::string kind;
   std::string text;
+  long ms = -1;
 };
 
 struct Bitmap {

@@ -1,0 +1,29 @@
+// The wait settings with their start values, the click-wait hooks' stand-ins
+// and the default cursors.
+#include "textwindow/wait_modes.h"
+
+#include "graphics/image_load_settings.h"
+#include "graphics/image_loader.h"
+
+namespace {
+
+constexpr int32_t kRightClickMenu = 1;
+int32_t rightClickModeCell = kRightClickMenu;
+
+constexpr const char* kDefaultCursorSpecs[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
+
+}  // namespace
+
+WaitModes waitModes;
+
+ClickWaitSeams clickWaitSeams = {
+    .runSystemMenu = [](int) {},
+    .showLookback = [] {},
+    .rightClickMode = &rightClickModeCell,
+};
+
+void LoadDefaultClickCursors() {
+  imageLoadQuiet = 1;
+  for (int k = 0; k < 2; ++k) LoadImageJpegFallback(&waitModes.cursorSurfaces[k], kDefaultCursorSpecs[k]);
+  imageLoadQuiet = 0;
+}

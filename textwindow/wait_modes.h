@@ -1,0 +1,57 @@
+// The modes and settings every wait of the engine reads: skip, auto and
+// autoclick with their times, the click sounds, the click cursors, and the
+// hooks a click wait calls for the right click and the wheel. One object owns
+// them; the menu bar and envdata take the cells through the accessors rather
+// than keeping copies.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/sprite.h"
+#include "shell/input_flags.h"
+
+constexpr int kClickVoiceSize = 256;
+constexpr int32_t kDefaultAutoModeWaitMs = 1000;
+
+struct WaitModes {
+  // Cells shared with the window procedure, which ends skip and auto mode
+  // on a click.
+  int32_t& SkipMode() { return skipMode; }
+  int32_t& AutoMode() { return autoMode; }
+  int32_t& AutoClickOn() { return autoClickOn; }
+  int32_t& AutoModeWait() { return autoModeWait; }
+  int32_t& AutoModeWaitMin() { return autoModeWaitMin; }
+  int32_t& AutoModeWaitMax() { return autoModeWaitMax; }
+
+  // The auto time in ms; -n means n ms for each character of the last text.
+  int32_t autoModeWait = kDefaultAutoModeWaitMs;
+  int32_t autoModeWaitMin = 0;
+  int32_t autoModeWaitMax = 0;
+  int32_t autoClickMs = 0;
+  int32_t autoModeDeclared = 0;  // `automode`, `mode_ext`
+  char clickLineVoice[kClickVoiceSize] = {};  // after a line wait and `click`
+  char clickPageVoice[kClickVoiceSize] = {};  // after a page wait
+  uint32_t waitTimerBase = 0;
+
+  // The line and the page cursor, animated by their cells.
+  Sprite cursorSurfaces[2];
+  // The screen under the cursor during a click wait.
+  Sprite clickSaveSurface;
+};
+
+extern WaitModes waitModes;
+
+// What a click wait calls on the player's requests. The defaults stand in
+// for the system menu and the lookback viewer until they are bound: the
+// right click does nothing and the wait goes on, the wheel likewise.
+struct ClickWaitSeams {
+  void (*runSystemMenu)(int item);  // -1: the menu the right click opens
+  void (*showLookback)();
+  // The right-click action (2: a subroutine); the menu commands own it.
+  int32_t* rightClickMode;
+};
+
+extern ClickWaitSeams clickWaitSeams;
+
+// Loads the two default click cursors, quietly (missing images are blanks).
+void LoadDefaultClickCursors();
