@@ -3,11 +3,14 @@
 // the real display).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
 
 // `kind` is "click" or "page"; the text is the page shown so far, UTF-8.
 void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8);
+// The end of a button wait with its result.
+void RecordButtonWaitTranscript(int32_t result);
 
 }  // namespace platform

@@ -4,5 +4,6 @@
 namespace platform {
 
 void RecordWaitTranscript(std::string_view, std::string_view) {}
+void RecordButtonWaitTranscript(int32_t) {}
 
 }  // namespace platform

@@ -411,4 +411,12 @@ void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8) {
   std::fflush(s.transcript);
 }
 
+void RecordButtonWaitTranscript(int32_t result) {
+  auto& s = headless::S();
+  if (!s.transcript) return;
+  const std::string line = "{\"wait\": \"button\", \"result\": " + std::to_string(result) + "}\n";
+  std::fputs(line.c_str(), s.transcript);
+  std::fflush(s.transcript);
+}
+
 }  // namespace platform

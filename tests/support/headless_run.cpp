@@ -88,7 +88,13 @@ void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* box
     size_t pos = 0;
     while ((pos = line.find('"', pos)) != std::string::npos) {
       std::string key = ReadJsonString(line, &pos);
-      pos = line.find('"', line.find(':', pos));
+      const size_t colon = line.find(':', pos);
+      if (key == "result" && colon != std::string::npos) {
+        wait.result = std::atoi(line.c_str() + colon + 1);
+        pos = colon + 1;
+        continue;
+      }
+      pos = line.find('"', colon);
       if (pos == std::string::npos) break;
       std::string value = ReadJsonString(line, &pos);
       if (key == "wait") wait.kind = value;

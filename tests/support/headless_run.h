@@ -17,10 +17,11 @@ struct MessageBoxRecord {
 };
 
 // A stop of the text window for the player: "click" or "page", and the page
-// shown so far (UTF-8).
+// shown so far (UTF-8); or the end of a button wait ("button") and its result.
 struct WaitRecord {
   std::string kind;
   std::string text;
+  int result = 0;
 };
 
 struct Bitmap {
