@@ -31,13 +31,15 @@ namespace {
 
 constexpr int kNoHover = -1;
 constexpr uint32_t kKeyRepeatMs = 125;
-constexpr uint32_t kIdleSleepMs = 5;
 constexpr uint32_t kPersistentSaveAfterMs = 1000;
 constexpr int kChoiceCapacity = 20;
 
 int32_t DefaultSelectColor(bool on) { return on ? 0xFFFFFF : 0xAAAAAA; }
 
 bool Held(unsigned key) { return IsKeyDown(static_cast<int>(key)) != 0; }
+// The key as the message just taken left it: the pass reads native events
+// once, in its PeekMessage, however many keys it looks at.
+bool HeldAfterMessage(unsigned key) { return platform::GetKeyState(mainWindow->window, key) != 0; }
 
 void DropPending(uint32_t id) {
   platform::Message message;
@@ -223,7 +225,9 @@ bool ButtonWait::Pass(int32_t* result) {
   }
 
   if (!mainWindow->PumpOneMessage()) {
-    platform::Sleep(kIdleSleepMs);
+    // Rest in the platform's wait until input or the window's 30 ms timer,
+    // which also brings the time-out and the auto-mode checks round.
+    platform::WaitMessage();
   } else {
     const uint32_t dispatched = mainWindow->lastMessage;
     if (dispatched == platform::WM_MOUSEMOVE) {
@@ -236,7 +240,7 @@ bool ButtonWait::Pass(int32_t* result) {
       FollowPointer();
     }
     if (PollKeys(result)) return true;
-    if (b.buttonDownReport != 0 && Held(platform::VK_LBUTTON)) {
+    if (b.buttonDownReport != 0 && HeldAfterMessage(platform::VK_LBUTTON)) {
       if (b.buttonDownReport != kButtonDownOverNothing) return *result = EndByPointer(HoveredResult()), true;
       if (hover_ == kNoHover) return *result = EndByPointer(0), true;
     }
@@ -430,8 +434,9 @@ void WarpToRow(int row) {
 // 125 ms; only rows that exist are visited.
 bool ButtonWait::Navigate() {
   const ButtonSet& b = buttonSet;
-  const bool up = Held(platform::VK_UP), down = Held(platform::VK_DOWN);
-  if ((!up && !down) || b.buttonCount == 0) return false;
+  if (b.buttonCount == 0) return false;
+  const bool up = HeldAfterMessage(platform::VK_UP), down = !up && HeldAfterMessage(platform::VK_DOWN);
+  if (!up && !down) return false;
   const uint32_t now = platform::TimeGetTime();
   if (repeatArmed_ && static_cast<int32_t>(now - repeatDeadline_) < 0) return false;
   int target = -1;
@@ -475,7 +480,7 @@ bool ButtonWait::PollKeys(int32_t* result) {
   const ButtonSet& b = buttonSet;
   if (!b.reportCursorKeys) Navigate();
   const auto released = [&](unsigned key, int32_t code) {
-    if (!Held(key)) return false;
+    if (!HeldAfterMessage(key)) return false;
     WaitForRelease(key, kKeyRepeatMs);
     *result = code;
     return true;
@@ -489,9 +494,12 @@ bool ButtonWait::PollKeys(int32_t* result) {
       if (released(k.key, k.result)) return true;
     }
   }
-  const bool enterDown = Held(platform::VK_RETURN);
-  if (!enterDown) enterArmed_ = true;
-  if (reportEnter && enterDown && enterArmed_ && released(platform::VK_RETURN, -19)) return true;
+  // Only the keys the set reports are read.
+  if (reportEnter) {
+    const bool enterDown = HeldAfterMessage(platform::VK_RETURN);
+    if (!enterDown) enterArmed_ = true;
+    if (enterDown && enterArmed_ && released(platform::VK_RETURN, -19)) return true;
+  }
   if (b.reportTab && released(platform::VK_TAB, -20)) return true;
   if (reportFunctionKeys) {
     for (unsigned k = 0; k < 12; ++k) {
@@ -506,12 +514,12 @@ bool ButtonWait::PollKeys(int32_t* result) {
     }
   }
   if (b.useEscSpace) {
-    if (!b.specialClickReport && Held(platform::VK_SPACE)) {
+    if (!b.specialClickReport && HeldAfterMessage(platform::VK_SPACE)) {
       WaitForRelease(platform::VK_SPACE, 0);
       *result = -11;
       return true;
     }
-    if (Held(platform::VK_ESCAPE)) {
+    if (HeldAfterMessage(platform::VK_ESCAPE)) {
       WaitForRelease(platform::VK_ESCAPE, 0);
       if (b.escOutCursor && hover_ != kNoHover) {
         platform::SetCursorPos(mainWindow->window, b.escOutCursorX, b.escOutCursorY);
