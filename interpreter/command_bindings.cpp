@@ -29,6 +29,7 @@ extern const CommandBindings textWindowCommands;  // textwindow/text_window_comm
 extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
 extern const CommandBindings saveCommands;  // persist/save_commands.cpp
 extern const CommandBindings waitCommands;  // textwindow/wait_commands.cpp
+extern const CommandBindings buttonCommands;  // textwindow/button_commands.cpp
 
 namespace {
 
@@ -60,6 +61,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &textEngineCommands,
     &saveCommands,
     &waitCommands,
+    &buttonCommands,
 };
 
 }  // namespace

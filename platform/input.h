@@ -40,6 +40,10 @@ constexpr unsigned VK_F12 = 0x7B;
 // otherwise 0. Native events are taken in first, so a loop that polls keys
 // without pumping still sees a release.
 int16_t GetAsyncKeyState(WindowHandle window, unsigned virtualKey);
+// The same as of the input taken in so far (the last PeekMessage or poll),
+// without reading native events: for loops that read many keys right after
+// taking a message.
+int16_t GetKeyState(WindowHandle window, unsigned virtualKey);
 
 // Pointer position in the client coordinates of `window` (logical screen
 // pixels, also in full screen).

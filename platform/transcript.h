@@ -12,5 +12,7 @@ namespace platform {
 void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8);
 // A timed wait (`wait`, `delay`, `!w`, `!d`) that lasted `milliseconds`.
 void RecordTimedWaitTranscript(uint32_t milliseconds);
+// The end of a button wait with its result.
+void RecordButtonWaitTranscript(int32_t result);
 
 }  // namespace platform

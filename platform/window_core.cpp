@@ -433,6 +433,12 @@ int16_t GetAsyncKeyState(WindowHandle window, unsigned virtualKey) {
   return core::KeyHeld(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
 }
 
+int16_t GetKeyState(WindowHandle window, unsigned virtualKey) {
+  OMBREL_ASSERT_WINDOW_THREAD();
+  if (!IsForegroundWindow(window)) return 0;
+  return core::KeyHeld(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
+}
+
 void GetCursorPos(WindowHandle window, int* x, int* y) {
   backend::DrainNativeEvents();
   backend::GetNativePointer(window, x, y);

@@ -10,6 +10,7 @@
 #include "interpreter/seams.h"
 #include "interpreter/subroutine_commands.h"
 #include "shell/shell_seams.h"
+#include "textwindow/button_seams.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
@@ -101,4 +102,5 @@ void BindTextWindowSeams() {
     previousFullStart = shellSeams.applyFullStartDefaults;
     shellSeams.applyFullStartDefaults = FullStartWithTextWindow;
   }
+  BindButtonSeams();
 }

@@ -5,5 +5,6 @@ namespace platform {
 
 void RecordWaitTranscript(std::string_view, std::string_view) {}
 void RecordTimedWaitTranscript(uint32_t) {}
+void RecordButtonWaitTranscript(int32_t) {}
 
 }  // namespace platform

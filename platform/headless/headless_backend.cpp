@@ -418,4 +418,12 @@ void RecordTimedWaitTranscript(uint32_t milliseconds) {
   std::fflush(s.transcript);
 }
 
+void RecordButtonWaitTranscript(int32_t result) {
+  auto& s = headless::S();
+  if (!s.transcript) return;
+  const std::string line = "{\"wait\": \"button\", \"result\": " + std::to_string(result) + "}\n";
+  std::fputs(line.c_str(), s.transcript);
+  std::fflush(s.transcript);
+}
+
 }  // namespace platform

@@ -92,6 +92,7 @@ void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* box
       const size_t number = line.find_first_not_of(' ', colon + 1);
       if (colon != std::string::npos && number != std::string::npos && line[number] != '"') {
         if (key == "ms") wait.ms = std::strtol(line.c_str() + number, nullptr, 10);
+        if (key == "result") wait.result = std::atoi(line.c_str() + number);
         pos = number;
         continue;
       }

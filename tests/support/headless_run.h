@@ -17,11 +17,13 @@ struct MessageBoxRecord {
 };
 
 // A stop of the text window for the player: "click" or "page", and the page
-// shown so far (UTF-8); or a "timed" wait and how long it lasted.
+// shown so far (UTF-8); a "timed" wait and how long it lasted; or the end of a
+// button wait ("button") and its result.
 struct WaitRecord {
   std::string kind;
   std::string text;
   long ms = -1;
+  int result = 0;
 };
 
 struct Bitmap {

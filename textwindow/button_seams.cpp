@@ -1,0 +1,29 @@
+// The button set's entries in the compositor's and the shell's seams. The
+// reset step is chained behind what other subsystems bound.
+#include "textwindow/button_seams.h"
+
+#include "graphics/compositor_seams.h"
+#include "shell/shell_seams.h"
+#include "textwindow/button_set.h"
+
+namespace {
+
+void (*previousReset)() = nullptr;
+
+void ResetWithButtonSet() {
+  if (previousReset) previousReset();
+  ResetButtonSetForEngine();
+}
+
+}  // namespace
+
+void BindButtonSeams() {
+  compositorSeams.applyExtendedButtonSpec = ApplyExtendedButtonSpec;
+  compositorSeams.buttonSetImage = []() -> Sprite* {
+    return buttonSet.btndefSurface.HasImage() ? &buttonSet.btndefSurface : nullptr;
+  };
+  if (shellSeams.resetSubsystems != ResetWithButtonSet) {
+    previousReset = shellSeams.resetSubsystems;
+    shellSeams.resetSubsystems = ResetWithButtonSet;
+  }
+}
