@@ -641,6 +641,7 @@ void MusicPlayer::CdNotify(uintptr_t flags, intptr_t) {
 // ---- Timer and shutdown -------------------------------------------------------
 
 void MusicPlayer::ServiceTimer() {
+  if (!mainWindow) return;
   if (const char* error = threadError_.exchange(nullptr)) ReportError(error, error);
   // The CD: its end reaches the window as the device's completion notice.
   if (cdPlaying_ && cd_ && cd_->Poll() != platform::music::Completion::kRunning) {
