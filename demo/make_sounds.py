@@ -43,6 +43,33 @@ def voice():
     write_wave("voice/hello.wav", rate, 1, frames)
 
 
+def music():
+    """A soft four-bar arpeggio, looped as the background music."""
+    rate, beat = 44100, 0.25
+    notes = [220.0, 277.18, 329.63, 440.0, 196.0, 246.94, 293.66, 392.0] * 2
+    frames = []
+    for index, hz in enumerate(notes):
+        for n in range(int(rate * beat)):
+            t = n / rate
+            level = math.exp(-4.0 * t) * min(1.0, t / 0.01)
+            s = math.sin(2 * math.pi * hz * t) + 0.3 * math.sin(4 * math.pi * hz * t)
+            frames.append((int(5000 * level * s), int(5000 * level * s)))
+    encode(write_wave("bgm-source.wav", rate, 2, frames), "bgm")
+
+
+def encode(source, stem):
+    """Ogg Vorbis by sox or oggenc when one is installed, else the WAVE itself."""
+    target = os.path.join(OUT, stem + ".ogg")
+    if shutil.which("sox"):
+        subprocess.run(["sox", source, target], check=True)
+    elif shutil.which("oggenc"):
+        subprocess.run(["oggenc", "-Q", "-o", target, source], check=True)
+    else:
+        os.replace(source, os.path.join(OUT, stem + ".wav"))
+        return
+    os.remove(source)
+
+
 def chime():
     """Two bell partials, the left and right sides a little apart."""
     rate, seconds = 44100, 1.2
@@ -53,18 +80,10 @@ def chime():
         left = math.sin(2 * math.pi * 880 * t) + 0.5 * math.sin(2 * math.pi * 2217 * t)
         right = math.sin(2 * math.pi * 884 * t) + 0.5 * math.sin(2 * math.pi * 2210 * t)
         frames.append((int(12000 * decay * left), int(12000 * decay * right)))
-    source = write_wave("chime-source.wav", rate, 2, frames)
-    target = os.path.join(OUT, "chime.ogg")
-    if shutil.which("sox"):
-        subprocess.run(["sox", source, target], check=True)
-    elif shutil.which("oggenc"):
-        subprocess.run(["oggenc", "-Q", "-o", target, source], check=True)
-    else:
-        os.replace(source, os.path.join(OUT, "chime.wav"))
-        return
-    os.remove(source)
+    encode(write_wave("chime-source.wav", rate, 2, frames), "chime")
 
 
 if __name__ == "__main__":
     voice()
     chime()
+    music()

@@ -30,6 +30,7 @@ extern const CommandBindings textEngineCommands;  // textwindow/text_engine_comm
 extern const CommandBindings saveCommands;  // persist/save_commands.cpp
 extern const CommandBindings waitCommands;  // textwindow/wait_commands.cpp
 extern const CommandBindings buttonCommands;  // textwindow/button_commands.cpp
+extern const CommandBindings musicCommands;  // media/music_commands.cpp
 
 namespace {
 
@@ -62,6 +63,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &saveCommands,
     &waitCommands,
     &buttonCommands,
+    &musicCommands,
 };
 
 }  // namespace

@@ -1,12 +1,42 @@
-// Start-up, stop-all and shutdown of the sound channels and the Ogg player.
+// Start-up, stop-all and shutdown of the sound channels, the Ogg player,
+// the music, the devices and the sound thread.
 #include "media/sound_services.h"
 
 #include <cstring>
 
 #include "interpreter/seams.h"
 #include "media/dwave.h"
+#include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
+#include "shell/engine_startup.h"
+#include "shell/input_flags.h"
+#include "shell/main_window.h"
+#include "shell/shell_seams.h"
+
+namespace {
+
+void (*previousResetSubsystems)() = nullptr;
+
+void PlayVoiceWave(const char* path) {
+  waveIsVoice = 1;
+  musicPlayer.PlayWaveMci(path, 0);
+}
+
+void PlayVoiceMp3(const char* path) { musicPlayer.PlayVoiceOnBgm(path); }
+
+// Every reset: silence without fading, the script's start values, and the
+// sound thread (started by the first one).
+void ResetSoundState() {
+  if (previousResetSubsystems) previousResetSubsystems();
+  StopAllSoundAtOnce(1);
+  musicPlayer.bgmFadeInMs = 0;
+  musicPlayer.cdFadeOutMs = 1000;
+  musicPlayer.CloseCdDevice();
+  StartSoundThread();
+}
+
+}  // namespace
 
 void StartSoundServices() {
   soundChannels.InitDirectSound();
@@ -16,18 +46,53 @@ void StartSoundServices() {
     ogg_player::Initialize();
   }
   interpreterSeams.playVoiceDwave = PlayVoiceDwave;
+  interpreterSeams.playVoiceWave = PlayVoiceWave;
+  interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
+  if (shellSeams.resetSubsystems != ResetSoundState) {
+    previousResetSubsystems = shellSeams.resetSubsystems;
+    shellSeams.resetSubsystems = ResetSoundState;
+  }
 }
 
 void FinalizeOggBackend() {
   if (oggPlayerLoaded) ogg_player::Finalize();
 }
 
-void ReleaseSoundChannels() { soundChannels.ReleaseSoundChannels(); }
+void ReleaseSoundChannels() {
+  StopSoundThread();
+  musicPlayer.Shutdown();
+  soundChannels.ReleaseSoundChannels();
+}
 
 void StopAllSound(int withLoops) {
-  if (!withLoops) return;
-  for (int channel = 0; channel < kSoundChannelCount; ++channel)
-    if (soundChannels.loop[channel]) StopDwave(channel);
+  MainWindow* w = mainWindow;
+  musicPlayer.StopLoopBgm();
+  if (w) w->bgmLoop = w->waveLoop = w->midiLoop = w->cdLoop = 0;
+  if (w && w->cdTrack != -1) {
+    if (musicPlayer.cdFadeOutMs > 0 && !cdFadeOff) {
+      musicPlayer.FadeOutCd(musicPlayer.cdFadeOutMs);
+    } else {
+      musicPlayer.StopCdDevice();
+      w->cdTrack = -1;
+    }
+  }
+  if (w) musicPlayer.StopMidi();
+  if (withLoops) {
+    if (w && w->waveState.loop) musicPlayer.StopMciWaveFile();
+    for (int channel = 0; channel < kSoundChannelCount; ++channel)
+      if (soundChannels.loop[channel]) StopDwave(channel);
+  }
+  if (w) musicPlayer.StopBgm();
+}
+
+void StopAllSoundAtOnce(int withLoops) {
+  const int32_t bgmFade = musicPlayer.bgmFadeOutMs;
+  const int32_t cdFade = musicPlayer.cdFadeOutMs;
+  musicPlayer.bgmFadeOutMs = 0;
+  musicPlayer.cdFadeOutMs = 0;
+  StopAllSound(withLoops);
+  musicPlayer.bgmFadeOutMs = bgmFade;
+  musicPlayer.cdFadeOutMs = cdFade;
 }
 
 void ClearSoundPlugins() { soundPlugins.clear(); }

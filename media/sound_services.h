@@ -10,5 +10,8 @@ void FinalizeOggBackend();
 void ReleaseSoundChannels();
 // With `withLoops`, every looping channel stops; one-shot effects go on.
 void StopAllSound(int withLoops);
+// The same with the music and CD fade-out times held at 0 (resets, loads,
+// errors and window destruction stop without fading).
+void StopAllSoundAtOnce(int withLoops);
 // The sound plug-in rows of the previous run are forgotten.
 void ClearSoundPlugins();

@@ -11,5 +11,9 @@ void Close();
 // buffer: the headless backend mixes up to the virtual clock here, so every
 // change lands on the exact output frame of its virtual time.
 void Sync();
+// True when the output is pulled on demand rather than by a real-time
+// device (headless): a stream then waits for its decoder instead of
+// playing silence while the decoder catches up.
+bool PullsOnDemand();
 
 }  // namespace platform::audio_device

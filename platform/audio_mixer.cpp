@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio_device.h"
+#include "platform/audio_sources.h"
 
 namespace platform::audio {
 
@@ -35,6 +36,7 @@ struct Mixer {
   std::mutex lock;
   bool open = false;
   std::vector<Buffer*> playing;  // in the order they started
+  std::vector<MixSource*> sources;  // streams and synthesisers, pulled after the buffers
   float accumulator[kMixChunkFrames * kOutputChannels];
 };
 
@@ -285,7 +287,7 @@ void MixOutput(int16_t* out, size_t frames) {
   std::lock_guard guard(m.lock);
   while (frames > 0) {
     const size_t chunk = std::min(frames, kMixChunkFrames);
-    if (m.playing.empty()) {
+    if (m.playing.empty() && m.sources.empty()) {
       std::memset(out, 0, chunk * kOutputChannels * sizeof(int16_t));
     } else {
       float* acc = m.accumulator;
@@ -300,11 +302,36 @@ void MixOutput(int16_t* out, size_t frames) {
         b->position = 0;
         StopLocked(m, b);
       }
+      for (size_t i = 0; i < m.sources.size();) {
+        if (m.sources[i]->MixInto(acc, chunk)) ++i;
+        else m.sources.erase(m.sources.begin() + static_cast<std::ptrdiff_t>(i));
+      }
       for (size_t i = 0; i < chunk * kOutputChannels; ++i) out[i] = Saturate(acc[i]);
     }
     out += chunk * kOutputChannels;
     frames -= chunk;
   }
+}
+
+void AddSource(MixSource* source) {
+  audio_device::Sync();
+  Mixer& m = M();
+  std::lock_guard guard(m.lock);
+  if (std::find(m.sources.begin(), m.sources.end(), source) == m.sources.end()) m.sources.push_back(source);
+}
+
+void RemoveSource(MixSource* source) {
+  audio_device::Sync();
+  Mixer& m = M();
+  std::lock_guard guard(m.lock);
+  auto it = std::find(m.sources.begin(), m.sources.end(), source);
+  if (it != m.sources.end()) m.sources.erase(it);
+}
+
+bool HasSource(MixSource* source) {
+  Mixer& m = M();
+  std::lock_guard guard(m.lock);
+  return std::find(m.sources.begin(), m.sources.end(), source) != m.sources.end();
 }
 
 }  // namespace platform::audio

@@ -4,6 +4,7 @@
 
 #include "graphics/layer_plugins.h"
 #include "media/dwave.h"
+#include "media/music.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
 
@@ -13,9 +14,12 @@ void NothingBool(bool) {}
 void NothingUnsigned(unsigned) {}
 void NothingCheck(unsigned, bool) {}
 void NothingText(char*) {}
-void NothingNotify(uintptr_t, intptr_t) {}
 void NothingConstText(const char*) {}
 void StopOneDwave(int channel) { StopDwave(channel); }
+void StopWaveFile() { musicPlayer.StopMciWaveFile(); }
+void StopWaveDevice() { musicPlayer.StopMciWave(); }
+void CloseCd() { musicPlayer.CloseCdDevice(); }
+void NotifyCd(uintptr_t flags, intptr_t device) { musicPlayer.CdNotify(flags, device); }
 }  // namespace
 
 constexpr ShellSeams kDefaultShellSeams{
@@ -29,14 +33,14 @@ constexpr ShellSeams kDefaultShellSeams{
       .attachMenuBar = NothingBool,
       .checkMenuItem = NothingCheck,
       .createDebugWindow = Nothing,
-      .stopMciWaveFile = Nothing,
+      .stopMciWaveFile = StopWaveFile,
       .finalizeOggBackend = FinalizeOggBackend,
       .releaseSoundChannels = ReleaseSoundChannels,
-      .stopAllSound = StopAllSound,
-      .stopMciWave = Nothing,
+      .stopAllSound = StopAllSoundAtOnce,
+      .stopMciWave = StopWaveDevice,
       .stopDwave = StopOneDwave,
-      .closeCdDevice = Nothing,
-      .cdNotify = NothingNotify,
+      .closeCdDevice = CloseCd,
+      .cdNotify = NotifyCd,
       .pauseMovie = Nothing,
       .resumeMovie = Nothing,
       .releaseMovie = Nothing,

@@ -47,5 +47,6 @@ void Close() {
 }
 
 void Sync() {}
+bool PullsOnDemand() { return false; }
 
 }  // namespace platform::audio_device

@@ -121,5 +121,6 @@ namespace platform::audio_device {
 bool Open() { return !headless::A().deviceFails; }
 void Close() {}
 void Sync() { headless::PullTo(headless::RunMicros()); }
+bool PullsOnDemand() { return true; }
 
 }  // namespace platform::audio_device

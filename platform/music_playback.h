@@ -1,0 +1,50 @@
+// Music the mixer plays as it goes rather than from a whole decoded buffer:
+// a file in any format FFmpeg reads, decoded on a thread of its own into a
+// ring the mixer drains, or a Standard MIDI File rendered by the General
+// MIDI synthesiser. One interface for the background music, the waveaudio
+// and MIDI devices and the tracks of the virtual CD.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::music {
+
+enum class Completion { kRunning, kCompleted, kFailed };
+
+class Playback {
+ public:
+  virtual ~Playback() = default;
+  // Plays on from where it stands (the start after opening or Rewind).
+  virtual void Run() = 0;
+  // Holds the output; Run carries on from there.
+  virtual void Stop() = 0;
+  // Back to the start, stopped.
+  virtual void Rewind() = 0;
+  // -10000..0 millibels (exactly silent at -10000); false otherwise.
+  virtual bool SetVolume(int32_t millibels) = 0;
+  // Completed once the last frame has been mixed; Failed when the data
+  // turned out undecodable before any sound came of it.
+  virtual Completion Poll() = 0;
+  // Running and not yet at its end.
+  bool Playing() { return running_ && Poll() == Completion::kRunning; }
+
+ protected:
+  bool running_ = false;
+};
+
+// True for a Standard MIDI File ("MThd", or the RIFF "RMID" wrapping).
+bool IsMidi(const std::string& bytes);
+// The bytes as MIDI through the synthesiser when they are MIDI, else as a
+// stream decoded by FFmpeg; null when neither can play them.
+std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont);
+std::unique_ptr<Playback> OpenStream(std::string bytes);
+std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont);
+
+// The first `seconds` of the bytes decoded as fast as possible into nothing
+// (no thread, no mixer): the fuzz target's and benchmark's entry. Returns
+// the frames produced, or -1 when the bytes do not open.
+long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont);
+
+}  // namespace platform::music

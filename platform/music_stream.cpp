@@ -1,0 +1,348 @@
+// The music stream over FFmpeg: the file's bytes are read from memory, its
+// best audio stream decoded and resampled to 44100 Hz 16-bit stereo by a
+// decoder thread into a one-second ring that the mixer drains. The headless
+// output waits for the decoder, so every run hears the same frames; the real
+// device plays silence for a late decoder rather than blocking.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/audio_device.h"
+#include "platform/audio_sources.h"
+#include "platform/music_playback.h"
+#include "platform/worker_clock.h"
+
+namespace platform::music {
+namespace {
+
+constexpr size_t kRingFrames = audio::kOutputRate;  // one second
+constexpr int kAvioBufferBytes = 32768;
+constexpr size_t kMaxInputBytes = size_t{1} << 30;
+
+struct MemoryInput {
+  std::shared_ptr<const std::string> bytes;
+  int64_t position = 0;
+};
+
+int ReadPacket(void* opaque, uint8_t* buf, int size) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  const int64_t left = static_cast<int64_t>(in->bytes->size()) - in->position;
+  if (left <= 0) return AVERROR_EOF;
+  const int n = static_cast<int>(std::min<int64_t>(left, size));
+  std::memcpy(buf, in->bytes->data() + in->position, static_cast<size_t>(n));
+  in->position += n;
+  return n;
+}
+
+int64_t SeekInput(void* opaque, int64_t offset, int whence) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  const auto size = static_cast<int64_t>(in->bytes->size());
+  if (whence & AVSEEK_SIZE) return size;
+  int64_t target;
+  switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = in->position + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return -1;
+  }
+  if (target < 0 || target > size) return -1;
+  in->position = target;
+  return target;
+}
+
+// One opened file: demuxer over memory, decoder, resampler to the output.
+class Decoder {
+ public:
+  ~Decoder() {
+    swr_free(&swr_);
+    avcodec_free_context(&codec_);
+    if (format_) avformat_close_input(&format_);
+    if (avio_) {
+      av_freep(&avio_->buffer);
+      avio_context_free(&avio_);
+    }
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+  }
+
+  bool Open(std::shared_ptr<const std::string> bytes) {
+    av_log_set_level(AV_LOG_QUIET);
+    if (bytes->empty() || bytes->size() > kMaxInputBytes) return false;
+    input_.bytes = std::move(bytes);
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
+    if (!buffer) return false;
+    avio_ = avio_alloc_context(buffer, kAvioBufferBytes, 0, &input_, ReadPacket, nullptr, SeekInput);
+    if (!avio_) {
+      av_free(buffer);
+      return false;
+    }
+    format_ = avformat_alloc_context();
+    if (!format_) return false;
+    format_->pb = avio_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;  // frees format_
+    if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+    const AVCodec* codec = nullptr;
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream_ < 0 || !codec) return false;
+    codec_ = avcodec_alloc_context3(codec);
+    if (!codec_) return false;
+    if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) return false;
+    if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
+    if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout in;
+    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&in, &codec_->ch_layout) < 0) return false;
+    const int made = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, audio::kOutputRate, &in,
+                                         codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    if (made < 0 || swr_init(swr_) < 0) return false;
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    return packet_ && frame_;
+  }
+
+  // Appends the next decoded samples (interleaved stereo); false at the end
+  // of the data or at an error that ends it.
+  bool Next(std::vector<int16_t>& out) {
+    if (finished_) return false;
+    for (;;) {
+      const int got = avcodec_receive_frame(codec_, frame_);
+      if (got == 0) {
+        Convert(frame_->extended_data, frame_->nb_samples, out);
+        av_frame_unref(frame_);
+        return true;
+      }
+      if (got == AVERROR_EOF) {
+        Convert(nullptr, 0, out);  // what the resampler still holds
+        finished_ = true;
+        return !out.empty();
+      }
+      if (got != AVERROR(EAGAIN)) return Finish(out);
+      if (draining_) return Finish(out);
+      const int read = av_read_frame(format_, packet_);
+      if (read < 0) {
+        draining_ = true;
+        avcodec_send_packet(codec_, nullptr);
+        continue;
+      }
+      if (packet_->stream_index == stream_) {
+        const int sent = avcodec_send_packet(codec_, packet_);
+        // A damaged packet is skipped, as players do; other refusals end it.
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
+          av_packet_unref(packet_);
+          return Finish(out);
+        }
+      }
+      av_packet_unref(packet_);
+    }
+  }
+
+ private:
+  bool Finish(std::vector<int16_t>& out) {
+    Convert(nullptr, 0, out);
+    finished_ = true;
+    return !out.empty();
+  }
+
+  void Convert(uint8_t** data, int samples, std::vector<int16_t>& out) {
+    const int room = swr_get_out_samples(swr_, samples);
+    if (room <= 0) return;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(room) * 2);
+    auto* dst = reinterpret_cast<uint8_t*>(out.data() + at);
+    const int made = swr_convert(swr_, &dst, room, const_cast<const uint8_t**>(data), samples);
+    out.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
+  }
+
+  MemoryInput input_;
+  AVIOContext* avio_ = nullptr;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  int stream_ = -1;
+  bool draining_ = false;
+  bool finished_ = false;
+};
+
+class Stream final : public Playback, public audio::MixSource {
+ public:
+  explicit Stream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  ~Stream() override {
+    Stop();
+    EndDecoder();
+  }
+
+  bool Start() {
+    auto decoder = std::make_unique<Decoder>();
+    if (!decoder->Open(bytes_)) return false;
+    std::lock_guard guard(lock_);
+    filled_ = head_ = 0;
+    ended_ = quit_ = false;
+    producedAny_ = false;
+    consumedAll_ = false;
+    thread_ = std::thread([this, clock = MakeWorkerClock(), d = std::move(decoder)]() mutable {
+      Decode(*clock, *d);
+      d.reset();
+      clock.reset();
+    });
+    return true;
+  }
+
+  void Run() override {
+    if (running_) return;
+    running_ = true;
+    audio::AddSource(this);
+  }
+
+  void Stop() override {
+    if (!running_) return;
+    running_ = false;
+    audio::RemoveSource(this);
+  }
+
+  void Rewind() override {
+    Stop();
+    EndDecoder();
+    if (!Start()) {
+      std::lock_guard guard(lock_);
+      ended_ = consumedAll_ = true;
+    }
+  }
+
+  bool SetVolume(int32_t millibels) override {
+    if (millibels < audio::kSilentMillibels || millibels > 0) return false;
+    gain_.store(static_cast<float>(audio::GainOfMillibels(millibels)));
+    return true;
+  }
+
+  Completion Poll() override {
+    std::lock_guard guard(lock_);
+    if (!consumedAll_) return Completion::kRunning;
+    return producedAny_ ? Completion::kCompleted : Completion::kFailed;
+  }
+
+  bool MixInto(float* acc, size_t frames) override {
+    const float gain = gain_.load();
+    std::unique_lock guard(lock_);
+    size_t done = 0;
+    while (done < frames) {
+      if (filled_ == 0) {
+        if (ended_) {
+          consumedAll_ = true;
+          return false;
+        }
+        if (!audio_device::PullsOnDemand()) break;  // late decoder: silence, not a stall
+        wake_.wait(guard, [&] { return filled_ > 0 || ended_; });
+        continue;
+      }
+      const size_t run = std::min({frames - done, filled_, kRingFrames - head_});
+      const int16_t* src = ring_.data() + head_ * 2;
+      float* dst = acc + done * 2;
+      for (size_t i = 0; i < run * 2; ++i) dst[i] += src[i] * gain;
+      head_ = (head_ + run) % kRingFrames;
+      filled_ -= run;
+      done += run;
+    }
+    guard.unlock();
+    wake_.notify_all();
+    return true;
+  }
+
+ private:
+  void Decode(WorkerClock& clock, Decoder& decoder) {
+    std::vector<int16_t> pending;
+    size_t offset = 0;  // samples of `pending` already in the ring
+    for (;;) {
+      if (offset == pending.size()) {
+        pending.clear();
+        offset = 0;
+        if (!decoder.Next(pending)) break;
+        if (pending.empty()) continue;
+      }
+      std::unique_lock guard(lock_);
+      if (filled_ == kRingFrames) {
+        clock.Idle();
+        wake_.wait(guard, [&] { return quit_ || filled_ < kRingFrames; });
+        clock.Busy();
+      }
+      if (quit_) return;
+      const size_t tail = (head_ + filled_) % kRingFrames;
+      const size_t run = std::min({(pending.size() - offset) / 2, kRingFrames - filled_, kRingFrames - tail});
+      std::memcpy(ring_.data() + tail * 2, pending.data() + offset, run * 2 * sizeof(int16_t));
+      filled_ += run;
+      offset += run * 2;
+      producedAny_ = true;
+      guard.unlock();
+      wake_.notify_all();
+    }
+    {
+      std::lock_guard guard(lock_);
+      ended_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  void EndDecoder() {
+    {
+      std::lock_guard guard(lock_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::shared_ptr<const std::string> bytes_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::vector<int16_t> ring_ = std::vector<int16_t>(kRingFrames * 2);
+  size_t head_ = 0;
+  size_t filled_ = 0;
+  bool ended_ = false;
+  bool quit_ = false;
+  bool producedAny_ = false;
+  bool consumedAll_ = false;
+  std::atomic<float> gain_{1.0f};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<Playback> OpenStream(std::string bytes) {
+  auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)));
+  if (!stream->Start()) return nullptr;
+  return stream;
+}
+
+long DecodeStreamForTest(const std::string& bytes, double seconds) {
+  Decoder decoder;
+  if (!decoder.Open(std::make_shared<const std::string>(bytes))) return -1;
+  const auto limit = static_cast<long>(seconds * audio::kOutputRate);
+  long frames = 0;
+  std::vector<int16_t> out;
+  while (frames < limit) {
+    out.clear();
+    if (!decoder.Next(out)) break;
+    frames += static_cast<long>(out.size() / 2);
+  }
+  return frames;
+}
+
+}  // namespace platform::music

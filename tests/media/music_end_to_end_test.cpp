@@ -1,0 +1,236 @@
+// Music as a player hears it: headless runs with --audio-out. The music
+// stream and the Ogg path start at their virtual time and loop, fades fall
+// to silence on time, loopbgm hands over from its intro to its loop, the
+// music ducks under a voice, MIDI and CD tracks sound, and end leaves
+// nothing sounding.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/media/sound_fixtures.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/game_script.h"
+#include "tests/support/script_text.h"
+
+namespace {
+
+using game_script::Game;
+using sound_fixtures::EndOfSound;
+using sound_fixtures::FirstSound;
+using sound_fixtures::Play;
+using sound_fixtures::Samples;
+using test_support::GameFolder;
+
+constexpr double kFramesPerMs = 44.1;
+
+void Make(const GameFolder& game, const std::string& command) {
+  ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() + "' && " + command)) << command;
+}
+
+// A sine of `seconds` at `hz` in any format FFmpeg's tool writes, at 1/8 of
+// full scale (RMS about 2900).
+std::string Sine(const std::string& file, double seconds, int hz = 441, int channels = 1) {
+  return "ffmpeg -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(hz) + ":sample_rate=44100:duration=" +
+         std::to_string(seconds) + "' -ac " + std::to_string(channels) + " '" + file + "'";
+}
+
+void WriteScript(const GameFolder& game, const std::string& start, const std::string& define = "") {
+  game.Write("0.txt", test_support::ShiftJisScript(Game(start, "", define)));
+}
+
+// Root mean square of the channel over [fromMs, toMs).
+double Rms(const std::vector<int16_t>& s, double fromMs, double toMs) {
+  const auto from = static_cast<size_t>(fromMs * kFramesPerMs);
+  const auto to = std::min(s.size(), static_cast<size_t>(toMs * kFramesPerMs));
+  if (to <= from) return 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+double Ms(const std::string& value) { return std::stod(value); }
+
+TEST(MusicEndToEndTest, MusicStartsAtItsTimeAndLoops) {
+  for (const char* file : {"music.mp3", "music.ogg", "music.flac"}) {
+    SCOPED_TRACE(file);
+    GameFolder game;
+    Make(game, Sine(file, 0.5));
+    WriteScript(game, std::string("print 90,200\ngettimer %1\nbgm \"") + file + "\"\nprint 90,1800");
+    const auto played = Play(game, 5000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double start = Ms(played.result.Variable("%1"));
+    // Starts within a few ms of its command (an MP3's encoder delay is a
+    // few ms of silence) and still sounds after three of its lengths.
+    EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 40);
+    for (double at : {start + 100, start + 700, start + 1300}) EXPECT_GT(Rms(played.left, at, at + 100), 1500) << at;
+  }
+}
+
+TEST(MusicEndToEndTest, OnceMusicEndsAndStaysSilent) {
+  GameFolder game;
+  Make(game, Sine("once.mp3", 0.5));
+  WriteScript(game, "mp3 \"once.mp3\"\nprint 90,1500");
+  const auto played = Play(game, 4000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const size_t first = FirstSound(played.left);
+  EXPECT_NEAR((EndOfSound(played.left) - first) / kFramesPerMs, 500, 60);
+}
+
+// bgmfadeout 1000 from full volume: 100 steps of 10 ms, halfway at
+// attenuation 50 (x0.237), silent from its end on; both paths.
+TEST(MusicEndToEndTest, AFadeOutFallsToSilenceOnTime) {
+  for (const char* file : {"long.mp3", "long.ogg"}) {
+    SCOPED_TRACE(file);
+    GameFolder game;
+    Make(game, Sine(file, 4));
+    WriteScript(game, std::string("bgmfadeout 1000\nbgm \"") + file +
+                          "\"\nprint 90,600\ngettimer %1\nbgmstop\ngettimer %2\nprint 90,500");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double from = Ms(played.result.Variable("%1"));
+    const double to = Ms(played.result.Variable("%2"));
+    EXPECT_NEAR(to - from, 1000, 60);
+    const double full = Rms(played.left, from - 300, from);
+    ASSERT_GT(full, 1500);
+    EXPECT_NEAR(Rms(played.left, from + 480, from + 520) / full, std::pow(10.0, -1250 / 2000.0), 0.06);
+    EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, to + 2);
+  }
+}
+
+TEST(MusicEndToEndTest, AFadeInStartsSilentAndReachesTheLevel) {
+  GameFolder game;
+  Make(game, Sine("long.mp3", 4));
+  WriteScript(game, "bgmfadein 500\ngettimer %1\nbgm \"long.mp3\"\ngettimer %2\nprint 90,1000");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double from = Ms(played.result.Variable("%1"));
+  const double to = Ms(played.result.Variable("%2"));
+  EXPECT_NEAR(to - from, 500, 60);
+  // No burst at the start: silent until the first step, then far below
+  // the full level (RMS about 2900) for the first 30 ms.
+  EXPECT_LT(Rms(played.left, from, from + 4), 1);
+  EXPECT_LT(Rms(played.left, from, from + 30), 400);
+  EXPECT_GT(Rms(played.left, to + 100, to + 400), 1500);
+}
+
+TEST(MusicEndToEndTest, LoopBgmPlaysTheIntroOnceThenTheLoop) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 intro.wav synth 0.3 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loop.wav synth 0.2 square 441 vol 0.25");
+  WriteScript(game, "loopbgm \"intro.wav\",\"loop.wav\"\nprint 90,1500");
+  const auto played = Play(game, 4000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const std::vector<int16_t> intro = Samples(game.PathOf("intro.wav"));
+  const std::vector<int16_t> loop = Samples(game.PathOf("loop.wav"));
+  const size_t first = FirstSound(played.left);
+  for (size_t i = 0; i < intro.size(); i += 101) ASSERT_EQ(played.left[first + i], intro[i]) << i;
+  // The loop part follows within the sound thread's 5 ms pass, and repeats.
+  size_t loopStart = first + intro.size();
+  while (loopStart < played.left.size() && played.left[loopStart] == 0) ++loopStart;
+  EXPECT_LE((loopStart - first - intro.size()) / kFramesPerMs, 12);
+  for (size_t pass = 0; pass < 4; ++pass)
+    for (size_t i = 0; i < loop.size(); i += 97)
+      ASSERT_EQ(played.left[loopStart + pass * loop.size() + i], loop[i]) << pass << " " << i;
+}
+
+// The music on the right only, a voice on the left only: the right side
+// shows the music's level while the voice plays and after it.
+TEST(MusicEndToEndTest, DuckingLowersTheMusicUnderAVoiceAndRestoresIt) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 music.wav synth 4 square 441 vol 0.5 remix 0 1");
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 voice.wav synth 0.8 square 300 vol 0.5 remix 1 0");
+  WriteScript(game,
+              "bgmdownmode 1\nbgm \"music.wav\"\nprint 90,500\ngettimer %1\ndwave 0,\"voice.wav\"\nprint 90,1600");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double voice = Ms(played.result.Variable("%1"));
+  const double full = Rms(played.right, voice - 300, voice);
+  ASSERT_GT(full, 10000);
+  // Down to half the player's level (attenuation 50) well before the voice ends.
+  EXPECT_NEAR(Rms(played.right, voice + 600, voice + 780) / full, std::pow(10.0, -1250 / 2000.0), 0.03);
+  // Back up in the same steps once it has ended.
+  EXPECT_NEAR(Rms(played.right, voice + 1400, voice + 1600) / full, 1.0, 0.02);
+}
+
+// A Standard MIDI File of one track: a piano note held for half a second.
+std::string OneNoteMidi() {
+  const std::string track = std::string("\x00\xC0\x00", 3) +            // program 0
+                            std::string("\x00\x90\x45\x64", 4) +        // note on A4
+                            std::string("\x83\x60\x80\x45\x40", 5) +    // 480 ticks later off
+                            std::string("\x00\xFF\x2F\x00", 4);         // end of track
+  std::string smf("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x03\xC0", 14);  // format 0, 960 ticks/quarter
+  smf += "MTrk";
+  smf += std::string("\x00\x00\x00", 3) + static_cast<char>(track.size());
+  return smf + track;
+}
+
+TEST(MusicEndToEndTest, AMidiFileSoundsOnceOrLooped) {
+  struct Case {
+    const char* command;
+    bool soundsLate;
+  };
+  for (const Case& c : {Case{"playonce", false}, Case{"play", true}}) {
+    SCOPED_TRACE(c.command);
+    GameFolder game;
+    game.Write("song.mid", OneNoteMidi());
+    WriteScript(game, std::string("gettimer %1\n") + c.command + " \"song.mid\"\nprint 90,3000");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double start = Ms(played.result.Variable("%1"));
+    EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 30);
+    EXPECT_GT(Rms(played.left, start + 50, start + 300), 100);
+    // A loop starts the note again at the sequence's end; once, only its
+    // release follows.
+    EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, c.soundsLate);
+    if (!c.soundsLate) EXPECT_LT(EndOfSound(played.left) / kFramesPerMs, start + 4000);
+  }
+}
+
+TEST(MusicEndToEndTest, ACdTrackPlaysFromTheGameFolderAndLoopsOnItsCompletion) {
+  GameFolder game;
+  game.Write("cd/placeholder", "");
+  Make(game, Sine("cd/Track02.ogg", 0.4));
+  Make(game, Sine("cd/track03.ogg", 0.4, 880));
+  WriteScript(game, "gettimer %1\nplay \"*2\"\nprint 90,1500\nplaystop\ngettimer %2\nplayonce \"*9\"\nprint 90,1500");
+  const auto played = Play(game, 8000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 20);
+  // Its completion notice starts it again: it still sounds after its end.
+  EXPECT_GT(Rms(played.left, start + 500, start + 1400), 1500);
+  // Track 9 of a 3-track disc is the last, once.
+  const double stop = Ms(played.result.Variable("%2"));
+  EXPECT_GT(Rms(played.left, stop + 50, stop + 350), 1500);
+  EXPECT_LT(Rms(played.left, stop + 600, stop + 1400), 1);
+}
+
+TEST(MusicEndToEndTest, EndLeavesNoAudioAfterIt) {
+  GameFolder game;
+  Make(game, Sine("music.mp3", 5));
+  game.Write("cd/placeholder", "");
+  Make(game, Sine("cd/track02.ogg", 5));
+  WriteScript(game, "bgm \"music.mp3\"\nplay \"*2\"\nprint 90,400\ngettimer %1");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, Ms(played.result.Variable("%1")) + 40);
+}
+
+TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
+  GameFolder game;
+  WriteScript(game, "bgm \"none.mp3\"");
+  const auto played = Play(game, 3000);
+  EXPECT_EQ(played.result.exitStatus, 1);
+  ASSERT_EQ(played.result.boxes.size(), 1u);
+  EXPECT_NE(played.result.boxes[0].text.find("none.mp3"), std::string::npos);
+
+  GameFolder silenced;
+  silenced.Write("bad.mp3", "not music at all");
+  WriteScript(silenced, "bgm \"none.mp3\"\nbgm \"bad.mp3\"\nloopbgm \"none.wav\",\"none.wav\"\nprint 90,300", "noloaderror\n");
+  const auto quiet = Play(silenced, 3000);
+  EXPECT_EQ(quiet.result.exitStatus, 0) << quiet.result.output;
+  EXPECT_EQ(EndOfSound(quiet.left), 0u);
+}
+
+}  // namespace
