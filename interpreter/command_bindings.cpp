@@ -28,6 +28,8 @@ extern const CommandBindings soundChannelCommands;  // media/sound_commands.cpp
 extern const CommandBindings textWindowCommands;  // textwindow/text_window_commands.cpp
 extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
 extern const CommandBindings saveCommands;  // persist/save_commands.cpp
+extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
+extern const CommandBindings inputCommands;  // shell/input_commands.cpp
 
 namespace {
 
@@ -58,6 +60,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &textWindowCommands,
     &textEngineCommands,
     &saveCommands,
+    &menuCommands,
+    &inputCommands,
 };
 
 }  // namespace

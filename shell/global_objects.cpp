@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "shell/dll_cache.h"
 #include "shell/main_window.h"
+#include "shell/menu_keywords.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
 
@@ -35,6 +36,7 @@ Sprite displaySurface;                                                // 1
 platform::InstanceLock* instanceMutex = nullptr;                      // 2
 static InstanceMutexRelease instanceMutexRelease;                     // 2: released at exit
 static const bool multiplyTableBuilt = (BuildMultiplyTable(), true);  // 5
+MenuKeywordTable menuKeywordTable;                                    // 6
 ArchiveBucket archiveIndex[kArchiveBucketCount];                      // 7
 DllCache dllCache;                                                    // 19
 Sprite newSurface;                                                    // 20

@@ -16,6 +16,17 @@ void NothingText(char*) {}
 void NothingNotify(uintptr_t, intptr_t) {}
 void NothingConstText(const char*) {}
 void StopOneDwave(int channel) { StopDwave(channel); }
+void NothingVolume(int32_t) {}
+void NothingCdTrack(int32_t, int32_t) {}
+
+int32_t defaultBgmVolume = 0;
+int32_t defaultBgmUserVolume = 0;
+int32_t defaultBgmDuckOn = 0;
+int32_t defaultCdAudioEnabled = 1;
+char defaultCdDriveRoot[256] = {};
+int32_t defaultAutoModeWait = 1000;
+int32_t defaultAutoModeWaitMin = 0;
+int32_t defaultAutoModeWaitMax = 10000;
 }  // namespace
 
 constexpr ShellSeams kDefaultShellSeams{
@@ -52,6 +63,16 @@ constexpr ShellSeams kDefaultShellSeams{
       .loadLookbackMarks = Nothing,
       .applyEnvData = Nothing,
       .resetSubsystems = Nothing,
+      .bgmVolume = &defaultBgmVolume,
+      .bgmUserVolume = &defaultBgmUserVolume,
+      .bgmDuckOn = &defaultBgmDuckOn,
+      .cdAudioEnabled = &defaultCdAudioEnabled,
+      .cdDriveRoot = defaultCdDriveRoot,
+      .autoModeWait = &defaultAutoModeWait,
+      .autoModeWaitMin = &defaultAutoModeWaitMin,
+      .autoModeWaitMax = &defaultAutoModeWaitMax,
+      .setBgmVolume = NothingVolume,
+      .playCdTrack = NothingCdTrack,
 };
 
 // Constant-initialised, so every seam is callable before the program entry.
