@@ -54,10 +54,11 @@ TEST(GtkMenuResource, TheBarShowsTheJapaneseTextsAndMarks) {
   MenuHandle bar = LoadMenuResource();
   SetMenu(window, bar);
   GtkWidget* slot = gtk::NativeOf(window)->menuSlot;
-  for (const char* popup : {"画面", "フォント", "表示形式", "文字速度", "ボリューム", "CD-DA", "CD-DA再生"})
+  for (const char* popup : {"画面", "フォント", "表示形式", "文字速度", "CD-DA", "CD-DA再生"})
     EXPECT_EQ(ItemsLabelled(slot, popup).size(), 1u) << popup;
   for (const char* item : {"選択肢まで進む", "オートモード", "バージョン情報", "終了", "演奏ドライブ選択"})
     EXPECT_EQ(ItemsLabelled(slot, item).size(), 1u) << item;
+  EXPECT_EQ(ItemsLabelled(slot, "ボリューム").size(), 2u) << "the popup and its dialog item";
   ASSERT_EQ(ItemsLabelled(slot, "ウィンドウ").size(), 1u);
   EXPECT_TRUE(Active(ItemsLabelled(slot, "ウィンドウ")[0]));
   EXPECT_FALSE(Active(ItemsLabelled(slot, "フルスクリーン")[0]));
