@@ -21,15 +21,13 @@ namespace {
 
 constexpr int kApplyPumps = 100;
 
-void PostCommand(unsigned id) { platform::PostMessage(mainWindow->window, platform::WM_COMMAND, id, 0); }
-
 void PostFontCommand(const std::string& face) {
   if (face == textWindow.defaultFontFace) {
-    PostCommand(menu_command::kDefaultFont);
+    PostMenuCommand(menu_command::kDefaultFont);
     return;
   }
   const int32_t row = FindFontRow(face.c_str());
-  if (row >= 0) PostCommand(static_cast<unsigned>(row));
+  if (row >= 0) PostMenuCommand(static_cast<unsigned>(row));
 }
 
 }  // namespace
@@ -117,13 +115,13 @@ void ApplyEnvData() {
   platform::CopySjisBounded(textWindow.nextFontFace, sizeof textWindow.nextFontFace, data.fontFace);
   platform::CopySjisBounded(textWindow.fontFace, sizeof textWindow.fontFace, data.fontFace);
   // Only the states a full start does not already have are posted.
-  if (data.fullScreen) PostCommand(menu_command::kFull);
-  if (!data.soundEnabled) PostCommand(menu_command::kWaveOff);
-  if (!data.cdAudioEnabled) PostCommand(menu_command::kCdOff);
-  if (!skipReadOnly) PostCommand(menu_command::kReadSkipOff);
-  if (data.pageMode) PostCommand(menu_command::kClickPage);
+  if (data.fullScreen) PostMenuCommand(menu_command::kFull);
+  if (!data.soundEnabled) PostMenuCommand(menu_command::kWaveOff);
+  if (!data.cdAudioEnabled) PostMenuCommand(menu_command::kCdOff);
+  if (!skipReadOnly) PostMenuCommand(menu_command::kReadSkipOff);
+  if (data.pageMode) PostMenuCommand(menu_command::kClickPage);
   if (data.textSpeedIndex >= 0 && data.textSpeedIndex <= 2)
-    PostCommand(menu_command::kTextSlow + static_cast<unsigned>(data.textSpeedIndex));
+    PostMenuCommand(menu_command::kTextSlow + static_cast<unsigned>(data.textSpeedIndex));
   PostFontCommand(data.fontFace);
   for (int i = 0; i < kApplyPumps; ++i) mainWindow->PumpMessageAfterSleep();
 }

@@ -123,8 +123,6 @@ void CheckCommand(unsigned command, bool checked) {
                           platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
 }
 
-void PostCommand(unsigned id) { platform::PostMessage(mainWindow->window, platform::WM_COMMAND, id, 0); }
-
 void ApplyDefaultFont() {
   TextWindow& tw = textWindow;
   platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
@@ -136,14 +134,14 @@ void ApplyDefaultFont() {
 void ApplyScriptMenuBar() {
   if (!menuBar.scriptMenuBar) return;
   if (!mainWindow->fullScreen) AttachMenuBar(true);
-  PostCommand(mainWindow->fullScreen ? kFull : kWindow);
-  PostCommand(soundEnabled ? kWaveOn : kWaveOff);
-  PostCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
-  PostCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
-  PostCommand(pageMode ? kClickPage : kClickDefault);
-  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
+  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
+  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
+  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
+  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
   menuBar.fontMenuId = -1;
-  PostCommand(kDefaultFont);
+  PostMenuCommand(kDefaultFont);
 }
 
 void FillBarFontMenu() {
@@ -176,6 +174,8 @@ platform::MenuHandle LoadMenuResource() {
   }
   return bar;
 }
+
+void PostMenuCommand(unsigned id) { platform::PostMessage(mainWindow->window, platform::WM_COMMAND, id, 0); }
 
 void CheckMenuRadio(unsigned id, std::initializer_list<unsigned> others) {
   for (unsigned other : others)

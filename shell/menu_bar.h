@@ -55,6 +55,8 @@ extern MenuBarState menuBar;
 platform::MenuHandle LoadMenuResource();
 // Carries out a menu command the window procedure does not handle itself.
 void RunMenuCommand(unsigned id);
+// Posts the command to the main window, as a pick in the bar does.
+void PostMenuCommand(unsigned id);
 // Unchecks `others` and checks `id`, by command through every popup.
 void CheckMenuRadio(unsigned id, std::initializer_list<unsigned> others);
 // Lists the installed fixed-pitch Shift-JIS faces above the "デフォルト" item
