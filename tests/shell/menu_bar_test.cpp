@@ -200,6 +200,23 @@ TEST(MenuBarTest, AFontRowBecomesTheNextFaceAndIsRestoredNextRun) {
   EXPECT_EQ(ItemLine(second.menu, 0), ItemLine(first.menu, 0)) << "the font rows are listed once";
 }
 
+TEST(MenuBarTest, AFontPickChangesTheFaceOfTheNextPage) {
+  auto page = [](const std::string& events) {
+    GameFolder game;
+    game.Write("0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nあ\\\n漢字の形と線@\nend\n"));
+    HeadlessOptions options;
+    options.events = events + "1500 click\n";
+    options.maxMs = 4000;
+    return test_support::RunHeadless(game.Path(), options).screenshot;
+  };
+  const auto byDefault = page("1000 menu 40004\n");
+  const auto again = page("1000 menu 40004\n");
+  const auto otherFace = page("1000 menu 1\n");
+  ASSERT_FALSE(byDefault.pixels.empty());
+  EXPECT_EQ(byDefault.pixels, again.pixels) << "a run draws the same page twice";
+  EXPECT_NE(byDefault.pixels, otherFace.pixels) << "the second installed face draws the page";
+}
+
 TEST(MenuBarTest, EnvdataWrittenByOneRunRestoresTheNextRun) {
   GameFolder game;
   game.Write("envdata", Int(1) + Int(0) + Int(0) + Int(1) + Str("") + Int(0) + Str("") + Int(10) + Int(20) +
