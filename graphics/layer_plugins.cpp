@@ -15,7 +15,6 @@
 #include "shell/main_window.h"
 #include "shell/plugin_results.h"
 
-LayerSlot layerSlots[kLayerSlotCount];
 
 namespace {
 

@@ -31,6 +31,8 @@ extern const CommandBindings saveCommands;  // persist/save_commands.cpp
 extern const CommandBindings waitCommands;  // textwindow/wait_commands.cpp
 extern const CommandBindings buttonCommands;  // textwindow/button_commands.cpp
 extern const CommandBindings musicCommands;  // media/music_commands.cpp
+extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
+extern const CommandBindings inputCommands;  // shell/input_commands.cpp
 
 namespace {
 
@@ -64,6 +66,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &waitCommands,
     &buttonCommands,
     &musicCommands,
+    &menuCommands,
+    &inputCommands,
 };
 
 }  // namespace

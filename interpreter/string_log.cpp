@@ -45,8 +45,6 @@ int FindFolded(const StringLog& log, const char* folded) {
 
 }  // namespace
 
-StringLog labelLog;
-StringLog fileLog;
 
 int HasStringLogEntry(const StringLog& log, const char* name) { return FindFolded(log, FoldedName(name).c_str()); }
 

@@ -6,7 +6,6 @@ int32_t seVolume = 0;
 int32_t soundEnabled = 1;
 int32_t noDirectVoice = 0;
 int32_t waveDemoMode = 0;
-std::vector<std::string> soundPlugins;
 int32_t oggPlayerLoaded = 0;
 int32_t oggDecoderLoaded = 1;
 uint8_t oggPlayerChannels[kSoundChannelCount] = {};

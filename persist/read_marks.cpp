@@ -9,7 +9,6 @@
 #include "platform/files.h"
 #include "shell/input_flags.h"
 
-ReadFlags readFlags;
 int32_t skipReadOnly = 1;
 
 namespace {

@@ -31,3 +31,8 @@ namespace engine_settings {
 inline constexpr uint8_t kCsvScrambleKey = kScriptDatKey;
 inline constexpr const char* kRegistryStoreFile = "ombrreg.ini";
 }  // namespace engine_settings
+
+// chkdbg reports whether this developer marker lies in the game folder.
+namespace engine_settings {
+inline constexpr const char* kDebugMarkerFile = "ombrdebug.dbg";
+}  // namespace engine_settings

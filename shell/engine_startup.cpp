@@ -25,11 +25,15 @@
 #include "persist/persist_bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gamepad.h"
 #include "platform/window.h"
+#include "shell/debug_window.h"
 #include "shell/engine_settings.h"
+#include "shell/env_data.h"
 #include "shell/full_screen.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "shell/menu_bar.h"
 #include "shell/random_numbers.h"
 #include "shell/shell_seams.h"
 #include "textwindow/text_window_seams.h"
@@ -73,6 +77,7 @@ void ApplyFullStartDefaults() {
   arrayCount = 0;
   archiveDir.clear();
   textSpeedIndex = 1;
+  debugLogOn = 0;
   labelCount = 0;
   leftClicked = rightClicked = 0;
   resetPending = 0;
@@ -94,6 +99,10 @@ void BindShellStateIntoInterpreter() {
   interpreterSeams.rightClicked = &rightClicked;
   interpreterSeams.skipMode = &skipMode;
   BindPersistSubsystem();
+  InstallMenuBar();
+  BindEnvData();
+  BindDebugWindow();
+  shellSeams.releaseGamepad = platform::ReleaseGamepad;
   // The error path's shutdown goes through the shell's seams, so a subsystem
   // that lands binds its routine in one place.
   interpreterSeams.finalizeLayers = [] { shellSeams.finalizeLayers(); };

@@ -7,14 +7,19 @@
 #include "archive/extraction.h"
 #include "graphics/effects.h"
 #include "graphics/image_load_settings.h"
+#include "graphics/layer_plugins.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/labels.h"
+#include "interpreter/string_log.h"
 #include "interpreter/variables.h"
+#include "media/sound_settings.h"
+#include "persist/read_marks.h"
 #include "platform/process.h"
 #include "shell/dll_cache.h"
 #include "shell/main_window.h"
+#include "shell/menu_keywords.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
 
@@ -35,7 +40,11 @@ Sprite displaySurface;                                                // 1
 platform::InstanceLock* instanceMutex = nullptr;                      // 2
 static InstanceMutexRelease instanceMutexRelease;                     // 2: released at exit
 static const bool multiplyTableBuilt = (BuildMultiplyTable(), true);  // 5
+MenuKeywordTable menuKeywordTable;                                    // 6
 ArchiveBucket archiveIndex[kArchiveBucketCount];                      // 7
+ReadFlags readFlags;                                                  // 8
+StringLog fileLog;                                                    // 17
+StringLog labelLog;                                                   // 18
 DllCache dllCache;                                                    // 19
 Sprite newSurface;                                                    // 20
 Sprite backgroundSurface;                                             // 21
@@ -44,6 +53,7 @@ Sprite sprites[kSpriteCount];                                         // 24
 Sprite tempSurface;                                                   // 25
 String imagePlugins[kMaxImagePlugins];                                // 37
 std::vector<std::string> extractorPlugins;                            // 38
+std::vector<std::string> soundPlugins;                                // 39
 String effectMaskStrings[kEffectCount];                               // 40
 String strAliasNames[kAliasCapacity];                                 // 41
 String strAliasValues[kAliasCapacity];                                // 42
@@ -53,6 +63,7 @@ ArrayVar arrayVars[kArrayCapacity];                                   // 45
 LabelRow labelTable[kLabelCapacity];                                  // 46
 Sprite2 sprites2[kSprite2Count];                                      // 51
 Sprite screenshotSurface;                                             // 52
+LayerSlot layerSlots[kLayerSlotCount];                                // 57
 StringQueue defsubList;                                               // 58
 TextWindow textWindow;                                                // the message window
 TextLog textLog;                                                      // the lookback store

@@ -31,7 +31,7 @@
 char versionText[256] = "Ombrel Version 2.82";
 char creditText[256] = "";
 int32_t textSpeedDialogMin = 0;
-int32_t textSpeedDialogMax = 0;
+int32_t textSpeedDialogMax = 100;
 int32_t noBgmVolumeItem = 0;
 
 namespace {

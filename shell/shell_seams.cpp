@@ -20,6 +20,17 @@ void StopWaveFile() { musicPlayer.StopMciWaveFile(); }
 void StopWaveDevice() { musicPlayer.StopMciWave(); }
 void CloseCd() { musicPlayer.CloseCdDevice(); }
 void NotifyCd(uintptr_t flags, intptr_t device) { musicPlayer.CdNotify(flags, device); }
+void NothingVolume(int32_t) {}
+void NothingCdTrack(int32_t, int32_t) {}
+
+int32_t defaultBgmVolume = 0;
+int32_t defaultBgmUserVolume = 0;
+int32_t defaultBgmDuckOn = 0;
+int32_t defaultCdAudioEnabled = 1;
+char defaultCdDriveRoot[256] = {};
+int32_t defaultAutoModeWait = 1000;
+int32_t defaultAutoModeWaitMin = 0;
+int32_t defaultAutoModeWaitMax = 10000;
 }  // namespace
 
 constexpr ShellSeams kDefaultShellSeams{
@@ -56,6 +67,16 @@ constexpr ShellSeams kDefaultShellSeams{
       .loadLookbackMarks = Nothing,
       .applyEnvData = Nothing,
       .resetSubsystems = Nothing,
+      .bgmVolume = &defaultBgmVolume,
+      .bgmUserVolume = &defaultBgmUserVolume,
+      .bgmDuckOn = &defaultBgmDuckOn,
+      .cdAudioEnabled = &defaultCdAudioEnabled,
+      .cdDriveRoot = defaultCdDriveRoot,
+      .autoModeWait = &defaultAutoModeWait,
+      .autoModeWaitMin = &defaultAutoModeWaitMin,
+      .autoModeWaitMax = &defaultAutoModeWaitMax,
+      .setBgmVolume = NothingVolume,
+      .playCdTrack = NothingCdTrack,
 };
 
 // Constant-initialised, so every seam is callable before the program entry.

@@ -57,6 +57,21 @@ struct ShellSeams {
   void (*loadLookbackMarks)();
   void (*applyEnvData)();
   void (*resetSubsystems)();           // reset steps of text, sound, save and picture state
+
+  // The player settings of the menus, envdata and the settings dialogs that
+  // live with the music, CD and auto-mode code: the cells are the owners'
+  // own (the defaults are cells of the shell until an owner binds its own),
+  // so a menu pick or a dialog changes what plays.
+  int32_t* bgmVolume;       // attenuation of the music now (0..100)
+  int32_t* bgmUserVolume;   // the player's music attenuation
+  int32_t* bgmDuckOn;       // music lowered under voices
+  int32_t* cdAudioEnabled;  // CD audio on
+  char* cdDriveRoot;        // 256 bytes: "X:\" or empty for the default drive
+  int32_t* autoModeWait;    // ms after a page in auto mode
+  int32_t* autoModeWaitMin;  // the auto-speed dialog's range
+  int32_t* autoModeWaitMax;
+  void (*setBgmVolume)(int32_t attenuation);      // the music player's level
+  void (*playCdTrack)(int32_t track, int32_t loop);
 };
 
 extern ShellSeams shellSeams;

@@ -13,7 +13,7 @@
 namespace platform::headless {
 
 struct ScriptedEvent {
-  enum class Kind { Click, RightClick, Key, KeyDown, KeyUp, Move, Wheel, Close, Answer, Menu, Text, Control };
+  enum class Kind { Click, RightClick, Key, KeyDown, KeyUp, Move, Wheel, Close, Answer, Menu, Text, Control, Pad };
   enum class MenuAction { Open, Close, Pick };
   uint64_t atMs = 0;
   Kind kind = Kind::Click;
@@ -26,12 +26,14 @@ struct ScriptedEvent {
   MenuAction menuAction = MenuAction::Pick;
   int id = 0;        // the menu command or the control
   std::string text;  // typed text, or the control's new value (UTF-8)
+  unsigned padButtons = 0;  // pad: bit n held = button n + 1 held
 };
 
 // One event a line: "<ms> click [x y]", "rclick [x y]", "key NAME",
 // "keydown NAME", "keyup NAME", "move x y", "wheel N", "close",
 // "answer ok|cancel|yes|no" (the next message box or dialog), "menu open",
-// "menu close", "menu ID", "text STRING", "control ID VALUE". Blank lines and lines starting with '#' are
+// "menu close", "menu ID", "text STRING", "control ID VALUE",
+// "pad BUTTONS X Y" (the gamepad's state until the next pad line). Blank lines and lines starting with '#' are
 // skipped. Nothing (and `error` set) on a malformed line.
 std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std::string* error);
 // Key names as the events file spells them ("a", "enter", "ctrl+a", "f10").

@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_model.h"
 #include "platform/encoding.h"
+#include "platform/gamepad.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/input.h"
@@ -29,6 +30,8 @@ struct PendingAnswer {
 struct Services {
   bool menuOpen = false;  // the bar, opened by a key or a "menu open" event
   std::vector<PendingAnswer> answers;
+  bool padAttached = false;  // from the first "pad" line on
+  GamepadState pad;
 };
 
 Services& V() {
@@ -44,6 +47,14 @@ void SetMenuOpen(bool open) {
 }
 
 namespace {
+
+void SetScriptedGamepad(unsigned buttons, int x, int y) {
+  auto& v = V();
+  v.padAttached = true;
+  v.pad.x = x;
+  v.pad.y = y;
+  for (int i = 0; i < 8; ++i) v.pad.buttons[i] = (buttons >> i) & 1 ? 128 : 0;
+}
 
 // Removes the last character (one or two bytes) of Shift-JIS text.
 void EraseLastCharacter(std::string* text) {
@@ -86,6 +97,9 @@ bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) 
         SetMenuOpen(false);
         if (e.menuAction == ScriptedEvent::MenuAction::Pick) core::PickMenuItem(mainWindow, static_cast<unsigned>(e.id));
       }
+      return true;
+    case Kind::Pad:
+      SetScriptedGamepad(e.padButtons, e.x, e.y);
       return true;
     case Kind::Text:
       if (Window* field = FocusedTextField(mainWindow))
@@ -184,4 +198,13 @@ void CreateNativeTextField(Window*, const std::string&, int, int) {}
 void DestroyNativeTextField(Window*) {}
 
 }  // namespace backend
+// The scripted pad: attached from the first "pad" event on.
+bool ReadGamepad(GamepadState* state) {
+  const auto& v = headless::V();
+  *state = v.padAttached ? v.pad : GamepadState{};
+  return v.padAttached;
+}
+
+void ReleaseGamepad() {}
+
 }  // namespace platform

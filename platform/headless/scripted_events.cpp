@@ -130,6 +130,11 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       if (words[2] == "open") e.menuAction = ScriptedEvent::MenuAction::Open;
       else if (words[2] == "close") e.menuAction = ScriptedEvent::MenuAction::Close;
       else if (!ParseNumber(words[2], &e.id)) return fail("expected open, close or a menu command");
+    } else if (kind == "pad") {
+      e.kind = ScriptedEvent::Kind::Pad;
+      if (args != 3 || !ParseNumber(words[2], &e.padButtons) || e.padButtons > 0xFF || !position(3) || e.x < -100 ||
+          e.x > 100 || e.y < -100 || e.y > 100)
+        return fail("expected a button mask of 0-255 and x and y in -100..100");
     } else if (kind == "text" || kind == "control") {
       e.kind = kind == "text" ? ScriptedEvent::Kind::Text : ScriptedEvent::Kind::Control;
       size_t first = 2;

@@ -5,6 +5,7 @@
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/dispatcher.h"
+#include "shell/menu_keywords.h"
 
 namespace {
 
@@ -16,6 +17,18 @@ TEST(GlobalObjectsTest, BuiltBeforeTheEntry) {
   EXPECT_FALSE(displaySurface.HasImage());
   EXPECT_FALSE(sprites[999].HasImage());
   EXPECT_EQ(defsubList.count, 0);
+}
+
+TEST(GlobalObjectsTest, TheMenuKeywordTableIsFilledBeforeTheEntry) {
+  EXPECT_EQ(menuKeywordTable.rowCount, 22);
+  EXPECT_STREQ(menuKeywordTable.rows[0].keyword.c_str(), "RESET");
+  EXPECT_STREQ(menuKeywordTable.rows[21].keyword.c_str(), "AUTOSPEED");
+  EXPECT_TRUE(menuKeywordTable.rows[22].keyword.empty());
+  const std::pair<const char*, int32_t> lookups[] = {
+      {"reset", 40028}, {"ReSeT", 40028}, {"aUtOsPeEd", 40031}, {"kidokuoff", 40026},
+      {"textspeed", 40030}, {"font", -1}, {"sub", -1}, {"reset ", -1}, {"", -1},
+  };
+  for (const auto& [word, command] : lookups) EXPECT_EQ(menuKeywordTable.LookupMenuKeyword(word), command) << word;
 }
 
 }  // namespace
