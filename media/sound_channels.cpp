@@ -4,6 +4,7 @@
 #include "media/sound_channels.h"
 
 #include "interpreter/report_error.h"
+#include "media/movies.h"
 #include "platform/clock.h"
 
 SoundChannels soundChannels;
@@ -118,4 +119,5 @@ void ServiceSoundTimer() {
         !soundChannels.loop[channel])
       soundChannels.StopChannel(channel);
   }
+  ServiceMovieTimer();
 }

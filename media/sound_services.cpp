@@ -5,6 +5,7 @@
 
 #include "interpreter/seams.h"
 #include "media/dwave.h"
+#include "media/movies.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 
@@ -25,6 +26,7 @@ void FinalizeOggBackend() {
 void ReleaseSoundChannels() { soundChannels.ReleaseSoundChannels(); }
 
 void StopAllSound(int withLoops) {
+  StopAviMovie();
   if (!withLoops) return;
   for (int channel = 0; channel < kSoundChannelCount; ++channel)
     if (soundChannels.loop[channel]) StopDwave(channel);
