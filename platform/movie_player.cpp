@@ -33,6 +33,9 @@ constexpr int kMaxPictureSide = 16384;
 // Service decodes at most this many pictures a call, so a file whose frames
 // all say "now" cannot hold the window thread.
 constexpr int kMaxFramesPerService = 32;
+// ProbeMovie scales every picture into this size.
+constexpr int kProbeWidth = 64;
+constexpr int kProbeHeight = 48;
 
 struct FormatClose {
   void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
@@ -284,21 +287,26 @@ struct MoviePlayer::State {
   }
 
   void Draw(const AVFrame* frame) {
+    if (window && Scale(frame)) Present();
+  }
+
+  // The picture scaled into the rectangle's size; false when it cannot be.
+  bool Scale(const AVFrame* frame) {
     const int width = rect.Width(), height = rect.Height();
-    if (!window || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return;
-    if (frame->width <= 0 || frame->height <= 0) return;
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (frame->width <= 0 || frame->height <= 0) return false;
     scale.reset(sws_getCachedContext(scale.release(), frame->width, frame->height,
                                      static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_BGR24,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scale) return;
+    if (!scale) return false;
     const int stride = ImageView::StrideFor(width);
     picture.resize(static_cast<size_t>(stride) * height);
     // Bottom-up rows: start at the last row and step backwards.
     uint8_t* planes[4] = {picture.data() + static_cast<size_t>(stride) * (height - 1), nullptr, nullptr, nullptr};
     int strides[4] = {-stride, 0, 0, 0};
-    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    if (sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return false;
     hasPicture = true;
-    Present();
+    return true;
   }
 
   void Present() {
@@ -444,8 +452,10 @@ int ProbeMovie(const std::string& hostPath, int maxFrames) {
   DecodeAllAudio(hostPath, &channels);
   int frames = 0;
   if (state.videoIndex < 0) return 0;
+  state.rect = Rect{0, 0, kProbeWidth, kProbeHeight};
   while (frames < maxFrames && state.DecodeNext()) {
     ++frames;
+    state.Scale(state.pending.get());
     state.pendingMs = -1;
   }
   return frames;

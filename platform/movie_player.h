@@ -66,9 +66,9 @@ class MoviePlayer {
   std::unique_ptr<State> state_;
 };
 
-// Opens the file and decodes at most `maxFrames` pictures and its sound
-// without a window or the mixer (for fuzzing and measuring): the number of
-// pictures decoded, or -1 when it cannot be opened.
+// Opens the file, decodes its sound and at most `maxFrames` pictures, each
+// scaled to 64 x 48, without a window or the mixer (for fuzzing): the number
+// of pictures decoded, or -1 when it cannot be opened.
 int ProbeMovie(const std::string& hostPath, int maxFrames);
 
 }  // namespace platform::movie
