@@ -182,6 +182,7 @@ LABELS = [
     "BG 320X240 - CENTRED, MASK WIPE (EFFECT 15)",
     "BG #203858 - MOSAIC IN (EFFECT 17)",
     "THE END - SOFT MASK FADE (EFFECT 18)",
+    "MOVIE - MPEG-1 WITH SOUND, A CLICK SKIPS",
 ]
 
 
@@ -206,6 +207,18 @@ def label(index, text):
     write_bmp8("label%02d.bmp" % index, width, height, pal, px)
 
 
+def movie():
+    """Two seconds of a moving test picture with a rising tone, as MPEG-1
+    video and MP2 sound, made by FFmpeg's command-line tool."""
+    import subprocess
+    subprocess.run(["ffmpeg", "-v", "error", "-y",
+                    "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2",
+                    "-f", "lavfi", "-i", "aevalsrc=0.3*sin(2*PI*(330+110*t)*t):s=44100:d=2",
+                    "-c:v", "mpeg1video", "-q:v", "4", "-c:a", "mp2", "-b:a", "96k",
+                    "-fflags", "+bitexact", "-flags", "+bitexact",
+                    os.path.join(OUT, "opening.mpg")], check=True)
+
+
 if __name__ == "__main__":
     sky()
     night()
@@ -217,3 +230,4 @@ if __name__ == "__main__":
     mask()
     for i, text in enumerate(LABELS):
         label(i, text)
+    movie()

@@ -33,6 +33,7 @@ extern const CommandBindings buttonCommands;  // textwindow/button_commands.cpp
 extern const CommandBindings musicCommands;  // media/music_commands.cpp
 extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
 extern const CommandBindings inputCommands;  // shell/input_commands.cpp
+extern const CommandBindings movieCommands;  // media/movie_commands.cpp
 
 namespace {
 
@@ -68,6 +69,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &musicCommands,
     &menuCommands,
     &inputCommands,
+    &movieCommands,
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "interpreter/report_error.h"
 #include "media/music.h"
+#include "media/movies.h"
 #include "platform/clock.h"
 
 SoundChannels soundChannels;
@@ -120,4 +121,5 @@ void ServiceSoundTimer() {
       soundChannels.StopChannel(channel);
   }
   musicPlayer.ServiceTimer();
+  ServiceMovieTimer();
 }

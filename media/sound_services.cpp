@@ -6,6 +6,7 @@
 
 #include "interpreter/seams.h"
 #include "media/dwave.h"
+#include "media/movies.h"
 #include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
@@ -65,6 +66,7 @@ void ReleaseSoundChannels() {
 }
 
 void StopAllSound(int withLoops) {
+  StopAviMovie();
   MainWindow* w = mainWindow;
   musicPlayer.StopLoopBgm();
   if (w) w->bgmLoop = w->waveLoop = w->midiLoop = w->cdLoop = 0;

@@ -4,6 +4,7 @@
 
 #include "graphics/layer_plugins.h"
 #include "media/dwave.h"
+#include "media/movies.h"
 #include "media/music.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
@@ -52,9 +53,9 @@ constexpr ShellSeams kDefaultShellSeams{
       .stopDwave = StopOneDwave,
       .closeCdDevice = CloseCd,
       .cdNotify = NotifyCd,
-      .pauseMovie = Nothing,
-      .resumeMovie = Nothing,
-      .releaseMovie = Nothing,
+      .pauseMovie = PauseMovie,
+      .resumeMovie = ResumeMovie,
+      .releaseMovie = ReleaseMovie,
       .releaseGamepad = Nothing,
       .startProcessServices = StartSoundServices,
       .readEnvSaveDir = NothingText,

@@ -37,7 +37,8 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   ASSERT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.RgbAt(50, 300), 0x203858u);   // the last background
   EXPECT_EQ(result.screenshot.RgbAt(340, 330), 0xD2323Cu);  // the red dress, centre position
-  // Two separate stretches of sound: the voice early on, the chime later.
+  // Three separate stretches of sound: the voice early on, the chime later,
+  // then the movie's tone.
   const std::vector<int16_t> audio = sound_fixtures::Samples(game.PathOf("demo-audio.wav"));
   int stretches = 0;
   size_t quiet = 0;
@@ -49,7 +50,7 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
     if (stretches == 0 || quiet > 44100) ++stretches;
     quiet = 0;
   }
-  EXPECT_EQ(stretches, 2);
+  EXPECT_EQ(stretches, 3);
 }
 
 }  // namespace

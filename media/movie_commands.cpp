@@ -1,0 +1,62 @@
+// The movie commands: avi, mpegplay, mpegplay2 and movie.
+#include <string>
+
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "media/movies.h"
+#include "platform/window.h"
+#include "shell/input_flags.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr const char* kMpegplay2NeedsVar =
+    "mpegplay2\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // mpegplay2の第一引数は数字変数です。
+
+// The file and the clickable flag that the three plain players take.
+int32_t ReadFileAndClickable(std::string& name) {
+  ReadStringExpr(name);
+  ExpectComma();
+  return EvalNumExpr();
+}
+
+void CommandAvi() {
+  std::string name;
+  const int32_t clickable = ReadFileAndClickable(name);
+  PlayAviMci(name, clickable);
+}
+
+void CommandMpegplay() {
+  std::string name;
+  const int32_t clickable = ReadFileAndClickable(name);
+  PlayVideoDirectShow(name, clickable);
+  leftClicked = 0;
+}
+
+void CommandMpegplay2() {
+  const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kMpegplay2NeedsVar);
+  ExpectComma();
+  std::string name;
+  const int32_t clickable = ReadFileAndClickable(name);
+  StoreClamped(target, PlayVideoDirectShow(name, clickable));
+}
+
+void CommandMovie() {
+  ExecMovieCommand();
+  platform::UpdateWindow(mainWindow->window);
+  leftClicked = 0;
+}
+
+const CommandBinding kMovieCommands[] = {
+    {"avi", CommandAvi},
+    {"mpegplay", CommandMpegplay},
+    {"mpegplay2", CommandMpegplay2},
+    {"movie", CommandMovie},
+};
+
+}  // namespace
+
+extern const CommandBindings movieCommands = kMovieCommands;
