@@ -73,11 +73,21 @@ void DrawInk(ByteCanvas& target, const platform::GlyphInk& ink, int originX, int
   if (ink.bits == nullptr) return;
   const InkClip c = ClipInk(ink, originX, originY, target.width, target.height);
   const uint8_t value = rgb & 0xFF;
+  const uint64_t fill = value * 0x0101010101010101ull;
   for (int row = c.firstRow; row < c.lastRow; ++row) {
     const uint8_t* source = ink.bits + static_cast<size_t>(row) * ink.stride;
     uint8_t* line = target.bits + static_cast<size_t>(c.top + row) * target.width + c.left;
-    for (int column = c.firstColumn; column < c.lastColumn; ++column)
-      line[column] = source[column] != 0 ? value : line[column];
+    // Ink bytes are 0 or 255, so each is the mask of where the value goes;
+    // eight at a time in a word.
+    int column = c.firstColumn;
+    for (; column + 8 <= c.lastColumn; column += 8) {
+      uint64_t mask, old;
+      std::memcpy(&mask, source + column, 8);
+      std::memcpy(&old, line + column, 8);
+      const uint64_t ink = (old & ~mask) | (fill & mask);
+      std::memcpy(line + column, &ink, 8);
+    }
+    for (; column < c.lastColumn; ++column) line[column] = source[column] != 0 ? value : line[column];
   }
 }
 
