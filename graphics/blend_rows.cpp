@@ -665,6 +665,7 @@ __attribute__((target("ssse3"))) void MaskOpacitySsse3(const uint8_t* mask, size
 }  // namespace
 
 void LimitBlendKernels(BlendKernels limit) { kernelLimit = limit; }
+BlendKernels BlendKernelLimit() { return kernelLimit; }
 
 bool BlendKernelsUseAvx512Vbmi() {
 #if OMBREL_X86_KERNELS

@@ -12,6 +12,8 @@ enum class BlendKernels { kPortable, kAvx2, kAvx512 };
 void LimitBlendKernels(BlendKernels limit);
 // Whether the AVX-512 byte-permute kernels are in use (other files' vector paths follow this).
 bool BlendKernelsUseAvx512Vbmi();
+// The widest kernels allowed (other files' run-time choices follow it).
+BlendKernels BlendKernelLimit();
 
 // out[i] = T[w[i]][x[i]] + T[255 - w[i]][y[i]]; out may alias x or y.
 void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count);

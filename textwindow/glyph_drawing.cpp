@@ -11,6 +11,7 @@
 #include "graphics/shared_surfaces.h"
 #include "platform/encoding.h"
 #include "shell/main_window.h"
+#include "textwindow/glyph_blend_rows.h"
 #include "textwindow/kinsoku.h"
 #include "textwindow/text_window.h"
 #include "textwindow/window_operations.h"
@@ -22,6 +23,9 @@ constexpr size_t kDrawTextStringBytes = 2987;
 constexpr int kGlueLookAhead = 128;
 
 TextDc glyphDc;            // glyphSurface's context: white on opaque black
+// The 3x ink of the glyph being drawn, one byte a sub-pixel: only the blue
+// byte of glyphSurface would ever be read, so the first draw skips the rest.
+std::vector<uint8_t> glyphCanvas;
 
 uint8_t* RowFromTop(Sprite& surface, int y) {
   return surface.dib.bits + static_cast<size_t>(surface.dib.height - 1 - y) * DibStride(24, surface.dib.width);
@@ -39,11 +43,17 @@ void EnsureGlyphSurface(int width, int height) {
   glyph.CreateSurface(width * 3, height * 3, 24);
 }
 
-GlyphFont* FontFor(int32_t width, int32_t height, int32_t bold, bool vertical) {
-  const int32_t weight = bold ? kBoldWeight : 0;
+// A font size at three times `size` (halved when `half`), in 32 bits: any
+// size a script gives, however large, asks for the largest font there is.
+int32_t ThreeTimes(int32_t size, bool half) {
+  const int64_t v = int64_t{size} * 3 / (half ? 2 : 1);
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+GlyphFont* ThreeTimesFont(int32_t width, int32_t height, int32_t weight, bool vertical) {
   const char* face = textWindow.fontFace;
-  if (vertical) return CreateGlyphFont(width * 3, height * 3 / 2, weight, true, face);
-  return CreateGlyphFont(height * 3, width * 3 / 2, weight, false, face);
+  if (vertical) return CreateGlyphFont(ThreeTimes(width, false), ThreeTimes(height, true), weight, true, face);
+  return CreateGlyphFont(ThreeTimes(height, false), ThreeTimes(width, true), weight, false, face);
 }
 
 void Darken(uint8_t* p, int a) {
@@ -73,8 +83,6 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
   const int first = std::max(0, -x), last = std::min(m.width, screenWidth - x);
   if (first >= last) return;
   const int n = last - first;
-  uint8_t colour[3 * kTextAlphaMapWidth], spread[3 * kTextAlphaMapWidth];
-  for (int k = 0; k < n; ++k) colour[3 * k] = rgb & 0xFF, colour[3 * k + 1] = (rgb >> 8) & 0xFF, colour[3 * k + 2] = (rgb >> 16) & 0xFF;
   // The pixel right of the row's end exists only inside the screen.
   const bool darkenBeyond = nearShadow && x + last < screenWidth;
   for (int j = 0; j < m.height; ++j) {
@@ -83,33 +91,35 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
     const int px = x + first;
     const uint8_t* row = coverage + static_cast<size_t>(j) * m.width + first;
     std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - py) * screenWidth + px, row, n);
-    for (int k = 0; k < n; ++k) spread[3 * k] = spread[3 * k + 1] = spread[3 * k + 2] = row[k];
     uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
-    uint8_t* layer = RowFromTop(tw.textLayerSurface, py) + px * 3;
     // The 1-pixel shadow: each pixel is first darkened by the coverage of its
     // left neighbour, then blends its own ink, as a left-to-right pass would.
-    if (nearShadow) {
-      for (int k = 3; k < 3 * n; ++k) d[k] = static_cast<uint8_t>(MulDiv255(d[k], 255u - spread[k - 3]));
-    }
-    for (int k = 0; k < 3 * n; ++k) {
-      const uint32_t a = spread[k];
-      const uint32_t ink = MulDiv255(colour[k], a);
-      layer[k] = static_cast<uint8_t>(ink);
-      const uint32_t blended = MulDiv255(d[k], 255u - a) + ink;
-      d[k] = static_cast<uint8_t>(blended > 255 ? 255 : blended);
-    }
+    BlendGlyphRow(d, RowFromTop(tw.textLayerSurface, py) + px * 3, row, n, static_cast<uint32_t>(rgb), nearShadow);
     if (darkenBeyond) Darken(d + 3 * n, row[n - 1]);
   }
 }
 
-// Renders the pair white on black into glyphSurface with glyphDc's font.
-void RenderThreeTimes(const GlyphMetrics& m, const char* pair, bool vertical) {
-  Sprite& glyph = textWindow.glyphSurface;
-  FillDibRect(&glyph.dib, 0, 0, glyph.dib.width, glyph.dib.height, 0);
+// Renders the pair white on black at three times its size into the canvas
+// with glyphDc's font and filters it to `coverage`.
+void RenderCoverage(const GlyphMetrics& m, const char* pair, bool vertical, uint8_t* coverage) {
+  ByteCanvas canvas{nullptr, m.width * 3, m.height * 3};
+  glyphCanvas.assign(static_cast<size_t>(canvas.width) * canvas.height, 0);
+  canvas.bits = glyphCanvas.data();
   const int x = vertical ? m.width * 3 : 0;
-  TextOutA(glyph, glyphDc, x, 0, pair, 2);
+  TextOutBytes(canvas, glyphDc, x, 0, pair, 2);
   // Opaque mode: the second draw's box wipes the first from one pixel on.
-  if (m.bold) TextOutA(glyph, glyphDc, x + 1, 0, pair, 2);
+  if (m.bold) TextOutBytes(canvas, glyphDc, x + 1, 0, pair, 2);
+  for (int j = 0; j < m.height; ++j) {
+    const uint8_t* r0 = canvas.bits + static_cast<size_t>(3 * j) * canvas.width;
+    const uint8_t* r1 = r0 + canvas.width;
+    const uint8_t* r2 = r1 + canvas.width;
+    uint8_t* out = coverage + static_cast<size_t>(j) * m.width;
+    for (int i = 0, k = 0; i < m.width; ++i, k += 3) {
+      const unsigned sum = r0[k] + 2u * r0[k + 1] + r0[k + 2] + 2u * r1[k] + 4u * r1[k + 1] + 2u * r1[k + 2] + r2[k] +
+                           2u * r2[k + 1] + r2[k + 2];
+      out[i] = static_cast<uint8_t>(sum >> 4);
+    }
+  }
 }
 
 }  // namespace
@@ -117,7 +127,7 @@ void RenderThreeTimes(const GlyphMetrics& m, const char* pair, bool vertical) {
 void CreateTextGlyphFont() {
   TextWindow& tw = textWindow;
   EnsureGlyphSurface(tw.fontWidth, tw.fontHeight);
-  glyphDc.font = FontFor(tw.fontWidth, tw.fontHeight, tw.textBold, VerticalWriting());
+  glyphDc.font = ThreeTimesFont(tw.fontWidth, tw.fontHeight, tw.textBold ? kBoldWeight : 0, VerticalWriting());
   glyphDc.textColor = 0xFFFFFF;
   glyphDc.backgroundMode = BackgroundMode::kOpaque;
   glyphDc.backgroundColor = 0;
@@ -154,9 +164,8 @@ void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_
     EnsureGlyphSurface(m.width, m.height);
     const Dib& glyph = tw.glyphSurface.dib;
     if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
-    RenderThreeTimes(m, pair, glyphDc.font->vertical);
     std::vector<uint8_t> coverage(static_cast<size_t>(m.width) * m.height);
-    FilterGlyphCoverage(tw.glyphSurface, m.width, m.height, coverage.data());
+    RenderCoverage(m, pair, glyphDc.font->vertical, coverage.data());
     cached = cache.emplace(key, std::move(coverage)).first;
   }
   BlendCoverage(m, cached->second.data(), x, y, rgb);
@@ -265,7 +274,7 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   } else {
     EnsureGlyphSurface(m.width, m.height);
     const int32_t weight = m.bold ? kBoldWeight : 0;
-    glyphDc.font = CreateGlyphFont(m.height * 3, m.width * 3 / 2, weight, vertical, tw.fontFace);
+    glyphDc.font = CreateGlyphFont(ThreeTimes(m.height, false), ThreeTimes(m.width, true), weight, vertical, tw.fontFace);
   }
 
   int count = 0;

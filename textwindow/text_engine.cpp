@@ -66,12 +66,14 @@ struct TextRun {
   const char* text;
   int32_t length;
   int32_t i = 0;
-  int x = 0, y = 0;
+  // Positions are wide: a script may set pitches and counts whose products
+  // leave 32 bits, and such a position must fail the window check.
+  int64_t x = 0, y = 0;
   bool ruby = false;
   int rubyW = 0, rubyH = 0;
   int rubyState = kNoRuby;
   int32_t rubyOpen = 0, readingStart = 0;
-  int rubyBaseX = 0, rubyBaseY = 0, extra = 0;
+  int64_t rubyBaseX = 0, rubyBaseY = 0, extra = 0;
   bool atOnce = false, restAtOnce = false, noClickStr = false, afterPage = false, glyphDrawn = false;
   bool inButton = false;
   int32_t buttonRow = -1;
@@ -94,6 +96,13 @@ void SetTextColor(int32_t rgb, TextRun& run) {
   if (!run.inButton) run.drawColor = rgb & 0xFFFFFF;
 }
 
+// A wide position where 32 bits are stored or drawn at: far outside any
+// screen when it does not fit, so nothing of it is ever seen.
+int Narrow(int64_t v) {
+  constexpr int64_t kFar = int64_t{1} << 30;
+  return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
 void LogByte(char byte) {
   if (lookbackOn) textLog.Append(byte);
 }
@@ -102,20 +111,21 @@ void LogByte(char byte) {
 // the rubyon2 line position.
 void PlaceAtCursor(TextRun& run, bool wrapped) {
   const TextWindow& tw = textWindow;
+  const int64_t left = tw.textLeft, top = tw.textTop, pitchX = tw.textPitchX, pitchY = tw.textPitchY;
   if (VerticalWriting()) {
-    run.x = tw.textLeft + (tw.textColumns - tw.textLine - 1) * tw.textPitchX;
-    run.y = tw.textTop + tw.textPitchY * tw.textColumn;
-    if (run.ruby) run.x += tw.fontWidth - tw.textPitchX;
+    run.x = left + (int64_t{tw.textColumns} - tw.textLine - 1) * pitchX;
+    run.y = top + pitchY * tw.textColumn;
+    if (run.ruby) run.x += int64_t{tw.fontWidth} - pitchX;
     return;
   }
-  run.x = tw.textLeft + tw.textPitchX * tw.textColumn;
-  run.y = tw.textTop + tw.textPitchY * tw.textLine;
+  run.x = left + pitchX * tw.textColumn;
+  run.y = top + pitchY * tw.textLine;
   if (!run.ruby) return;
   if (wrapped && tw.rubyOn[1]) {
-    run.y = tw.textTop + (tw.textPitchY + run.rubyH) * tw.textLine + run.rubyH;
+    run.y = top + (pitchY + run.rubyH) * tw.textLine + run.rubyH;
     return;
   }
-  run.y += tw.textPitchY - tw.fontHeight;
+  run.y += pitchY - tw.fontHeight;
   if (!wrapped && tw.rubyOn[1]) run.y += run.rubyH;
 }
 
@@ -188,8 +198,8 @@ bool WaitWasInterrupted() {
 
 void PlaceClickCursor(const TextRun& run, int entry) {
   TextWindow& tw = textWindow;
-  tw.clickCursorX = tw.clickCursorOffsetX[entry] + (tw.clickCursorRelative[entry] ? run.x : 0);
-  tw.clickCursorY = tw.clickCursorOffsetY[entry] + (tw.clickCursorRelative[entry] ? run.y : 0);
+  tw.clickCursorX = Narrow(tw.clickCursorOffsetX[entry] + (tw.clickCursorRelative[entry] ? run.x : 0));
+  tw.clickCursorY = Narrow(tw.clickCursorOffsetY[entry] + (tw.clickCursorRelative[entry] ? run.y : 0));
 }
 
 // The stop of a line wait (kind 0) or a page wait (kind 1): the text
@@ -255,8 +265,8 @@ void BeginTextButton(TextRun& run) {
   if (run.buttonRow < 0) return;
   const int row = run.buttonRow;
   tw.textButtonNumber[row] = number;
-  tw.textButtonStartX[row] = run.x;
-  tw.textButtonStartY[row] = run.y;
+  tw.textButtonStartX[row] = Narrow(run.x);
+  tw.textButtonStartY[row] = Narrow(run.y);
   char* label = tw.textButtonLabels[row];
   int length = 0;
   for (int32_t p = k; run.text[p] != '\0' && run.text[p] != '>'; p += 2) {
@@ -276,9 +286,9 @@ void EndTextButton(TextRun& run) {
   run.drawColor = TextColor();
   if (run.buttonRow < 0) return;
   const int row = run.buttonRow;
-  int endX = run.x - 1;
-  if (endX < tw.textLeft) endX = tw.textLeft + tw.textPitchX * tw.textColumns - 1;
-  tw.textButtonEndX[row] = endX;
+  int64_t endX = run.x - 1;
+  if (endX < tw.textLeft) endX = tw.textLeft + int64_t{tw.textPitchX} * tw.textColumns - 1;
+  tw.textButtonEndX[row] = Narrow(endX);
   tw.textButtonCommands[row].clear();
   tw.textButtonCount = row + 1;
   run.buttonRow = -1;
@@ -292,18 +302,18 @@ void BeginRuby(TextRun& run) {
   const int32_t slashAt = slash ? static_cast<int32_t>(slash - run.text) : run.length;
   const char* close = slash ? std::strchr(slash + 1, ')') : nullptr;
   const int32_t closeAt = close ? static_cast<int32_t>(close - run.text) : run.length;
-  const int b = (slashAt - run.i - 1) / 2;
-  const int r = slash ? (closeAt - slashAt - 1) / 2 : 0;
+  const int64_t b = (slashAt - run.i - 1) / 2;
+  const int64_t r = slash ? (closeAt - slashAt - 1) / 2 : 0;
   run.extra = 0;
   if (VerticalWriting()) {
-    const int baseLength = b * tw.fontHeight, readingLength = r * run.rubyH;
+    const int64_t baseLength = b * tw.fontHeight, readingLength = r * run.rubyH;
     if (readingLength > baseLength) run.extra = readingLength - baseLength;
     run.rubyBaseX = run.x;
     run.rubyBaseY = run.y;
     run.y += run.extra / 2;
   } else {
-    const int baseLength = b * tw.textPitchX, readingLength = r * run.rubyW;
-    const int lineEnd = tw.textLeft + tw.textPitchX * tw.textColumns;
+    const int64_t baseLength = b * tw.textPitchX, readingLength = r * run.rubyW;
+    const int64_t lineEnd = tw.textLeft + int64_t{tw.textPitchX} * tw.textColumns;
     if (readingLength > baseLength) {
       if (run.x + tw.textPitchX + readingLength >= lineEnd) WrapLine(run);
       run.extra = readingLength - b * tw.fontWidth;
@@ -321,7 +331,7 @@ void BeginRuby(TextRun& run) {
 void ReadingStarts(TextRun& run) {
   TextWindow& tw = textWindow;
   LogByte('/');
-  tw.rubyBaseWidth = run.extra + ((run.i - run.rubyOpen) * tw.textPitchX) / 2;
+  tw.rubyBaseWidth = Narrow(run.extra + ((run.i - run.rubyOpen) * int64_t{tw.textPitchX}) / 2);
   run.rubyState = kInReading;
   ++run.i;
   run.readingStart = run.i;
@@ -336,9 +346,9 @@ void EndRuby(TextRun& run, int32_t readingEnd) {
     std::memcpy(reading, run.text + run.readingStart, std::max(length, 0));
   }
   run.rubyState = kNoRuby;
-  if (tw.textPitchX != 0) tw.textColumn += run.extra / tw.textPitchX;
+  if (tw.textPitchX != 0) tw.textColumn = Narrow(tw.textColumn + run.extra / tw.textPitchX);
   if (VerticalWriting()) run.y += run.extra / 2; else run.x += run.extra / 2;
-  DrawRubyText(run.rubyBaseX, run.rubyBaseY, reading, 1, TextColor());
+  DrawRubyText(Narrow(run.rubyBaseX), Narrow(run.rubyBaseY), reading, 1, TextColor());
   run.extra = 0;
 }
 
@@ -445,7 +455,7 @@ Next DrawCharacter(TextRun& run) {
   LogByte(pair[1]);
   tw.shownPageText.append(pair, 2);
   const uint32_t start = platform::GetTickCount();
-  DrawGlyph(pair, run.x, run.y, run.drawColor, !run.atOnce);
+  DrawGlyph(pair, Narrow(run.x), Narrow(run.y), run.drawColor, !run.atOnce);
   run.glyphDrawn = true;
   DelayAfterGlyph(run, start);
   run.i += 2;
@@ -457,8 +467,9 @@ Next DrawCharacter(TextRun& run) {
   tw.textColumn += 1;
   const int g = GlueCount(pairs, count);
   if (VerticalWriting()) {
-    if (run.y + g * tw.textPitchY > tw.textTop + tw.textPitchY * (tw.textRows - 1)) WrapLine(run);
-  } else if (run.x + g * tw.textPitchX > tw.textLeft + tw.textPitchX * (tw.textColumns - 1)) {
+    if (run.y + int64_t{g} * tw.textPitchY > tw.textTop + int64_t{tw.textPitchY} * (int64_t{tw.textRows} - 1))
+      WrapLine(run);
+  } else if (run.x + int64_t{g} * tw.textPitchX > tw.textLeft + int64_t{tw.textPitchX} * (int64_t{tw.textColumns} - 1)) {
     WrapLine(run);
   }
   if (ClickStringWait(run, pair, pairs, count, waitFirst) == Next::kReturn) return Next::kReturn;

@@ -24,13 +24,18 @@ bool SameRequest(const platform::FontRequest& a, const platform::FontRequest& b)
          a.charset == b.charset && a.face == b.face;
 }
 
-void FillBox(Sprite& target, int left, int top, int right, int bottom, uint32_t rgb) {
-  Dib& dib = target.dib;
+// Clips [left, right) x [top, bottom) to a width x height target; false when nothing is left.
+bool ClipBox(int width, int height, int& left, int& top, int& right, int& bottom) {
   left = std::max(left, 0);
   top = std::max(top, 0);
-  right = std::min(right, dib.width);
-  bottom = std::min(bottom, dib.height);
-  if (left >= right || top >= bottom) return;
+  right = std::min(right, width);
+  bottom = std::min(bottom, height);
+  return left < right && top < bottom;
+}
+
+void FillBox(Sprite& target, int left, int top, int right, int bottom, uint32_t rgb) {
+  Dib& dib = target.dib;
+  if (!ClipBox(dib.width, dib.height, left, top, right, bottom)) return;
   const uint8_t b = rgb & 0xFF, g = (rgb >> 8) & 0xFF, r = (rgb >> 16) & 0xFF;
   const int stride = static_cast<int>(DibStride(24, dib.width));
   for (int y = top; y < bottom; ++y) {
@@ -43,15 +48,57 @@ void FillBox(Sprite& target, int left, int top, int right, int bottom, uint32_t 
   }
 }
 
+void FillBox(ByteCanvas& target, int left, int top, int right, int bottom, uint32_t rgb) {
+  if (!ClipBox(target.width, target.height, left, top, right, bottom)) return;
+  for (int y = top; y < bottom; ++y)
+    std::memset(target.bits + static_cast<size_t>(y) * target.width + left, rgb & 0xFF, right - left);
+}
+
+// The part of `ink` at (originX, originY) inside a width x height target.
+struct InkClip {
+  int left, top, firstColumn, lastColumn, firstRow, lastRow;
+};
+InkClip ClipInk(const platform::GlyphInk& ink, int originX, int originY, int width, int height) {
+  InkClip c;
+  c.left = originX + ink.left;
+  c.top = originY + ink.top;
+  c.firstColumn = std::max(0, -c.left);
+  c.lastColumn = std::min(ink.width, width - c.left);
+  c.firstRow = std::max(0, -c.top);
+  c.lastRow = std::min(ink.height, height - c.top);
+  return c;
+}
+
+void DrawInk(ByteCanvas& target, const platform::GlyphInk& ink, int originX, int originY, uint32_t rgb) {
+  if (ink.bits == nullptr) return;
+  const InkClip c = ClipInk(ink, originX, originY, target.width, target.height);
+  const uint8_t value = rgb & 0xFF;
+  const uint64_t fill = value * 0x0101010101010101ull;
+  for (int row = c.firstRow; row < c.lastRow; ++row) {
+    const uint8_t* source = ink.bits + static_cast<size_t>(row) * ink.stride;
+    uint8_t* line = target.bits + static_cast<size_t>(c.top + row) * target.width + c.left;
+    // Ink bytes are 0 or 255, so each is the mask of where the value goes;
+    // eight at a time in a word.
+    int column = c.firstColumn;
+    for (; column + 8 <= c.lastColumn; column += 8) {
+      uint64_t mask, old;
+      std::memcpy(&mask, source + column, 8);
+      std::memcpy(&old, line + column, 8);
+      const uint64_t ink = (old & ~mask) | (fill & mask);
+      std::memcpy(line + column, &ink, 8);
+    }
+    for (; column < c.lastColumn; ++column) line[column] = source[column] != 0 ? value : line[column];
+  }
+}
+
 void DrawInk(Sprite& target, const platform::GlyphInk& ink, int originX, int originY, uint32_t rgb) {
   if (ink.bits == nullptr) return;
   Dib& dib = target.dib;
   const uint8_t b = rgb & 0xFF, g = (rgb >> 8) & 0xFF, r = (rgb >> 16) & 0xFF;
   const int stride = static_cast<int>(DibStride(24, dib.width));
-  const int left = originX + ink.left, top = originY + ink.top;
-  const int firstColumn = std::max(0, -left), lastColumn = std::min(ink.width, dib.width - left);
-  const int firstRow = std::max(0, -top), lastRow = std::min(ink.height, dib.height - top);
-  for (int row = firstRow; row < lastRow; ++row) {
+  const InkClip c = ClipInk(ink, originX, originY, dib.width, dib.height);
+  const int left = c.left, top = c.top, firstColumn = c.firstColumn, lastColumn = c.lastColumn;
+  for (int row = c.firstRow; row < c.lastRow; ++row) {
     const uint8_t* source = ink.bits + static_cast<size_t>(row) * ink.stride;
     uint8_t* line = dib.bits + static_cast<size_t>(dib.height - 1 - (top + row)) * stride;
     for (int column = firstColumn; column < lastColumn; ++column) {
@@ -90,8 +137,11 @@ void ReleaseGlyphFonts() {
   keptFonts.clear();
 }
 
-void TextOutA(Sprite& target, const TextDc& dc, int x, int y, const char* bytes, int count) {
-  if (dc.font == nullptr || !target.HasImage() || target.dib.infoHeader.biBitCount != 24) return;
+namespace {
+
+// The shared body of both TextOut forms on any target with FillBox and DrawInk.
+template <typename Target>
+void TextOutOn(Target& target, const TextDc& dc, int x, int y, const char* bytes, int count) {
   struct Placed {
     const platform::GlyphInk* ink;
     int offset;
@@ -121,4 +171,16 @@ void TextOutA(Sprite& target, const TextDc& dc, int x, int y, const char* bytes,
       FillBox(target, x, y, x + advance, y + height, dc.backgroundColor);
     for (int g = 0; g < glyphs; ++g) DrawInk(target, *placed[g].ink, x + placed[g].offset, y, dc.textColor);
   }
+}
+
+}  // namespace
+
+void TextOutA(Sprite& target, const TextDc& dc, int x, int y, const char* bytes, int count) {
+  if (dc.font == nullptr || !target.HasImage() || target.dib.infoHeader.biBitCount != 24) return;
+  TextOutOn(target, dc, x, y, bytes, count);
+}
+
+void TextOutBytes(ByteCanvas& target, const TextDc& dc, int x, int y, const char* bytes, int count) {
+  if (dc.font == nullptr || target.bits == nullptr || target.width <= 0 || target.height <= 0) return;
+  TextOutOn(target, dc, x, y, bytes, count);
 }

@@ -40,3 +40,12 @@ struct TextDc {
 // with the background colour first, so a second draw erases the first one
 // where they overlap. Writes outside the target are dropped.
 void TextOutA(Sprite& target, const TextDc& dc, int x, int y, const char* bytes, int count);
+
+// One byte a pixel, rows top-down: the blue channel of a 24-bit target.
+struct ByteCanvas {
+  uint8_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+};
+// TextOutA on a byte canvas: every byte is the blue byte TextOutA would write.
+void TextOutBytes(ByteCanvas& target, const TextDc& dc, int x, int y, const char* bytes, int count);

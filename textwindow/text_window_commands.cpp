@@ -106,9 +106,11 @@ void SetWindow(bool clearLog) {
   ExpectComma();
   tw.fontHeight = EvalNumExpr();
   ExpectComma();
-  tw.textPitchX = EvalNumExpr() + tw.fontWidth;
+  // The pitch is the gap plus the font size; huge operands wrap as 32-bit
+  // sums rather than overflow.
+  tw.textPitchX = static_cast<int32_t>(static_cast<uint32_t>(EvalNumExpr()) + static_cast<uint32_t>(tw.fontWidth));
   ExpectComma();
-  tw.textPitchY = EvalNumExpr() + tw.fontHeight;
+  tw.textPitchY = static_cast<int32_t>(static_cast<uint32_t>(EvalNumExpr()) + static_cast<uint32_t>(tw.fontHeight));
   ExpectComma();
   tw.textSpeed = EvalNumExpr();
   ExpectComma();

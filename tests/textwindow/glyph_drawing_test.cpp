@@ -3,7 +3,9 @@
 // display, the text layer and the alpha map, and the stored-text compose.
 #include "textwindow/glyph_drawing.h"
 
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,37 @@ TEST_F(GlyphDrawingTest, VerticalTextOutHangsTheCellLeftOfItsReferencePoint) {
   EXPECT_EQ(Blue(target, 3, 0), 0);
   EXPECT_EQ(Blue(target, 10, 0), 0);
   EXPECT_EQ(Blue(target, 4, 8), 0);
+}
+
+// The first draw's one-byte canvas holds exactly the blue bytes TextOutA
+// writes, the opaque box, the bold second draw and the clipping included.
+TEST_F(GlyphDrawingTest, TheByteCanvasGetsTheBlueBytesOfTextOut) {
+  FakeRasterizer fake([](uint16_t code, int column, int row, int, int) { return (column * 7 + row * 3 + code) % 5 < 2; });
+  struct Case {
+    bool vertical;
+    int x, y;
+    const char* text;
+  };
+  const Case cases[] = {{false, 0, 0, "\x82\xA0"}, {false, -3, 2, "ab"}, {false, 9, -2, "\x88\x9F"},
+                        {true, 12, 0, "\x82\xA0"},  {true, 5, 3, "a\x88\x9F"}, {true, 20, -1, "ab"}};
+  for (const Case& c : cases) {
+    TextDc dc;
+    dc.font = CreateGlyphFont(12, 6, 0, c.vertical, "x");
+    dc.backgroundColor = 0x000000;
+    dc.textColor = 0xFFFFFF;
+    Sprite target;
+    target.CreateSurface(16, 14, 24);
+    target.FillSurfaceRect(0, 0, 16, 14, 0x808080);
+    std::vector<uint8_t> bytes(16 * 14, 0x80);
+    ByteCanvas canvas{bytes.data(), 16, 14};
+    const int count = static_cast<int>(std::strlen(c.text));
+    for (int dx : {0, 1}) {  // the bold second draw one pixel on
+      TextOutA(target, dc, c.x + dx, c.y, c.text, count);
+      TextOutBytes(canvas, dc, c.x + dx, c.y, c.text, count);
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(bytes[y * 16 + x], Blue(target, x, y)) << c.text << " " << x << "," << y;
+    }
+  }
 }
 
 TEST_F(GlyphDrawingTest, TheFilterWeighsEachBlockAndYieldsSeventeenLevelsOnly) {

@@ -176,6 +176,14 @@ TEST(TextWindowTest, EveryErrorOfTheTextWindowIsReported) {
       {"{%1,2", "エラー", "表示文中の{}の指定が間違っています。", 4},
       {"setwindow 10,10,5,2,20,20,4,6,0,0,0,#999999,0,0,639,479\nあ\nい\nう", "エラー",
        "文字が枠をはみ出してしまいました。", 6},
+      // Counts and sizes whose products leave 32 bits (in 32 bits the line's
+      // end would be x = 18, wrapping after every character): the line runs
+      // on to the window's edge.
+      {"setwindow 10,10,178956972,3,20,20,4,6,0,0,0,#999999,0,0,639,479\n"
+       "ああああああああああああああああああああああああああああああ",
+       "エラー！", "文字がウィンドウからはみ出ました", 5},
+      {"setwindow 10,10,5,3,2000000000,20,2000000000,6,0,0,0,#999999,0,0,639,479\nあ", "エラー！",
+       "文字がウィンドウからはみ出ました", 5},
   });
 }
 

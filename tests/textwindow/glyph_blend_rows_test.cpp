@@ -1,0 +1,78 @@
+// The glyph blend's vector forms against the scalar reference, and the
+// reference against the multiply table.
+#include "textwindow/glyph_blend_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/blend_rows.h"
+#include "graphics/multiply_table.h"
+
+namespace {
+
+// The 17 levels of the 3 x 3 filter.
+constexpr uint8_t Level(int k) { return static_cast<uint8_t>(k * 255 / 16); }
+
+TEST(GlyphBlendReference, EveryLevelOverEveryDisplayByteFollowsTheTable) {
+  BuildMultiplyTable();
+  const uint32_t rgb = 0x30A0FF;
+  for (int level = 0; level <= 16; ++level) {
+    for (int left = 0; left <= 16; left += 4) {
+      for (int d = 0; d < 256; ++d) {
+        const uint8_t coverage[2] = {Level(left), Level(level)};
+        uint8_t display[6] = {0, 0, 0, static_cast<uint8_t>(d), static_cast<uint8_t>(d), static_cast<uint8_t>(d)};
+        uint8_t layer[6] = {};
+        BlendGlyphRowReference(display, layer, coverage, 2, rgb, true);
+        const int a = Level(level);
+        for (int c = 0; c < 3; ++c) {
+          const int colour = (rgb >> (8 * c)) & 0xFF;
+          const int ink = MultiplyByTable(a, colour);
+          const int shaded = MultiplyByTable(255 - Level(left), d);
+          ASSERT_EQ(layer[3 + c], ink);
+          ASSERT_EQ(display[3 + c], std::min(255, MultiplyByTable(255 - a, shaded) + ink)) << level << " " << d;
+        }
+      }
+    }
+  }
+}
+
+class GlyphBlendRows : public ::testing::TestWithParam<BlendKernels> {
+ protected:
+  void SetUp() override { LimitBlendKernels(GetParam()); }
+  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
+};
+INSTANTIATE_TEST_SUITE_P(EveryForm, GlyphBlendRows,
+                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
+
+// Every row length up to a few vectors and the screen's widths, with and
+// without the shadow, over filter levels and arbitrary weights; the bytes
+// around the row stay as they were.
+TEST_P(GlyphBlendRows, EveryLengthMatchesTheReferenceAndStaysInsideTheRow) {
+  constexpr size_t kGuard = 64;
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t n : {255, 256, 257, 511, 513, 640, 800}) lengths.push_back(n);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  for (bool shadow : {false, true}) {
+    for (size_t n : lengths) {
+      for (bool levels : {true, false}) {
+        std::vector<uint8_t> coverage(n), display(3 * n + 2 * kGuard), layer(3 * n + 2 * kGuard);
+        for (auto& c : coverage) c = levels ? Level(next() % 17) : next();
+        for (auto& d : display) d = next();
+        for (auto& l : layer) l = next();
+        const uint32_t rgb = static_cast<uint32_t>(next()) << 16 | next() << 8 | next();
+        std::vector<uint8_t> wantDisplay = display, wantLayer = layer;
+        BlendGlyphRowReference(wantDisplay.data() + kGuard, wantLayer.data() + kGuard, coverage.data(), n, rgb, shadow);
+        BlendGlyphRow(display.data() + kGuard, layer.data() + kGuard, coverage.data(), n, rgb, shadow);
+        ASSERT_EQ(display, wantDisplay) << "length " << n << " shadow " << shadow << " levels " << levels;
+        ASSERT_EQ(layer, wantLayer) << "length " << n << " shadow " << shadow << " levels " << levels;
+      }
+    }
+  }
+}
+
+}  // namespace

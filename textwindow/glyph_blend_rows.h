@@ -1,0 +1,19 @@
+// Row kernels of the message window's glyph blend: one row of filtered
+// coverage into the display and the text layer, in one pass. Portable, AVX2
+// and AVX-512 forms are chosen at run time (following LimitBlendKernels);
+// every form gives the scalar reference's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// `display` and `layer` hold `pixels` 24-bit pixels, `coverage` one weight c
+// a pixel; rgb is 0xRRGGBB. With `nearShadow` every pixel but the first is
+// first darkened by its left neighbour's weight: d = T[255 - c(left)][d].
+// Then, per channel with colour k: layer = T[c][k], d = min(255, T[255 - c][d] + layer).
+void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
+                   bool nearShadow);
+
+// The same, one byte at a time: the reference of the vector forms.
+void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
+                            uint32_t rgb, bool nearShadow);
