@@ -3,6 +3,8 @@
 // the lookback viewer shows the saved pages.
 #include "textwindow/text_window_save.h"
 
+#include <utility>
+
 #include "graphics/image_loader.h"
 #include "persist/save_state_seams.h"
 #include "platform/encoding.h"
@@ -14,14 +16,41 @@ namespace {
 
 constexpr int32_t kEraseKeptByStanding = 2;
 
-template <size_t N>
-void CopyInts(int32_t (&to)[N], const int32_t (&from)[N]) {
-  for (size_t i = 0; i < N; ++i) to[i] = from[i];
+// Every number the window and the save share, as (live, saved) pairs.
+template <typename Visit>
+void EachNumber(TextWindow& tw, SavedTextWindow& saved, Visit visit) {
+  for (auto [live, kept] : {std::pair{&tw.textBold, &saved.textBold}, {&tw.textShadow, &saved.textShadow},
+                            {&tw.textColorR, &saved.textColorR}, {&tw.textColorB, &saved.textColorB},
+                            {&tw.textColorG, &saved.textColorG}, {&tw.windowEffectType, &saved.windowEffectType},
+                            {&tw.windowEffectMs, &saved.windowEffectMs}, {&tw.textLeft, &saved.textLeft},
+                            {&tw.textTop, &saved.textTop}, {&tw.textColumns, &saved.textColumns},
+                            {&tw.textRows, &saved.textRows}, {&tw.fontWidth, &saved.fontWidth},
+                            {&tw.fontHeight, &saved.fontHeight}, {&tw.textPitchX, &saved.textPitchX},
+                            {&tw.textPitchY, &saved.textPitchY},
+                            {&tw.textWindowColorMode, &saved.textWindowColorMode},
+                            {&tw.textSpeed, &saved.textSpeed}, {&tw.textWindowLeft, &saved.textWindowLeft},
+                            {&tw.textWindowTop, &saved.textWindowTop},
+                            {&tw.textWindowRightBottom[0], &saved.textWindowRight},
+                            {&tw.textWindowRightBottom[1], &saved.textWindowBottom},
+                            {&tw.clickCursorRelative[0], &saved.clickCursorRelative[0]},
+                            {&tw.clickCursorRelative[1], &saved.clickCursorRelative[1]},
+                            {&tw.clickCursorOffsetX[0], &saved.clickCursorOffsetX[0]},
+                            {&tw.clickCursorOffsetX[1], &saved.clickCursorOffsetX[1]},
+                            {&tw.clickCursorOffsetY[0], &saved.clickCursorOffsetY[0]},
+                            {&tw.clickCursorOffsetY[1], &saved.clickCursorOffsetY[1]},
+                            {&tw.textWindowErase, &saved.textWindowErase}, {&tw.textMode, &saved.textMode},
+                            {&tw.textWindowEraseSet, &saved.textWindowEraseSet}, {&tw.rubyOn[0], &saved.rubyOn},
+                            {&tw.rubyWidth, &saved.rubyWidth}, {&tw.rubyHeight, &saved.rubyHeight},
+                            {&tw.rubyOn[1], &saved.rubyOnParenthesis}})
+    visit(*live, *kept);
 }
 
-template <size_t N>
-void CopyName(char (&field)[N], const std::string& text) {
-  platform::CopySjisBounded(field, N, text);
+// And every name, with the window's field size.
+template <typename Visit>
+void EachName(TextWindow& tw, SavedTextWindow& saved, Visit visit) {
+  visit(tw.windowEffectMask, saved.windowEffectMask);
+  visit(tw.textWindowImage, saved.textWindowImage);
+  visit(tw.rubyFontFace, saved.rubyFontFace);
 }
 
 void CopyQueue(const StringQueue& queue, std::vector<std::string>& out) {
@@ -33,80 +62,18 @@ void CopyQueue(const StringQueue& queue, std::vector<std::string>& out) {
 }  // namespace
 
 void CaptureTextWindowState(SavedTextWindow& out) {
-  const TextWindow& tw = textWindow;
-  out.textBold = tw.textBold;
-  out.textShadow = tw.textShadow;
-  out.textColorR = tw.textColorR;
-  out.textColorB = tw.textColorB;
-  out.textColorG = tw.textColorG;
-  out.windowEffectType = tw.windowEffectType;
-  out.windowEffectMs = tw.windowEffectMs;
-  out.windowEffectMask = tw.windowEffectMask;
-  out.textLeft = tw.textLeft;
-  out.textTop = tw.textTop;
-  out.textColumns = tw.textColumns;
-  out.textRows = tw.textRows;
-  out.fontWidth = tw.fontWidth;
-  out.fontHeight = tw.fontHeight;
-  out.textPitchX = tw.textPitchX;
-  out.textPitchY = tw.textPitchY;
-  out.textWindowColorMode = tw.textWindowColorMode;
-  out.textSpeed = tw.textSpeed;
-  out.textWindowLeft = tw.textWindowLeft;
-  out.textWindowTop = tw.textWindowTop;
-  out.textWindowRight = tw.textWindowRightBottom[0];
-  out.textWindowBottom = tw.textWindowRightBottom[1];
-  out.textWindowImage = tw.textWindowImage;
-  CopyInts(out.clickCursorRelative, tw.clickCursorRelative);
-  CopyInts(out.clickCursorOffsetX, tw.clickCursorOffsetX);
-  CopyInts(out.clickCursorOffsetY, tw.clickCursorOffsetY);
-  out.textWindowErase = tw.textWindowErase;
-  out.textMode = tw.textMode;
-  out.textWindowEraseSet = tw.textWindowEraseSet;
-  out.rubyOn = tw.rubyOn[0];
-  out.rubyWidth = tw.rubyWidth;
-  out.rubyHeight = tw.rubyHeight;
-  out.rubyFontFace = tw.rubyFontFace;
-  out.rubyOnParenthesis = tw.rubyOn[1];
+  EachNumber(textWindow, out, [](int32_t live, int32_t& saved) { saved = live; });
+  EachName(textWindow, out, [](const char* live, std::string& saved) { saved = live; });
 }
 
 void RestoreTextWindowState(const SavedTextWindow& in) {
   TextWindow& tw = textWindow;
-  tw.textBold = in.textBold;
-  tw.textShadow = in.textShadow;
-  tw.textColorR = in.textColorR;
-  tw.textColorB = in.textColorB;
-  tw.textColorG = in.textColorG;
-  tw.windowEffectType = in.windowEffectType;
-  tw.windowEffectMs = in.windowEffectMs;
-  CopyName(tw.windowEffectMask, in.windowEffectMask);
-  tw.textLeft = in.textLeft;
-  tw.textTop = in.textTop;
-  tw.textColumns = in.textColumns;
-  tw.textRows = in.textRows;
-  tw.fontWidth = in.fontWidth;
-  tw.fontHeight = in.fontHeight;
-  tw.textPitchX = in.textPitchX;
-  tw.textPitchY = in.textPitchY;
-  tw.textWindowColorMode = in.textWindowColorMode;
-  tw.textSpeed = in.textSpeed;
-  tw.textWindowLeft = in.textWindowLeft;
-  tw.textWindowTop = in.textWindowTop;
-  tw.textWindowRightBottom[0] = in.textWindowRight;
-  tw.textWindowRightBottom[1] = in.textWindowBottom;
-  CopyName(tw.textWindowImage, in.textWindowImage);
-  CopyInts(tw.clickCursorRelative, in.clickCursorRelative);
-  CopyInts(tw.clickCursorOffsetX, in.clickCursorOffsetX);
-  CopyInts(tw.clickCursorOffsetY, in.clickCursorOffsetY);
-  tw.textWindowErase = in.textWindowErase;
-  tw.textMode = in.textMode;
-  tw.textWindowEraseSet = in.textWindowEraseSet;
+  SavedTextWindow loaded = in;
+  EachNumber(tw, loaded, [](int32_t& live, int32_t saved) { live = saved; });
+  EachName(tw, loaded, [](auto& live, const std::string& saved) {
+    platform::CopySjisBounded(live, sizeof live, saved);
+  });
   tw.textWindowEraseSetting = tw.textWindowEraseSet ? kEraseKeptByStanding : tw.textWindowErase;
-  tw.rubyOn[0] = in.rubyOn;
-  tw.rubyWidth = in.rubyWidth;
-  tw.rubyHeight = in.rubyHeight;
-  CopyName(tw.rubyFontFace, in.rubyFontFace);
-  tw.rubyOn[1] = in.rubyOnParenthesis;
 
   tw.systemMenuActive = 0;
   tw.textLine = tw.textColumn = 0;
