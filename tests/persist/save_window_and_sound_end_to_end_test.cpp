@@ -45,8 +45,8 @@ const char* const kWindowScript =
     "三頁目の文\n"
     "end\n";
 
-HeadlessResult PlayWindowScript(const GameFolder& game) {
-  game.Write("0.txt", test_support::ShiftJisScript(kWindowScript));
+HeadlessResult PlayWindowScript(const GameFolder& game, const std::string& script = kWindowScript) {
+  game.Write("0.txt", test_support::ShiftJisScript(script));
   test_support::HeadlessOptions options;
   options.maxMs = 5000;
   return test_support::RunHeadless(game.Path(), options);
@@ -87,6 +87,23 @@ TEST(SaveWindowEndToEndTest, ALoadInAFreshRunBringsBackTheWindowThePagesAndTheOv
   EXPECT_TRUE(second.screenshot.pixels == first.screenshot.pixels);
   EXPECT_EQ(second.screenshot.RgbAt(50, 15), bmp_fixture::kRed);  // the bar
   EXPECT_NE(second.screenshot.RgbAt(35, 305), bmp_fixture::kWhite);  // the tinted window
+}
+
+// A load in the same run, while the window shows text, brings back the page
+// start: the window hidden and its text gone, the overlays kept. %250 lies
+// above the global border and so survives the load: it ends the second pass.
+TEST(SaveWindowEndToEndTest, ALoadWhileTheWindowShowsTextHidesAndEmptiesIt) {
+  GameFolder game;
+  std::string script = kWindowScript;
+  script.replace(script.find("三頁目の文\n"), std::string("三頁目の文\nend\n").size(),
+                 "if %250==1 end\nmov %250,1\n三頁目の文\nloadgame 1\n");
+  const HeadlessResult result = PlayWindowScript(game, script);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.Variable("%250"), "1");
+  for (int y = 300; y < 460; y += 7) {
+    for (int x = 30; x < 610; x += 11) ASSERT_EQ(result.screenshot.RgbAt(x, y), bmp_fixture::kWhite) << x << "," << y;
+  }
+  EXPECT_EQ(result.screenshot.RgbAt(50, 15), bmp_fixture::kRed);
 }
 
 // A looping effect started after the save point stops at the load; the save
