@@ -10,12 +10,15 @@
 #include <string>
 
 #include "graphics/layer_state.h"
+#include "graphics/overlay_save.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/load_game.h"
 #include "persist/save_points.h"
 #include "persist/save_state_seams.h"
 #include "platform/files.h"
+#include "textwindow/text_log.h"
+#include "textwindow/text_window_save.h"
 
 namespace {
 
@@ -35,10 +38,16 @@ void FillFullState() {
     std::snprintf(spriteNames[n * 7], kSpriteNameSize, ":a/4,100,0;sprite%02d.bmp", n);
     spriteVisible[n * 7] = 1;
   }
-  saveStateSeams.lookback.captureLists = [](std::vector<std::string>& pages, std::vector<std::string>& tags) {
-    pages.assign(50, std::string(400, 'p'));
-    tags.assign(50, "tag");
-  };
+  // The engine's own text window, lookback and overlay hooks, with 50 pages
+  // in the lookback store.
+  BindTextWindowSaveHooks();
+  BindOverlaySaveHooks();
+  ClearTextLog();
+  const std::string page(400, 'p');
+  for (int n = 0; n < 50; ++n) {
+    textLog.pages.Push(page.c_str());
+    textLog.tags.Push("tag");
+  }
 }
 
 void BM_CaptureSaveState(benchmark::State& state) {

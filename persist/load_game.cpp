@@ -266,9 +266,12 @@ bool LoadGame(int32_t slot) {
   saveStateSeams.lookback.restore(state.lookback);
   GuardWindowEffect(state.text);
   RestoreScript(state);
+  saveStateSeams.clickCursors.restore(state.text.cursorImageNames);
+  saveStateSeams.rightClickMenu.restoreMode(state.text.rightClickMenuMode);
   saveStateSeams.textWindow.restore(state.text);
   saveStateSeams.overlays.restore(state.overlays);
   RestoreScene(slot, state);
+  saveStateSeams.buttons.restoreBtndef(state.text.btndefName);
   RestoreDevices(state);
   mainWindow->ComposeWholeScreen();
   mainWindow->PlayEffect(kPlainEffect, 0, nullptr, nullptr);

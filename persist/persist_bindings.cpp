@@ -2,13 +2,16 @@
 // error save, read marks) and the shell's (persistent data, globals, logs).
 #include "persist/persist_bindings.h"
 
+#include "graphics/overlay_save.h"
 #include "interpreter/seams.h"
+#include "media/sound_save.h"
 #include "persist/load_game.h"
 #include "persist/name_log_files.h"
 #include "persist/persistent_data.h"
 #include "persist/read_marks.h"
 #include "persist/save_points.h"
 #include "shell/shell_seams.h"
+#include "textwindow/text_window_save.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ void BindPersistSubsystem() {
   shellSeams.savePersistentData = SavePersistentData;
   shellSeams.readGlobalVariables = ReadGlobalVariables;
   shellSeams.loadNameLogs = LoadNameLogs;
+  BindTextWindowSaveHooks();
+  BindOverlaySaveHooks();
+  BindSoundSaveHooks();
 }
 
 void ResetPersistState() {

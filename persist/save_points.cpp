@@ -140,6 +140,9 @@ SaveBlockShape CurrentBlockShape() {
 void GatherLiveState(SavedState& state) {
   state.version = 1;
   saveStateSeams.textWindow.capture(state.text);
+  saveStateSeams.clickCursors.capture(state.text.cursorImageNames);
+  state.text.rightClickMenuMode = saveStateSeams.rightClickMenu.captureMode();
+  saveStateSeams.buttons.captureBtndefName(state.text.btndefName);
   saveStateSeams.lookback.capture(state.lookback);
   saveStateSeams.overlays.capture(state.overlays);
   saveStateSeams.sound.capture(state.sound);

@@ -6,8 +6,8 @@
 #include "persist/saved_state.h"
 
 SavedOverlays::SavedOverlays() : bars{}, numbers{} {
-  for (auto& row : bars) row[0] = -1;
-  for (auto& row : numbers) row[0] = -1;
+  for (auto& row : bars) row[1] = -1;
+  for (auto& row : numbers) row[1] = -1;
 }
 
 namespace {

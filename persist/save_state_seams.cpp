@@ -2,35 +2,37 @@
 // and the sound entries do nothing.
 #include "persist/save_state_seams.h"
 
-#include "shell/main_window.h"
-
 namespace {
 
-void CaptureTextWindowDefaults(SavedTextWindow& out) {
-  out = SavedTextWindow{};
-  out.textWindowRight = screenWidth;
-  out.textWindowBottom = screenHeight;
+template <typename T>
+void CaptureResetValues(T& out) {
+  out = T{};
 }
-void CaptureLookbackDefaults(SavedLookback& out) { out = SavedLookback{}; }
 void NoLists(std::vector<std::string>& pages, std::vector<std::string>& tags) {
   pages.clear();
   tags.clear();
 }
-void CaptureOverlayDefaults(SavedOverlays& out) { out = SavedOverlays{}; }
-void CaptureSoundDefaults(SavedSound& out) { out = SavedSound{}; }
+void NoCursorNames(std::string (&names)[2]) { names[0].clear(), names[1].clear(); }
+int32_t RightClickMenuModeAtReset() { return SavedTextWindow{}.rightClickMenuMode; }
 template <typename T>
 void RestoreNothing(const T&) {}
 bool NoVoiceOnBgm() { return false; }
 void Nothing() {}
+void NothingWith(int32_t) {}
+void NothingFrom(const std::string (&)[2]) {}
 
 constexpr SaveStateSeams kDefaultSaveStateSeams{
-    .textWindow = {.capture = CaptureTextWindowDefaults, .restore = RestoreNothing<SavedTextWindow>},
-    .lookback = {.capture = CaptureLookbackDefaults, .captureLists = NoLists,
+    .textWindow = {.capture = CaptureResetValues<SavedTextWindow>, .restore = RestoreNothing<SavedTextWindow>},
+    .lookback = {.capture = CaptureResetValues<SavedLookback>, .captureLists = NoLists,
                  .restore = RestoreNothing<SavedLookback>},
-    .overlays = {.capture = CaptureOverlayDefaults, .restore = RestoreNothing<SavedOverlays>},
-    .sound = {.capture = CaptureSoundDefaults, .voiceOnBgmChannel = NoVoiceOnBgm, .stopForLoad = Nothing,
+    .overlays = {.capture = CaptureResetValues<SavedOverlays>, .restore = RestoreNothing<SavedOverlays>},
+    .sound = {.capture = CaptureResetValues<SavedSound>, .voiceOnBgmChannel = NoVoiceOnBgm, .stopForLoad = Nothing,
               .restart = RestoreNothing<SavedSound>},
     .settings = {.saveEnvData = Nothing},
+    .clickCursors = {.capture = NoCursorNames, .restore = NothingFrom},
+    .rightClickMenu = {.captureMode = RightClickMenuModeAtReset, .restoreMode = NothingWith},
+    .buttons = {.captureBtndefName = [](std::string& name) { name.clear(); },
+                .restoreBtndef = RestoreNothing<std::string>},
 };
 
 }  // namespace

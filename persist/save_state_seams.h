@@ -16,11 +16,19 @@
 //               the loaded devices and music again.
 //   settings    the shell's player settings: saveEnvData writes "envdata"
 //               in SavePersistentData's order.
-// Defaults: a capture writes what an engine reset leaves (so the block has
-// the layout and the values a fresh game would have); a restore and the
-// sound entries do nothing. Tests bind recorders.
+//   clickCursors, rightClickMenu, buttons
+//               fields of SavedTextWindow that the click waits, the system
+//               menu and the button sets own: the cursor image names (restore
+//               loads the cursors, the built-in pair when the first name is
+//               empty), the right-click menu mode, and the `btndef` image name
+//               (restore loads the button image when the name is not empty).
+// The engine binds the text window, lookback, overlay and sound entries at
+// start (BindSaveHooks). Defaults: a capture writes what an engine reset
+// leaves (so the block has the layout and the values a fresh game would
+// have); a restore and the sound entries do nothing. Tests bind recorders.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,18 @@ struct SaveStateSeams {
   struct Settings {
     void (*saveEnvData)();
   } settings;
+  struct ClickCursors {
+    void (*capture)(std::string (&names)[2]);
+    void (*restore)(const std::string (&names)[2]);
+  } clickCursors;
+  struct RightClickMenu {
+    int32_t (*captureMode)();
+    void (*restoreMode)(int32_t mode);
+  } rightClickMenu;
+  struct Buttons {
+    void (*captureBtndefName)(std::string& name);
+    void (*restoreBtndef)(const std::string& name);
+  } buttons;
 };
 
 extern SaveStateSeams saveStateSeams;

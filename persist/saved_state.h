@@ -14,7 +14,7 @@
 inline constexpr int kSavedSpriteCount = 1000;
 inline constexpr int kSavedSprite2Count = 256;
 inline constexpr int kSavedStandingCount = 3;
-inline constexpr int kOverlayCount = 100;
+inline constexpr int kSavedOverlayCount = 100;
 // Capacities of the fields strings are read back into (NUL included).
 inline constexpr size_t kSavedNameCapacity = 256;
 inline constexpr size_t kBgmSavedNameCapacity = 64;
@@ -58,8 +58,8 @@ struct SavedTextWindow {
   std::string btndefName;
   int32_t textWindowEraseSet = 0;
   int32_t rubyOn = 0;
-  int32_t rubyWidth = 0;
-  int32_t rubyHeight = 0;
+  int32_t rubyWidth = -1;
+  int32_t rubyHeight = -1;
   std::string rubyFontFace;
   int32_t rubyOnParenthesis = 0;
 };
@@ -76,10 +76,10 @@ struct SavedLookback {
   std::vector<std::string> tags;
 };
 
-// Bar and number overlays; a value of -1 is an empty row.
+// Bar and number overlays; an x of -1 is a free row.
 struct SavedOverlays {
-  int32_t bars[kOverlayCount][7];     // value, x, y, width, height, maximum, colour
-  int32_t numbers[kOverlayCount][6];  // value, x, y, width, height, colour
+  int32_t bars[kSavedOverlayCount][7];  // value, x, y, width, height, maximum, colour
+  int32_t numbers[kSavedOverlayCount][6];  // value, x, y, width, height, colour
   SavedOverlays();
 };
 

@@ -17,6 +17,12 @@ struct Sprite {
 
 struct SaveFile {
   int32_t version = 0;
+  int32_t textBold = 0, textShadow = 0;
+  std::vector<int32_t> textArea;  // item 5: text left .. window bottom, 14 ints
+  std::vector<int32_t> bars;      // 100 rows of 7
+  std::vector<int32_t> numbers;   // 100 rows of 6
+  int32_t lookbackOn = 0;
+  int32_t rubyOn = 0;
   std::string backgroundName;
   std::string standingNames[3];
   std::vector<Sprite> sprites;        // 1000
@@ -35,6 +41,8 @@ struct SaveFile {
   size_t callStackOffset = 0;  // of item 12's depth
   size_t pageCountOffset = 0;
   size_t positionOffset = 0;   // of the line count
+  size_t sprite2Offset = 0;    // of item 22
+  size_t item23Offset = 0;
 };
 
 class Reader {
@@ -54,8 +62,11 @@ class Reader {
     p_ = end + 1;
     return s;
   }
-  void Ints(int n) {
-    for (int i = 0; i < n; ++i) I();
+  void Ints(int n, std::vector<int32_t>* into = nullptr) {
+    for (int i = 0; i < n; ++i) {
+      const int32_t v = I();
+      if (into) into->push_back(v);
+    }
   }
   size_t pos() const { return p_; }
   std::string Rest() const { return b_.substr(p_); }
@@ -70,10 +81,10 @@ inline SaveFile Parse(const std::string& bytes, int border = 200, int arrayEleme
   SaveFile f;
   Reader r(bytes);
   f.version = r.I();                                // 1
-  r.Ints(7);                                        // 2
+  f.textBold = r.I(), f.textShadow = r.I(), r.Ints(5); // 2
   r.S(), r.S();                                     // 3
   r.Ints(2), r.S();                                 // 4
-  r.Ints(14), r.S();                                // 5
+  r.Ints(14, &f.textArea), r.S();                   // 5
   r.Ints(6);                                        // 6
   f.backgroundName = r.S();                         // 7
   for (auto& name : f.standingNames) name = r.S();
@@ -97,15 +108,17 @@ inline SaveFile Parse(const std::string& bytes, int border = 200, int arrayEleme
   f.cdTrack = r.I(), r.Ints(4);
   r.I(), r.S();                                     // 15
   r.Ints(2);                                        // 16
-  if (f.version > 0) r.Ints(100 * 7 + 100 * 6);     // 17
-  r.I(), f.allSpritesHidden = r.I(), r.I(), r.S();  // 18
+  if (f.version > 0) r.Ints(100 * 7, &f.bars), r.Ints(100 * 6, &f.numbers);  // 17
+  r.I(), f.allSpritesHidden = r.I(), f.lookbackOn = r.I(), r.S();  // 18
   for (int i = 0; i < arrayElements; ++i) f.arrayElements.push_back(r.I());  // 19
   f.effectSpeed = r.I(), r.I(), r.S(), r.S();       // 20
-  r.Ints(3), r.S(), r.I();                          // 21
+  f.rubyOn = r.I(), r.Ints(2), r.S(), r.I();        // 21
+  f.sprite2Offset = r.pos();
   for (int i = 0; i < 256; ++i) {                   // 22
     f.sprite2Specs.push_back(r.S());
     r.Ints(8);
   }
+  f.item23Offset = r.pos();
   r.Ints(7), r.S();                                 // 23
   f.blockSize = f.pageCountOffset = r.pos();
   const int32_t pages = r.I();

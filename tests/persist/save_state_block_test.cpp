@@ -159,7 +159,7 @@ TEST(SaveStateBlockTest, VersionZeroHasNoOverlaysAndADamagedDepthIsReported) {
   SavedState back;
   ASSERT_EQ(Read(bytes, back), BlockReadResult::kRead);
   EXPECT_EQ(back.effectSpeed, 1);
-  EXPECT_EQ(back.overlays.bars[0][0], -1);
+  EXPECT_EQ(back.overlays.bars[0][1], -1);
 
   std::string damaged = Write(state = SavedState{});
   const size_t depth = 21176 + 1000;

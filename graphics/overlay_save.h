@@ -1,0 +1,9 @@
+// The bar and number overlays' part of a save.
+#pragma once
+
+#include "persist/saved_state.h"
+
+void CaptureOverlayState(SavedOverlays& out);
+// The tables as saved; they show at the next composition.
+void RestoreOverlayState(const SavedOverlays& in);
+void BindOverlaySaveHooks();

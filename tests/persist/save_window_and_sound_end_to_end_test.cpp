@@ -1,0 +1,147 @@
+// What a load brings back beyond the scene: the message window where and
+// how the game set it, the lookback pages, the bar and number overlays, and
+// silence for the looping sounds the running game had started.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/graphics/bmp_fixture.h"
+#include "tests/media/sound_fixtures.h"
+#include "tests/persist/save_layout_reader.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/script_text.h"
+
+namespace {
+
+using test_support::GameFolder;
+using test_support::HeadlessResult;
+
+// Run 1 sets up the window, ruby, overlays and two lookback pages, then saves
+// at the page start of `savegame 1` and shows a third page. A run that finds
+// slot 1 loads it before any of the set-up runs, saves again from the loaded
+// save point and shows the third page the same way.
+const char* const kWindowScript =
+    "*define\n"
+    "game\n"
+    "*start\n"
+    "savefileexist %9,1\n"
+    "if %9==1 loadgame 1 : mov %301,7\n"
+    "bg white,1\n"
+    "setwindow 40,310,20,3,22,22,2,6,0,0,1,#335577,30,300,609,459\n"
+    "rubyon\n"
+    "erasetextwindow 0\n"
+    "bar 3,50,10,10,200,12,100,#ff0000\n"
+    "prnum 2,123,400,10,16,24,#00ff00\n"
+    "print 1\n"
+    "一頁目\n"
+    "textclear\n"
+    "二頁目\n"
+    "textclear\n"
+    "savegame 1\n"
+    "三頁目の文\n"
+    "end\n";
+
+HeadlessResult PlayWindowScript(const GameFolder& game, const std::string& script = kWindowScript) {
+  game.Write("0.txt", test_support::ShiftJisScript(script));
+  test_support::HeadlessOptions options;
+  options.maxMs = 5000;
+  return test_support::RunHeadless(game.Path(), options);
+}
+
+TEST(SaveWindowEndToEndTest, ALoadInAFreshRunBringsBackTheWindowThePagesAndTheOverlays) {
+  GameFolder game;
+  const HeadlessResult first = PlayWindowScript(game);
+  ASSERT_EQ(first.exitStatus, 0) << first.output;
+  const std::string saved = game.Read("save1.dat");
+
+  // The bytes where the layout puts them, read without the engine's reader.
+  const save_layout::SaveFile f = save_layout::Parse(saved);
+  EXPECT_EQ(f.textBold, 0);
+  EXPECT_EQ(f.textShadow, 1);
+  EXPECT_EQ(f.textArea, (std::vector<int32_t>{40, 310, 20, 3, 22, 22, 24, 28, 0x335577, 0, 30, 300, 609, 459}));
+  EXPECT_EQ(std::vector<int32_t>(f.bars.begin() + 3 * 7, f.bars.begin() + 4 * 7),
+            (std::vector<int32_t>{50, 10, 10, 200, 12, 100, 0xFF0000}));
+  EXPECT_EQ(f.bars[4 * 7 + 1], -1);  // a free row
+  EXPECT_EQ(std::vector<int32_t>(f.numbers.begin() + 2 * 6, f.numbers.begin() + 3 * 6),
+            (std::vector<int32_t>{123, 400, 10, 16, 24, 0x00FF00}));
+  EXPECT_EQ(f.rubyOn, 1);
+  EXPECT_EQ(f.lookbackOn, 1);
+  EXPECT_EQ(f.pages, (std::vector<std::string>{test_support::Sjis("一頁目\n"), test_support::Sjis("二頁目\n")}));
+  ASSERT_EQ(f.tags.size(), 2u);
+
+  const HeadlessResult second = PlayWindowScript(game);
+  ASSERT_EQ(second.exitStatus, 0) << second.output;
+  EXPECT_EQ(second.Variable("%301"), "0");
+  // Saving again from the loaded save point writes the same bytes: every
+  // field, the pages included, came back into the running engine. Only the
+  // second-kind sprites differ: a load shows them at full opacity.
+  const std::string again = game.Read("save1.dat");
+  ASSERT_EQ(again.size(), saved.size());
+  EXPECT_TRUE(again.substr(0, f.sprite2Offset) == saved.substr(0, f.sprite2Offset));
+  EXPECT_TRUE(again.substr(f.item23Offset) == saved.substr(f.item23Offset));
+  EXPECT_EQ(second.variables, first.variables);
+  EXPECT_TRUE(second.screenshot.pixels == first.screenshot.pixels);
+  EXPECT_EQ(second.screenshot.RgbAt(50, 15), bmp_fixture::kRed);  // the bar
+  EXPECT_NE(second.screenshot.RgbAt(35, 305), bmp_fixture::kWhite);  // the tinted window
+}
+
+// A load in the same run, while the window shows text, brings back the page
+// start: the window hidden and its text gone, the overlays kept. %250 lies
+// above the global border and so survives the load: it ends the second pass.
+TEST(SaveWindowEndToEndTest, ALoadWhileTheWindowShowsTextHidesAndEmptiesIt) {
+  GameFolder game;
+  std::string script = kWindowScript;
+  script.replace(script.find("三頁目の文\n"), std::string("三頁目の文\nend\n").size(),
+                 "if %250==1 end\nmov %250,1\n三頁目の文\nloadgame 1\n");
+  const HeadlessResult result = PlayWindowScript(game, script);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.Variable("%250"), "1");
+  for (int y = 300; y < 460; y += 7) {
+    for (int x = 30; x < 610; x += 11) ASSERT_EQ(result.screenshot.RgbAt(x, y), bmp_fixture::kWhite) << x << "," << y;
+  }
+  EXPECT_EQ(result.screenshot.RgbAt(50, 15), bmp_fixture::kRed);
+}
+
+// A looping effect started after the save point stops at the load; the save
+// keeps no channel sounds, so nothing plays it again, while a one-shot effect
+// plays to its end. %250 lies above the global border and so survives the
+// load: it stops the second pass.
+TEST(SaveSoundEndToEndTest, ALoadSilencesLoopingChannelsAndLetsOneShotEffectsEnd) {
+  GameFolder game;
+  ASSERT_TRUE(sound_fixtures::Run("sox -D -n -r 44100 -c 1 -b 16 '" + game.PathOf("loop.wav") +
+                                  "' synth 0.25 square 441 vol 0.5"));
+  ASSERT_TRUE(sound_fixtures::Run("sox -D -n -r 44100 -c 1 -b 16 '" + game.PathOf("once.wav") +
+                                  "' synth 1.5 square 441 vol 0.25"));
+  game.Write("0.txt", test_support::ShiftJisScript("*define\n"
+                                                   "game\n"
+                                                   "*start\n"
+                                                   "savegame 1\n"
+                                                   "if %250==1 print 90,2000 : end\n"
+                                                   "mov %250,1\n"
+                                                   "dwaveloop 3,\"loop.wav\"\n"
+                                                   "dwave 4,\"once.wav\"\n"
+                                                   "print 90,400\n"
+                                                   "loadgame 1\n"));
+  const sound_fixtures::Played played = sound_fixtures::Play(game);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const std::vector<int16_t>& s = played.left;
+  const size_t start = sound_fixtures::FirstSound(s);
+  ASSERT_GT(start, 0u);
+  auto loudest = [&](size_t from, size_t to) {
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    return peak;
+  };
+  const int both = loudest(start, start + 4410);            // the first 100 ms
+  const int after = loudest(start + 30870, start + 61740);  // 0.7 s to 1.4 s in
+  EXPECT_GT(both, after + 4000);  // the loop's half scale is gone ...
+  EXPECT_GT(after, 4000);         // ... the one-shot's quarter scale plays on
+  // Once the one-shot ends (1.5 s), nothing sounds: the loop did not return.
+  EXPECT_EQ(sound_fixtures::EndOfSound(s), start + 66150);
+}
+
+}  // namespace
