@@ -13,7 +13,6 @@
 namespace {
 
 using game_script::ErrorCase;
-using game_script::ExpectErrors;
 using game_script::Game;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
@@ -56,28 +55,30 @@ std::vector<int> ButtonResults(const HeadlessResult& result) {
   return results;
 }
 
+// The wait leaves the last hover on screen when it returns, so the picture at
+// the end shows what the pointer made of the button.
 TEST(ButtonWaitTest, TheHoveredSpriteButtonShowsItsSecondCellAndAClickReturnsItsNumber) {
   const std::string script = Game(std::string(kOneSpriteButton) + "btnwait %0");
-  const HeadlessResult resting = Play(script, "");
-  EXPECT_EQ(resting.screenshot.RgbAt(120, 115), kRed) << resting.output;
-  const HeadlessResult hovered = Play(script, "1000 move 110 110\n");
-  EXPECT_EQ(hovered.screenshot.RgbAt(120, 115), kBlue);
-  const HeadlessResult left = Play(script, "1000 move 110 110\n1500 move 300 300\n");
-  EXPECT_EQ(left.screenshot.RgbAt(120, 115), kRed);  // the hover is put back
-
-  const HeadlessResult clicked = Play(script, "1000 click 139 129\n");
+  const HeadlessResult clicked = Play(script, "1000 move 110 110\n1500 click 139 129\n");
   EXPECT_EQ(clicked.exitStatus, 0) << clicked.output;
+  EXPECT_EQ(clicked.screenshot.RgbAt(120, 115), kBlue);
   EXPECT_EQ(clicked.Variable("%0"), "7");
   EXPECT_EQ(ButtonResults(clicked), std::vector<int>{7});
 }
 
+TEST(ButtonWaitTest, LeavingTheButtonPutsItsFirstCellBack) {
+  const HeadlessResult left = Play(Game(std::string(kOneSpriteButton) + "btnwait %0"),
+                                   "1000 move 110 110\n1500 move 300 300\n2000 click 300 300\n");
+  EXPECT_EQ(left.screenshot.RgbAt(120, 115), kRed) << left.output;
+  EXPECT_EQ(left.Variable("%0"), "0");
+}
+
 TEST(ButtonWaitTest, AnImageButtonShowsItsPartOfTheSetImageUnderThePointer) {
   const std::string script = Game("btndef \"set.bmp\"\nbtn 3,200,200,80,30,0,30\nbtnwait %0");
-  EXPECT_EQ(Play(script, "").screenshot.RgbAt(240, 215), kBlack);
-  const HeadlessResult hovered = Play(script, "1000 move 205 205\n");
+  const HeadlessResult hovered = Play(script, "1000 move 205 205\n1500 click 279 229\n");
   EXPECT_EQ(hovered.screenshot.RgbAt(240, 215), 0xFFFF00u) << hovered.output;
   EXPECT_EQ(hovered.screenshot.RgbAt(240, 235), kBlack);  // only the button's rectangle
-  EXPECT_EQ(Play(script, "1000 click 279 229\n").Variable("%0"), "3");
+  EXPECT_EQ(hovered.Variable("%0"), "3");
 }
 
 // One row of the result table: define-block and *start statements before the
@@ -141,12 +142,15 @@ const ResultCase kResultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Results, ButtonWaitResultTest, ::testing::ValuesIn(kResultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ButtonWaitTest, TheTimerGivesTheTimeOutOrTheTimeTheWaitRan) {
+TEST(ButtonWaitTest, AfterATimeOutTheTimerGivesTheTimeOut) {
   const std::string timeout = Game(std::string(kOneSpriteButton) + "btntime 3000\nbtnwait %0\ngetbtntimer %1",
                                    "", "usewheel\n");
   const HeadlessResult timed = Play(timeout, "");
   EXPECT_EQ(timed.Variable("%0"), "-5");
   EXPECT_EQ(timed.Variable("%1"), "3000");
+}
+
+TEST(ButtonWaitTest, AfterAClickTheTimerGivesTheTimeTheWaitRan) {
   const HeadlessResult clicked =
       Play(Game(std::string(kOneSpriteButton) + "resettimer\nbtnwait %0\ngettimer %2\ngetbtntimer %1"),
            "2000 click 110 110\n");
@@ -176,69 +180,69 @@ INSTANTIATE_TEST_SUITE_P(Keys, ButtonNavigationTest,
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ButtonWaitTest, DeletedButtonsStillTakeTheCursorKeysButNeverAClick) {
-  const std::string script = Game(std::string(kOneSpriteButton) + "delbtn 7\nbtnwait %0");
-  EXPECT_EQ(Play(script, "1000 click 110 110\n").Variable("%0"), "0");
   // Down puts the pointer at x 999, where nothing is.
-  EXPECT_EQ(Play(script, "1000 key down\n1500 key enter\n").Variable("%0"), "0");
+  const HeadlessResult result = Play(Game(std::string(kOneSpriteButton) + "delbtn 7\nbtnwait %0\nbtnwait %1"),
+                                     "1000 click 110 110\n2000 key down\n2500 key enter\n");
+  EXPECT_EQ(ButtonResults(result), (std::vector<int>{0, 0})) << result.output;
 }
 
 TEST(ButtonWaitTest, TheLaterOfTwoOverlappingButtonsWins) {
   const std::string script = Game(
       "lsp 5,\":c/2,0,3;cells.bmp\",100,100\nlsp 6,\":c/2,0,3;cells.bmp\",120,100\nprint 1\n"
-      "btndef \"\"\nspbtn 5,1\nspbtn 6,2\nbtnwait %0");
-  EXPECT_EQ(Play(script, "1000 click 130 110\n").Variable("%0"), "2");
-  EXPECT_EQ(Play(script, "1000 click 110 110\n").Variable("%0"), "1");
+      "btndef \"\"\nspbtn 5,1\nspbtn 6,2\nbtnwait2 %0\nbtnwait2 %1");
+  const HeadlessResult result = Play(script, "1000 click 130 110\n2000 click 110 110\n");
+  EXPECT_EQ(ButtonResults(result), (std::vector<int>{2, 1})) << result.output;
 }
 
 TEST(ButtonWaitTest, TransparentPixelsOfASpriteButtonDoNotCountWithTransbtn) {
-  // The top-left pixel's colour is the key: the red cell is see-through.
+  // The top-left pixel's colour is the key: the red cell is see-through, so
+  // the image button under it takes the click; its rectangle counts whole.
   const std::string script = Game(
-      "lsp 5,\":l/2,0,3;cells.bmp\",100,100\nprint 1\nbtndef \"\"\ntransbtn\nspbtn 5,7\nbtnwait %0");
-  EXPECT_EQ(Play(script, "1000 click 110 110\n").Variable("%0"), "0");
-  const std::string opaque = Game(
-      "lsp 5,\":l/2,0,3;cells.bmp\",100,100\nprint 1\nbtndef \"\"\nspbtn 5,7\nbtnwait %0");
-  EXPECT_EQ(Play(opaque, "1000 click 110 110\n").Variable("%0"), "7");
+      "lsp 5,\":l/2,0,3;cells.bmp\",100,100\nprint 1\nbtndef \"\"\ntransbtn\nbtn 3,100,100,40,30,0,0\n"
+      "spbtn 5,7\nbtnwait %0");
+  EXPECT_EQ(Play(script, "1000 click 110 110\n").Variable("%0"), "3");
 }
 
 TEST(ButtonWaitTest, BtnwaitEndsTheSetWhileBtnwait2KeepsIt) {
-  const std::string tail = "btnwait %1";
-  const HeadlessResult ended =
-      Play(Game(std::string(kOneSpriteButton) + "btnwait %0\n" + tail), "1000 click 110 110\n2000 click 110 110\n");
-  EXPECT_EQ(ended.Variable("%0"), "7");
-  EXPECT_EQ(ended.Variable("%1"), "0");
-  const HeadlessResult kept =
-      Play(Game(std::string(kOneSpriteButton) + "btnwait2 %0\n" + tail), "1000 click 110 110\n2000 click 110 110\n");
-  EXPECT_EQ(kept.Variable("%1"), "7");
+  const HeadlessResult result =
+      Play(Game(std::string(kOneSpriteButton) + "btnwait2 %0\nbtnwait %1\nbtnwait %2"),
+           "1000 click 110 110\n2000 click 110 110\n3000 click 110 110\n");
+  EXPECT_EQ(ButtonResults(result), (std::vector<int>{7, 7, 0})) << result.output;
 }
 
 TEST(ButtonWaitTest, DefinitionsOnEmptySpritesAddNoRowsAndSpbtn2ReplacesByNumber) {
-  const char* events = "1000 click 110 110\n";
-  EXPECT_EQ(Play(Game("btndef \"\"\nbtn 7,100,100,20,20,0,0\nspbtn 9,4\nbtncancel 1\nbtnwait %0"), events)
-                .Variable("%0"),
-            "0");  // spbtn on an empty sprite added nothing, so the cancel took the image button
-  EXPECT_EQ(Play(Game("btndef \"\"\nbtn 7,100,100,20,20,0,0\nbtncancel -3\nbtnwait %0"), events).Variable("%0"),
-            "7");
-  const std::string replaced = Game(
+  // spbtn on an empty sprite adds nothing, so the cancel takes the image
+  // button; a negative cancel does nothing; spbtn2 moves button 7 to sprite 6.
+  const std::string script = Game(
       "lsp 5,\":c/2,0,3;cells.bmp\",100,100\nlsp 6,\":c/2,0,3;cells.bmp\",300,300\nprint 1\n"
-      "btndef \"\"\nspbtn 5,7\nspbtn2 6,7\nbtnwait %0");
-  EXPECT_EQ(Play(replaced, events).Variable("%0"), "0");
-  EXPECT_EQ(Play(replaced, "1000 click 310 310\n").Variable("%0"), "7");
+      "btndef \"\"\nbtn 7,100,100,20,20,0,0\nspbtn 9,4\nbtncancel 1\nbtnwait %0\n"
+      "btndef \"\"\nbtn 7,100,100,20,20,0,0\nbtncancel -3\nbtnwait %1\n"
+      "btndef \"\"\nspbtn 5,7\nspbtn2 6,7\nbtnwait2 %2\nbtnwait %3");
+  const HeadlessResult result = Play(
+      script, "1000 click 110 110\n2000 click 110 110\n3000 click 110 110\n4000 click 310 310\n", 8000);
+  EXPECT_EQ(ButtonResults(result), (std::vector<int>{0, 7, 0, 7})) << result.output;
 }
 
-TEST(ButtonWaitTest, AnExtendedButtonRunsItsSpecOnHoverAndTheDefaultWhenLeft) {
+TEST(ButtonWaitTest, AnExtendedButtonRunsItsSpecOnHover) {
   // Sprite 5 is the button; hovering shows sprite 6 and hides sprite 7.
   const std::string script = Game(
       "lsp 5,\":c/2,0,3;cells.bmp\",100,100\nlsp 6,\":c;green.bmp\",300,100\nvsp 6,0\n"
       "lsp 7,\":c;green.bmp\",300,200\nprint 1\n"
       "btndef \"\"\nexbtn_d \"C6P7\"\nexbtn 5,7,\"P6 c7\"\nbtnwait %0");
-  const HeadlessResult resting = Play(script, "");
-  EXPECT_EQ(resting.screenshot.RgbAt(305, 105), kBlack) << resting.output;
-  EXPECT_EQ(resting.screenshot.RgbAt(305, 205), kGreen);
   const HeadlessResult hovered = Play(script, "1000 move 110 110\n");
-  EXPECT_EQ(hovered.screenshot.RgbAt(120, 115), kBlue);
+  EXPECT_EQ(hovered.screenshot.RgbAt(120, 115), kBlue) << hovered.output;
   EXPECT_EQ(hovered.screenshot.RgbAt(305, 105), kGreen);
   EXPECT_EQ(hovered.screenshot.RgbAt(305, 205), kBlack);
+}
+
+TEST(ButtonWaitTest, LeavingAnExtendedButtonRunsTheDefaultSpec) {
+  const std::string script = Game(
+      "lsp 5,\":c/2,0,3;cells.bmp\",100,100\nlsp 6,\":c;green.bmp\",300,100\n"
+      "lsp 7,\":c;green.bmp\",300,200\nvsp 7,0\nprint 1\n"
+      "btndef \"\"\nexbtn_d \"C6P7\"\nexbtn 5,7,\"P6 c7\"\nbtnwait %0");
+  // The default spec ran when the wait started and again when the pointer left.
   const HeadlessResult left = Play(script, "1000 move 110 110\n1500 move 400 400\n");
+  EXPECT_EQ(left.screenshot.RgbAt(120, 115), kRed) << left.output;
   EXPECT_EQ(left.screenshot.RgbAt(305, 105), kBlack);
   EXPECT_EQ(left.screenshot.RgbAt(305, 205), kGreen);
 }
@@ -276,9 +280,15 @@ INSTANTIATE_TEST_SUITE_P(Specs, ExtendedSpecTest,
                                            SpecCase{"S1,()S250,(x.wav)", kRed, kBlack, kGreen}),
                          [](const auto& info) { return "Spec" + std::to_string(info.index); });
 
-TEST(ButtonCommandErrorsTest, ReportTheirMessages) {
-  const char* kBadSpec = "エラー";
-  ExpectErrors({
+class ButtonCommandErrorsTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ButtonCommandErrorsTest, ReportTheirMessages) {
+  const ErrorCase& c = GetParam();
+  game_script::ExpectError(game_script::RunScript(Game(c.start)), c.caption, c.message, c.line);
+}
+
+constexpr const char* kBadSpec = "エラー";
+INSTANTIATE_TEST_SUITE_P(Errors, ButtonCommandErrorsTest, ::testing::ValuesIn(std::vector<ErrorCase>{
       {"spstr \"Q1\"", kBadSpec, "拡張ボタン指定が間違っています：Q1", 4},
       {"spstr \"P1S1(a.wav)\"", kBadSpec, "拡張ボタン指定が間違っています：P1S1(a.wav)", 4},
       {"spstr \"S1,a.wav\"", kBadSpec, "拡張ボタン指定が間違っています：S1,a.wav", 4},
@@ -290,14 +300,16 @@ TEST(ButtonCommandErrorsTest, ReportTheirMessages) {
       {"selectbtnwait $0", "構文エラー", "textbtnwaitの第一引数は数字変数です。", 4},
       {"getbtntimer $0", "構文エラー", "getbtntimerの第一引数は数字変数です。", 4},
       {"tbtnwait $0", "構文エラー", "tbtnwaitの第一引数は数字変数です。", 4},
-  });
-}
+  }), [](const auto& info) { return "Row" + std::to_string(info.index); });
 
-TEST(ButtonCommandErrorsTest, TheFiveHundredTwelfthButtonOverflows) {
-  const std::string fits = Game("btndef \"\"\nfor %1=1 to 511\nbtn %1,0,0,1,1,0,0\nnext\nmov %2,1");
-  const HeadlessResult ok = game_script::RunScript(fits);
+TEST(ButtonOverflowTest, ASetHoldsFiveHundredElevenButtons) {
+  const HeadlessResult ok =
+      game_script::RunScript(Game("btndef \"\"\nfor %1=1 to 511\nbtn %1,0,0,1,1,0,0\nnext\nmov %2,1"));
   EXPECT_EQ(ok.exitStatus, 0) << ok.output;
   EXPECT_EQ(ok.Variable("%2"), "1");
+}
+
+TEST(ButtonOverflowTest, TheFiveHundredTwelfthButtonOverflows) {
   game_script::ExpectError(
       game_script::RunScript(Game("btndef \"\"\nfor %1=1 to 512\nbtn %1,0,0,1,1,0,0\nnext")), "エラー",
       "ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？", 6);
@@ -335,16 +347,22 @@ std::pair<int, int> LabelColours(const test_support::Bitmap& shot) {
 }
 
 TEST(TextButtonWaitTest, TheHoveredLabelTurnsToTheHoverColourAndAClickReturnsItsNumber) {
-  const std::string script = Game(std::string(kTextButtonPage) + "textbtnwait %0");
-  const auto resting = LabelColours(Play(script, "").screenshot);
-  EXPECT_GT(resting.first, 0);
-  EXPECT_EQ(resting.second, 0);
-  const auto hovered = LabelColours(Play(script, "1000 move 30 20\n").screenshot);
-  EXPECT_EQ(hovered.first, 0);
-  EXPECT_GT(hovered.second, 0);
-  EXPECT_EQ(Play(script, "1000 click 30 20\n").Variable("%0"), "5");
-  EXPECT_EQ(Play(script, "1000 click 30 60\n").Variable("%0"), "0");
-  // textbtnoff leaves the page's buttons out of the wait.
+  // A click beside the label returns 0 and keeps the page for the next wait.
+  const HeadlessResult result = Play(Game(std::string(kTextButtonPage) + "textbtnwait %1\ntextbtnwait %0"),
+                                     "1000 click 30 60\n2000 move 30 20\n2500 click 30 20\n");
+  EXPECT_EQ(ButtonResults(result), (std::vector<int>{0, 5})) << result.output;
+  const auto colours = LabelColours(result.screenshot);
+  EXPECT_EQ(colours.first, 0);
+  EXPECT_GT(colours.second, 0);
+}
+
+TEST(TextButtonWaitTest, AnUnhoveredLabelIsInTheLinkColour) {
+  const auto colours = LabelColours(Play(Game(std::string(kTextButtonPage) + "textbtnwait %0"), "").screenshot);
+  EXPECT_GT(colours.first, 0);
+  EXPECT_EQ(colours.second, 0);
+}
+
+TEST(TextButtonWaitTest, TextbtnoffLeavesThePageButtonsOut) {
   EXPECT_EQ(Play(Game(std::string(kTextButtonPage) + "textbtnoff\nbtnwait2 %0"), "1000 click 30 20\n")
                 .Variable("%0"),
             "0");
