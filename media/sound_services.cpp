@@ -48,6 +48,7 @@ void StartSoundServices() {
   interpreterSeams.playVoiceDwave = PlayVoiceDwave;
   interpreterSeams.playVoiceWave = PlayVoiceWave;
   interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
+  BindMusicSaveState();
   if (shellSeams.resetSubsystems != ResetSoundState) {
     previousResetSubsystems = shellSeams.resetSubsystems;
     shellSeams.resetSubsystems = ResetSoundState;

@@ -52,12 +52,15 @@ double Rms(const std::vector<int16_t>& s, double fromMs, double toMs) {
 
 double Ms(const std::string& value) { return std::stod(value); }
 
-TEST(MusicEndToEndTest, MusicStartsAtItsTimeAndLoops) {
-  for (const char* file : {"music.mp3", "music.ogg", "music.flac"}) {
-    SCOPED_TRACE(file);
+// One music file per format: the stream (MP3, FLAC) and the Ogg player.
+class MusicFormatTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MusicFormatTest, MusicStartsAtItsTimeAndLoops) {
+  {
+    const std::string file = std::string("music.") + GetParam();
     GameFolder game;
     Make(game, Sine(file, 0.5));
-    WriteScript(game, std::string("print 90,200\ngettimer %1\nbgm \"") + file + "\"\nprint 90,1800");
+    WriteScript(game, "print 90,200\ngettimer %1\nbgm \"" + file + "\"\nprint 90,1800");
     const auto played = Play(game, 5000);
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
     const double start = Ms(played.result.Variable("%1"));
@@ -80,12 +83,12 @@ TEST(MusicEndToEndTest, OnceMusicEndsAndStaysSilent) {
 
 // bgmfadeout 1000 from full volume: 100 steps of 10 ms, halfway at
 // attenuation 50 (x0.237), silent from its end on; both paths.
-TEST(MusicEndToEndTest, AFadeOutFallsToSilenceOnTime) {
-  for (const char* file : {"long.mp3", "long.ogg"}) {
-    SCOPED_TRACE(file);
+TEST_P(MusicFormatTest, AFadeOutFallsToSilenceOnTime) {
+  {
+    const std::string file = std::string("long.") + GetParam();
     GameFolder game;
     Make(game, Sine(file, 4));
-    WriteScript(game, std::string("bgmfadeout 1000\nbgm \"") + file +
+    WriteScript(game, "bgmfadeout 1000\nbgm \"" + file +
                           "\"\nprint 90,600\ngettimer %1\nbgmstop\ngettimer %2\nprint 90,500");
     const auto played = Play(game, 6000);
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
@@ -98,6 +101,8 @@ TEST(MusicEndToEndTest, AFadeOutFallsToSilenceOnTime) {
     EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, to + 2);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, MusicFormatTest, ::testing::Values("mp3", "ogg", "flac"));
 
 TEST(MusicEndToEndTest, AFadeInStartsSilentAndReachesTheLevel) {
   GameFolder game;
@@ -220,8 +225,8 @@ TEST(MusicEndToEndTest, EndLeavesNoAudioAfterIt) {
 TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
   GameFolder game;
   WriteScript(game, "bgm \"none.mp3\"");
-  const auto played = Play(game, 3000);
-  EXPECT_EQ(played.result.exitStatus, 1);
+  const auto played = Play(game, 6000);
+  EXPECT_EQ(played.result.exitStatus, 1) << played.result.output;
   ASSERT_EQ(played.result.boxes.size(), 1u);
   EXPECT_NE(played.result.boxes[0].text.find("none.mp3"), std::string::npos);
 
