@@ -60,8 +60,9 @@ void FinalizeOggBackend() {
 }
 
 void ReleaseSoundChannels() {
-  StopSoundThread();
+  // The music falls silent first, at the very moment of the release.
   musicPlayer.Shutdown();
+  StopSoundThread();
   soundChannels.ReleaseSoundChannels();
 }
 
