@@ -239,3 +239,48 @@ TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MusicEndToEndTest, CommandErrorsEndTheRunWithTheirTexts) {
+  struct Case {
+    const char* script;
+    const char* caption;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
+      {"bgmvol 101", "ボリュームは０～１００です。", "エラー"},
+      {"getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
+      {"getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = game_script::RunScript(Game(c.script));
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_EQ(result.boxes.size(), 1u) << result.output;
+    EXPECT_EQ(result.boxes[0].caption, c.caption);
+    EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A quiet first quarter second, then a loud one: a start position of 0.25 s
+// plays and loops the loud part only; an unclosed parenthesis plays nothing.
+TEST(MusicEndToEndTest, AStartPositionPlaysAndLoopsFromThere) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 quiet.wav synth 0.25 square 441 vol 0.2");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loud.wav synth 0.25 square 441 vol 0.8");
+  Make(game, "sox quiet.wav loud.wav music.ogg");
+  WriteScript(game, "bgm \"(0.3music.ogg\"\nprint 90,300\ngettimer %1\nbgm \"(0.25)music.ogg\"\nprint 90,1200");
+  const auto played = Play(game, 5000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 5);
+  for (double at : {start + 20, start + 300, start + 800}) EXPECT_GT(Rms(played.left, at, at + 200), 15000) << at;
+}
+
+}  // namespace
