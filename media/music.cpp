@@ -145,6 +145,20 @@ bool RunFade(int32_t ms, int32_t start, bool fadeOut, uint32_t minInterval, uint
   return true;
 }
 
+// A device name as the main window keeps it (at most 255 bytes).
+void KeepName(char (&field)[256], const std::string& name) {
+  const size_t n = name.copy(field, sizeof field - 1);
+  field[n] = '\0';
+}
+
+// Back to the start and playing; 0 when nothing is open.
+int PlayFromStart(platform::music::Playback* playback) {
+  if (!playback) return 0;
+  playback->Rewind();
+  playback->Run();
+  return 1;
+}
+
 [[noreturn]] void ReportMissing(const std::string& name) { ReportErrorFormat(kCaptionLoadError, kCannotOpen, name.c_str()); }
 
 }  // namespace
@@ -258,9 +272,7 @@ int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int 
   StopBgm();
   mainWindow->bgmLoop = 0;
   if (name.empty()) return 1;
-  const size_t n = std::min(name.size(), sizeof mainWindow->bgmFileName - 1);
-  name.copy(mainWindow->bgmFileName, n);
-  mainWindow->bgmFileName[n] = '\0';
+  KeepName(mainWindow->bgmFileName, name);
   const int32_t target = bgmVolume;
   bool opened = false;
   if (oggPlayerLoaded) {
@@ -454,9 +466,7 @@ int MusicPlayer::IsOneShotWavePlaying() {
 }
 
 int MusicPlayer::PlayWaveFromStart() {
-  if (!wave_) return 1;
-  wave_->Rewind();
-  wave_->Run();
+  PlayFromStart(wave_.get());
   return 1;
 }
 
@@ -472,9 +482,7 @@ int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
     case Prepared::kOk: break;
   }
   mainWindow->waveLoop = loop;
-  const size_t n = std::min(name.size(), sizeof mainWindow->waveFileName - 1);
-  name.copy(mainWindow->waveFileName, n);
-  mainWindow->waveFileName[n] = '\0';
+  KeepName(mainWindow->waveFileName, name);
   mainWindow->waveState.loop = loop ? 1 : 0;
   wave_ = platform::music::OpenStream(std::move(bytes));
   if (wave_) wave_->Run();
@@ -489,20 +497,13 @@ int MusicPlayer::StopMidi() {
   return 1;
 }
 
-int MusicPlayer::RestartMidi() {
-  if (!midi_) return 0;
-  midi_->Rewind();
-  midi_->Run();
-  return 1;
-}
+int MusicPlayer::RestartMidi() { return PlayFromStart(midi_.get()); }
 
 int MusicPlayer::PlayMidiFile(const std::string& name, int loop) {
   StopMidi();
   mainWindow->midiLoop = 0;
   if (name.empty()) return 1;
-  const size_t n = std::min(name.size(), sizeof mainWindow->midiFileName - 1);
-  name.copy(mainWindow->midiFileName, n);
-  mainWindow->midiFileName[n] = '\0';
+  KeepName(mainWindow->midiFileName, name);
   // The extension of the name itself, case as written.
   const std::string base = name.substr(name.find_last_of("\\/") + 1);
   std::string bytes;

@@ -49,6 +49,7 @@ void StartSoundServices() {
   interpreterSeams.playVoiceDwave = PlayVoiceDwave;
   interpreterSeams.playVoiceWave = PlayVoiceWave;
   interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
+  BindMusicSaveState();
   if (shellSeams.resetSubsystems != ResetSoundState) {
     previousResetSubsystems = shellSeams.resetSubsystems;
     shellSeams.resetSubsystems = ResetSoundState;
@@ -60,8 +61,9 @@ void FinalizeOggBackend() {
 }
 
 void ReleaseSoundChannels() {
-  StopSoundThread();
+  // The music falls silent first, at the very moment of the release.
   musicPlayer.Shutdown();
+  StopSoundThread();
   soundChannels.ReleaseSoundChannels();
 }
 

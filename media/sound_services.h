@@ -13,5 +13,7 @@ void StopAllSound(int withLoops);
 // The same with the music and CD fade-out times held at 0 (resets, loads,
 // errors and window destruction stop without fading).
 void StopAllSoundAtOnce(int withLoops);
+// The music's capture into saves and its restart after a load.
+void BindMusicSaveState();
 // The sound plug-in rows of the previous run are forgotten.
 void ClearSoundPlugins();

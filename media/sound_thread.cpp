@@ -27,8 +27,10 @@ void SoundThreadProc(std::unique_ptr<platform::WorkerClock> clock) {
     if (soundThreadExit) break;
     clock->SleepFor(ducked || handedOver ? kBusyPassMs : kIdlePassMs);
   }
-  clock.reset();
+  // Done before the clock is let go, so the window thread stops moving time
+  // the moment the request has been seen.
   soundThreadDone = true;
+  clock.reset();
 }
 
 }  // namespace

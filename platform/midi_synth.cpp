@@ -29,7 +29,7 @@ void SilenceFluidLog() {
   });
 }
 
-class MidiSequence final : public Playback, public audio::MixSource {
+class MidiSequence final : public MixedPlayback {
  public:
   ~MidiSequence() override {
     Stop();
@@ -54,24 +54,16 @@ class MidiSequence final : public Playback, public audio::MixSource {
     return MakePlayer();
   }
 
-  void Run() override {
-    if (running_) return;
-    {
-      std::lock_guard guard(lock_);
-      if (!started_) {
-        fluid_player_play(player_);
-        started_ = true;
-      }
-      finished_ = false;
+  void BeforeRun() override {
+    std::lock_guard guard(lock_);
+    if (!started_) {
+      fluid_player_play(player_);
+      started_ = true;
     }
-    running_ = true;
-    audio::AddSource(this);
+    finished_ = false;
   }
 
-  void Stop() override {
-    if (!running_) return;
-    running_ = false;
-    audio::RemoveSource(this);
+  void AfterStop() override {
     std::lock_guard guard(lock_);
     fluid_synth_all_sounds_off(synth_, -1);
   }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio_sources.h"
+
 namespace platform::music {
 
 enum class Completion { kRunning, kCompleted, kFailed };
@@ -32,6 +34,28 @@ class Playback {
 
  protected:
   bool running_ = false;
+};
+
+// A playback the mixer pulls while it runs: Run lists it, Stop takes it off
+// (waiting for a period in progress), with a hook on each side.
+class MixedPlayback : public Playback, public audio::MixSource {
+ public:
+  void Run() final {
+    if (running_) return;
+    BeforeRun();
+    running_ = true;
+    audio::AddSource(this);
+  }
+  void Stop() final {
+    if (!running_) return;
+    running_ = false;
+    audio::RemoveSource(this);
+    AfterStop();
+  }
+
+ protected:
+  virtual void BeforeRun() {}
+  virtual void AfterStop() {}
 };
 
 // True for a Standard MIDI File ("MThd", or the RIFF "RMID" wrapping).

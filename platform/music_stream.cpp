@@ -182,7 +182,7 @@ class Decoder {
   bool finished_ = false;
 };
 
-class Stream final : public Playback, public audio::MixSource {
+class Stream final : public MixedPlayback {
  public:
   explicit Stream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
   ~Stream() override {
@@ -204,18 +204,6 @@ class Stream final : public Playback, public audio::MixSource {
       clock.reset();
     });
     return true;
-  }
-
-  void Run() override {
-    if (running_) return;
-    running_ = true;
-    audio::AddSource(this);
-  }
-
-  void Stop() override {
-    if (!running_) return;
-    running_ = false;
-    audio::RemoveSource(this);
   }
 
   void Rewind() override {

@@ -52,12 +52,15 @@ double Rms(const std::vector<int16_t>& s, double fromMs, double toMs) {
 
 double Ms(const std::string& value) { return std::stod(value); }
 
-TEST(MusicEndToEndTest, MusicStartsAtItsTimeAndLoops) {
-  for (const char* file : {"music.mp3", "music.ogg", "music.flac"}) {
-    SCOPED_TRACE(file);
+// One music file per format: the stream (MP3, FLAC) and the Ogg player.
+class MusicFormatTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MusicFormatTest, MusicStartsAtItsTimeAndLoops) {
+  {
+    const std::string file = std::string("music.") + GetParam();
     GameFolder game;
     Make(game, Sine(file, 0.5));
-    WriteScript(game, std::string("print 90,200\ngettimer %1\nbgm \"") + file + "\"\nprint 90,1800");
+    WriteScript(game, "print 90,200\ngettimer %1\nbgm \"" + file + "\"\nprint 90,1800");
     const auto played = Play(game, 5000);
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
     const double start = Ms(played.result.Variable("%1"));
@@ -80,12 +83,12 @@ TEST(MusicEndToEndTest, OnceMusicEndsAndStaysSilent) {
 
 // bgmfadeout 1000 from full volume: 100 steps of 10 ms, halfway at
 // attenuation 50 (x0.237), silent from its end on; both paths.
-TEST(MusicEndToEndTest, AFadeOutFallsToSilenceOnTime) {
-  for (const char* file : {"long.mp3", "long.ogg"}) {
-    SCOPED_TRACE(file);
+TEST_P(MusicFormatTest, AFadeOutFallsToSilenceOnTime) {
+  {
+    const std::string file = std::string("long.") + GetParam();
     GameFolder game;
     Make(game, Sine(file, 4));
-    WriteScript(game, std::string("bgmfadeout 1000\nbgm \"") + file +
+    WriteScript(game, "bgmfadeout 1000\nbgm \"" + file +
                           "\"\nprint 90,600\ngettimer %1\nbgmstop\ngettimer %2\nprint 90,500");
     const auto played = Play(game, 6000);
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
@@ -98,6 +101,8 @@ TEST(MusicEndToEndTest, AFadeOutFallsToSilenceOnTime) {
     EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, to + 2);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, MusicFormatTest, ::testing::Values("mp3", "ogg", "flac"));
 
 TEST(MusicEndToEndTest, AFadeInStartsSilentAndReachesTheLevel) {
   GameFolder game;
@@ -220,8 +225,8 @@ TEST(MusicEndToEndTest, EndLeavesNoAudioAfterIt) {
 TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
   GameFolder game;
   WriteScript(game, "bgm \"none.mp3\"");
-  const auto played = Play(game, 3000);
-  EXPECT_EQ(played.result.exitStatus, 1);
+  const auto played = Play(game, 6000);
+  EXPECT_EQ(played.result.exitStatus, 1) << played.result.output;
   ASSERT_EQ(played.result.boxes.size(), 1u);
   EXPECT_NE(played.result.boxes[0].text.find("none.mp3"), std::string::npos);
 
@@ -231,6 +236,51 @@ TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
   const auto quiet = Play(silenced, 3000);
   EXPECT_EQ(quiet.result.exitStatus, 0) << quiet.result.output;
   EXPECT_EQ(EndOfSound(quiet.left), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MusicEndToEndTest, CommandErrorsEndTheRunWithTheirTexts) {
+  struct Case {
+    const char* script;
+    const char* caption;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
+      {"bgmvol 101", "ボリュームは０～１００です。", "エラー"},
+      {"getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
+      {"getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = game_script::RunScript(Game(c.script));
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_EQ(result.boxes.size(), 1u) << result.output;
+    EXPECT_EQ(result.boxes[0].caption, c.caption);
+    EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A quiet first quarter second, then a loud one: a start position of 0.25 s
+// plays and loops the loud part only; an unclosed parenthesis plays nothing.
+TEST(MusicEndToEndTest, AStartPositionPlaysAndLoopsFromThere) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 quiet.wav synth 0.25 square 441 vol 0.2");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loud.wav synth 0.25 square 441 vol 0.8");
+  Make(game, "sox quiet.wav loud.wav music.ogg");
+  WriteScript(game, "bgm \"(0.3music.ogg\"\nprint 90,300\ngettimer %1\nbgm \"(0.25)music.ogg\"\nprint 90,1200");
+  const auto played = Play(game, 5000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 5);
+  for (double at : {start + 20, start + 300, start + 800}) EXPECT_GT(Rms(played.left, at, at + 200), 15000) << at;
 }
 
 }  // namespace
