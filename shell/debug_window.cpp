@@ -38,11 +38,7 @@ const platform::DialogTemplate& DebugDialogTemplate() {
 }
 
 platform::LResult DebugWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam, platform::LParam) {
-  if (message == platform::WM_CLOSE) {
-    debugMode = nullptr;
-    debugWindowOpen = 0;
-    platform::DestroyWindow(window);
-  }
+  if (message == platform::WM_CLOSE && window == debugMode) CloseDebugWindow();
   return 0;
 }
 
@@ -97,6 +93,14 @@ void CreateDebugWindow() {
   if (debugMode) return;
   debugMode = platform::CreateDialog(mainWindow->window, DebugDialogTemplate(), DebugWindowProc);
   debugWindowOpen = debugMode ? 1 : 0;
+}
+
+void CloseDebugWindow() {
+  if (!debugMode) return;
+  platform::WindowHandle window = debugMode;
+  debugMode = nullptr;
+  debugWindowOpen = 0;
+  platform::DestroyWindow(window);
 }
 
 void AppendToDebugWindow(const char* text) {

@@ -17,6 +17,8 @@ extern platform::WindowHandle debugMode;  // the debug window, null while closed
 extern int32_t debugLogOn;                // debuglog: lines also go to the log file
 
 void CreateDebugWindow();
+// The player's close box, and the main window going: the window goes with it.
+void CloseDebugWindow();
 void AppendToDebugWindow(const char* text);
 void TraceCommandToDebugWindow(const char* commandName);
 // "N.txt line:L 命令:name\r\n> " and the script line at the cursor, with its LF.

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "shell/debug_window.h"
 #include "shell/full_screen.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
@@ -122,6 +123,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
 }
 
 [[noreturn]] void HandleDestroy(platform::WindowHandle window) {
+  CloseDebugWindow();  // an owned window goes with its owner
   shellSeams.finalizeOggBackend();
   if (directShowMovieActive && !movieAsync) shellSeams.releaseMovie();
   CloseCsvFile();

@@ -53,17 +53,32 @@ TEST(InputCommandsTest, APadButtonAdvancesAGameThatWaitsForIt) {
   EXPECT_LE(loops, 11) << "the loop ended when the second button went down";
 }
 
-TEST(InputCommandsTest, OperandErrorsAreReportedWithTheirTexts) {
-  game_script::ExpectErrors({
-      {"getjoypad 1,%2,%3,%4,%5,%6,%7,%8,%9,%10", "構文エラー", "getjoypadの第一引数は数字変数です。", 4},
-      {"getjoypad %1,2,%3,%4,%5,%6,%7,%8,%9,%10", "構文エラー", "getjoypadの第ニ引数は数字変数です。", 4},
-      {"getjoypad %1,%2,%3,%4,%5,%6,%7,%8,%9,10", "構文エラー", "getjoypadの第十引数は数字変数です。", 4},
-      {"isdown 1", "構文エラー", "isdownの引数は数字変数です。", 4},
-      {"testfunc", "0 0", "0 0", 4},
-  });
-  game_script::ExpectError(RunScript("*define\nchkdbg 1\ngame\n*start\nend\n"), "構文エラー",
-                           "chkdbgの第一引数は数字変数です。", 2);
+struct ErrorRow {
+  const char* script;
+  const char* caption;
+  const char* message;
+  int line;
+};
+
+class InputCommandErrors : public ::testing::TestWithParam<ErrorRow> {};
+
+TEST_P(InputCommandErrors, AreReportedWithTheirTexts) {
+  const ErrorRow& row = GetParam();
+  game_script::ExpectError(RunScript(row.script), row.caption, row.message, row.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Operands, InputCommandErrors,
+    ::testing::Values(
+        ErrorRow{"*define\ngame\n*start\ngetjoypad 1,%2,%3,%4,%5,%6,%7,%8,%9,%10\n", "構文エラー",
+                 "getjoypadの第一引数は数字変数です。", 4},
+        ErrorRow{"*define\ngame\n*start\ngetjoypad %1,2,%3,%4,%5,%6,%7,%8,%9,%10\n", "構文エラー",
+                 "getjoypadの第ニ引数は数字変数です。", 4},
+        ErrorRow{"*define\ngame\n*start\ngetjoypad %1,%2,%3,%4,%5,%6,%7,%8,%9,10\n", "構文エラー",
+                 "getjoypadの第十引数は数字変数です。", 4},
+        ErrorRow{"*define\ngame\n*start\nisdown 1\n", "構文エラー", "isdownの引数は数字変数です。", 4},
+        ErrorRow{"*define\nchkdbg 1\ngame\n*start\nend\n", "構文エラー", "chkdbgの第一引数は数字変数です。", 2},
+        ErrorRow{"*define\ngame\n*start\ntestfunc\n", "0 0", "0 0", 4}));
 
 TEST(InputCommandsTest, ChkdbgSeesTheDeveloperMarker) {
   for (bool marker : {false, true}) {

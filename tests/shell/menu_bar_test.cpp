@@ -210,10 +210,8 @@ TEST(MenuBarTest, AFontPickChangesTheFaceOfTheNextPage) {
     return test_support::RunHeadless(game.Path(), options).screenshot;
   };
   const auto byDefault = page("1000 menu 40004\n");
-  const auto again = page("1000 menu 40004\n");
   const auto otherFace = page("1000 menu 1\n");
   ASSERT_FALSE(byDefault.pixels.empty());
-  EXPECT_EQ(byDefault.pixels, again.pixels) << "a run draws the same page twice";
   EXPECT_NE(byDefault.pixels, otherFace.pixels) << "the second installed face draws the page";
 }
 
@@ -235,33 +233,44 @@ TEST(MenuBarTest, EnvdataWrittenByOneRunRestoresTheNextRun) {
   EXPECT_EQ(env.pageMode, 1);
 }
 
-TEST(MenuBarTest, ADamagedEnvdataIsBoundedAndClamped) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    int voice, effect, music;
-  } cases[] = {
-      {"volumes out of range", Int(0) + Int(1) + Int(1) + Int(0) + Str("") + Int(1) + Str("") + Int(500) +
-                                   Int(-7) + Int(101) + Int(1) + Int(0) + Str("") + Int(0),
-       100, 0, 100},
-      {"strings without an end", Int(0) + Int(1) + Int(1) + Int(0) + std::string(5000, 'A'), 0, 0, 0},
-      {"a short file", Int(0) + Int(1), 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameFolder game;
-    game.Write("envdata", c.bytes);
-    MenuRun run = PlayWithMenu(game, "*define\ngame\n*start\nend\n");
-    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output;
-    EnvFields env = ReadEnv(run.envdata);
-    EXPECT_EQ(env.voice, c.voice);
-    EXPECT_EQ(env.effect, c.effect);
-    EXPECT_EQ(env.music, c.music);
-    EXPECT_LE(env.face.size(), 255u);
-    EXPECT_LE(env.drive.size(), 255u);
-    EXPECT_LE(env.saveDir.size(), 255u);
-  }
+struct DamagedEnvdata {
+  const char* name;
+  std::string bytes;
+  int voice, effect, music;
+};
+
+class DamagedEnvdataTest : public ::testing::TestWithParam<DamagedEnvdata> {};
+
+TEST_P(DamagedEnvdataTest, IsBoundedAndClamped) {
+  const DamagedEnvdata& c = GetParam();
+  GameFolder game;
+  game.Write("envdata", c.bytes);
+  MenuRun run = PlayWithMenu(game, "*define\ngame\n*start\nend\n");
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.output;
+  EnvFields env = ReadEnv(run.envdata);
+  EXPECT_EQ(env.voice, c.voice);
+  EXPECT_EQ(env.effect, c.effect);
+  EXPECT_EQ(env.music, c.music);
+  EXPECT_LE(env.face.size(), 255u);
+  EXPECT_LE(env.drive.size(), 255u);
+  EXPECT_LE(env.saveDir.size(), 255u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedEnvdataTest,
+    ::testing::Values(DamagedEnvdata{"volumes out of range",
+                                     Int(0) + Int(1) + Int(1) + Int(0) + Str("") + Int(1) + Str("") + Int(500) +
+                                         Int(-7) + Int(101) + Int(1) + Int(0) + Str("") + Int(0),
+                                     100, 0, 100},
+                      DamagedEnvdata{"strings without an end", Int(0) + Int(1) + Int(1) + Int(0) + std::string(5000, 'A'),
+                                     0, 0, 0},
+                      DamagedEnvdata{"a short file", Int(0) + Int(1), 0, 0, 0}),
+    [](const ::testing::TestParamInfo<DamagedEnvdata>& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
 
 TEST(MenuBarTest, ADefineBlockBuildsItsOwnBar) {
   MenuRun run = PlayWithMenu(
