@@ -242,14 +242,18 @@ TEST(MovieTest, Mpegplay2StoresWhetherTheMoviePlayed) {
   GameFolder game;
   MakeMpeg(game);
   game.Write("bad.mpg", std::string(4000, '\x5A'));
+  // Under noloaderror a missing file is skipped and counts as played.
   WriteScript(game,
-              "mov %1,7:mov %2,7\nmpegplay2 %1,\"m.mpg\",0\ngettimer %5\nmpegplay2 %2,\"bad.mpg\",0\ngettimer %6");
+              "mov %1,7:mov %2,7\nmpegplay2 %1,\"m.mpg\",0\ngettimer %5\nmpegplay2 %2,\"bad.mpg\",0\ngettimer %6\n"
+              "mpegplay2 %3,\"none.mpg\",0",
+              "noloaderror\n");
   const HeadlessResult result = PlayGame(game, 6000);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.Variable("%1"), "1");
   // A file that cannot play ends at once.
   EXPECT_EQ(result.Variable("%2"), "0");
   EXPECT_LT(Ms(result, "%6") - Ms(result, "%5"), 20);
+  EXPECT_EQ(result.Variable("%3"), "1");
 }
 
 // Damaged and missing files: what each command does, and that the script
@@ -304,14 +308,6 @@ TEST(MovieTest, WrongWordsAreReported) {
   const HeadlessResult idle = PlayGame(game, 6000);
   EXPECT_EQ(idle.exitStatus, 0);
   EXPECT_EQ(idle.Variable("%1"), "1");
-}
-
-TEST(MovieTest, MissingFileUnderNoloaderrorStoresOne) {
-  GameFolder game;
-  WriteScript(game, "mpegplay2 %1,\"none.mpg\",0", "noloaderror\n");
-  const HeadlessResult result = PlayGame(game, 6000);
-  ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(result.Variable("%1"), "1");
 }
 
 }  // namespace
