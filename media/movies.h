@@ -22,7 +22,8 @@ int PlayVideoDirectShow(const std::string& name, int clickable);
 void ExecMovieCommand();
 
 // The music volume reaches the movie's sound through this: whoever changes
-// the music attenuation (0 full .. 100 silent) calls it.
+// the music attenuation (0 full .. 100 silent) calls it, on the window
+// thread. -9999 mB at 100, else -25 mB a step; it starts at 0 (full).
 void SetMovieVolume(int32_t attenuation);
 
 // The window's hooks: full-screen switching pauses and hides the movie, then

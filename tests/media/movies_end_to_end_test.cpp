@@ -3,6 +3,7 @@
 // 441 Hz tone), checked in the window picture, the --audio-out file, the
 // script's clock and variables, and the error boxes.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,18 @@ struct PictureCase {
   uint32_t inside;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.file << " at " << c.atMs << " ms"; }
+
 class MoviePictureTest : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(MoviePictureTest, ShowsTheColourOfTheMomentInItsRectangle) {
   const PictureCase& c = GetParam();
   GameFolder game;
-  if (std::string(c.file) == "m.avi") MakeAvi(game);
-  else MakeMpeg(game);
+  const std::string file = c.file;
+  if (file == "m.avi") MakeAvi(game);
+  else if (file == "m.mpg") MakeMpeg(game);
+  // A time base of 1/(2^31 - 1): the stamps are near the limits of 32 bits.
+  else MakeMovie(game, file, "-c:v mjpeg -c:a pcm_s16le -video_track_timescale 2147483647");
   WriteScript(game, std::string("gettimer %1\nmovie \"") + c.file + "\",pos,100,50,320,240\ngettimer %2");
   const HeadlessResult whole = PlayGame(game, 6000);
   ASSERT_EQ(whole.exitStatus, 0) << whole.output;
@@ -101,7 +107,8 @@ TEST_P(MoviePictureTest, ShowsTheColourOfTheMomentInItsRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, MoviePictureTest,
                          testing::Values(PictureCase{"m.avi", 250, kRed}, PictureCase{"m.avi", 750, kBlue},
-                                         PictureCase{"m.mpg", 250, kRed}, PictureCase{"m.mpg", 750, kBlue}));
+                                         PictureCase{"m.mpg", 250, kRed}, PictureCase{"m.mpg", 750, kBlue},
+                                         PictureCase{"fine.mov", 250, kRed}, PictureCase{"fine.mov", 750, kBlue}));
 
 TEST(MovieTest, WithoutARectangleTheMovieCoversTheScreen) {
   GameFolder game;
@@ -140,6 +147,8 @@ struct ClickCase {
   const char* command;
   bool skips;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.command; }
 
 class MovieClickTest : public testing::TestWithParam<ClickCase> {};
 
@@ -233,14 +242,18 @@ TEST(MovieTest, Mpegplay2StoresWhetherTheMoviePlayed) {
   GameFolder game;
   MakeMpeg(game);
   game.Write("bad.mpg", std::string(4000, '\x5A'));
+  // Under noloaderror a missing file is skipped and counts as played.
   WriteScript(game,
-              "mov %1,7:mov %2,7\nmpegplay2 %1,\"m.mpg\",0\ngettimer %5\nmpegplay2 %2,\"bad.mpg\",0\ngettimer %6");
+              "mov %1,7:mov %2,7\nmpegplay2 %1,\"m.mpg\",0\ngettimer %5\nmpegplay2 %2,\"bad.mpg\",0\ngettimer %6\n"
+              "mpegplay2 %3,\"none.mpg\",0",
+              "noloaderror\n");
   const HeadlessResult result = PlayGame(game, 6000);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.Variable("%1"), "1");
   // A file that cannot play ends at once.
   EXPECT_EQ(result.Variable("%2"), "0");
   EXPECT_LT(Ms(result, "%6") - Ms(result, "%5"), 20);
+  EXPECT_EQ(result.Variable("%3"), "1");
 }
 
 // Damaged and missing files: what each command does, and that the script
@@ -251,6 +264,8 @@ struct BrokenCase {
   const char* caption;  // empty: no error, the script goes on
   const char* message;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.define << c.script; }
 
 class BrokenMovieTest : public testing::TestWithParam<BrokenCase> {};
 
@@ -293,14 +308,6 @@ TEST(MovieTest, WrongWordsAreReported) {
   const HeadlessResult idle = PlayGame(game, 6000);
   EXPECT_EQ(idle.exitStatus, 0);
   EXPECT_EQ(idle.Variable("%1"), "1");
-}
-
-TEST(MovieTest, MissingFileUnderNoloaderrorStoresOne) {
-  GameFolder game;
-  WriteScript(game, "mpegplay2 %1,\"none.mpg\",0", "noloaderror\n");
-  const HeadlessResult result = PlayGame(game, 6000);
-  ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(result.Variable("%1"), "1");
 }
 
 }  // namespace
