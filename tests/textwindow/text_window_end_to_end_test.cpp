@@ -176,6 +176,11 @@ TEST(TextWindowTest, EveryErrorOfTheTextWindowIsReported) {
       {"{%1,2", "エラー", "表示文中の{}の指定が間違っています。", 4},
       {"setwindow 10,10,5,2,20,20,4,6,0,0,0,#999999,0,0,639,479\nあ\nい\nう", "エラー",
        "文字が枠をはみ出してしまいました。", 6},
+  });
+}
+
+TEST(TextWindowTest, HugeWindowNumbersEndInTheWindowError) {
+  ExpectErrors({
       // Counts and sizes whose products leave 32 bits (in 32 bits the line's
       // end would be x = 18, wrapping after every character): the line runs
       // on to the window's edge.
