@@ -14,6 +14,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
+#include "media/music.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/movie_player.h"
@@ -138,10 +139,13 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   movie.player = std::move(player);
   movie.file = file;
   movie.player->SetWindow(mainWindow->window, x, y, width, height);
+  musicPlayer.applyMovieVolume = SetMovieVolume;
+  movieAttenuation = musicPlayer.BgmVolume();
   movie.player->SetVolume(MovieMillibels());
   movie.player->Run();
   pluginPaintBusy = 1;
   directShowMovieActive = 1;
+  musicPlayer.movieActive = 1;
   return true;
 }
 
@@ -151,6 +155,7 @@ void ReleaseMovie() {
   if (!movie) return;
   movie.Release();
   directShowMovieActive = 0;
+  musicPlayer.movieActive = 0;
   pluginPaintBusy = 0;
   movieAsync = 0;
 }

@@ -169,10 +169,10 @@ void MusicPlayer::ApplyStreamVolume(int32_t attenuation) {
   std::lock_guard guard(streamLock_);
   const int32_t millibels = StreamMillibels(attenuation);
   if (stream_) stream_->SetVolume(millibels);
-  if (applyMovieVolume && movieActive) applyMovieVolume(millibels);
 }
 
 int MusicPlayer::SetBgmVolume(int32_t a) {
+  if (applyMovieVolume) applyMovieVolume(a);
   if (oggPlayerLoaded && bgmThroughOgg) {
     bgmVolume = a;
     ogg_player::Volume(kMusicChannel, MillibelsOfAttenuation(std::clamp(a, 0, 100)));

@@ -93,8 +93,9 @@ class MusicPlayer {
   int32_t cdRestoreVolume = -1;
   int32_t cdAudioEnabled = 1;
   std::atomic<int32_t> cdVolume{kCdVolumeMax};
-  // The movie's volume follows the music's (movie player binds this).
-  void (*applyMovieVolume)(int32_t millibels) = nullptr;
+  // The movie's volume follows the music's attenuation (the movie player
+  // binds this; movieActive is set while a movie plays).
+  void (*applyMovieVolume)(int32_t attenuation) = nullptr;
   std::atomic<int32_t> movieActive{0};
   // Taken by loopbgm start, stop and fade and by the hand-over.
   std::recursive_mutex soundLock;

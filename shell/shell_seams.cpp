@@ -21,13 +21,10 @@ void StopWaveFile() { musicPlayer.StopMciWaveFile(); }
 void StopWaveDevice() { musicPlayer.StopMciWave(); }
 void CloseCd() { musicPlayer.CloseCdDevice(); }
 void NotifyCd(uintptr_t flags, intptr_t device) { musicPlayer.CdNotify(flags, device); }
-void NothingVolume(int32_t) {}
-void NothingCdTrack(int32_t, int32_t) {}
+void SetMusicVolume(int32_t attenuation) { musicPlayer.SetBgmVolume(attenuation); }
+void PlayCd(int32_t track, int32_t loop) { musicPlayer.PlayCdTrack(track, loop); }
 
-int32_t defaultBgmVolume = 0;
-int32_t defaultBgmUserVolume = 0;
-int32_t defaultBgmDuckOn = 0;
-int32_t defaultCdAudioEnabled = 1;
+// The virtual disc is the game's cd folder: the drive is only remembered.
 char defaultCdDriveRoot[256] = {};
 int32_t defaultAutoModeWait = 1000;
 int32_t defaultAutoModeWaitMin = 0;
@@ -68,16 +65,16 @@ constexpr ShellSeams kDefaultShellSeams{
       .loadLookbackMarks = Nothing,
       .applyEnvData = Nothing,
       .resetSubsystems = Nothing,
-      .bgmVolume = &defaultBgmVolume,
-      .bgmUserVolume = &defaultBgmUserVolume,
-      .bgmDuckOn = &defaultBgmDuckOn,
-      .cdAudioEnabled = &defaultCdAudioEnabled,
+      .bgmVolume = &musicPlayer.bgmVolume,
+      .bgmUserVolume = &musicPlayer.bgmUserVolume,
+      .bgmDuckOn = &musicPlayer.bgmDuckOn,
+      .cdAudioEnabled = &musicPlayer.cdAudioEnabled,
       .cdDriveRoot = defaultCdDriveRoot,
       .autoModeWait = &defaultAutoModeWait,
       .autoModeWaitMin = &defaultAutoModeWaitMin,
       .autoModeWaitMax = &defaultAutoModeWaitMax,
-      .setBgmVolume = NothingVolume,
-      .playCdTrack = NothingCdTrack,
+      .setBgmVolume = SetMusicVolume,
+      .playCdTrack = PlayCd,
 };
 
 // Constant-initialised, so every seam is callable before the program entry.

@@ -4,6 +4,8 @@
 // lands, and tests bind recorders.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 struct ShellSeams {
@@ -62,9 +64,9 @@ struct ShellSeams {
   // live with the music, CD and auto-mode code: the cells are the owners'
   // own (the defaults are cells of the shell until an owner binds its own),
   // so a menu pick or a dialog changes what plays.
-  int32_t* bgmVolume;       // attenuation of the music now (0..100)
-  int32_t* bgmUserVolume;   // the player's music attenuation
-  int32_t* bgmDuckOn;       // music lowered under voices
+  std::atomic<int32_t>* bgmVolume;       // attenuation of the music now (0..100)
+  std::atomic<int32_t>* bgmUserVolume;   // the player's music attenuation
+  std::atomic<int32_t>* bgmDuckOn;       // music lowered under voices
   int32_t* cdAudioEnabled;  // CD audio on
   char* cdDriveRoot;        // 256 bytes: "X:\" or empty for the default drive
   int32_t* autoModeWait;    // ms after a page in auto mode

@@ -3,6 +3,7 @@
 #include "textwindow/button_seams.h"
 
 #include "graphics/compositor_seams.h"
+#include "persist/save_state_seams.h"
 #include "shell/shell_seams.h"
 #include "textwindow/button_set.h"
 
@@ -22,6 +23,9 @@ void BindButtonSeams() {
   compositorSeams.buttonSetImage = []() -> Sprite* {
     return buttonSet.btndefSurface.HasImage() ? &buttonSet.btndefSurface : nullptr;
   };
+  // A save keeps the btndef image's name; a load loads that image again.
+  saveStateSeams.buttons.captureBtndefName = [](std::string& name) { name = ButtonSetImageName(); };
+  saveStateSeams.buttons.restoreBtndef = [](const std::string& name) { RestoreButtonSetImage(name.c_str()); };
   if (shellSeams.resetSubsystems != ResetWithButtonSet) {
     previousReset = shellSeams.resetSubsystems;
     shellSeams.resetSubsystems = ResetWithButtonSet;
