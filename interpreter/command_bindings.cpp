@@ -28,6 +28,7 @@ extern const CommandBindings soundChannelCommands;  // media/sound_commands.cpp
 extern const CommandBindings textWindowCommands;  // textwindow/text_window_commands.cpp
 extern const CommandBindings textEngineCommands;  // textwindow/text_engine_commands.cpp
 extern const CommandBindings saveCommands;  // persist/save_commands.cpp
+extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.cpp
 
 namespace {
 
@@ -58,6 +59,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &textWindowCommands,
     &textEngineCommands,
     &saveCommands,
+    &lookbackCommands,
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/transcript.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "textwindow/lookback_viewer.h"
 #include "textwindow/text_window.h"
 
 namespace {
@@ -30,7 +31,10 @@ bool WaitEnds() {
 void WaitForClickWithCursor() {
   RecordStop();
   leftClicked = 0;
-  while (!WaitEnds()) mainWindow->PumpMessageOrSleep();
+  while (!WaitEnds()) {
+    // A turn of the wheel away from the player opens the lookback.
+    if (mainWindow->PumpMessageOrSleep()) OpenLookbackOnWheelUp();
+  }
   leftClicked = 0;
 }
 

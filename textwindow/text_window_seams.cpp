@@ -10,6 +10,7 @@
 #include "interpreter/seams.h"
 #include "interpreter/subroutine_commands.h"
 #include "shell/shell_seams.h"
+#include "textwindow/lookback_viewer.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
@@ -99,4 +100,5 @@ void BindTextWindowSeams() {
     previousFullStart = shellSeams.applyFullStartDefaults;
     shellSeams.applyFullStartDefaults = FullStartWithTextWindow;
   }
+  BindLookbackSeams();
 }
