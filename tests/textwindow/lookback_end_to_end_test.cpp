@@ -3,6 +3,8 @@
 // lookback colour; the keys, the wheel and the marks turn pages; leaving puts
 // the screen back exactly; the query commands return the stored Shift-JIS
 // text, and the commands' errors come with their own messages.
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,8 +30,8 @@ const char* const kWindow = "setwindow 10,10,5,3,20,20,4,6,0,0,0,#999999,0,0,639
 const char* const kThreePages = "あ\\\nあい\\\nあいう@\n";
 const char* const kTurnPages = "1000 click\n2000 click\n";
 
-HeadlessResult Play(const std::string& start, const std::string& events, const std::string& define = "") {
-  test_support::GameFolder game;
+HeadlessResult Play(const std::string& start, const std::string& events, const std::string& define = "",
+                    const test_support::GameFolder& game = test_support::GameFolder()) {
   game.Write("0.txt", test_support::ShiftJisScript(Game(kWindow + start, "", define)));
   HeadlessOptions options;
   options.events = events;
@@ -80,6 +82,7 @@ TEST(LookbackTest, WheelUpShowsThePreviousPageInTheLookbackColour) {
 struct TurnCase {
   const char* events;  // after the pages were turned, from 3000
   const char* cells;   // yellow cells at the end
+  friend void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.events; }
 };
 
 class LookbackTurnTest : public testing::TestWithParam<TurnCase> {};
@@ -113,19 +116,47 @@ INSTANTIATE_TEST_SUITE_P(Leaving, LookbackLeaveTest,
                          testing::Values("3500 key escape\n", "3500 rclick 300 300\n", "3500 click 300 300\n",
                                          "3400 wheel 1\n3500 key escape\n"));
 
+TEST(LookbackTest, TheMarksShowTheirImagesFollowTheMouseAndTurnPagesWhenClicked) {
+  test_support::GameFolder game;
+  // 20 x 20 marks: up off green, up on red, down off blue, down on white.
+  for (const char* mark : {"uoff.bmp xc:#00ff00", "uon.bmp xc:#ff0000", "doff.bmp xc:#0000ff", "don.bmp xc:#ffffff"}) {
+    const std::string spec(mark);
+    const std::string command = "convert -size 20x20 " + spec.substr(spec.find(' ') + 1) + " BMP3:" +
+                                game.PathOf(spec.substr(0, spec.find(' ')));
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::string define =
+      "lookbackbutton \":c;uon.bmp\",\":c;uoff.bmp\",\":c;don.bmp\",\":c;doff.bmp\"\n";  // drawn opaque
+  const std::string opened = std::string(kTurnPages) + "3000 wheel 1\n";
+  auto at = [](const Bitmap& shot, int x, int y) { return shot.RgbAt(x, y) & 0xFFFFFF; };
+
+  // The newest page: only the older-page mark, at the window's top-right corner.
+  const Bitmap newest = Play(kThreePages, opened, define, game).screenshot;
+  EXPECT_EQ(at(newest, 625, 5), 0x00FF00u);
+  EXPECT_EQ(at(newest, 625, 470), 0u);
+  const Bitmap hovered = Play(kThreePages, opened + "3500 move 630 10\n", define, game).screenshot;
+  EXPECT_EQ(at(hovered, 625, 5), 0xFF0000u);
+
+  // A click on it turns to the oldest page: the newer-page mark replaces it.
+  const Bitmap oldest = Play(kThreePages, opened + "3500 click 630 10\n", define, game).screenshot;
+  EXPECT_EQ(YellowCells(oldest), "100");
+  EXPECT_EQ(at(oldest, 625, 5), 0u);
+  EXPECT_EQ(at(oldest, 625, 470), 0x0000FFu);
+}
+
 TEST(LookbackTest, AnEmptyStoreOpensNothing) {
   // One page only: the wheel does nothing and the next click reads on.
   const HeadlessResult result = Play("あ@\nいう@\n", "1000 wheel 1\n2000 click\n");
   EXPECT_EQ(YellowCells(result.screenshot), "000");
   ASSERT_EQ(result.waits.size(), 2u);
-  EXPECT_EQ(result.waits[1].text, "いう");
+  EXPECT_EQ(result.waits[1].text, "あ\nいう");
 }
 
 TEST(LookbackTest, TheQueriesReturnTheStoredText) {
   // Page waits ('\') end the stored pages; the current page keeps its own.
   const std::string start =
-      "あい\\\nうえ\\\nおか@き\n"
-      "gettext $1\ngetlog $2,1\ngetlog $3,2\ngetlog $4,9\ngetlog $5,-1\ngetlog $6,0\n"
+      "あい\\\nうえ\\\nおか@\nき\n"
+      "gettext $1\ngetlog $2,1\ngetlog $3,2\ngetlog $4,9\ngetlog $5,-1\ngetlog $6,0\nlen %6,$6\n"
       "getlogtext $7,1\ngettaglog $8,1\ncheckpage %1,2\ncheckpage %2,3\ncheckpage %3,0\n"
       "lookbackflush\ncheckpage %4,1\ngetlog $9,1\n";
   HeadlessOptions options;
@@ -137,7 +168,7 @@ TEST(LookbackTest, TheQueriesReturnTheStoredText) {
   EXPECT_EQ(result.Variable("$3"), "あい");
   EXPECT_EQ(result.Variable("$4"), "あい");  // past the oldest: the oldest
   EXPECT_EQ(result.Variable("$5"), "");
-  EXPECT_EQ(result.Variable("$6"), "おか@き");
+  EXPECT_EQ(result.Variable("%6"), "8");  // "おか", "き", each with its line feed
   EXPECT_EQ(result.Variable("$7"), "うえ");
   EXPECT_EQ(result.Variable("$8"), "");
   EXPECT_EQ(result.Variable("%1"), "1");
