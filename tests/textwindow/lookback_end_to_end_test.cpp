@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-using game_script::ErrorCase;
 using game_script::ExpectErrors;
 using game_script::Game;
 using game_script::RunScript;
@@ -163,19 +163,17 @@ TEST(LookbackTest, TheQueriesReturnTheStoredText) {
   options.events = "1000 click\n2000 click\n3000 click\n";
   const HeadlessResult result = RunScript(Game(kWindow + start), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(result.Variable("$1"), "おかき");
-  EXPECT_EQ(result.Variable("$2"), "うえ");
-  EXPECT_EQ(result.Variable("$3"), "あい");
-  EXPECT_EQ(result.Variable("$4"), "あい");  // past the oldest: the oldest
-  EXPECT_EQ(result.Variable("$5"), "");
-  EXPECT_EQ(result.Variable("%6"), "8");  // "おか", "き", each with its line feed
-  EXPECT_EQ(result.Variable("$7"), "うえ");
-  EXPECT_EQ(result.Variable("$8"), "");
-  EXPECT_EQ(result.Variable("%1"), "1");
-  EXPECT_EQ(result.Variable("%2"), "0");
-  EXPECT_EQ(result.Variable("%3"), "1");
-  EXPECT_EQ(result.Variable("%4"), "0");
-  EXPECT_EQ(result.Variable("$9"), "");
+  const std::pair<const char*, const char*> expected[] = {
+      {"$1", "おかき"},  // gettext: the current page without its line feeds
+      {"$2", "うえ"},   {"$3", "あい"},
+      {"$4", "あい"},    // past the oldest: the oldest
+      {"$5", ""},        // a negative page number
+      {"%6", "8"},       // getlog 0: "おか", "き", each with its line feed
+      {"$7", "うえ"},   {"$8", ""},  // no tag
+      {"%1", "1"},      {"%2", "0"},   {"%3", "1"},
+      {"%4", "0"},      {"$9", ""},  // after lookbackflush
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(result.Variable(name), value) << name;
 }
 
 TEST(LookbackTest, OffStopsRecordingAndTheMaximumDropsTheOldest) {
