@@ -34,6 +34,7 @@ extern const CommandBindings musicCommands;  // media/music_commands.cpp
 extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
 extern const CommandBindings inputCommands;  // shell/input_commands.cpp
 extern const CommandBindings movieCommands;  // media/movie_commands.cpp
+extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.cpp
 
 namespace {
 
@@ -70,6 +71,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &menuCommands,
     &inputCommands,
     &movieCommands,
+    &lookbackCommands,
 };
 
 }  // namespace

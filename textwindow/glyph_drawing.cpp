@@ -339,3 +339,5 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   CreateTextGlyphFont();
   return count;
 }
+
+int KinsokuGlueCount(const char* lookAhead, int characters) { return GlueCount(lookAhead, characters); }

@@ -11,6 +11,7 @@
 #include "interpreter/subroutine_commands.h"
 #include "shell/shell_seams.h"
 #include "textwindow/button_seams.h"
+#include "textwindow/lookback_viewer.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
@@ -103,4 +104,5 @@ void BindTextWindowSeams() {
     shellSeams.applyFullStartDefaults = FullStartWithTextWindow;
   }
   BindButtonSeams();
+  BindLookbackSeams();
 }
