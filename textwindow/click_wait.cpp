@@ -189,7 +189,7 @@ WaitEnd WaitForInput(const WaitRequest& request) {
   const uint32_t start = Now();
   for (;;) {
     if (request.timeoutMs >= 0 && Now() - start >= static_cast<uint32_t>(request.timeoutMs)) return WaitEnd::kTime;
-    PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
+    const bool handled = PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
                                                    : kLongestIdleMs}));
     if (WaitMustEnd() || resetRequested) return WaitEnd::kEnding;
     if (request.endOnClick && leftClicked) {
@@ -200,7 +200,7 @@ WaitEnd WaitForInput(const WaitRequest& request) {
       rightClicked = 0;
       return WaitEnd::kRightClick;
     }
-    if (request.endOnSkip && (skipMode || IsSkipKeyDown())) return WaitEnd::kSkip;
+    if (request.endOnSkip && (skipMode || (handled && IsSkipKeyDown()))) return WaitEnd::kSkip;
     AdvanceAnimations();
   }
 }
@@ -232,15 +232,17 @@ void WaitForClickWithCursor() {
         cursor.MsUntilChange(Now()),
     }));
     if (WaitMustEnd() || ScriptTakenOver()) return;
+    // Keys change only with a message, so an idle pass does not poll them
+    // (each poll takes in the window system's events).
     if (!autoClickOn) {
-      if (leftClicked || IsSkipKeyDown()) {
+      if (leftClicked || (handled && IsSkipKeyDown())) {
         leftClicked = 0;
         break;
       }
       if (skipMode) break;
     }
     if (tw.clickWaitKind != 0) {
-      if (!autoClickOn && (rightClicked || IsKeyDown(platform::VK_ESCAPE))) {
+      if (!autoClickOn && (rightClicked || (handled && IsKeyDown(platform::VK_ESCAPE)))) {
         if (RunRightClickMenu(cursor)) return;
       }
       // Only the wheel turn just handled opens the lookback, not a stale one.
@@ -275,10 +277,10 @@ void WaitTimedSilently(int32_t ms, bool clickable) {
       } else if (clickable && IsSkipKeyDown()) {
         return;
       }
+      // A press and release of Enter ends every timed wait.
+      if (IsKeyDown(platform::VK_RETURN)) enterDown = true;
+      else if (enterDown) return;
     }
-    // A press and release of Enter ends every timed wait.
-    if (IsKeyDown(platform::VK_RETURN)) enterDown = true;
-    else if (enterDown) return;
     if (WaitMustEnd()) return;
     if (skipMode && clickable) return;
     AdvanceAnimations();
