@@ -25,7 +25,7 @@ void (*previousFullStart)() = nullptr;
 void ResetWithTextWindow() {
   if (previousReset) previousReset();
   ResetTextWindow();
-  LoadDefaultClickCursors();
+  RequestDefaultClickCursors();
 }
 
 void FullStartWithTextWindow() {
