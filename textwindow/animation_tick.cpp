@@ -3,6 +3,8 @@
 // one composition of the union of what changed.
 #include "textwindow/animation_tick.h"
 
+#include <algorithm>
+
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
@@ -12,6 +14,17 @@
 
 namespace {
 
+uint32_t nextDueMs = kNoAnimationDue;
+
+// Notes when a sprite's cell falls due after `now`.
+void NoteDue(const Sprite& sprite, uint32_t now) {
+  if (sprite.cellCount <= 1 || sprite.CurrentCellMs() < 0 || sprite.CurrentCellMs() >= kFrozenCellMs) return;
+  if (sprite.animMode == 1 && sprite.cell == sprite.cellCount - 1) return;  // a one-shot that has stopped
+  const uint32_t elapsed = now - sprite.animStart;
+  const uint32_t duration = static_cast<uint32_t>(sprite.CurrentCellMs());
+  nextDueMs = std::min(nextDueMs, elapsed > duration ? 0 : duration - elapsed + 1);
+}
+
 // The cell's duration has passed (unsigned, so the clock's wrap does not
 // matter and a negative duration never passes).
 bool CellDue(const Sprite& sprite, uint32_t now) {
@@ -20,9 +33,21 @@ bool CellDue(const Sprite& sprite, uint32_t now) {
 
 // One cell step when due; true when the sprite must be drawn again.
 bool Advance(Sprite& sprite, uint32_t now) {
-  if (!CellDue(sprite, now) || !StepAnimationCell(sprite)) return false;
-  sprite.animStart = now;
-  return true;
+  const bool moved = CellDue(sprite, now) && StepAnimationCell(sprite);
+  if (moved) sprite.animStart = now;
+  NoteDue(sprite, now);
+  return moved;
+}
+
+void NoteLayerTurns(uint32_t now) {
+  for (int n = 0; n < kSpriteCount; ++n) {
+    if (spriteNames[n][0] != '*' || !spriteVisible[n]) continue;
+    const int s = LayerSlotOfSprite(n);
+    if (s < 0 || layerSlots[s].interval <= 0) continue;
+    const uint32_t elapsed = now - layerSlots[s].lastTime;
+    const uint32_t interval = static_cast<uint32_t>(layerSlots[s].interval);
+    nextDueMs = std::min(nextDueMs, elapsed > interval ? 0 : interval - elapsed + 1);
+  }
 }
 
 }  // namespace
@@ -50,6 +75,7 @@ bool StepAnimationCell(Sprite& sprite) {
 bool AdvanceAnimations() {
   const uint32_t now = platform::TimeGetTime();
   bool changed = false;
+  nextDueMs = kNoAnimationDue;
   for (int n = 0; n < kSpriteCount; ++n) {
     if (spriteNames[n][0] == '\0' || !spriteVisible[n] || spriteNames[n][0] == '*') continue;
     if (Advance(sprites[n], now)) {
@@ -58,6 +84,7 @@ bool AdvanceAnimations() {
     }
   }
   if (RunLayerTimers(now)) changed = true;
+  NoteLayerTurns(now);
   for (int k = 0; k < kStandingCount; ++k) {
     if (standingNames[k][0] == '\0') continue;
     if (Advance(standingSurfaces[k], now)) {
@@ -72,3 +99,5 @@ bool AdvanceAnimations() {
   }
   return changed;
 }
+
+uint32_t MsUntilNextAnimation() { return nextDueMs; }

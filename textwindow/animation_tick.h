@@ -3,6 +3,8 @@
 // what changed is composed and shown.
 #pragma once
 
+#include <cstdint>
+
 class Sprite;
 
 // Advances the cell by one step of the sprite's mode (0 loop, 1 once, 2 back
@@ -11,3 +13,8 @@ bool StepAnimationCell(Sprite& sprite);
 
 // One tick on the clock read once; true when anything changed on the screen.
 bool AdvanceAnimations();
+// Milliseconds from the last tick until the next cell change or layer turn
+// falls due (kNoAnimationDue when nothing animates): how long a wait may
+// sleep without holding an animation back.
+constexpr uint32_t kNoAnimationDue = 0xFFFFFFFFu;
+uint32_t MsUntilNextAnimation();

@@ -4,6 +4,8 @@
 // on at their own intervals.
 #include "textwindow/click_wait.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "graphics/bit_blt.h"
@@ -27,7 +29,9 @@
 namespace {
 
 constexpr uint32_t kClickWaitIdleMs = 5;
-constexpr uint32_t kTimedWaitIdleMs = 2;
+// A resting wait sleeps until the next thing it watches falls due, at most
+// this long (the 30 ms playback timer wakes it in between anyway).
+constexpr uint32_t kLongestIdleMs = 100;
 constexpr uint32_t kKeyPollMs = 5;
 constexpr uint32_t kSaveAfterMs = 1000;
 constexpr int32_t kRightClickSubroutine = 2;
@@ -54,6 +58,18 @@ bool PumpOrIdle(uint32_t idleMs) {
   return false;
 }
 
+// Time left until `target` ms have elapsed.
+uint32_t Until(uint32_t elapsed, uint32_t target) { return elapsed >= target ? 0 : target - elapsed; }
+
+// How long an idle pass may sleep: until the earliest of the wait's own
+// deadlines and the animations' next change, at least 1 ms. Input wakes the
+// platform wait earlier.
+uint32_t IdleLength(std::initializer_list<uint32_t> deadlines) {
+  uint32_t ms = std::min(kLongestIdleMs, MsUntilNextAnimation());
+  for (uint32_t d : deadlines) ms = std::min(ms, d);
+  return std::max<uint32_t>(ms, 1);
+}
+
 void RecordStop() {
   std::string text = platform::Cp932ToUtf8(textWindow.shownPageText);
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -63,11 +79,15 @@ void RecordStop() {
 // The voice of the text is over on every back end that can hold one.
 bool VoiceIsOver() { return IsVoicePlaying() != 1; }
 
-bool AutoTimePassed(uint32_t elapsed) {
-  const int64_t wait = waitModes.autoModeWait >= 0
-                           ? int64_t{waitModes.autoModeWait}
-                           : int64_t{textWindow.lastTextChars} * -int64_t{waitModes.autoModeWait};
-  return int64_t{elapsed} >= wait;
+int64_t AutoTime() {
+  return waitModes.autoModeWait >= 0 ? int64_t{waitModes.autoModeWait}
+                                     : int64_t{textWindow.lastTextChars} * -int64_t{waitModes.autoModeWait};
+}
+
+bool AutoTimePassed(uint32_t elapsed) { return int64_t{elapsed} >= AutoTime(); }
+
+uint32_t AutoTimeLeft(uint32_t elapsed) {
+  return static_cast<uint32_t>(std::min<int64_t>(AutoTime() - elapsed, kLongestIdleMs));
 }
 
 // The cursor of a click wait and the screen under it.
@@ -75,6 +95,7 @@ class ClickCursor {
  public:
   explicit ClickCursor(int kind) {
     if (kind != kLineWait && kind != kPageWait) return;
+    LoadRequestedClickCursors();
     sprite_ = &waitModes.cursorSurfaces[kind - 1];
     if (!sprite_->HasImage()) {
       sprite_ = nullptr;
@@ -90,6 +111,12 @@ class ClickCursor {
   }
 
   bool Active() const { return sprite_ != nullptr; }
+
+  // Milliseconds until the next cell change of the cursor (never for none).
+  uint32_t MsUntilChange(uint32_t now) const {
+    if (!sprite_ || sprite_->cellCount <= 1 || sprite_->cellMs < 0) return kLongestIdleMs;
+    return Until(now - sprite_->animStart, static_cast<uint32_t>(sprite_->cellMs) + 1);
+  }
 
   // The cursor is drawn at its cell changes only, so a cursor of one cell
   // (or one whose duration never passes) is never shown.
@@ -163,7 +190,8 @@ WaitEnd WaitForInput(const WaitRequest& request) {
   const uint32_t start = Now();
   for (;;) {
     if (request.timeoutMs >= 0 && Now() - start >= static_cast<uint32_t>(request.timeoutMs)) return WaitEnd::kTime;
-    PumpOrIdle(kClickWaitIdleMs);
+    const bool handled = PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
+                                                   : kLongestIdleMs}));
     if (WaitMustEnd() || resetRequested) return WaitEnd::kEnding;
     if (request.endOnClick && leftClicked) {
       leftClicked = 0;
@@ -173,7 +201,7 @@ WaitEnd WaitForInput(const WaitRequest& request) {
       rightClicked = 0;
       return WaitEnd::kRightClick;
     }
-    if (request.endOnSkip && (skipMode || IsSkipKeyDown())) return WaitEnd::kSkip;
+    if (request.endOnSkip && (skipMode || (handled && IsSkipKeyDown()))) return WaitEnd::kSkip;
     AdvanceAnimations();
   }
 }
@@ -198,17 +226,24 @@ void WaitForClickWithCursor() {
     }
     if (autoMode && AutoTimePassed(elapsed) && VoiceIsOver()) break;
     if (autoClickOn && elapsed >= static_cast<uint32_t>(waitModes.autoClickMs)) break;
-    const bool handled = PumpOrIdle(kClickWaitIdleMs);
+    const bool handled = PumpOrIdle(IdleLength({
+        saved ? kLongestIdleMs : Until(elapsed, kSaveAfterMs + 1),
+        autoMode ? (AutoTimePassed(elapsed) ? kClickWaitIdleMs : AutoTimeLeft(elapsed)) : kLongestIdleMs,
+        autoClickOn ? Until(elapsed, static_cast<uint32_t>(waitModes.autoClickMs)) : kLongestIdleMs,
+        cursor.MsUntilChange(Now()),
+    }));
     if (WaitMustEnd() || ScriptTakenOver()) return;
+    // Keys change only with a message, so an idle pass does not poll them
+    // (each poll takes in the window system's events).
     if (!autoClickOn) {
-      if (leftClicked || IsSkipKeyDown()) {
+      if (leftClicked || (handled && IsSkipKeyDown())) {
         leftClicked = 0;
         break;
       }
       if (skipMode) break;
     }
     if (tw.clickWaitKind != 0) {
-      if (!autoClickOn && (rightClicked || IsKeyDown(platform::VK_ESCAPE))) {
+      if (!autoClickOn && (rightClicked || (handled && IsKeyDown(platform::VK_ESCAPE)))) {
         if (RunRightClickMenu(cursor)) return;
       }
       // Only the wheel turn just handled opens the lookback, not a stale one.
@@ -237,16 +272,16 @@ void WaitTimedSilently(int32_t ms, bool clickable) {
   bool enterDown = false;
   if (resetRequested) return;
   for (;;) {
-    if (PumpOrIdle(kTimedWaitIdleMs)) {
+    if (PumpOrIdle(IdleLength({Until(Now() - start, length)}))) {
       if (mainWindow->lastMessage == platform::WM_LBUTTONUP) {
         if (clickable) return;
       } else if (clickable && IsSkipKeyDown()) {
         return;
       }
+      // A press and release of Enter ends every timed wait.
+      if (IsKeyDown(platform::VK_RETURN)) enterDown = true;
+      else if (enterDown) return;
     }
-    // A press and release of Enter ends every timed wait.
-    if (IsKeyDown(platform::VK_RETURN)) enterDown = true;
-    else if (enterDown) return;
     if (WaitMustEnd()) return;
     if (skipMode && clickable) return;
     AdvanceAnimations();

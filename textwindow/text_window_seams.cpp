@@ -27,7 +27,7 @@ void (*previousFullStart)() = nullptr;
 void ResetWithTextWindow() {
   if (previousReset) previousReset();
   ResetTextWindow();
-  LoadDefaultClickCursors();
+  RequestDefaultClickCursors();
 }
 
 void FullStartWithTextWindow() {

@@ -22,7 +22,11 @@ ClickWaitSeams clickWaitSeams = {
     .rightClickMode = &rightClickModeCell,
 };
 
-void LoadDefaultClickCursors() {
+void RequestDefaultClickCursors() { waitModes.defaultCursorsRequested = true; }
+
+void LoadRequestedClickCursors() {
+  if (!waitModes.defaultCursorsRequested) return;
+  waitModes.defaultCursorsRequested = false;
   imageLoadQuiet = 1;
   for (int k = 0; k < 2; ++k) LoadImageJpegFallback(&waitModes.cursorSurfaces[k], kDefaultCursorSpecs[k]);
   imageLoadQuiet = 0;

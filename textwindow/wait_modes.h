@@ -37,6 +37,7 @@ struct WaitModes {
   Sprite cursorSurfaces[2];
   // The screen under the cursor during a click wait.
   Sprite clickSaveSurface;
+  bool defaultCursorsRequested = false;
 };
 
 extern WaitModes waitModes;
@@ -53,5 +54,9 @@ struct ClickWaitSeams {
 
 extern ClickWaitSeams clickWaitSeams;
 
-// Loads the two default click cursors, quietly (missing images are blanks).
-void LoadDefaultClickCursors();
+// A reset asks for the two default click cursors; they are loaded, quietly
+// (missing images are blanks), when a click wait first needs them, so a
+// game that never waits for a click never looks for them. `setcursor`
+// loading a cursor of its own clears the request.
+void RequestDefaultClickCursors();
+void LoadRequestedClickCursors();

@@ -212,17 +212,18 @@ TEST(WaitsEndToEndTest, ALayerPluginsTimerTicksAtItsIntervalAndRedrawsWhenItSays
   played.result = test_support::RunHeadless(played.game.Path(), options);
   ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
   const std::string calls = played.game.Read("layer_calls.txt");
-  // The first turn comes at once, then each one more than 50 ms after the
-  // last: at about 0, 51, 102, 153 and 204 ms of the first wait.
   auto count = [&](const std::string& line) {
     int n = 0;
     for (size_t at = calls.find(line); at != std::string::npos; at = calls.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("Timer 0\n"), 5) << calls;
-  EXPECT_EQ(count("Timer 1\n"), 2) << calls;
+  // The first turn comes at once, then each one more than 50 ms after the
+  // last: seven turns in the 340 ms of both waits (0, 51, ... 306 ms).
+  EXPECT_EQ(count("Timer 0\n") + count("Timer 1\n"), 7) << calls;
+  EXPECT_GE(count("Timer 0\n"), 4) << calls;
+  EXPECT_GE(count("Timer 1\n"), 2) << calls;
   // A timer that reports a change has the layer drawn again.
-  EXPECT_EQ(count("Timer 1\nDraw 0 0 640 480\n"), 2) << calls;
+  EXPECT_EQ(count("Timer 1\nDraw 0 0 640 480\n"), count("Timer 1\n")) << calls;
 }
 
 // --- spwait --------------------------------------------------------------
