@@ -8,6 +8,7 @@
 #include "media/music.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
+#include "textwindow/wait_modes.h"
 
 namespace {
 void Nothing() {}
@@ -26,9 +27,6 @@ void PlayCd(int32_t track, int32_t loop) { musicPlayer.PlayCdTrack(track, loop);
 
 // The virtual disc is the game's cd folder: the drive is only remembered.
 char defaultCdDriveRoot[256] = {};
-int32_t defaultAutoModeWait = 1000;
-int32_t defaultAutoModeWaitMin = 0;
-int32_t defaultAutoModeWaitMax = 10000;
 }  // namespace
 
 constexpr ShellSeams kDefaultShellSeams{
@@ -70,9 +68,9 @@ constexpr ShellSeams kDefaultShellSeams{
       .bgmDuckOn = &musicPlayer.bgmDuckOn,
       .cdAudioEnabled = &musicPlayer.cdAudioEnabled,
       .cdDriveRoot = defaultCdDriveRoot,
-      .autoModeWait = &defaultAutoModeWait,
-      .autoModeWaitMin = &defaultAutoModeWaitMin,
-      .autoModeWaitMax = &defaultAutoModeWaitMax,
+      .autoModeWait = &waitModes.autoModeWait,
+      .autoModeWaitMin = &waitModes.autoModeWaitMin,
+      .autoModeWaitMax = &waitModes.autoModeWaitMax,
       .setBgmVolume = SetMusicVolume,
       .playCdTrack = PlayCd,
 };

@@ -180,6 +180,8 @@ bool RunRightClickMenu(ClickCursor& cursor) {
 
 }  // namespace
 
+bool AutoModeWaitEnded(uint32_t startMs) { return AutoTimePassed(Now() - startMs) && VoiceIsOver(); }
+
 bool WaitMustEnd() {
   return quitNow || quitRequested || mainWindow == nullptr || !platform::IsWindow(mainWindow->window);
 }

@@ -9,6 +9,9 @@
 // True once the game is going away: the window closed or closing, a quit or
 // a full restart requested. Every wait loop ends on it.
 bool WaitMustEnd();
+// Auto mode's wait since `startMs` is over: its time has passed and the
+// voice has ended.
+bool AutoModeWaitEnded(uint32_t startMs);
 
 // Sleeps in the platform wait for at most `ms` (input wakes it early): the
 // idle step of the wait loops.

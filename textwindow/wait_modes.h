@@ -26,7 +26,7 @@ struct WaitModes {
   // The auto time in ms; -n means n ms for each character of the last text.
   int32_t autoModeWait = kDefaultAutoModeWaitMs;
   int32_t autoModeWaitMin = 0;
-  int32_t autoModeWaitMax = 0;
+  int32_t autoModeWaitMax = 10000;  // a usable dialog range until automode_time2 sets one
   int32_t autoClickMs = 0;
   int32_t autoModeDeclared = 0;  // `automode`, `mode_ext`
   char clickLineVoice[kClickVoiceSize] = {};  // after a line wait and `click`
