@@ -76,7 +76,7 @@ void ApplyDialogVolumes(platform::WindowHandle dialog) {
     SetChannelLevel(channel, *shellSeams.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
     SetChannelLevel(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
-  *shellSeams.bgmUserVolume = *shellSeams.bgmVolume;
+  *shellSeams.bgmUserVolume = shellSeams.bgmVolume->load();
   shellSeams.setBgmVolume(*shellSeams.bgmVolume);
 }
 
