@@ -1,6 +1,7 @@
 // The bundled demo game plays to its end: no error box, exit 0, its two pages
 // of text each waiting for a click, its last picture (a standing figure over a
-// colour background), and its voice line and effect sound in the audio output.
+// colour background), and its music, voice line and effect sound in the audio output.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,20 +38,19 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   ASSERT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.RgbAt(50, 300), 0x203858u);   // the last background
   EXPECT_EQ(result.screenshot.RgbAt(340, 330), 0xD2323Cu);  // the red dress, centre position
-  // Three separate stretches of sound: the voice early on, the chime later,
-  // then the movie's tone.
+  // The background music starts with the game and sounds to its end, under
+  // the voice, the chime and the movie: no silence of a second or more.
   const std::vector<int16_t> audio = sound_fixtures::Samples(game.PathOf("demo-audio.wav"));
-  int stretches = 0;
-  size_t quiet = 0;
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if (audio[i] == 0) {
-      ++quiet;
-      continue;
-    }
-    if (stretches == 0 || quiet > 44100) ++stretches;
-    quiet = 0;
+  size_t first = 0;
+  while (first < audio.size() && audio[first] == 0) ++first;
+  ASSERT_LT(first, audio.size());
+  EXPECT_LT(first, size_t{2 * 44100 * 2});
+  size_t quiet = 0, longestQuiet = 0;
+  for (size_t i = first; i < audio.size(); ++i) {
+    quiet = audio[i] == 0 ? quiet + 1 : 0;
+    longestQuiet = std::max(longestQuiet, quiet);
   }
-  EXPECT_EQ(stretches, 3);
+  EXPECT_LT(longestQuiet, size_t{44100 * 2});
 }
 
 }  // namespace

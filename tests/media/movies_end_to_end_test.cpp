@@ -3,6 +3,7 @@
 // 441 Hz tone), checked in the window picture, the --audio-out file, the
 // script's clock and variables, and the error boxes.
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,7 +50,10 @@ void WriteScript(const GameFolder& game, const std::string& start, const std::st
   game.Write("0.txt", test_support::ShiftJisScript(Game(start, "", define)));
 }
 
+// Each run starts as the first: the player settings a run leaves in envdata
+// would shift the next run's start-up time.
 HeadlessResult PlayGame(const GameFolder& game, long maxMs, const std::string& events = "", bool screenshot = false) {
+  std::filesystem::remove(game.PathOf("envdata"));
   HeadlessOptions options;
   options.maxMs = maxMs;
   options.events = events;
