@@ -219,6 +219,30 @@ def movie():
                     os.path.join(OUT, "opening.mpg")], check=True)
 
 
+def choice_buttons():
+    """Two buttons for the last choice (an umbrella and a star on a plain
+    plate), and the lit pair that btndef shows under the pointer: the left
+    half lights the umbrella, the right half the star."""
+    w, h = 160, 48
+
+    def plate(x, y, lit, icon):
+        if x < 2 or y < 2 or x >= w - 2 or y >= h - 2:
+            return (255, 255, 255) if lit else (120, 130, 160)
+        cx, cy = x - w // 2, y - h // 2
+        if icon == "umbrella":
+            on = (math.hypot(cx, cy + 2) < 16 and cy <= -2) or (abs(cx) <= 1 and -2 < cy < 14)
+        else:
+            angle = math.atan2(cy, cx)
+            on = math.hypot(cx, cy) < 9 + 7 * math.cos(5 * angle)
+        if on:
+            return (255, 240, 120) if lit else (200, 190, 120)
+        return (70, 90, 150) if lit else (40, 48, 80)
+
+    write_bmp24("go_umbrella.bmp", w, h, lambda x, y: plate(x, y, False, "umbrella"))
+    write_bmp24("go_star.bmp", w, h, lambda x, y: plate(x, y, False, "star"))
+    write_bmp24("go_lit.bmp", 2 * w, h, lambda x, y: plate(x % w, y, True, "umbrella" if x < w else "star"))
+
+
 if __name__ == "__main__":
     sky()
     night()
@@ -230,4 +254,5 @@ if __name__ == "__main__":
     mask()
     for i, text in enumerate(LABELS):
         label(i, text)
+    choice_buttons()
     movie()

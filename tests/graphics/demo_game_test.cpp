@@ -1,6 +1,7 @@
-// The bundled demo game plays to its end: no error box, exit 0, its two pages
-// of text each waiting for a click, its last picture (a standing figure over a
-// colour background), and its music, voice line and effect sound in the audio output.
+// The bundled demo game plays to its end: no error box, exit 0, its pages of
+// text each waiting for a click, its choice of two buttons, its last picture
+// (a standing figure over a colour background), and its music, voice line and
+// effect sound in the audio output.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -25,16 +26,21 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
-  options.events = "30000 click\n33000 click\n36000 click\n";
+  // The third page ends in two buttons: a click on the star (the right one)
+  // picks the star page, which a last click ends.
+  options.events = "30000 click\n33000 click\n36000 click\n39000 click 460 404\n42000 click\n";
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.boxes.empty()) << result.boxes[0].text;
-  ASSERT_EQ(result.waits.size(), 3u);
+  ASSERT_EQ(result.waits.size(), 5u);
   EXPECT_EQ(result.waits[0].kind, "click");
   EXPECT_EQ(result.waits[0].text, "「ようこそ、雨宿りの街へ。」");
   EXPECT_EQ(result.waits[1].kind, "page");
   EXPECT_EQ(result.waits[1].text, "「ようこそ、雨宿りの街へ。」\n傘をさして、夜の通りを歩きましょう。");
-  EXPECT_EQ(result.waits[2].text, "星が静かに瞬いています。\nクリックすると終わります。");
+  EXPECT_EQ(result.waits[2].text, "星が静かに瞬いています。\n道を選んでください。");
+  EXPECT_EQ(result.waits[3].kind, "button");
+  EXPECT_EQ(result.waits[3].result, 2);
+  EXPECT_EQ(result.waits[4].text, "星の道を行きます。クリックすると終わります。");
   ASSERT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.RgbAt(50, 300), 0x203858u);   // the last background
   EXPECT_EQ(result.screenshot.RgbAt(340, 330), 0xD2323Cu);  // the red dress, centre position
