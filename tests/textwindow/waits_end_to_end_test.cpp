@@ -118,6 +118,20 @@ TEST(WaitsEndToEndTest, TheSkipKeyPassesClickWaitsAndAutoclickStillWaitsItsTime)
   EXPECT_EQ(autoclick.Variable("%2"), "0");
 }
 
+TEST(WaitsEndToEndTest, AutoModeSwitchedOnByItsMenuCommandAdvancesAfterItsTime) {
+  // Events count from the start of the run, about 500 ms before the first
+  // statement: the menu pick lands during the first wait.
+  const std::string start = "automode_time 1000\nresettimer\n!s0あ@い@\ngettimer %1";
+  const HeadlessResult automatic = RunWithEvents(start, "1000 menu 40019\n", 6000);
+  ASSERT_EQ(automatic.exitStatus, 0) << automatic.output;
+  // Each of the two waits lasts the auto time from its own start.
+  EXPECT_NEAR(Number(automatic, "%1"), 2000, 100);
+  // Without the menu pick the game still waits for a click.
+  const HeadlessResult manual = RunWithEvents(start + "\nmov %2,1", "", 6000);
+  EXPECT_EQ(manual.exitStatus, 3);
+  EXPECT_EQ(manual.Variable("%2"), "0");
+}
+
 // --- Timed waits ---------------------------------------------------------
 
 struct TimedCase {
