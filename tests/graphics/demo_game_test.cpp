@@ -28,7 +28,7 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
   // The third page ends in two buttons: a click on the star (the right one)
   // picks the star page, which a last click ends.
-  options.events = "30000 click\n33000 click\n36000 click\n39000 click 460 404\n42000 click\n";
+  options.events = "30000 click\n33000 click\n36000 click\n39000 click 520 404\n42000 click\n";
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.boxes.empty()) << result.boxes[0].text;
