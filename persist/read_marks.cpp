@@ -25,7 +25,9 @@ struct WriteAtExit {
 void LoadReadFlags() {
   std::optional<std::string> bytes = platform::ReadFileBinary(SaveFolderPath(kReadMarksFile));
   if (!bytes) return;
-  std::memcpy(readFlags.bits.data(), bytes->data(), std::min(bytes->size(), readFlags.bits.size()));
+  // An empty block or file copies nothing (and the empty block has no storage).
+  const size_t count = std::min(bytes->size(), readFlags.bits.size());
+  if (count > 0) std::memcpy(readFlags.bits.data(), bytes->data(), count);
 }
 
 void InitReadFlags(int32_t scriptLength) {
