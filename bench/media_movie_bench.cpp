@@ -47,7 +47,9 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
     state.SkipWithError("needs FFmpeg's command-line tool");
     return;
   }
-  test_support::OpenHiddenMainWindow(640, 480);
+  // The one hidden window of the benchmark binary: the text benchmarks after
+  // this one draw 800x600 pages in it; the movie takes a 640x480 part.
+  test_support::OpenHiddenMainWindow(800, 600);
   platform::audio::OpenOutput();
   double busy = 0, worst = 0, opening = 0, played = 0;
   for (auto _ : state) {
@@ -56,6 +58,7 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
     auto player = platform::movie::MoviePlayer::Open(file, &error);
     opening += ThreadSeconds() - openStart;
     if (!player) {
+      platform::audio::CloseOutput();
       state.SkipWithError(error.c_str());
       return;
     }
@@ -72,6 +75,8 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
     }
     played += player->DurationMs() / 1000.0;
   }
+  // The benchmarks after this one run without sound, as they started.
+  platform::audio::CloseOutput();
   state.counters["core_share"] = played > 0 ? busy / played : 0;
   state.counters["worst_frame_ms"] = worst * 1000;
   state.counters["open_ms"] = state.iterations() ? opening * 1000 / static_cast<double>(state.iterations()) : 0;
