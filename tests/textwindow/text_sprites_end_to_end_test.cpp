@@ -1,0 +1,133 @@
+// Text sprites as a player sees them through ombrel-headless: the glyphs of a
+// ":s" spec at the given size and place, one cell per colour, the sprite
+// font of `spfont`, and its error.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/game_script.h"
+
+namespace {
+
+using game_script::ErrorCase;
+using game_script::ExpectErrors;
+using game_script::Game;
+using test_support::Bitmap;
+using test_support::HeadlessOptions;
+
+// A text window font of 20 x 20 at a pitch of 24 x 26, no bold, no shadow,
+// over a white screen, so ink shows in its own colour.
+const char* const kWindow = "setwindow 10,300,20,3,20,20,4,6,0,0,0,#999999,0,290,639,479\n";
+
+Bitmap Play(const std::string& start) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kWindow) + "bg white,1\n" + start + "\nprint 1")));
+  HeadlessOptions options;
+  options.maxMs = 5000;
+  return test_support::RunHeadless(game.Path(), options).screenshot;
+}
+
+bool Red(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 0x80 && (rgb >> 8 & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; }
+bool Green(uint32_t rgb) { return (rgb >> 8 & 0xFF) > 0x60 && (rgb >> 16 & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; }
+bool White(uint32_t rgb) { return rgb == 0xFFFFFF; }
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive; right < 0: none
+  int pixels = 0;
+};
+
+// The bounding box of the pixels that pass, over the upper screen.
+template <typename Test>
+Box InkBox(const Bitmap& shot, Test test) {
+  Box box;
+  for (int y = 0; y < 280; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      if (!test(shot.RgbAt(x, y))) continue;
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+      ++box.pixels;
+    }
+  return box;
+}
+
+// Every pixel of the upper screen outside the box is the white background.
+bool BackgroundOutside(const Bitmap& shot, int left, int top, int right, int bottom) {
+  for (int y = 0; y < 280; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if ((x < left || x > right || y < top || y > bottom) && !White(shot.RgbAt(x, y))) return false;
+  return true;
+}
+
+struct InkCase {
+  const char* start;
+  int left, top, right, bottom;  // the box the ink must stay in (inclusive)
+  int minWidth, minHeight;       // the least extent of the ink: the font size shows
+};
+
+class TextSpriteInkTest : public testing::TestWithParam<InkCase> {};
+
+TEST_P(TextSpriteInkTest, InkOfTheColourInsideTheCellAndBackgroundElsewhere) {
+  const InkCase& c = GetParam();
+  const Bitmap shot = Play(c.start);
+  ASSERT_EQ(shot.width, 640);
+  const Box ink = InkBox(shot, Red);
+  ASSERT_GT(ink.pixels, 0);
+  EXPECT_GE(ink.left, c.left);
+  EXPECT_GE(ink.top, c.top);
+  EXPECT_LE(ink.right, c.right);
+  EXPECT_LE(ink.bottom, c.bottom);
+  EXPECT_GE(ink.right - ink.left + 1, c.minWidth);
+  EXPECT_GE(ink.bottom - ink.top + 1, c.minHeight);
+  EXPECT_TRUE(BackgroundOutside(shot, c.left, c.top, c.right, c.bottom));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, TextSpriteInkTest,
+    testing::Values(
+        // Two glyphs of 20 x 20 at a pitch of 20 from (100, 50).
+        InkCase{"lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50", 100, 50, 139, 69, 24, 10},
+        // The same at 40 x 40: the ink grows with the font.
+        InkCase{"lsp 5,\":s/40,40,0;#ff0000あい\",100,50", 100, 50, 179, 89, 48, 20},
+        // Blanks take no room: the second glyph follows the first.
+        InkCase{"lsp 5,\":s/20,20,0;#ff0000あ  い\",100,50", 100, 50, 139, 69, 24, 10},
+        // No size: the text window's font and pitch (20 x 20 at 24).
+        InkCase{"lsp 5,\":s#ff0000あい\",100,50", 100, 50, 143, 69, 28, 10},
+        // The sprite font, then back to the window's.
+        InkCase{"spfont \"x\",36,36,0,0,0,0\nlsp 5,\":s#ff0000あ\",100,50", 100, 50, 135, 85, 18, 18},
+        InkCase{"spfont \"x\",36,36,0,0,0,0\nspfont clear\nlsp 5,\":s#ff0000あ\",100,50", 100, 50, 119, 69, 8, 8},
+        // The face alone takes the window's size of that moment.
+        InkCase{"spfont \"x\"\nsetwindow 10,300,20,3,40,40,4,6,0,0,0,#999999,0,290,639,479\n"
+                "lsp 5,\":s#ff0000あ\",100,50",
+                100, 50, 119, 69, 8, 8},
+        // The plain and the outlined glyph types.
+        InkCase{"lsp 5,\":s/20,20,0,1;#ff0000あ\",100,50", 100, 50, 119, 69, 8, 8},
+        InkCase{"lsp 5,\":s/20,20,0,2;#ff0000あ\",100,50", 100, 50, 121, 71, 8, 8}));
+
+TEST(TextSpriteTest, EachColourIsACellOfTheSameGlyphs) {
+  const std::string spec = "lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\n";
+  const Box red = InkBox(Play(spec), Red);
+  const Bitmap second = Play(spec + "cell 5,1");
+  const Box green = InkBox(second, Green);
+  EXPECT_EQ(InkBox(second, Red).pixels, 0);  // the edges carry only the second colour
+  EXPECT_EQ(green.left, red.left);
+  EXPECT_EQ(green.right, red.right);
+  EXPECT_EQ(green.top, red.top);
+  EXPECT_EQ(green.bottom, red.bottom);
+}
+
+TEST(TextSpriteTest, OddTextDropsItsLastByteAndAHugeGapBuildsNothingHuge) {
+  // "あa": the lone 'a' has no second byte and draws nothing more.
+  const Box odd = InkBox(Play("lsp 5,\":s/20,20,0;#ff0000あa\",100,50"), Red);
+  EXPECT_LE(odd.right, 119);
+  // A negative pitch gives a cell of one pixel, never a huge one.
+  const Bitmap negative = Play("lsp 5,\":s/20,20,-100;#ff0000あい\",100,50");
+  EXPECT_EQ(negative.width, 640);
+  EXPECT_TRUE(BackgroundOutside(negative, 100, 50, 100, 69));
+}
+
+TEST(TextSpriteTest, SpfontRefusesAWordOtherThanClear) {
+  ExpectErrors({{"spfont cat", "エラー", "spfontの引数は、文字列もしくはclearです。", 4}});
+}
+
+}  // namespace
