@@ -1,6 +1,7 @@
-// Text sprites as a player sees them through ombrel-headless: the glyphs of a
-// ":s" spec at the given size and place, one cell per colour, the sprite
-// font of `spfont`, and its error.
+// Text sprites and string sprites as a player sees them through
+// ombrel-headless: the glyphs of a ":s" spec or of `strsp`/`logsp` at the
+// given size and place, one cell per colour, the sprite font of `spfont`,
+// the string sprites' line breaks, and the errors.
 #include <cstdint>
 #include <string>
 
@@ -102,7 +103,42 @@ INSTANTIATE_TEST_SUITE_P(
                 100, 50, 119, 69, 8, 8},
         // The plain and the outlined glyph types.
         InkCase{"lsp 5,\":s/20,20,0,1;#ff0000あ\",100,50", 100, 50, 119, 69, 8, 8},
-        InkCase{"lsp 5,\":s/20,20,0,2;#ff0000あ\",100,50", 100, 50, 121, 71, 8, 8}));
+        InkCase{"lsp 5,\":s/20,20,0,2;#ff0000あ\",100,50", 100, 50, 121, 71, 8, 8},
+        // String sprites: their own layout, the window's, and the window's with another font.
+        InkCase{"strsp 5,\"あい\",100,50,10,2,30,30,2,2,0,0,#ff0000", 100, 50, 163, 113, 40, 15},
+        InkCase{"logsp 5,\"あい\",100,50,#ff0000", 100, 50, 143, 69, 28, 10},
+        InkCase{"logsp2 5,\"あい\",100,50,40,40,0,0,#ff0000", 100, 50, 179, 89, 48, 20},
+        // Two columns: the third glyph starts the second line; a line feed right
+        // after that break adds no empty line.
+        InkCase{"strsp 5,\"あいう\",100,50,2,3,20,20,0,0,0,0,#ff0000", 100, 50, 139, 89, 24, 30},
+        InkCase{"strsp 5,\"あい\\う\",100,50,2,3,20,20,0,0,0,0,#ff0000", 100, 50, 139, 89, 24, 30},
+        // A full last line ends the text without an error.
+        InkCase{"strsp 5,\"あいう\",100,50,2,1,20,20,0,0,0,0,#ff0000", 100, 50, 139, 69, 24, 10}));
+
+TEST(StringSpriteTest, EachColourIsACellAndNoColourIsWhite) {
+  const std::string spec = "strsp 5,\"あい\",100,50,4,1,20,20,0,0,0,0,#ff0000,#00ff00\n";
+  const Box red = InkBox(Play(spec), Red);
+  const Bitmap second = Play(spec + "cell 5,1");
+  const Box green = InkBox(second, Green);
+  EXPECT_EQ(InkBox(second, Red).pixels, 0);
+  EXPECT_EQ(green.left, red.left);
+  EXPECT_EQ(green.bottom, red.bottom);
+  // Without colours the single cell is white, over a black screen.
+  const Bitmap white = Play("bg black,1\nstrsp 5,\"あ\",100,50,4,1,20,20,0,0,0,0");
+  EXPECT_GT(InkBox(white, [](uint32_t rgb) { return rgb == 0xFFFFFF; }).pixels, 0);
+  // The hidden form builds the sprite without showing it.
+  EXPECT_EQ(InkBox(Play("strsph 5,\"あ\",100,50,4,1,20,20,0,0,0,0,#ff0000"), Red).pixels, 0);
+}
+
+TEST(StringSpriteTest, StrspLeavesTheWindowSettingsAsTheyWere) {
+  // logsp after strsp takes the window's 20 x 20 font, not strsp's 40 x 40.
+  const Bitmap shot = Play("strsp 5,\"あ\",100,50,1,1,40,40,0,0,0,0,#00ff00\nlogsp 6,\"あい\",300,50,#ff0000");
+  const Box ink = InkBox(shot, Red);
+  EXPECT_GE(ink.left, 300);
+  EXPECT_LE(ink.bottom, 69);
+  EXPECT_LE(ink.right, 343);
+  EXPECT_GE(ink.right - ink.left + 1, 28);
+}
 
 TEST(TextSpriteTest, EachColourIsACellOfTheSameGlyphs) {
   const std::string spec = "lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\n";
