@@ -21,11 +21,12 @@ using test_support::HeadlessOptions;
 // over a white screen, so ink shows in its own colour.
 const char* const kWindow = "setwindow 10,300,20,3,20,20,4,6,0,0,0,#999999,0,290,639,479\n";
 
-Bitmap Play(const std::string& start) {
+Bitmap Play(const std::string& start, const std::string& events = "") {
   test_support::GameFolder game;
   game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kWindow) + "bg white,1\n" + start + "\nprint 1")));
   HeadlessOptions options;
   options.maxMs = 5000;
+  options.events = events;
   return test_support::RunHeadless(game.Path(), options).screenshot;
 }
 
@@ -128,6 +129,26 @@ TEST(StringSpriteTest, EachColourIsACellAndNoColourIsWhite) {
   EXPECT_GT(InkBox(white, [](uint32_t rgb) { return rgb == 0xFFFFFF; }).pixels, 0);
   // The hidden form builds the sprite without showing it.
   EXPECT_EQ(InkBox(Play("strsph 5,\"あ\",100,50,4,1,20,20,0,0,0,0,#ff0000"), Red).pixels, 0);
+}
+
+// The pointer over a glyph of a text or string sprite button shows cell 1.
+TEST(TextSpriteTest, HoverShowsTheSecondCell) {
+  for (const std::string spec : {"lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\nprint 1\n",
+                                 "strsp 5,\"あい\",100,50,4,1,20,20,0,0,0,0,#ff0000,#00ff00\nprint 1\n"}) {
+    SCOPED_TRACE(spec);
+    const Bitmap shown = Play(spec);
+    int x = -1, y = -1;
+    for (int j = 50; j < 70 && x < 0; ++j)
+      for (int i = 100; i < 140 && x < 0; ++i)
+        if (shown.RgbAt(i, j) == 0xFF0000) x = i, y = j;
+    ASSERT_GE(x, 0);
+    const std::string wait = spec + "btndef \"\"\nspbtn 5,1\nbtnwait %0";
+    const std::string move = "1000 move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    const Bitmap hovered = Play(wait, move);
+    EXPECT_EQ(InkBox(hovered, Red).pixels, 0);
+    EXPECT_GT(InkBox(hovered, Green).pixels, 0);
+    EXPECT_GT(InkBox(Play(wait, "1000 move 400 200\n"), Red).pixels, 0);
+  }
 }
 
 TEST(StringSpriteTest, StrspLeavesTheWindowSettingsAsTheyWere) {
