@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kMaxStringSpriteColours = 20;
-constexpr int kGlueLookAhead = 128;
 constexpr int kBoldWeight = 700;
 constexpr const char* kStringSpriteName = "bklg";
 // 定義されていないスプライト%dを使おうとしました。
@@ -133,7 +132,7 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
     const char pair[2] = {p[0], p[1]};
     p += 2;
     DrawUnit(cell, dc, pair, static_cast<int>(x), static_cast<int>(y), colour, mask);
-    const int glue = tw.kinsokuOff ? 0 : KinsokuGlueCount(p, kGlueLookAhead);
+    const int glue = KinsokuGlueAfter(text, static_cast<size_t>(p - text));
     if (vertical) {
       y += pitchY;
       if (y + glue * pitchY > (tw.textRows - 1) * pitchY) {

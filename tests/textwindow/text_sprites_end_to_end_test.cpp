@@ -131,6 +131,20 @@ TEST(StringSpriteTest, EachColourIsACellAndNoColourIsWhite) {
   EXPECT_EQ(InkBox(Play("strsph 5,\"あ\",100,50,4,1,20,20,0,0,0,0,#ff0000"), Red).pixels, 0);
 }
 
+TEST(StringSpriteTest, KinsokuCarriesTheCharacterBeforeAFullStopToTheNextLine) {
+  const Bitmap shot = Play("strsp 5,\"あい。\",100,50,2,2,20,20,0,0,0,0,#ff0000");
+  auto redIn = [&](int left, int top) {
+    int n = 0;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = left; x < left + 20; ++x) n += Red(shot.RgbAt(x, y)) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(redIn(100, 50), 0);  // あ
+  EXPECT_EQ(redIn(120, 50), 0);  // い left the first line ...
+  EXPECT_GT(redIn(100, 70), 0);  // ... for the second
+  EXPECT_GT(redIn(120, 70), 0);  // with 。 behind it
+}
+
 // The pointer over a glyph of a text or string sprite button shows cell 1.
 TEST(TextSpriteTest, HoverShowsTheSecondCell) {
   for (const std::string spec : {"lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\nprint 1\n",
