@@ -39,17 +39,8 @@ constexpr const char* kUndefinedSprite =
 
 bool Vertical() { return textWindow.tateyoko[0] != 0; }
 
-struct Cell {
-  Sprite& image;
-  int width, height;
-  uint8_t* At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
-    return image.dib.RowFromTop(y) + static_cast<size_t>(x) * 3;
-  }
-};
-
 // One two-byte unit at (x, y) of the cell, filtered from three times its size.
-void DrawUnit(const Cell& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {
+void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {
   const TextWindow& tw = textWindow;
   const int w = tw.fontWidth, h = tw.fontHeight;
   ByteCanvas work{nullptr, w * 3, h * 3};
@@ -96,7 +87,7 @@ void DrawUnit(const Cell& cell, const TextDc& dc, const char* pair, int x, int y
 void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, int maskFlag) {
   const TextWindow& tw = textWindow;
   const bool mask = maskFlag != 0;
-  const Cell cell{target, target.GetCellWidth(), target.dib.height};
+  const CellPixels cell{target, target.GetCellWidth(), target.dib.height};
   target.FillSurfaceRect(0, 0, cell.width, cell.height, mask ? 0xFFFFFF : static_cast<uint32_t>(colour & 0xFFFFFF));
   if (tw.fontWidth <= 0 || tw.fontHeight <= 0 || tw.fontWidth > kMaxTextSpriteCell ||
       tw.fontHeight > kMaxTextSpriteCell)

@@ -35,15 +35,6 @@ int64_t RowWidth(const char* text, int64_t pitch, int64_t width) {
   return w;
 }
 
-struct Canvas {
-  Sprite& sprite;
-  int width, height;
-  uint8_t* At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
-    return sprite.dib.RowFromTop(y) + static_cast<size_t>(x) * 3;
-  }
-};
-
 void Darken(uint8_t* p, int a) {
   if (p == nullptr) return;
   for (int k = 0; k < 3; ++k) p[k] = MultiplyByTable(p[k], 255 - a);
@@ -51,7 +42,7 @@ void Darken(uint8_t* p, int a) {
 
 // Anti-aliased: the character white on black at three times its size, the
 // 3 x 3 filter, then each byte blends towards the colour by the coverage.
-void DrawFilteredGlyph(const Canvas& canvas, GlyphFont* font, const char* pair, int x, int32_t colour, int32_t w,
+void DrawFilteredGlyph(const CellPixels& canvas, GlyphFont* font, const char* pair, int x, int32_t colour, int32_t w,
                        int32_t h, int32_t bold, int32_t shadow) {
   const TextWindow& tw = textWindow;
   ByteCanvas work{nullptr, w * 3, h * 3};
@@ -88,7 +79,7 @@ void RenderTextSpriteGlyphs(Sprite& sprite, const char* text, int32_t colour, in
                             int glyphType) {
   PrintDebugOutput("%s", text);
   if (!sprite.HasImage()) return;
-  const Canvas canvas{sprite, sprite.GetCellWidth(), sprite.dib.height};
+  const CellPixels canvas{sprite, sprite.GetCellWidth(), sprite.dib.height};
   // No font plug-in is bound: its glyphs are drawn anti-aliased.
   if (glyphType == kPluginGlyph || glyphType < 0 || glyphType > kPluginGlyph) glyphType = 0;
   const bool mask = colour == -1;

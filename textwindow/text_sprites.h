@@ -21,6 +21,17 @@ struct SpriteFont {
 };
 extern SpriteFont spriteFont;
 
+// The pixels of a sprite's first cell, rows from the top; writes outside the
+// cell get null and are dropped.
+struct CellPixels {
+  Sprite& image;
+  int width, height;
+  uint8_t* At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+    return image.dib.RowFromTop(y) + static_cast<size_t>(x) * 3;
+  }
+};
+
 // `colours` holds up to 11 0xRRGGBB values, ended by -1 when fewer.
 void BuildTextSpriteSized(Sprite* sprite, const int32_t* colours, const char* text, int width, int height, int pitch,
                           int glyphType);
