@@ -35,6 +35,8 @@ extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
 extern const CommandBindings inputCommands;  // shell/input_commands.cpp
 extern const CommandBindings movieCommands;  // media/movie_commands.cpp
 extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.cpp
+extern const CommandBindings textSpriteCommands;  // textwindow/text_sprite_commands.cpp
+extern const CommandBindings stringSpriteCommands;  // textwindow/string_sprites.cpp
 
 namespace {
 
@@ -72,6 +74,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &inputCommands,
     &movieCommands,
     &lookbackCommands,
+    &textSpriteCommands,
+    &stringSpriteCommands,
 };
 
 }  // namespace

@@ -341,3 +341,27 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
 }
 
 int KinsokuGlueCount(const char* lookAhead, int characters) { return GlueCount(lookAhead, characters); }
+
+// Glued characters after text[from]: the look-ahead is the double-byte
+// characters that follow, readings left out.
+int KinsokuGlueAfter(const char* text, size_t from) {
+  char pairs[2 * kGlueLookAhead];
+  int count = 0;
+  bool inReading = false;
+  for (size_t k = from; text[k] != '\0' && count < kGlueLookAhead;) {
+    const char c = text[k];
+    if (!textWindow.englishMode && c == '/') inReading = true;
+    if (!textWindow.englishMode && c == ')') inReading = false;
+    if (platform::IsSjisLeadByte(static_cast<unsigned char>(c)) && text[k + 1] != '\0') {
+      if (!inReading) {
+        pairs[2 * count] = c;
+        pairs[2 * count + 1] = text[k + 1];
+        ++count;
+      }
+      k += 2;
+    } else {
+      k += 1;
+    }
+  }
+  return KinsokuGlueCount(pairs, count);
+}

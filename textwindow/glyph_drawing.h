@@ -2,6 +2,7 @@
 // blend into the display, the text layer and the alpha map) and DrawTextString.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/sprite.h"
@@ -32,3 +33,6 @@ int DrawTextString(const char* text, int* x, int* y, int32_t rgb);
 // How many of the look-ahead's characters (pairs) kinsoku binds to the one
 // before them: 0 with kinsoku off.
 int KinsokuGlueCount(const char* lookAhead, int characters);
+// The glue after text[from], the look-ahead being the double-byte characters
+// that follow (at most 128), ruby readings left out.
+int KinsokuGlueAfter(const char* text, size_t from);

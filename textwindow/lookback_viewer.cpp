@@ -111,30 +111,6 @@ class Viewer {
   uint32_t nextRepeat_ = 0;
 };
 
-// Glued characters after text[from]: the look-ahead is the double-byte
-// characters that follow, readings left out.
-int GlueAfter(const char* text, size_t from) {
-  char pairs[2 * kGlueLookAhead];
-  int count = 0;
-  bool inReading = false;
-  for (size_t k = from; text[k] != '\0' && count < kGlueLookAhead;) {
-    const char c = text[k];
-    if (!textWindow.englishMode && c == '/') inReading = true;
-    if (!textWindow.englishMode && c == ')') inReading = false;
-    if (platform::IsSjisLeadByte(static_cast<unsigned char>(c)) && text[k + 1] != '\0') {
-      if (!inReading) {
-        pairs[2 * count] = c;
-        pairs[2 * count + 1] = text[k + 1];
-        ++count;
-      }
-      k += 2;
-    } else {
-      k += 1;
-    }
-  }
-  return KinsokuGlueCount(pairs, count);
-}
-
 void Viewer::DrawCharacter(const char* pair, int x, int y, const InclusiveRect& window) {
   const TextWindow& tw = textWindow;
   const bool overlaps = x <= window.right && x + tw.textPitchX - 1 >= window.left && y <= window.bottom &&
@@ -218,7 +194,7 @@ void Viewer::DrawPageText(const char* text) {
     afterWrap = false;
     if (ruby == kBase) ++baseCharacters;
     if (vertical) y += tw.textPitchY; else x += tw.textPitchX;
-    const int g = GlueAfter(text, i + 1);
+    const int g = KinsokuGlueAfter(text, i + 1);
     const bool wrap = vertical ? y + g * tw.textPitchY > lastY : x + g * tw.textPitchX > lastX;
     if (wrap) {
       newLine(wrapRubyRoom);

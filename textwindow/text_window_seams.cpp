@@ -15,6 +15,7 @@
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
+#include "textwindow/text_sprites.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"
 #include "textwindow/window_operations.h"
@@ -105,4 +106,5 @@ void BindTextWindowSeams() {
   }
   BindButtonSeams();
   BindLookbackSeams();
+  BindTextSpriteSeams();
 }

@@ -39,11 +39,11 @@ TEST(CommandTableTest, EveryNameIsFoundAndBindingSticksUntilRebind) {
   for (const CommandEntry& entry : commandTable) EXPECT_EQ(FindCommand(entry.name), &entry);
   EXPECT_EQ(FindCommand("nosuch"), nullptr);
   EXPECT_FALSE(BindCommandHandler("nosuch", [] {}));
-  ASSERT_TRUE(BindCommandHandler("strsp", [] {}));
-  EXPECT_NE(FindCommand("strsp")->handler, nullptr);
+  ASSERT_TRUE(BindCommandHandler("dllfont", [] {}));
+  EXPECT_NE(FindCommand("dllfont")->handler, nullptr);
   EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
   RebindAllCommands();
-  EXPECT_EQ(FindCommand("strsp")->handler, nullptr);
+  EXPECT_EQ(FindCommand("dllfont")->handler, nullptr);
   EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
 }
 

@@ -1,0 +1,277 @@
+// String sprites: a block of text laid out like the message window (lines,
+// line feeds, kinsoku breaks, vertical writing) in one colour-and-mask cell
+// per colour. The blitter mixes the colour part with the background by the
+// mask, so the colour part is the colour itself, darkened only at the edges.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/bit_blt.h"
+#include "graphics/dirty_rect.h"
+#include "graphics/layer_state.h"
+#include "graphics/multiply_table.h"
+#include "graphics/shared_surfaces.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/error_text.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variables.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "textwindow/glyph_drawing.h"
+#include "textwindow/text_out.h"
+#include "textwindow/text_sprites.h"
+#include "textwindow/text_window.h"
+#include "textwindow/window_operations.h"
+
+namespace {
+
+constexpr int kMaxStringSpriteColours = 20;
+constexpr int kBoldWeight = 700;
+constexpr const char* kStringSpriteName = "bklg";
+// 定義されていないスプライト%dを使おうとしました。
+constexpr const char* kUndefinedSprite =
+    "\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x83X\x83v\x83\x89\x83"
+    "C\x83g%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B";
+
+bool Vertical() { return textWindow.tateyoko[0] != 0; }
+
+// One two-byte unit at (x, y) of the cell, filtered from three times its size.
+void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {
+  const TextWindow& tw = textWindow;
+  const int w = tw.fontWidth, h = tw.fontHeight;
+  ByteCanvas work{nullptr, w * 3, h * 3};
+  std::vector<uint8_t> ink(static_cast<size_t>(work.width) * work.height, 0);
+  work.bits = ink.data();
+  const int ox = Vertical() ? w * 3 : 0;
+  TextOutBytes(work, dc, ox, 0, pair, 2);
+  if (tw.textBold) TextOutBytes(work, dc, ox + 1, 0, pair, 2);
+  int dx = tw.shadeDistanceX, dy = tw.shadeDistanceY;
+  if (!tw.shadeDistanceOn && tw.textShadow) dx = 1, dy = 0;
+  std::vector<int> sums(static_cast<size_t>(w) * h);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* r0 = ink.data() + static_cast<size_t>(3 * r) * work.width;
+    const uint8_t* r1 = r0 + work.width;
+    const uint8_t* r2 = r1 + work.width;
+    for (int c = 0, k = 0; c < w; ++c, k += 3)
+      sums[r * w + c] = r0[k] + 2 * r0[k + 1] + r0[k + 2] + 2 * r1[k] + 4 * r1[k + 1] + 2 * r1[k + 2] + r2[k] +
+                        2 * r2[k + 1] + r2[k + 2];
+  }
+  const uint8_t rgb[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour >> 16)};
+  if (!mask && tw.textShadow) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c)
+        if (sums[r * w + c] >= 16)
+          if (uint8_t* p = cell.At(x + c + dx, y + r + dy)) p[0] = p[1] = p[2] = 0;
+  }
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      const int a = sums[r * w + c] >> 4;
+      if (mask) {
+        for (uint8_t* p : {cell.At(x + c, y + r), tw.textShadow ? cell.At(x + c + dx, y + r + dy) : nullptr})
+          if (p) p[0] = std::min<int>(p[0], 255 - a), p[1] = std::min<int>(p[1], 255 - a), p[2] = std::min<int>(p[2], 255 - a);
+      } else if (uint8_t* p = cell.At(x + c, y + r)) {
+        if (a > 0 && (p[0] == 0 || p[1] == 0 || p[2] == 0))
+          for (int b = 0; b < 3; ++b) p[b] = MultiplyByTable(rgb[b], a);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, int maskFlag) {
+  const TextWindow& tw = textWindow;
+  const bool mask = maskFlag != 0;
+  const CellPixels cell{target, target.GetCellWidth(), target.dib.height};
+  target.FillSurfaceRect(0, 0, cell.width, cell.height, mask ? 0xFFFFFF : static_cast<uint32_t>(colour & 0xFFFFFF));
+  if (tw.fontWidth <= 0 || tw.fontHeight <= 0 || tw.fontWidth > kMaxTextSpriteCell ||
+      tw.fontHeight > kMaxTextSpriteCell)
+    return;
+  const bool vertical = Vertical();
+  const int32_t weight = tw.textBold ? kBoldWeight : 0;
+  TextDc dc;
+  dc.font = vertical ? CreateGlyphFont(tw.fontWidth * 3, tw.fontHeight * 3 / 2, weight, true, tw.fontFace)
+                     : CreateGlyphFont(tw.fontHeight * 3, tw.fontWidth * 3 / 2, weight, false, tw.fontFace);
+  const int64_t pitchX = tw.textPitchX, pitchY = tw.textPitchY;
+  int64_t x = vertical ? (tw.textColumns - 1) * pitchX : 0, y = 0;
+  if (!vertical && tw.rubyOn[0]) y = pitchY - tw.fontHeight;
+  bool afterBreak = false;
+  for (const char* p = text; *p != '\0';) {
+    if (*p == '\n' || *p == '\\') {
+      ++p;
+      if (afterBreak) {
+        afterBreak = false;
+        continue;
+      }
+      // A line feed past the last line or column ends the cell.
+      if (vertical) {
+        y = 0, x -= pitchX;
+        if (x < 0) return;
+      } else {
+        x = 0, y += pitchY;
+        if (y >= tw.textRows * pitchY) return;
+      }
+      continue;
+    }
+    afterBreak = false;
+    if (p[1] == '\0') return;
+    const char pair[2] = {p[0], p[1]};
+    p += 2;
+    DrawUnit(cell, dc, pair, static_cast<int>(x), static_cast<int>(y), colour, mask);
+    const int glue = KinsokuGlueAfter(text, static_cast<size_t>(p - text));
+    if (vertical) {
+      y += pitchY;
+      if (y + glue * pitchY > (tw.textRows - 1) * pitchY) {
+        y = 0, x -= pitchX, afterBreak = true;
+        if (x < 0) return;
+      }
+    } else {
+      x += pitchX;
+      if (x + glue * pitchX > (tw.textColumns - 1) * pitchX) {
+        x = 0, y += pitchY, afterBreak = true;
+        if (y >= tw.textRows * pitchY) return;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The colour operands after the last one: "#rrggbb" or a string variable
+// holding one. Beyond the twentieth they are read and ignored.
+std::vector<int32_t> ReadColourOperands() {
+  std::vector<int32_t> colours;
+  while (SkipBlanks() == ',') {
+    ExpectComma();
+    int32_t rgb = 0xFFFFFF;
+    if (CurrentScriptByte() == '#') {
+      rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
+      scriptPos += 7;
+    } else {
+      std::string value;
+      ReadStringExpr(value);
+      rgb = value.size() >= 7 && value[0] == '#' ? ParseHtmlColor(value.c_str() + 1) : 0xFFFFFF;
+    }
+    if (colours.size() < kMaxStringSpriteColours) colours.push_back(rgb);
+  }
+  if (colours.empty()) colours.push_back(0xFFFFFF);
+  return colours;
+}
+
+void CreateStringSprite(const char* text, int n) {
+  const TextWindow& tw = textWindow;
+  const std::vector<int32_t> colours = ReadColourOperands();
+  int64_t cw = int64_t{tw.textPitchX} * tw.textColumns, ch = int64_t{tw.textPitchY} * tw.textRows;
+  if (tw.fontWidth > tw.textPitchX) cw += tw.fontWidth - tw.textPitchX;
+  if (tw.fontHeight > tw.textPitchY) ch += tw.fontHeight - tw.textPitchY;
+  if (tw.shadeDistanceOn && tw.textShadow) {
+    PrintDebugOutput("!!!!\n");
+    cw += std::abs(int64_t{tw.shadeDistanceX}), ch += std::abs(int64_t{tw.shadeDistanceY});
+  } else if (tw.textShadow) {
+    cw += 1;
+  }
+  const int width = static_cast<int>(std::clamp<int64_t>(cw + 2, 1, kMaxTextSpriteCell));
+  const int height = static_cast<int>(std::clamp<int64_t>(ch + 2, 1, kMaxTextSpriteCell));
+  const int cells = static_cast<int>(colours.size());
+  Sprite mask, work;
+  mask.CreateSurface(width, height, 24);
+  work.CreateSurface(width, height, 24);
+  RenderStringSpriteCell(mask, text, 0, 1);
+  Sprite& sprite = sprites[n];
+  sprite.ResetSprite();
+  sprite.CreateSurface(2 * width * cells, height, 24);
+  for (int i = 0; i < cells && sprite.HasImage(); ++i) {
+    RenderStringSpriteCell(work, text, colours[i], 0);
+    sprite.BltToSurface(2 * width * i, 0, width, height, work.dc, 0, 0, SRCCOPY);
+    sprite.BltToSurface(2 * width * i + width, 0, width, height, mask.dc, 0, 0, SRCCOPY);
+  }
+  sprite.isTextSprite = 0;
+  sprite.transMode = kTransColourAndMask;
+  sprite.cellCount = cells;
+  sprite.cell = 0;
+  sprite.cellMs = kFrozenCellMs;
+  sprite.animMode = 3;
+  sprite.animStart = platform::TimeGetTime();
+  sprite.alpha = 255;
+}
+
+// The text window's settings a string sprite may replace for one build.
+struct LayoutSettings {
+  int32_t columns, rows, fontWidth, fontHeight, pitchX, pitchY, bold, shadow;
+  char face[kFontFaceSize];
+};
+
+LayoutSettings SaveLayout() {
+  const TextWindow& tw = textWindow;
+  LayoutSettings s{tw.textColumns, tw.textRows, tw.fontWidth, tw.fontHeight, tw.textPitchX, tw.textPitchY,
+                   tw.textBold,    tw.textShadow, {}};
+  std::copy(std::begin(tw.fontFace), std::end(tw.fontFace), s.face);
+  return s;
+}
+
+void RestoreLayout(const LayoutSettings& s) {
+  TextWindow& tw = textWindow;
+  tw.textColumns = s.columns, tw.textRows = s.rows, tw.fontWidth = s.fontWidth, tw.fontHeight = s.fontHeight;
+  tw.textPitchX = s.pitchX, tw.textPitchY = s.pitchY, tw.textBold = s.bold, tw.textShadow = s.shadow;
+  std::copy(std::begin(s.face), std::end(s.face), tw.fontFace);
+}
+
+enum class Layout { kCurrent, kFont, kOwn };
+
+void MakeStringSprite(Layout layout, bool shown) {
+  EraseTextWindow();
+  const int32_t n = EvalNumExpr();
+  if (n < 0 || n >= kSpriteCount) ReportErrorFormat(kCaptionError, kUndefinedSprite, n);
+  ExpectComma();
+  std::string text;
+  ReadStringExpr(text);
+  if (spriteNames[n][0] != '\0' && spriteVisible[n]) {
+    if (spriteNames[n][0] == '*') AddWholeScreenDirtyRect();
+    else AddSpriteDirtyRect(n);
+  }
+  ExpectComma();
+  spriteX[n] = EvalNumExpr();
+  ExpectComma();
+  spriteY[n] = EvalNumExpr();
+  platform::CopySjisBounded(spriteNames[n], kSpriteNameSize, kStringSpriteName);
+  const LayoutSettings saved = SaveLayout();
+  TextWindow& tw = textWindow;
+  int32_t v[8] = {};
+  const int count = layout == Layout::kOwn ? 8 : layout == Layout::kFont ? 4 : 0;
+  for (int i = 0; i < count; ++i) {
+    ExpectComma();
+    v[i] = EvalNumExpr();
+  }
+  if (layout == Layout::kOwn) {
+    tw.textColumns = v[0], tw.textRows = v[1];
+    tw.fontWidth = v[2], tw.fontHeight = v[3];
+    tw.textPitchX = WrappingAdd(v[2], v[4]), tw.textPitchY = WrappingAdd(v[3], v[5]);
+    tw.textBold = v[6], tw.textShadow = v[7];
+    if (spriteFont.width != -1) platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, spriteFont.face);
+  } else if (layout == Layout::kFont) {
+    tw.fontWidth = v[0], tw.fontHeight = v[1];
+    tw.textPitchX = WrappingAdd(v[0], v[2]), tw.textPitchY = WrappingAdd(v[1], v[3]);
+  }
+  CreateStringSprite(text.c_str(), n);
+  RestoreLayout(saved);
+  spriteVisible[n] = shown ? 1 : 0;
+  if (shown) AddSpriteDirtyRect(n);
+}
+
+const CommandBinding kStringSpriteCommands[] = {
+    {"strsp", [] { MakeStringSprite(Layout::kOwn, true); }},
+    {"strsph", [] { MakeStringSprite(Layout::kOwn, false); }},
+    {"logsp", [] { MakeStringSprite(Layout::kCurrent, true); }},
+    {"logsph", [] { MakeStringSprite(Layout::kCurrent, false); }},
+    {"logsp2", [] { MakeStringSprite(Layout::kFont, true); }},
+    {"logsph2", [] { MakeStringSprite(Layout::kFont, false); }},
+};
+
+}  // namespace
+
+extern const CommandBindings stringSpriteCommands = kStringSpriteCommands;

@@ -1,0 +1,76 @@
+// `spfont`: the font of text sprites and string sprites, apart from the text
+// window's; and the binding of the text-sprite builders into the loader.
+#include <cstring>
+#include <string>
+
+#include "graphics/loader_seams.h"
+#include "interpreter/command_table.h"
+#include "interpreter/error_captions.h"
+#include "interpreter/error_text.h"
+#include "interpreter/expressions.h"
+#include "interpreter/script_buffer.h"
+#include "platform/encoding.h"
+#include "shell/shell_seams.h"
+#include "textwindow/text_sprites.h"
+#include "textwindow/text_window.h"
+
+namespace {
+
+// spfontの引数は、文字列もしくはclearです。
+constexpr const char* kSpfontOperand =
+    "spfont\x82\xcc\x88\xf8\x90\x94\x82\xcd\x81\x41\x95\xb6\x8e\x9a\x97\xf1\x82\xe0\x82\xb5\x82\xad\x82\xcd"
+    "clear\x82\xc5\x82\xb7\x81\x42";
+
+void CommandSpfont() {
+  if (SkipBlanks() == 'c') {
+    if (std::strncmp(scriptBuffer + scriptPos, "clear", 5) != 0) ReportError(kCaptionError, kSpfontOperand);
+    scriptPos += 5;
+    spriteFont.width = -1;
+    return;
+  }
+  std::string face;
+  ReadStringExpr(face);
+  SpriteFont& sf = spriteFont;
+  platform::CopySjisBounded(sf.face, sizeof sf.face, face);
+  if (SkipBlanks() != ',') {
+    // The text window's sizes as they are now; later changes do not follow.
+    const TextWindow& tw = textWindow;
+    sf.width = tw.fontWidth, sf.height = tw.fontHeight;
+    sf.pitchX = tw.textPitchX, sf.pitchY = tw.textPitchY;
+    sf.bold = tw.textBold, sf.shadow = tw.textShadow;
+    return;
+  }
+  int32_t v[6];
+  for (int32_t& value : v) {
+    ExpectComma();
+    value = EvalNumExpr();
+  }
+  sf.width = v[0], sf.height = v[1];
+  sf.pitchX = WrappingAdd(v[2], v[0]), sf.pitchY = WrappingAdd(v[3], v[1]);
+  sf.bold = v[4], sf.shadow = v[5];
+}
+
+const CommandBinding kTextSpriteCommands[] = {
+    {"spfont", CommandSpfont},
+};
+
+void (*previousFullStart)() = nullptr;
+
+void FullStartWithSpriteFont() {
+  if (previousFullStart) previousFullStart();
+  spriteFont = SpriteFont();
+}
+
+}  // namespace
+
+extern const CommandBindings textSpriteCommands = kTextSpriteCommands;
+
+void BindTextSpriteSeams() {
+  loaderSeams.buildTextSpriteSized = BuildTextSpriteSized;
+  loaderSeams.buildTextSpriteDefault = BuildTextSpriteDefault;
+  loaderSeams.mojiType = &textWindow.glyphType;
+  if (shellSeams.applyFullStartDefaults != FullStartWithSpriteFont) {
+    previousFullStart = shellSeams.applyFullStartDefaults;
+    shellSeams.applyFullStartDefaults = FullStartWithSpriteFont;
+  }
+}
