@@ -35,6 +35,7 @@ extern const CommandBindings menuCommands;  // shell/menu_commands.cpp
 extern const CommandBindings inputCommands;  // shell/input_commands.cpp
 extern const CommandBindings movieCommands;  // media/movie_commands.cpp
 extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.cpp
+extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
 
 namespace {
 
@@ -72,6 +73,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &inputCommands,
     &movieCommands,
     &lookbackCommands,
+    &choiceCommands,
 };
 
 }  // namespace
