@@ -118,6 +118,8 @@ const ChoiceCase kChoiceCases[] = {
     {"TextFromAVariable", "mov $1,\"■\"\nselect $1,*a,$1,*b", "1000 click 40 58\n", "2"},
     {"AllEmptyWaits", "select \"\",*a,\"\",*b", "1000 click 40 30\n1200 key enter\n", "0"},
     {"SelnumStoresTheIndex", "selnum %0,\"■\",\"■\",\"■\"\nadd %0,10", "1000 click 40 86\n", "12"},
+    {"TheLookbackOnTheWheelLeavesTheChoices", "■\\\nselect \"■\",*a,\"■\",*b",
+     "800 click 400 400\n1200 wheel 1\n1500 rclick 400 400\n1800 click 40 58\n", "2"},
     {"SelgosubReturnsBehindTheList", "selgosub \"■\",*sub1,\"■\",*sub2\nadd %0,100", "1000 click 40 58\n", "120"},
 };
 
@@ -136,6 +138,20 @@ TEST(ChoicesTest, CustomChoicesAreReadAndTakenByTheScript) {
   EXPECT_EQ(result.Variable("$2"), "");
   EXPECT_EQ(result.Variable("%0"), "3");
   EXPECT_TRUE(Chosen(result).empty());
+}
+
+// cselbtn buttons show the custom choices' texts in the select colours.
+TEST(ChoicesTest, CustomChoiceButtonsShowTheTextsInTheSelectColours) {
+  const std::string tail = std::string(kLabels) +
+                           "*customsel\ncselbtn 0,10,21,16\ncselbtn 1,20,21,44\nselectbtnwait %1\ncselgoto 1\n";
+  const std::string script = Game("csel \"■■■\",*a,\"■■■\",*b", tail, "selectcolor #FF0000,#00FF00\n");
+  const HeadlessResult hovered = Play(script, "1000 move 40 58\n", 2000);
+  EXPECT_TRUE(LineShows(hovered, 1, kRed)) << hovered.output;
+  EXPECT_TRUE(LineShows(hovered, 0, kGreen));
+  EXPECT_FALSE(LineShows(hovered, 0, kRed));
+  const HeadlessResult clicked = Play(script, "1000 click 40 58\n");
+  EXPECT_EQ(clicked.Variable("%1"), "20") << clicked.output;
+  EXPECT_EQ(clicked.Variable("%0"), "2");
 }
 
 // nextcsel looks at the statement a return would continue at.
