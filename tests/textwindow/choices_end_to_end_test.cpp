@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/media/sound_fixtures.h"
 #include "tests/support/game_script.h"
 
 namespace {
@@ -138,6 +139,42 @@ TEST(ChoicesTest, CustomChoicesAreReadAndTakenByTheScript) {
   EXPECT_EQ(result.Variable("$2"), "");
   EXPECT_EQ(result.Variable("%0"), "3");
   EXPECT_TRUE(Chosen(result).empty());
+}
+
+// Any sample that is not 0 from `fromMs` to `toMs` of the left channel.
+bool SoundBetween(const std::vector<int16_t>& left, long fromMs, long toMs) {
+  for (size_t i = fromMs * 441 / 10; i < static_cast<size_t>(toMs * 441 / 10) && i < left.size(); ++i) {
+    if (left[i] != 0) return true;
+  }
+  return false;
+}
+
+// selectvoice: one sound when the list appears, one when the pointer comes
+// onto another choice, one when a choice is taken; each a 0.1 s tone by sox.
+TEST(ChoicesTest, TheChoiceSoundsPlayOnShowingMovingAndTaking) {
+  test_support::GameFolder game;
+  for (const char* name : {"show.wav", "over.wav", "take.wav"}) {
+    ASSERT_TRUE(sound_fixtures::Run("sox -n -r 44100 -c 2 -b 16 '" + game.PathOf(name) + "' synth 0.1 sine 440"));
+  }
+  game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kThreeChoices) + "\nwait 1000", kLabels,
+                                                        "selectvoice \"show.wav\",\"over.wav\",\"take.wav\"\n")));
+  HeadlessOptions options;
+  options.maxMs = 3000;
+  options.screenshot = false;
+  options.events = "1000 move 40 58\n1500 click 40 58\n";
+  const std::string out = game.PathOf("audio-out.wav");
+  options.extraArguments = {"--audio-out", out};
+  const HeadlessResult result = test_support::RunHeadless(game.Path(), options);
+  EXPECT_EQ(result.Variable("%0"), "2") << result.output;
+  std::vector<int16_t> left;
+  const std::vector<int16_t> stereo = sound_fixtures::Samples(out);
+  for (size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+  EXPECT_TRUE(SoundBetween(left, 300, 900));
+  EXPECT_FALSE(SoundBetween(left, 900, 1000));
+  EXPECT_TRUE(SoundBetween(left, 1000, 1200));
+  EXPECT_FALSE(SoundBetween(left, 1200, 1500));
+  EXPECT_TRUE(SoundBetween(left, 1500, 1700));
+  EXPECT_FALSE(SoundBetween(left, 1700, 2500));
 }
 
 // cselbtn buttons show the custom choices' texts in the select colours.
