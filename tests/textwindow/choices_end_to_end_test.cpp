@@ -12,7 +12,6 @@
 
 namespace {
 
-using game_script::ErrorCase;
 using game_script::Game;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
@@ -211,6 +210,15 @@ TEST(ChoicesTest, CommandErrors) {
       {"nextcsel $0", "エラー", "nextcsel命令の第一パラメータは数字変数です。", 4},
       {"cselgoto 0", "エラー", "cselgotoの番号が選択肢の範囲を超えています。", 4},
   });
+  // The tables hold 50 choices and 20 custom choices.
+  std::string tooMany = "select \"■\",*a";
+  for (int k = 0; k < 50; ++k) tooMany += ",\"■\",*a";
+  std::string tooManyCustom = "csel \"■\",*a";
+  for (int k = 0; k < 20; ++k) tooManyCustom += ",\"■\",*a";
+  game_script::ExpectErrors({
+      {tooMany.c_str(), "エラー", "選択肢が多すぎます。", 4},
+      {tooManyCustom.c_str(), "エラー", "選択肢が多すぎます。", 4},
+  }, kLabels);
   game_script::ExpectErrors({{"", "エラー", "selectcolorのパラメータが違います。", 2}}, "", "selectcolor #FF00,#00FF00\n");
   game_script::ExpectErrors({{"", "エラー", "selectcolorのパラメータが違います。", 2}}, "", "selectcolor FF0000,#00FF00\n");
 }
