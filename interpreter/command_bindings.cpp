@@ -37,6 +37,7 @@ extern const CommandBindings movieCommands;  // media/movie_commands.cpp
 extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.cpp
 extern const CommandBindings textSpriteCommands;  // textwindow/text_sprite_commands.cpp
 extern const CommandBindings stringSpriteCommands;  // textwindow/string_sprites.cpp
+extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
 
 namespace {
 
@@ -76,6 +77,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &lookbackCommands,
     &textSpriteCommands,
     &stringSpriteCommands,
+    &choiceCommands,
 };
 
 }  // namespace

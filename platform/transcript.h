@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +16,7 @@ void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8);
 void RecordTimedWaitTranscript(uint32_t milliseconds);
 // The end of a button wait with its result.
 void RecordButtonWaitTranscript(int32_t result);
+// The end of a choice: its texts (UTF-8) and the index taken (-1: none).
+void RecordSelectTranscript(const std::vector<std::string>& itemsUtf8, int32_t chosen);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "interpreter/subroutine_commands.h"
 #include "shell/shell_seams.h"
 #include "textwindow/button_seams.h"
+#include "textwindow/choices.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
@@ -107,4 +108,5 @@ void BindTextWindowSeams() {
   BindButtonSeams();
   BindLookbackSeams();
   BindTextSpriteSeams();
+  BindChoiceSeams();
 }

@@ -426,4 +426,14 @@ void RecordButtonWaitTranscript(int32_t result) {
   std::fflush(s.transcript);
 }
 
+void RecordSelectTranscript(const std::vector<std::string>& itemsUtf8, int32_t chosen) {
+  auto& s = headless::S();
+  if (!s.transcript) return;
+  std::string line = "{\"wait\": \"select\", \"items\": [";
+  for (size_t k = 0; k < itemsUtf8.size(); ++k) line += (k ? ", " : "") + headless::JsonString(itemsUtf8[k]);
+  line += "], \"chosen\": " + std::to_string(chosen) + "}\n";
+  std::fputs(line.c_str(), s.transcript);
+  std::fflush(s.transcript);
+}
+
 }  // namespace platform

@@ -90,7 +90,13 @@ void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* box
       std::string key = ReadJsonString(line, &pos);
       const size_t colon = line.find(':', pos);
       const size_t number = line.find_first_not_of(' ', colon + 1);
+      if (key == "items" && colon != std::string::npos) {  // a choice's texts: read apart by the tests
+        pos = line.find(']', colon);
+        if (pos == std::string::npos) break;
+        continue;
+      }
       if (colon != std::string::npos && number != std::string::npos && line[number] != '"') {
+        if (key == "chosen") wait.result = std::atoi(line.c_str() + number);
         if (key == "ms") wait.ms = std::strtol(line.c_str() + number, nullptr, 10);
         if (key == "result") wait.result = std::atoi(line.c_str() + number);
         pos = number;

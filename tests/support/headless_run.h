@@ -18,7 +18,8 @@ struct MessageBoxRecord {
 
 // A stop of the text window for the player: "click" or "page", and the page
 // shown so far (UTF-8); a "timed" wait and how long it lasted; or the end of a
-// button wait ("button") and its result.
+// button wait ("button") and its result; or a choice ("select") and the index
+// taken in `result`.
 struct WaitRecord {
   std::string kind;
   std::string text;
