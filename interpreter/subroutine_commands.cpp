@@ -65,7 +65,7 @@ int32_t noClickCursorKind = 0;
 bool LoopFrameOnTop() { return callStack[callStackDepth - 1] <= 0; }
 
 void CommandGosub() {
-  if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kGosubStackOverflow);
+  CheckGosubRoom();
   JumpToLabelOperand([] { callStack[callStackDepth++] = scriptPos; });
 }
 
@@ -256,6 +256,10 @@ const CommandBinding kSubroutineCommands[] = {
 };
 
 }  // namespace
+
+void CheckGosubRoom() {
+  if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kGosubStackOverflow);
+}
 
 String textGosubLabel;
 ReturnResumeCells returnResumeCells = {&noReturnedFromGosub, &noClickCursorKind};

@@ -6,6 +6,10 @@
 
 #include "interpreter/string_queue.h"
 
+// Ends the run with gosub's stack-overflow message when the call stack has
+// no room for one more return offset (gosub, selgosub).
+void CheckGosubRoom();
+
 // textgosub: every click wait in display text calls this label.
 extern String textGosubLabel;
 

@@ -12,6 +12,7 @@
 #include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
+#include "media/sound_services.h"
 #include "shell/input_flags.h"
 
 namespace {
@@ -31,15 +32,10 @@ void StoreVolume(int32_t* target, int32_t scriptVolume) {
   if (*target < 0 || *target > 100) ReportError(kVolumeRangeCaption, kVolumeRangeMessage);
 }
 
-// A channel's volume through whichever back end holds it.
-void ApplyVolume(int channel, int32_t attenuation) {
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
-  else soundChannels.SetChannelVolume(channel, attenuation);
-}
 
 void SetEffectVolume(int lastChannel) {
   StoreVolume(&seVolume, EvalNumExpr());
-  for (int channel = 1; channel <= lastChannel; ++channel) ApplyVolume(channel, seVolume);
+  for (int channel = 1; channel <= lastChannel; ++channel) ApplyChannelVolume(channel, seVolume);
 }
 
 void ReadChannelAndName(int32_t* channel, std::string& name) {
@@ -91,7 +87,7 @@ void CommandChvol() {
 
 void CommandVoicevol() {
   StoreVolume(&voiceVolume, EvalNumExpr());
-  ApplyVolume(kVoiceChannel, voiceVolume);
+  ApplyChannelVolume(kVoiceChannel, voiceVolume);
 }
 
 void CommandGetvoicevol() {

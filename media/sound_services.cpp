@@ -10,6 +10,7 @@
 #include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
+#include "media/sound_settings.h"
 #include "shell/engine_startup.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
@@ -100,3 +101,8 @@ void StopAllSoundAtOnce(int withLoops) {
 }
 
 void ClearSoundPlugins() { soundPlugins.clear(); }
+
+void ApplyChannelVolume(int channel, int32_t attenuation) {
+  if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
+  else soundChannels.SetChannelVolume(channel, attenuation);
+}

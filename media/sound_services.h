@@ -3,6 +3,8 @@
 // release at window destruction. The shell reaches these through its seams.
 #pragma once
 
+#include <cstdint>
+
 // InitDirectSound, then the Ogg library (the player, unless the setting
 // picks the whole-file decoder); binds the voice shorthand.
 void StartSoundServices();
@@ -15,5 +17,8 @@ void StopAllSound(int withLoops);
 void StopAllSoundAtOnce(int withLoops);
 // The music's capture into saves and its restart after a load.
 void BindMusicSaveState();
+// A channel's volume through whichever back end holds it (the Ogg player's
+// slot or the channel set).
+void ApplyChannelVolume(int channel, int32_t attenuation);
 // The sound plug-in rows of the previous run are forgotten.
 void ClearSoundPlugins();

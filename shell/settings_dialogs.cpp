@@ -8,6 +8,7 @@
 
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
+#include "media/sound_services.h"
 #include "media/sound_settings.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
@@ -62,20 +63,15 @@ void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t hig
 }
 
 // A channel of the Ogg player takes the player's own level.
-void SetChannelLevel(int channel, int32_t attenuation) {
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
-  else soundChannels.SetChannelVolume(channel, attenuation);
-}
-
 // Voices on channel 0, effects on 1-197, the music on 198 and 199.
 void ApplyDialogVolumes(platform::WindowHandle dialog) {
   voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
   seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
   *shellSeams.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
   for (int channel = kLoopBgmIntroChannel; channel <= kLoopBgmChannel; ++channel)
-    SetChannelLevel(channel, *shellSeams.bgmVolume);
+    ApplyChannelVolume(channel, *shellSeams.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
-    SetChannelLevel(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
+    ApplyChannelVolume(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
   *shellSeams.bgmUserVolume = shellSeams.bgmVolume->load();
   shellSeams.setBgmVolume(*shellSeams.bgmVolume);
 }

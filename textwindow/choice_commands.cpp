@@ -17,6 +17,7 @@
 #include "interpreter/report_error.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/subroutine_commands.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "persist/save_points.h"
@@ -32,10 +33,6 @@
 
 namespace {
 
-// gosub文のせいでスタックが溢れました。
-constexpr const char* kSelgosubStackOverflow =
-    "gosub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82"
-    "\xBD\x81" "B";
 // selnumの第一引数は数値変数です。
 constexpr const char* kSelnumOperand =
     "selnum\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x92l\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
@@ -62,7 +59,6 @@ constexpr const char* kCselgotoOutOfRange =
     "cselgoto\x82\xCC\x94\xD4\x8D\x86\x82\xAA\x91I\x91\xF0\x8E\x88\x82\xCC\x94\xCD\x88\xCD\x82\xF0\x92\xB4\x82\xA6"
     "\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
 constexpr const char* kCustomChoiceLabel = "customsel";
-constexpr int32_t kCallStackLimit = 999;
 
 // Reads "text, *label, text, *label, ..." (labels only when `withLabels`),
 // the list going on over line ends after each comma; an entry whose text is
@@ -147,7 +143,7 @@ void CommandSelgosub() {
   const int count = ReadChoiceList(true, choices.choiceTexts, kChoiceRows);
   const int32_t k = Choose(count, start);
   if (TakenOver(false) || k < 0) return;
-  if (callStackDepth > kCallStackLimit) ReportError(kCaptionStackError, kSelgosubStackOverflow);
+  CheckGosubRoom();
   callStack[callStackDepth++] = scriptPos;
   NewPage();
   JumpToLabel(choices.choiceLabels[k].c_str());
