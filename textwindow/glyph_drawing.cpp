@@ -250,9 +250,9 @@ int GlueCount(const char* lookAhead, int characters) {
   return g;
 }
 
-}  // namespace
-
-int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
+// `exactPixels`: (x, y) is the pixel position itself, also at 0 or below,
+// and cells reaching past the screen's top or left edge are left out.
+int DrawString(const char* source, int* x, int* y, int32_t rgb, bool exactPixels) {
   TextWindow& tw = textWindow;
   StringMode mode = CurrentStringMode();
   if (mode.clip.right < mode.clip.left || mode.clip.bottom < mode.clip.top) return 0;
@@ -260,9 +260,9 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   char text[kDrawTextStringBytes + 1];
   platform::CopySjisBounded(text, sizeof text, source);
 
-  const bool pixelMode = *x < 0;
-  int px = *x < 0 ? -*x : tw.textLeft + *x * mode.pitchX;
-  int py = *y < 0 ? -*y : tw.textTop + *y * mode.pitchY;
+  const bool pixelMode = exactPixels || *x < 0;
+  int px = exactPixels ? *x : *x < 0 ? -*x : tw.textLeft + *x * mode.pitchX;
+  int py = exactPixels ? *y : *y < 0 ? -*y : tw.textTop + *y * mode.pitchY;
   const bool vertical = VerticalWriting();
   const int type = tw.glyphType;
   const GlyphMetrics& m = mode.metrics;
@@ -289,7 +289,7 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
     const char* pair = text + i;
     ++i;
     const InclusiveRect cell{px, py, px + mode.pitchX, py + mode.pitchY};
-    if (!CellOutside(cell, mode.clip)) {
+    if (!CellOutside(cell, mode.clip) && !(exactPixels && (cell.left < 0 || cell.top < 0))) {
       if (!mode.menu) mainWindow->ComposeScreenRect(&cell);
       BitBlt(&displaySurface.dib, px, py, mode.pitchX + 1, mode.pitchY + 1, &newSurface.dib, px, py);
       if (type == 1) {
@@ -339,6 +339,12 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   CreateTextGlyphFont();
   return count;
 }
+
+}  // namespace
+
+int DrawTextString(const char* source, int* x, int* y, int32_t rgb) { return DrawString(source, x, y, rgb, false); }
+
+void DrawTextStringAt(const char* text, int px, int py, int32_t rgb) { DrawString(text, &px, &py, rgb, true); }
 
 int KinsokuGlueCount(const char* lookAhead, int characters) { return GlueCount(lookAhead, characters); }
 

@@ -30,6 +30,9 @@ void DrawGlyphWith(const GlyphMetrics& metrics, const char* pair, int x, int y, 
 // One string at a grid (x, y >= 0) or pixel (-x, -y) position; returns the
 // characters drawn in grid mode and advances x and y there.
 int DrawTextString(const char* text, int* x, int* y, int32_t rgb);
+// The same at exactly the pixel (px, py), which may be 0 or below (the
+// menus' centred layouts): cells past the top or left edge are left out.
+void DrawTextStringAt(const char* text, int px, int py, int32_t rgb);
 // How many of the look-ahead's characters (pairs) kinsoku binds to the one
 // before them: 0 with kinsoku off.
 int KinsokuGlueCount(const char* lookAhead, int characters);

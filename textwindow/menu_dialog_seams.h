@@ -1,7 +1,7 @@
 // The two questions the system menu asks: the engine's own yes/no box and the
 // save or load slot menu. The system menu calls them through this table so
-// it does not depend on how they are drawn; their owner binds them at
-// start-up. Until then both answer "cancelled".
+// it does not depend on how they are drawn; tests may put answers of their
+// own in.
 #pragma once
 
 struct MenuDialogSeams {

@@ -1,13 +1,12 @@
-// The menu look's one instance and the question table's "cancelled" answers.
+// The menu look's one instance and the question table, which holds the
+// engine's own yes/no box and slot menus.
 #include "textwindow/menu_dialog_seams.h"
+#include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"
 
 MenuSettings menuSettings;
 
 MenuDialogSeams menuDialogSeams = {
-    .askYesNo = [](const char*) { return -1; },
-    .chooseSaveSlot = [](int, char* label) {
-      label[0] = '\0';
-      return -1;
-    },
+    .askYesNo = AskYesNo,
+    .chooseSaveSlot = ChooseSaveSlot,
 };

@@ -13,6 +13,7 @@
 #include "textwindow/button_seams.h"
 #include "textwindow/choices.h"
 #include "textwindow/lookback_viewer.h"
+#include "textwindow/menu_dialogs.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"
@@ -109,4 +110,5 @@ void BindTextWindowSeams() {
   BindLookbackSeams();
   BindTextSpriteSeams();
   BindChoiceSeams();
+  BindMenuDialogSeams();
 }

@@ -1,0 +1,28 @@
+// The yes/no box and the slot menus in the system menu's question table, and
+// the full start's menu look step, chained behind what other subsystems bound.
+#include "shell/shell_seams.h"
+#include "textwindow/menu_dialog_seams.h"
+#include "textwindow/menu_dialogs.h"
+#include "textwindow/menu_settings.h"
+
+namespace {
+
+void (*previousFullStart)() = nullptr;
+
+void FullStartWithMenuLook() {
+  if (previousFullStart) previousFullStart();
+  ApplyMenuFullStartDefaults();
+}
+
+}  // namespace
+
+void ApplyMenuFullStartDefaults() { menuSettings = MenuSettings{}; }
+
+void BindMenuDialogSeams() {
+  menuDialogSeams.askYesNo = AskYesNo;
+  menuDialogSeams.chooseSaveSlot = ChooseSaveSlot;
+  if (shellSeams.applyFullStartDefaults != FullStartWithMenuLook) {
+    previousFullStart = shellSeams.applyFullStartDefaults;
+    shellSeams.applyFullStartDefaults = FullStartWithMenuLook;
+  }
+}
