@@ -19,7 +19,8 @@ extern "C" int OmbrPlugInMain(OmbrelHINSTANCE, OmbrelHWND, const char* parameter
   const int32_t paintBusy = pluginPaintBusy;
   pluginPaintBusy = 0;
   tw.systemMenuActive = 1;
-  tw.menuDrawMode = 0;
+  // Every question darkens the screen anew; draws after the first add to it.
+  if (std::strncmp(parameters, "draw:", 5) != 0) tw.menuDrawMode = 0;
   char label[256] = {};
   if (std::strncmp(parameters, "draw:", 5) == 0) {
     char* rest = nullptr;

@@ -198,23 +198,39 @@ TEST(SaveSlotMenuTest, WithTwelveSlotsTheLabelsKeepThePaddingSpace) {
   }
 }
 
-// A slot saved on 3 March at 9:05: its line is the same picture as the
-// expected text drawn by DrawTextString at the same place.
-TEST(SaveSlotMenuTest, TheSaveTimeIsShownInFullWidthDigits) {
+// A slot saved on 3 March at 9:05 and an empty one after it: their lines are
+// the same picture as the expected texts drawn by DrawTextString at the same
+// places (the empty-slot colour made the normal one for the comparison).
+TEST(SaveSlotMenuTest, TheSaveTimeIsShownInFullWidthDigitsAndAnEmptySlotAsDashes) {
   MenuRun menu;
   menu.game.Write("save1.dat", "x");
   ASSERT_TRUE(sound_fixtures::Run("touch -d '2026-03-03 09:05:30' '" + menu.game.PathOf("save1.dat") + "'"));
-  menu.Play(Ask("load"), "");
+  menu.Play(Ask("load"), "", "menuselectcolor #FFFFFF,#AAAAAA,#AAAAAA\n");
   MenuRun expected;
-  expected.Play("exec_dll \"menudlg.dll/draw:99:156:しおり１　　３月　３日　９時０５分\"\nwait 5000", "");
+  expected.Play("exec_dll \"menudlg.dll/draw:99:156:しおり１　　３月　３日　９時０５分\"\n"
+                "exec_dll \"menudlg.dll/draw:99:184:しおり２　－－－－－－－－－－－－\"\nwait 5000",
+                "");
   ASSERT_EQ(menu.result.screenshot.width, 640) << menu.result.output;
   ASSERT_EQ(expected.result.screenshot.width, 640) << expected.result.output;
-  int differing = 0;
-  for (int y = 156; y < 184; ++y) {
-    for (int x = 0; x < 640; ++x) differing += menu.result.screenshot.RgbAt(x, y) != expected.result.screenshot.RgbAt(x, y);
+  for (int line = 0; line < 2; ++line) {
+    int differing = 0;
+    for (int y = 156 + 28 * line; y < 184 + 28 * line; ++y) {
+      for (int x = 0; x < 640; ++x)
+        differing += menu.result.screenshot.RgbAt(x, y) != expected.result.screenshot.RgbAt(x, y);
+    }
+    EXPECT_EQ(differing, 0) << "line " << line;
   }
-  EXPECT_EQ(differing, 0);
   EXPECT_TRUE(Shows(menu.result, 99, 156, 542, 184, 0xAAAAAA));
+}
+
+// With a wide menu font the yes answer starts at x = 320 - 4 * 80 = 0: it is
+// drawn from the screen's left edge, not from the text grid's first column
+// (x 21), and its box is hit there.
+TEST(YesNoBoxTest, AnAnswerAtTheLeftEdgeIsDrawnWhereItIsHit) {
+  MenuRun run;
+  run.Play(Ask("yesno:はい"), At(1000, "move", 5, kAnswerY), kColours + std::string("menusetwindow 80,26,0,2,0,0\n"));
+  ASSERT_EQ(run.result.screenshot.width, 640) << run.result.output;
+  EXPECT_TRUE(Shows(run.result, 0, 268, 21, 296, kRed));
 }
 
 TEST(MenuLookCommandsTest, TheMenuFontAndPitchMoveTheAnswers) {
