@@ -25,10 +25,15 @@ int32_t ReadMenuColor() {
   return rgb;
 }
 
-void ReadBoundedText(char* target) {
-  std::string text;
-  ReadStringExpr(text);
-  platform::CopySjisBounded(target, kMenuTextSize, text);
+// Comma-separated strings into 256-byte fields, each cut at 255 bytes.
+template <size_t N>
+void ReadBoundedTexts(char* const (&targets)[N]) {
+  for (size_t k = 0; k < N; ++k) {
+    if (k > 0) ExpectComma();
+    std::string text;
+    ReadStringExpr(text);
+    platform::CopySjisBounded(targets[k], kMenuTextSize, text);
+  }
 }
 
 void CommandMenusetwindow() {
@@ -70,18 +75,12 @@ void CommandMenuselectvoice() {
   MenuSettings& m = menuSettings;
   char* const voices[] = {m.menuOpenVoice, m.menuCancelVoice, m.menuOverVoice, m.menuClickVoice,
                           m.menuWarnVoice, m.yesVoice,        m.noVoice};
-  for (int k = 0; k < 7; ++k) {
-    if (k > 0) ExpectComma();
-    ReadBoundedText(voices[k]);
-  }
+  ReadBoundedTexts(voices);
 }
 
 void CommandSavename() {
   char* const texts[] = {menuSettings.saveMenuTitle, menuSettings.loadMenuTitle, menuSettings.bookmarkName};
-  for (int k = 0; k < 3; ++k) {
-    if (k > 0) ExpectComma();
-    ReadBoundedText(texts[k]);
-  }
+  ReadBoundedTexts(texts);
 }
 
 // The slot lines are built for at most 20 slots.

@@ -233,11 +233,17 @@ TEST(YesNoBoxTest, AnAnswerAtTheLeftEdgeIsDrawnWhereItIsHit) {
   EXPECT_TRUE(Shows(run.result, 0, 268, 21, 296, kRed));
 }
 
-TEST(MenuLookCommandsTest, TheMenuFontAndPitchMoveTheAnswers) {
-  // Font 20 x 20, pitch 30 x 40: yes at x 320 - 120 = 200, y 240 + 40 = 280.
-  MenuRun run;
-  run.Play(Ask("yesno:よろしいですか？"), At(1000, "click", 210, 290), "menusetwindow 20,20,10,20,0,0,#000000\n");
-  EXPECT_EQ(run.result.Variable("%0"), "1") << run.result.output;
+// menusetwindow: font 20 x 20, pitch 30 x 40, and the darkening colour.
+TEST(MenuLookCommandsTest, MenusetwindowMovesTheAnswersAndTintsTheScreen) {
+  // Yes at x 320 - 120 = 200, y 240 + 40 = 280.
+  const std::string define = "menusetwindow 20,20,10,20,0,0,#808080\n";
+  MenuRun clicked;
+  clicked.Play(Ask("yesno:よろしいですか？"), At(1000, "click", 210, 290), define);
+  EXPECT_EQ(clicked.result.Variable("%0"), "1") << clicked.result.output;
+  MenuRun shown;
+  shown.Play("bg white,1\n" + Ask("yesno:よろしいですか？"), "", define);
+  ASSERT_EQ(shown.result.screenshot.width, 640) << shown.result.output;
+  EXPECT_EQ(shown.result.screenshot.RgbAt(5, 5), 0x808080u);
 }
 
 // savenumber 0 lists one slot (the count is kept to 1..20): y0 = 268.
@@ -252,6 +258,17 @@ TEST(MenuLookCommandsTest, SavenameSetsTheTitleAndTheSlotWord) {
   MenuRun run;
   run.Play(Ask("save"), At(1000, "click", kSlotX, SlotMiddle(0)), "savename \"保存\",\"読込\",\"記録\"\n");
   EXPECT_EQ(run.result.Variable("$0"), "記録１") << run.result.output;
+}
+
+// A slot word of 300 bytes keeps 254 (a double-byte character is not split);
+// the label then has no room left for the number.
+TEST(MenuLookCommandsTest, ALongSlotWordIsCutAtACharacterBoundary) {
+  std::string word;
+  for (int i = 0; i < 150; ++i) word += "あ";
+  MenuRun run;
+  run.Play(Ask("save"), At(1000, "click", kSlotX, SlotMiddle(0)), "savename \"a\",\"b\",\"" + word + "\"\n");
+  EXPECT_TRUE(run.Returned()) << run.result.output;
+  EXPECT_EQ(run.result.Variable("$0"), word.substr(0, 127 * 3));
 }
 
 TEST(MenuLookCommandsTest, BadColoursAreReported) {
