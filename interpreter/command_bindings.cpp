@@ -38,6 +38,8 @@ extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.
 extern const CommandBindings textSpriteCommands;  // textwindow/text_sprite_commands.cpp
 extern const CommandBindings stringSpriteCommands;  // textwindow/string_sprites.cpp
 extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
+extern const CommandBindings inputFieldCommands;  // textwindow/input_field_commands.cpp
+extern const CommandBindings mouseCursorCommands;  // textwindow/mouse_cursor_commands.cpp
 
 namespace {
 
@@ -78,6 +80,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &textSpriteCommands,
     &stringSpriteCommands,
     &choiceCommands,
+    &inputFieldCommands,
+    &mouseCursorCommands,
 };
 
 }  // namespace

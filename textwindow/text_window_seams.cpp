@@ -109,4 +109,5 @@ void BindTextWindowSeams() {
   BindLookbackSeams();
   BindTextSpriteSeams();
   BindChoiceSeams();
+  BindClickCursorSeams();
 }
