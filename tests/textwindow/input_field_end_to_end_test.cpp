@@ -21,9 +21,11 @@ using game_script::Game;
 using test_support::HeadlessOptions;
 using test_support::HeadlessResult;
 
-// cur.bmp, by ImageMagick.
+// By ImageMagick: cur.bmp, two magenta cells of 8 x 8; two.bmp, a red and
+// a blue cell of 10 x 10.
 void MakeCursorImage(const test_support::GameFolder& game) {
-  const std::string images = "cd '" + game.Path() + "' && convert -size 16x8 xc:'#ff00ff' -type truecolor BMP3:cur.bmp";
+  const std::string images = "cd '" + game.Path() + "' && convert -size 16x8 xc:'#ff00ff' -type truecolor BMP3:cur.bmp"
+                             " && convert -size 10x10 xc:'#ff0000' xc:'#0000ff' +append -type truecolor BMP3:two.bmp";
   EXPECT_EQ(std::system(images.c_str()), 0);
 }
 
@@ -105,11 +107,22 @@ const InputCase kInputCases[] = {
     {"FieldAClickOutsideEnds", kField, "1000 key a\n1200 click 500 400", "$1", "初a", {}, {"初a"}},
     {"FieldFullWidthOnly", "mov $1,\"a\"\ntextfield $1,10,10,200,40,10,20,1", "1000 key enter\n1500 text あ", "$1",
      "あ", {kNotFullWidth}, {"あ"}},
+    {"FieldTheWindowClosedStoresNothing", kField, "900 key a\n1000 close", "$1", "初",
+     {"終了確認: 終了しますか？"}, {}},
     {"FieldInsideOutRectangle", "textfield $1,200,40,10,10,10,20,0", "1000 text x", "$1", "x", {}, {"x"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputResultTest, ::testing::ValuesIn(kInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sprite of two cells of 100 ms shown once reaches its second cell while
+// the field waits.
+TEST(InputFieldTest, TheAnimationsRunWhileTheFieldWaits) {
+  const HeadlessResult result =
+      Play("lsp 1,\":c/2,100,1;two.bmp\",0,300\nprint 1\ntextfield $1,10,10,200,40,10,20,0", "1000 key enter");
+  ASSERT_EQ(result.screenshot.width, 640) << result.output;
+  EXPECT_EQ(result.screenshot.RgbAt(5, 305), 0x0000FFu);
+}
 
 TEST(InputFieldTest, ACharacterWithoutAShiftJisFormIsRefused) {
   const HeadlessResult result = Play("inputstr $1,\"名前\",10,0", "1000 text a😀\n1500 text b");
