@@ -39,6 +39,8 @@ extern const CommandBindings textSpriteCommands;  // textwindow/text_sprite_comm
 extern const CommandBindings stringSpriteCommands;  // textwindow/string_sprites.cpp
 extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
 extern const CommandBindings menuLookCommands;  // textwindow/menu_look_commands.cpp
+extern const CommandBindings inputFieldCommands;  // textwindow/input_field_commands.cpp
+extern const CommandBindings mouseCursorCommands;  // textwindow/mouse_cursor_commands.cpp
 
 namespace {
 
@@ -80,6 +82,8 @@ const CommandBindings* const kSubsystemCommands[] = {
     &stringSpriteCommands,
     &choiceCommands,
     &menuLookCommands,
+    &inputFieldCommands,
+    &mouseCursorCommands,
 };
 
 }  // namespace

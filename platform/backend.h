@@ -51,6 +51,7 @@ void WarpNativePointer(Window* window, int x, int y);
 
 int NativeScreenBitsPerPixel();
 void NativeScreenSize(int* width, int* height);
+int NativeLogPixels();  // pixels per logical inch
 LocalDateTime NativeLocalDateTime();
 
 // The attached menu bar (window->menu, window->menuBarShown) changed; a
@@ -64,7 +65,7 @@ void OpenNativeMenuBar(Window* window);
 void CreateNativeDialog(Window* dialog);
 void DestroyNativeDialog(Window* dialog);
 void ShowNativeDialog(Window* dialog, bool show);
-void PlaceNativeDialog(Window* dialog);
+void PlaceNativeDialog(Window* dialog);  // its size, place and the controls' places
 void SyncNativeControl(Window* control);
 void FocusNativeControl(Window* control);
 

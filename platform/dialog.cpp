@@ -129,6 +129,7 @@ LResult ControlProc(WindowHandle window, uint32_t id, WParam w, LParam l) {
       return 0;
     case EM_LIMITTEXT: c->textLimit = static_cast<size_t>(w); return 0;
     case EM_SETSEL: return 0;
+    case core::kRefuseInputMessage: core::ShowUnmappableInputBox(window); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case TBM_GETPOS: return c->position;
     case TBM_GETRANGEMIN: return c->rangeMin;
@@ -187,6 +188,19 @@ Window* MakeDialog(WindowHandle owner, const DialogTemplate& t, WindowProc proce
 namespace core {
 
 ControlState* ControlOf(Window* window) { return IsWindow(window) ? window->control : nullptr; }
+
+void RefuseUnmappableInput(Window* control) {
+  if (ControlOf(control)) PostMessage(control, kRefuseInputMessage, 0, 0);
+}
+
+void ShowUnmappableInputBox(Window* control) {
+  // この文字は入力できません。 / 文字列入力
+  static constexpr const char* kText =
+      "\x82\xB1\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x93\xFC\x97\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B";
+  static constexpr const char* kCaption = "\x95\xB6\x8E\x9A\x97\xF1\x93\xFC\x97\xCD";
+  MessageBox(control->owner, kText, kCaption, MB_OK | MB_ICONSTOP);
+  if (IsWindow(control)) SetFocus(control);
+}
 
 void ReleaseDialog(Window* dialog) {
   backend::DestroyNativeDialog(dialog);
@@ -345,6 +359,16 @@ void SetDlgItemText(WindowHandle dialog, int id, std::string_view textSjis) {
 void SetFocus(WindowHandle control) {
   if (core::ControlOf(control)) backend::FocusNativeControl(control);
 }
+
+bool MoveDlgItem(WindowHandle control, const Rect& pixels) {
+  ControlState* c = core::ControlOf(control);
+  if (!c || !IsDialog(control->owner)) return false;
+  c->pixels = pixels;
+  backend::PlaceNativeDialog(control->owner);
+  return true;
+}
+
+int LogPixels() { return backend::NativeLogPixels(); }
 
 bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags) {
   if (!IsDialog(window)) return false;

@@ -70,6 +70,11 @@ constexpr unsigned SWP_NOMOVE = 0x0002;
 constexpr unsigned SWP_NOZORDER = 0x0004;
 // Moves or sizes a dialog (pixels, the outer size); other windows ignore it.
 bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags);
+// Places a control of a dialog at `pixels` of the dialog's client area.
+bool MoveDlgItem(WindowHandle control, const Rect& pixels);
+// Pixels per logical inch of the display (LOGPIXELSX and LOGPIXELSY alike):
+// 96 times the monitor's scale.
+int LogPixels();
 
 // Text messages (any window with text).
 constexpr uint32_t WM_SETTEXT = 0x000C;

@@ -24,6 +24,9 @@ struct ControlState {
   int position = 0;
   size_t textLimit = 0;  // 0 = none
   void* native = nullptr;  // the backend's widget
+  // The engine's open input field (an input dialog's edit box or a script's
+  // text field): scripted text replaces what it holds and presses Enter.
+  bool inputField = false;
 };
 
 struct DialogState {
@@ -49,6 +52,12 @@ void OnControlText(Window* control, const std::string& textSjis);
 void OnDialogCancel(Window* dialog);
 void OnDialogEnter(Window* dialog);
 ControlState* ControlOf(Window* window);
+// Typed text held a character Shift-JIS has no form for: the edit control
+// keeps its text and, once the queue reaches it, a stop box says so.
+void RefuseUnmappableInput(Window* control);
+// What the control procedures do with that request.
+constexpr uint32_t kRefuseInputMessage = WM_USER + 0x7F01;
+void ShowUnmappableInputBox(Window* control);
 
 }  // namespace core
 }  // namespace platform

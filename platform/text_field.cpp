@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/dialog.h"
 #include "platform/dialog_model.h"
+#include "platform/message_box.h"
 #include "platform/queue_internal.h"
 #include "platform/window.h"
 
@@ -33,6 +34,7 @@ LResult TextFieldProc(WindowHandle window, uint32_t id, WParam w, LParam l) {
       return static_cast<LResult>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LResult>(c->textSjis.size());
+    case core::kRefuseInputMessage: core::ShowUnmappableInputBox(window); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
     default: return 0;
   }
@@ -87,6 +89,10 @@ void NoteTextFieldFocus(Window* field, bool focused) {
 }
 
 }  // namespace core
+
+void MarkInputField(WindowHandle control) {
+  if (ControlState* c = core::ControlOf(control); c && c->kind == ControlKind::Edit) c->inputField = true;
+}
 
 WindowProc SetWindowProcedure(WindowHandle window, WindowProc procedure) {
   if (!IsWindow(window)) return nullptr;

@@ -20,6 +20,10 @@ bool IsTextField(WindowHandle window);
 // The field that has the keyboard focus on `parent`, or null.
 WindowHandle FocusedTextField(WindowHandle parent);
 
+// Marks an edit control (a text field or a dialog's edit box) as the
+// engine's open input field, the one scripted input fills and enters.
+void MarkInputField(WindowHandle control);
+
 // Replaces a window's procedure and returns the old one, which the new one
 // calls for what it does not handle (a subclass).
 WindowProc SetWindowProcedure(WindowHandle window, WindowProc procedure);

@@ -13,11 +13,13 @@
 #include "platform/glyph_rasterizer.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "shell/engine_startup.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialogs.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_seams.h"
+#include "textwindow/input_dialog.h"
 #include "textwindow/text_window.h"
 
 MenuBarState menuBar;
@@ -217,7 +219,8 @@ void RunMenuCommand(unsigned id) {
       SelectFont(kDefaultFont, textWindow.defaultFontFace);
       return;
     case kVersion:
-      ShowVersionBox();
+      if (variableEditorOn) RunVariableEditor();
+      else ShowVersionBox();
       return;
     case kSkip:
       if (SkipAllowedHere()) skipMode = 1;

@@ -111,4 +111,5 @@ void BindTextWindowSeams() {
   BindTextSpriteSeams();
   BindChoiceSeams();
   BindMenuDialogSeams();
+  BindClickCursorSeams();
 }

@@ -22,7 +22,10 @@ ClickWaitSeams clickWaitSeams = {
     .rightClickMode = &rightClickModeCell,
 };
 
-void RequestDefaultClickCursors() { waitModes.defaultCursorsRequested = true; }
+void RequestDefaultClickCursors() {
+  waitModes.defaultCursorsRequested = true;
+  waitModes.cursorImageNames[0][0] = waitModes.cursorImageNames[1][0] = '\0';
+}
 
 void LoadRequestedClickCursors() {
   if (!waitModes.defaultCursorsRequested) return;

@@ -38,6 +38,9 @@ struct WaitModes {
   // The screen under the cursor during a click wait.
   Sprite clickSaveSurface;
   bool defaultCursorsRequested = false;
+  // The image specs `setcursor` gave (saved with the game); empty for a
+  // default cursor.
+  char cursorImageNames[2][256] = {};
 };
 
 extern WaitModes waitModes;
@@ -57,6 +60,11 @@ extern ClickWaitSeams clickWaitSeams;
 // A reset asks for the two default click cursors; they are loaded, quietly
 // (missing images are blanks), when a click wait first needs them, so a
 // game that never waits for a click never looks for them. `setcursor`
-// loading a cursor of its own clears the request.
+// loading a cursor of its own first loads the request's defaults, so the
+// other cursor keeps its default. The request forgets the script's names.
 void RequestDefaultClickCursors();
 void LoadRequestedClickCursors();
+// Cursor `n` (0 line wait, 1 page wait) from an image spec, kept by name.
+void SetClickCursorImage(int n, const char* spec);
+// The names' entries in the save seams.
+void BindClickCursorSeams();

@@ -2,6 +2,7 @@
 // Widget signals only hand what the user did to the core (which posts the
 // notification); syncing from the model is marked so that it reports nothing.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -40,10 +41,19 @@ void OnClicked(GtkButton* button, gpointer data) {
   core::OnControlClicked(control);
 }
 
+void Sync(Window* control);
+
+// Text the engine cannot hold in Shift-JIS is refused, not mangled.
 void OnEntryChanged(GtkEditable* editable, gpointer data) {
-  if (Window* control = ControlFrom(data)) {
-    core::OnControlText(control, Utf8ToCp932(gtk_entry_get_text(GTK_ENTRY(editable))));
+  Window* control = ControlFrom(data);
+  if (!control) return;
+  std::optional<std::string> sjis = Utf8ToCp932Strict(gtk_entry_get_text(GTK_ENTRY(editable)));
+  if (!sjis) {
+    Sync(control);
+    core::RefuseUnmappableInput(control);
+    return;
   }
+  core::OnControlText(control, *sjis);
 }
 
 void OnComboChanged(GtkComboBox* combo, gpointer data) {
@@ -262,6 +272,8 @@ void ShowNativeDialog(Window* dialog, bool show) {
   auto* native = gtk::DialogOf(dialog);
   dialog->visible = show;
   if (!native) return;
+  // The caption as WM_INITDIALOG left it.
+  if (show) gtk_window_set_title(GTK_WINDOW(native->toplevel), dialog->titleUtf8.c_str());
   if (show) gtk_window_present(GTK_WINDOW(native->toplevel));
   else gtk_widget_hide(native->toplevel);
 }
@@ -270,6 +282,13 @@ void PlaceNativeDialog(Window* dialog) {
   auto* native = gtk::DialogOf(dialog);
   if (!native) return;
   gtk_widget_set_size_request(native->fixed, dialog->dialog->widthPixels, dialog->dialog->heightPixels);
+  for (Window* control : dialog->dialog->controls) {
+    auto* w = static_cast<GtkWidget*>(control->control->native);
+    if (!w) continue;
+    const Rect& r = control->control->pixels;
+    gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
+    gtk_fixed_move(GTK_FIXED(native->fixed), w, r.left, r.top);
+  }
   gtk_window_resize(GTK_WINDOW(native->toplevel), 1, 1);
   if (dialog->dialog->x >= 0) gtk_window_move(GTK_WINDOW(native->toplevel), dialog->dialog->x, dialog->dialog->y);
 }

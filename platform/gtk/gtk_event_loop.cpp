@@ -125,6 +125,14 @@ void NativeScreenSize(int* width, int* height) {
   *height = geometry.height;
 }
 
+int NativeLogPixels() {
+  gtk::EnsureGtk();
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  return 96 * std::max(1, monitor ? gdk_monitor_get_scale_factor(monitor) : 1);
+}
+
 LocalDateTime NativeLocalDateTime() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};

@@ -1,6 +1,7 @@
 // Text fields as GTK entries in the overlay over the drawing area, placed in
 // client pixels (scaled in full screen). Typed text, including what the input
 // method commits, is handed to the core; focus changes too.
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -25,9 +26,17 @@ bool& Syncing() {
 
 GtkWidget* EntryOf(Window* field) { return field->control ? static_cast<GtkWidget*>(field->control->native) : nullptr; }
 
+// Text the engine cannot hold in Shift-JIS is refused, not mangled.
 void OnChanged(GtkEditable* editable, gpointer data) {
   if (Syncing()) return;
-  core::OnControlText(static_cast<Window*>(data), Utf8ToCp932(gtk_entry_get_text(GTK_ENTRY(editable))));
+  auto* field = static_cast<Window*>(data);
+  std::optional<std::string> sjis = Utf8ToCp932Strict(gtk_entry_get_text(GTK_ENTRY(editable)));
+  if (!sjis) {
+    SyncTextField(field);
+    core::RefuseUnmappableInput(field);
+    return;
+  }
+  core::OnControlText(field, *sjis);
 }
 
 void OnPreedit(GtkEntry* entry, gchar* preedit, gpointer) {

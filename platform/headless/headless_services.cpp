@@ -84,6 +84,44 @@ void SetControl(Window* dialog, const ScriptedEvent& e) {
   }
 }
 
+// The engine's open input field: the edit box of the innermost dialog or the
+// focused text field, when marked so.
+Window* OpenInputField(Window* mainWindow) {
+  std::vector<WindowHandle> open = OpenDialogs();
+  if (!open.empty()) {
+    for (Window* control : open.back()->dialog->controls)
+      if (control->control->inputField) return control;
+    return nullptr;
+  }
+  Window* field = FocusedTextField(mainWindow);
+  return field && field->control->inputField ? field : nullptr;
+}
+
+// "text STRING": the open input field gets STRING and Enter; without one the
+// text is typed on at the end of the focused text field. Text with a
+// character Shift-JIS cannot hold is refused as the real field refuses it.
+void TypeText(Window* mainWindow, const std::string& textUtf8) {
+  Window* input = OpenInputField(mainWindow);
+  Window* field = input ? input : FocusedTextField(mainWindow);
+  if (!field) return;
+  std::optional<std::string> sjis = Utf8ToCp932Strict(textUtf8);
+  if (!sjis) {
+    core::RefuseUnmappableInput(field);
+    return;
+  }
+  if (!input) {
+    core::OnControlText(field, field->control->textSjis + *sjis);
+    return;
+  }
+  core::OnControlText(field, *sjis);
+  if (input->owner->isDialog) {
+    core::OnDialogEnter(input->owner);
+  } else {
+    core::OnKey(mainWindow, VK_RETURN, true, '\r');
+    core::OnKey(mainWindow, VK_RETURN, false, 0);
+  }
+}
+
 }  // namespace
 
 bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) {
@@ -102,8 +140,7 @@ bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) 
       SetScriptedGamepad(e.padButtons, e.x, e.y);
       return true;
     case Kind::Text:
-      if (Window* field = FocusedTextField(mainWindow))
-        core::OnControlText(field, field->control->textSjis + Utf8ToCp932(e.text));
+      TypeText(mainWindow, e.text);
       return true;
     case Kind::Control: {
       std::vector<WindowHandle> open = OpenDialogs();
@@ -195,6 +232,7 @@ void FocusNativeControl(Window* control) {
 }
 
 void CreateNativeTextField(Window*, const std::string&, int, int) {}
+int NativeLogPixels() { return 96; }
 void DestroyNativeTextField(Window*) {}
 
 }  // namespace backend

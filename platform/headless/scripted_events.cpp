@@ -141,12 +141,11 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       if (kind == "control") {
         if (args < 2 || !ParseNumber(words[2], &e.id)) return fail("expected a control and a value");
         first = 3;
-      } else if (args < 1) {
-        return fail("expected the text");
       }
-      // The rest of the line as it is, blanks inside included.
-      size_t from = static_cast<size_t>(words[first].data() - line.data());
-      std::string_view rest = line.substr(from);
+      // The rest of the line as it is, blanks inside included (nothing for
+      // a bare "text", which empties the field).
+      std::string_view rest;
+      if (words.size() > first) rest = line.substr(static_cast<size_t>(words[first].data() - line.data()));
       while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
       e.text = std::string(rest);
     } else {

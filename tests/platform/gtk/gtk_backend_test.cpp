@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
+#include "platform/dialog_model.h"
 #include "platform/menu.h"
 #include "platform/text_field.h"
 #include "platform/gtk/gtk_cursor.h"
@@ -714,6 +715,34 @@ TEST_F(GtkBackend, AFocusedTextFieldTakesTheTypedText) {
   }
   SendMessage(field, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(field));
+}
+
+// A character Shift-JIS cannot hold is refused: the entry keeps what it had
+// and the field is asked to show the stop box (held back here, as the box
+// would wait for a click).
+LResult RefusalRecorder(WindowHandle field, uint32_t id, WParam w, LParam l) {
+  fieldMessages.push_back(Message{field, id, w, l, 0});
+  return id == core::kRefuseInputMessage ? 0 : fieldOriginal(field, id, w, l);
+}
+
+TEST_F(GtkBackend, ATextFieldRefusesCharactersWithoutAShiftJisForm) {
+  WindowHandle field = CreateTextField(window_, 1, Rect{20, 20, 220, 44}, "a", "\x82\x6c\x82\x72", 10, 20);
+  fieldOriginal = SetWindowProcedure(field, RefusalRecorder);
+  fieldMessages.clear();
+  ASSERT_TRUE(PumpUntil([&] { return IsForegroundWindow(window_); }));
+  SetFocus(field);
+  ASSERT_TRUE(PumpUntil([&] { return FocusedTextField(window_) == field; }));
+  GtkWidget* entry = gtk_window_get_focus(GTK_WINDOW(Native(window_)->toplevel));
+  g_signal_emit_by_name(entry, "insert-at-cursor", "\xF0\x9F\x98\x80");  // U+1F600
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::any_of(fieldMessages.begin(), fieldMessages.end(),
+                       [](const Message& f) { return f.id == core::kRefuseInputMessage; });
+  }));
+  char text[32] = {};
+  SendMessage(field, WM_GETTEXT, sizeof text, reinterpret_cast<LParam>(text));
+  EXPECT_STREQ(text, "a");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "a");
+  SendMessage(field, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
