@@ -238,7 +238,7 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
     const char pair[2] = {p[0], p[1]};
     p += 2;
     DrawUnit(cell, dc, pair, static_cast<int>(w.x), static_cast<int>(w.y), colour, mask);
-    const int glue = KinsokuGlueAfter(text, static_cast<size_t>(p - text));
+    const int glue = KinsokuGlueWithRuby(text, static_cast<size_t>(p - text), groups ? w.rubyState : 0);
     if (vertical) {
       w.y += pitchY;
       if (w.y + glue * pitchY > (tw.textRows - 1) * pitchY && !BreakLine(w)) return;

@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{100, 50, 179, 69, false}, {100, 70, 139, 89, true}}},
         // A base that does not fit the rest of the line moves to the next one
         // with its reading.
-        LayoutCase{"rubyon\nstrsp 5,\"あい(漢字/かんじ)\",100,50,3,2,20,20,0,20,0,0,#ff0000",
+        LayoutCase{"rubyon\nstrsp 5,\"あい(漢字/かんじ)\",100,50,4,2,20,20,0,20,0,0,#ff0000",
                    {{100, 70, 139, 89, true},
-                    {140, 50, 159, 89, false},
+                    {140, 50, 179, 89, false},
                     {100, 100, 139, 109, true},
                     {100, 110, 139, 129, true}}},
         // Vertical ruby stands right of its base.
