@@ -256,6 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {140, 50, 179, 89, false},
                     {100, 100, 139, 109, true},
                     {100, 110, 139, 129, true}}},
+        // rubyon2 with a group: the first line lower by the ruby height and
+        // every line pitch taller by it.
+        LayoutCase{"rubyon2\nstrsp 5,\"(漢/かん)いうえお\",100,50,4,2,20,20,0,10,0,0,#ff0000",
+                   {{100, 50, 124, 59, true},
+                    {100, 60, 179, 79, true},
+                    {100, 80, 179, 99, false},
+                    {100, 100, 119, 111, true}}},
         // Vertical ruby stands right of its base.
         LayoutCase{"tateyoko 1\nrubyon\nstrsp 5,\"(漢/かん)\",100,50,2,2,20,20,20,0,0,0,#ff0000",
                    {{120, 50, 139, 69, true}, {140, 50, 149, 69, true}, {100, 50, 119, 89, false}}}));
