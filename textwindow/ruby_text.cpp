@@ -82,13 +82,16 @@ bool RenderRubyGlyphs(int x, int y, const char* reading, int limitW, int limitH,
   dc.font = CreateGlyphFont(h * 3, w * 3 / 2, kBoldWeight, vertical, tw.rubyFontFace[0] ? tw.rubyFontFace : tw.fontFace);
   dc.backgroundMode = BackgroundMode::kTransparent;
 
+  // A step far beyond any screen is cut, so the positions stay in range
+  // (callers keep x and y within 2^30).
+  constexpr int64_t kFarStep = int64_t{1} << 20;
   int step, offset = 0;
   if (vertical) {
-    step = tw.rubyBaseWidth / (n / 2) / 2;
+    step = static_cast<int>(std::clamp<int64_t>(tw.rubyBaseWidth / (n / 2) / 2, -kFarStep, kFarStep));
     if (step < h) step = h;
     if (step > h) offset = (step - h) / 2;
   } else {
-    step = tw.rubyBaseWidth * 2 / (n + 1);
+    step = static_cast<int>(std::clamp<int64_t>(int64_t{tw.rubyBaseWidth} * 2 / (n + 1), -kFarStep, kFarStep));
     offset = step > w ? (step - w) / 2 : 0;
   }
   rubyCoverage.resize(std::max(rubyCoverage.size(), static_cast<size_t>(w) * h));

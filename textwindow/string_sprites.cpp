@@ -3,6 +3,7 @@
 // per colour. The blitter mixes the colour part with the background by the
 // mask, so the colour part is the colour itself, darkened only at the edges.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -157,7 +158,10 @@ void EndRuby(CellWalk& w, const char* readingEnd, Sprite& target, int cellWidth,
   }
   w.rubyState = 0;
   if (Vertical()) w.y += w.extra / 2; else w.x += w.extra / 2;
-  DrawRubyTextToCell(target, cellWidth, static_cast<int>(w.baseX), static_cast<int>(w.baseY), reading, rgb);
+  // Far outside the cell stays far outside, within what the draw can add to.
+  constexpr int64_t kFar = int64_t{1} << 30;
+  DrawRubyTextToCell(target, cellWidth, static_cast<int>(std::clamp(w.baseX, -kFar, kFar)),
+                     static_cast<int>(std::clamp(w.baseY, -kFar, kFar)), reading, rgb);
   w.extra = 0;
 }
 
@@ -208,7 +212,8 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
       continue;
     }
     if (groups && *p == '/' && w.rubyState == 1) {
-      tw.rubyBaseWidth = static_cast<int32_t>(w.extra + ((p - w.rubyOpen) * pitchX) / 2);
+      tw.rubyBaseWidth = static_cast<int32_t>(
+          std::clamp<int64_t>(w.extra + ((p - w.rubyOpen) * pitchX) / 2, INT32_MIN, INT32_MAX));
       w.rubyState = 2;
       w.readingStart = ++p;
       continue;

@@ -263,6 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {100, 60, 179, 79, true},
                     {100, 80, 179, 99, false},
                     {100, 100, 119, 111, true}}},
+        // A base wider than any screen spreads its reading out of the cell.
+        LayoutCase{"rubyon\nstrsp 5,\"(漢/かん)\",100,50,4,2,20,20,2000000000,20,0,0,#ff0000",
+                   {{100, 70, 119, 89, true}, {100, 50, 639, 69, false}}},
         // Vertical ruby stands right of its base.
         LayoutCase{"tateyoko 1\nrubyon\nstrsp 5,\"(漢/かん)\",100,50,2,2,20,20,20,0,0,0,#ff0000",
                    {{120, 50, 139, 69, true}, {140, 50, 149, 69, true}, {100, 50, 119, 89, false}}}));
