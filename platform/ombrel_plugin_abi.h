@@ -112,6 +112,34 @@ typedef int (*OmbrLayerTimerProc)(void);
 typedef void (*OmbrLayerDrawProc)(unsigned char* bits, OmbrelRect* rect);
 typedef int (*OmbrLayerMessageProc)(const char* text, int* status, char* reply);
 
+/* ---- Font plug-ins (script command dllfont "name.dll", glyph type 3) ----
+ * With mojitype 3 (or the type 3 of a ":s/W,H,P,3;" spec) text sprites take
+ * their glyphs from the Font entry of the plug-in bound last by dllfont; with
+ * none bound (or one without Font) they are drawn anti-aliased as type 0.
+ * Font is called for each double-byte character of the text once for the
+ * sprite's mask (red = green = blue = 0; only the coverage is used), then
+ * once for each cell colour (only the colour bytes are used).
+ *   character  the two Shift-JIS bytes of the character and a NUL
+ *   pixels     width x height pixels of 4 bytes each, rows from the top, no
+ *              padding: pixel (x, y) at pixels + (y * width + x) * 4; the
+ *              engine clears them to 0 before the call
+ *   width, height  the glyph size in pixels (the font size of the sprite)
+ *   red, green, blue  the cell's text colour, 0..255 each
+ *   face       the face name of the sprite's font (Shift-JIS)
+ * The plug-in fills each pixel: byte 0 the coverage (0 transparent .. 255
+ * solid), bytes 1, 2, 3 the red, green and blue drawn there. A text sprite
+ * adds its colour to the background darkened by the coverage, so the colour
+ * bytes should be the colour already multiplied by the coverage (at 255,
+ * the colour itself). Glyphs are placed one after the other at the font's
+ * pitch on one row; what falls outside the cell is dropped. The buffers
+ * belong to the engine and are valid only during the call; the return value
+ * is ignored (return 0). Runs on the window thread. */
+#define OMBREL_FONT_PIXEL_BYTES 4
+typedef int (*OmbrFontProc)(const char* character, unsigned char* pixels, int width, int height, int red,
+                            int green, int blue, const char* face);
+int Font(const char* character, unsigned char* pixels, int width, int height, int red, int green, int blue,
+         const char* face);
+
 /* ---- Exported by the engine, for every plug-in ----
  * OmbrRefreshWindow shows the whole displayed picture on the window at once.
  * OmbrDoEvents sleeps 2 ms and handles at most one window event; non-zero

@@ -371,3 +371,33 @@ int KinsokuGlueAfter(const char* text, size_t from) {
   }
   return KinsokuGlueCount(pairs, count);
 }
+
+int KinsokuGlueWithRuby(const char* text, size_t from, int rubyState) {
+  const TextWindow& tw = textWindow;
+  char pairs[2 * kGlueLookAhead];
+  int count = 0;
+  for (size_t k = from, steps = 0; text[k] != '\0' && steps < kGlueLookAhead; ++steps) {
+    const char c = text[k];
+    if (!tw.englishMode) {
+      if (c == '(' && rubyState == 0) rubyState = 1;
+      else if (c == '/' && rubyState == 1) rubyState = 2;
+      else if (c == ')' && rubyState != 0) rubyState = 0;
+    }
+    if (!platform::IsSjisLeadByte(static_cast<unsigned char>(c)) || text[k + 1] == '\0') {
+      k += 1;
+      continue;
+    }
+    if (rubyState == 1) {
+      // A base stands for a character that never begins a line's break.
+      pairs[2 * count] = tw.kinsokuEndChars[0];
+      pairs[2 * count + 1] = tw.kinsokuEndChars[0] ? tw.kinsokuEndChars[1] : '\0';
+      ++count;
+    } else if (rubyState == 0) {
+      pairs[2 * count] = c;
+      pairs[2 * count + 1] = text[k + 1];
+      ++count;
+    }
+    k += 2;
+  }
+  return GlueCount(pairs, count);
+}

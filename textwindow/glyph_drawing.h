@@ -39,3 +39,7 @@ int KinsokuGlueCount(const char* lookAhead, int characters);
 // The glue after text[from], the look-ahead being the double-byte characters
 // that follow (at most 128), ruby readings left out.
 int KinsokuGlueAfter(const char* text, size_t from);
+// The glue after text[from] over at most 128 steps with ruby groups: bases
+// are unbreakable, readings left out; `rubyState` is the group state at
+// `from` (0 outside, 1 in a base, 2 in a reading).
+int KinsokuGlueWithRuby(const char* text, size_t from, int rubyState);

@@ -51,22 +51,30 @@ void RubyGlyphSize(int* width, int* height) {
   }
 }
 
-void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb) {
+namespace {
+
+// Where a reading went: its first glyph's corner, the glyph size and how far
+// the glyphs reach along the base (the final offset).
+struct RubyExtent {
+  int x, y, w, h, length;
+};
+
+// Renders each character of the reading at three times the ruby size and
+// hands `blend` every ruby pixel's target position and coverage. Nothing is
+// drawn (false) for a glyph size outside 1..limit or a reading shorter than
+// one double-byte character.
+template <typename Blend>
+bool RenderRubyGlyphs(int x, int y, const char* reading, int limitW, int limitH, Blend blend, RubyExtent* extent) {
   TextWindow& tw = textWindow;
   int w, h;
   RubyGlyphSize(&w, &h);
   const int n = static_cast<int>(std::strlen(reading));
-  // A reading shorter than one double-byte character draws nothing.
-  if (w <= 0 || h <= 0 || w > screenWidth || h > screenHeight || n < 2) return;
-  for (const Sprite* target : {&displaySurface, &tw.textLayerSurface}) {
-    if (!target->HasImage() || target->dib.width < screenWidth || target->dib.height < screenHeight) return;
-  }
-  if (!AlphaMapCoversScreen()) return;
+  if (w <= 0 || h <= 0 || w > limitW || h > limitH || n < 2) return false;
   Sprite& surface = tw.rubySurface;
   if (!surface.HasImage() || surface.dib.width < w * 3 || surface.dib.height < h * 3) {
     surface.ReleaseSpriteSurface();
     surface.CreateSurface(w * 3, h * 3, 24);
-    if (!surface.HasImage()) return;
+    if (!surface.HasImage()) return false;
   }
   const bool vertical = VerticalWriting();
   if (vertical) x += tw.fontWidth; else y -= h;
@@ -74,17 +82,18 @@ void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb)
   dc.font = CreateGlyphFont(h * 3, w * 3 / 2, kBoldWeight, vertical, tw.rubyFontFace[0] ? tw.rubyFontFace : tw.fontFace);
   dc.backgroundMode = BackgroundMode::kTransparent;
 
+  // A step far beyond any screen is cut, so the positions stay in range
+  // (callers keep x and y within 2^30).
+  constexpr int64_t kFarStep = int64_t{1} << 20;
   int step, offset = 0;
   if (vertical) {
-    step = tw.rubyBaseWidth / (n / 2) / 2;
+    step = static_cast<int>(std::clamp<int64_t>(tw.rubyBaseWidth / (n / 2) / 2, -kFarStep, kFarStep));
     if (step < h) step = h;
     if (step > h) offset = (step - h) / 2;
   } else {
-    step = tw.rubyBaseWidth * 2 / (n + 1);
+    step = static_cast<int>(std::clamp<int64_t>(int64_t{tw.rubyBaseWidth} * 2 / (n + 1), -kFarStep, kFarStep));
     offset = step > w ? (step - w) / 2 : 0;
   }
-  const uint8_t* rows[3] = {&multiplyTable[(rgb & 0xFF) << 8], &multiplyTable[((rgb >> 8) & 0xFF) << 8],
-                            &multiplyTable[((rgb >> 16) & 0xFF) << 8]};
   rubyCoverage.resize(std::max(rubyCoverage.size(), static_cast<size_t>(w) * h));
   for (int k = 0; k < (n - 1) / 2 + 1; ++k) {
     const char* pair = reading + 2 * k;
@@ -94,11 +103,56 @@ void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb)
     for (int i = 0; i < h; ++i) {
       for (int j = 0; j < w; ++j) {
         const int a = rubyCoverage[static_cast<size_t>(i) * w + j];
-        if (vertical) BlendRubyPixel(x + j, y + offset + i, a, rows, intoLayer);
-        else BlendRubyPixel(x + offset + j, y + i, a, rows, intoLayer);
+        if (vertical) blend(x + j, y + offset + i, a);
+        else blend(x + offset + j, y + i, a);
       }
     }
     offset += step;
   }
-  if (vertical) PresentRect(x, y, w, offset); else PresentRect(x, y, offset, h);
+  *extent = RubyExtent{x, y, w, h, offset};
+  return true;
+}
+
+const uint8_t* const* ColourRows(int32_t rgb, const uint8_t* rows[3]) {
+  rows[0] = &multiplyTable[(rgb & 0xFF) << 8];
+  rows[1] = &multiplyTable[((rgb >> 8) & 0xFF) << 8];
+  rows[2] = &multiplyTable[((rgb >> 16) & 0xFF) << 8];
+  return rows;
+}
+
+}  // namespace
+
+void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb) {
+  TextWindow& tw = textWindow;
+  for (const Sprite* target : {&displaySurface, &tw.textLayerSurface}) {
+    if (!target->HasImage() || target->dib.width < screenWidth || target->dib.height < screenHeight) return;
+  }
+  if (!AlphaMapCoversScreen()) return;
+  const uint8_t* table[3];
+  const uint8_t* const* rows = ColourRows(rgb, table);
+  RubyExtent e;
+  const auto blend = [&](int px, int py, int a) { BlendRubyPixel(px, py, a, rows, intoLayer); };
+  if (!RenderRubyGlyphs(x, y, reading, screenWidth, screenHeight, blend, &e)) return;
+  if (VerticalWriting()) PresentRect(e.x, e.y, e.w, e.length); else PresentRect(e.x, e.y, e.length, e.h);
+}
+
+void DrawRubyTextToCell(Sprite& target, int cellWidth, int x, int y, const char* reading, int32_t rgb) {
+  const TextWindow& tw = textWindow;
+  if (!target.HasImage()) return;
+  const int height = target.dib.height;
+  const uint8_t* table[3];
+  const uint8_t* const* rows = ColourRows(rgb, table);
+  const auto pixel = [&](int px, int py) -> uint8_t* {
+    if (px < 0 || py < 0 || px >= cellWidth || py >= height) return nullptr;
+    return target.dib.RowFromTop(py) + static_cast<size_t>(px) * 3;
+  };
+  const auto blend = [&](int px, int py, int a) {
+    uint8_t* d = pixel(px, py);
+    if (d == nullptr) return;
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(MultiplyByTable(d[c], 255 - a) + rows[c][a]);
+    if (a > 64 && tw.textShadow)
+      if (uint8_t* right = pixel(px + 1, py)) right[0] /= 4, right[1] /= 4, right[2] /= 4;
+  };
+  RubyExtent e;
+  RenderRubyGlyphs(x, y, reading, cellWidth, height, blend, &e);
 }

@@ -1,9 +1,11 @@
 // String sprites: a block of text laid out like the message window (lines,
-// line feeds, kinsoku breaks, vertical writing) in one colour-and-mask cell
+// line feeds, ruby, kinsoku breaks, vertical writing) in one colour-and-mask cell
 // per colour. The blitter mixes the colour part with the background by the
 // mask, so the colour part is the colour itself, darkened only at the edges.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/ruby_text.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_sprites.h"
 #include "textwindow/text_window.h"
@@ -84,8 +87,88 @@ void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x,
 
 }  // namespace
 
-void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, int maskFlag) {
+namespace {
+
+constexpr int kReadingBytes = 99;
+
+// The walk of one cell: the pen, the ruby group being read and the line
+// geometry.
+struct CellWalk {
+  const char* text;
+  int64_t x = 0, y = 0;
+  int64_t linePitch = 0;  // horizontal: a line's height with its ruby room
+  int64_t lastColumnX = 0;  // vertical: the pen's x in the leftmost column
+  bool afterBreak = false;
+  bool ended = false;
+  // Ruby: 0 none, 1 in the base, 2 in the reading.
+  int rubyState = 0;
+  const char* rubyOpen = nullptr;
+  const char* readingStart = nullptr;
+  int64_t baseX = 0, baseY = 0, extra = 0;
+};
+
+// An automatic break to the next line (vertical: the next column to the
+// left); false when that line is beyond the cell.
+bool BreakLine(CellWalk& w) {
   const TextWindow& tw = textWindow;
+  w.afterBreak = true;
+  if (Vertical()) {
+    w.y = 0, w.x -= tw.textPitchX;
+    return w.x >= w.lastColumnX;
+  }
+  w.x = 0, w.y += w.linePitch;
+  return w.y < tw.textRows * w.linePitch;
+}
+
+// '(' : the base goes where the group fits, centred under a longer reading.
+void BeginRuby(CellWalk& w, const char* open, int rubyW, int rubyH) {
+  const TextWindow& tw = textWindow;
+  const char* slash = std::strchr(open + 1, '/');
+  const char* close = slash ? std::strchr(slash + 1, ')') : nullptr;
+  const int64_t b = ((slash ? slash : open + std::strlen(open)) - open - 1) / 2;
+  const int64_t r = slash ? ((close ? close : slash + std::strlen(slash)) - slash - 1) / 2 : 0;
+  w.extra = 0;
+  if (Vertical()) {
+    const int64_t baseLength = b * tw.fontHeight, readingLength = r * rubyH;
+    if (readingLength > baseLength) w.extra = readingLength - baseLength;
+    w.baseX = w.x, w.baseY = w.y;
+    w.y += w.extra / 2;
+  } else {
+    const int64_t pitchX = tw.textPitchX, lineEnd = pitchX * tw.textColumns;
+    const int64_t baseLength = b * pitchX, readingLength = r * rubyW;
+    if (readingLength > baseLength) {
+      if (w.x + pitchX + readingLength >= lineEnd && !BreakLine(w)) w.ended = true;
+      w.extra = readingLength - b * tw.fontWidth;
+    } else if (w.x + pitchX * (b + 1) >= lineEnd && !BreakLine(w)) {
+      w.ended = true;
+    }
+    w.baseX = w.x, w.baseY = w.y;
+    w.x += w.extra / 2;
+  }
+  w.rubyState = 1;
+  w.rubyOpen = open;
+}
+
+// ')' (or the end of the text inside a reading): the reading over its base.
+void EndRuby(CellWalk& w, const char* readingEnd, Sprite& target, int cellWidth, int32_t rgb) {
+  char reading[kReadingBytes + 1] = {};
+  if (w.rubyState == 2) {
+    const size_t length = std::min<size_t>(static_cast<size_t>(readingEnd - w.readingStart), kReadingBytes);
+    std::memcpy(reading, w.readingStart, length);
+  }
+  w.rubyState = 0;
+  if (Vertical()) w.y += w.extra / 2; else w.x += w.extra / 2;
+  // Far outside the cell stays far outside, within what the draw can add to.
+  constexpr int64_t kFar = int64_t{1} << 30;
+  DrawRubyTextToCell(target, cellWidth, static_cast<int>(std::clamp(w.baseX, -kFar, kFar)),
+                     static_cast<int>(std::clamp(w.baseY, -kFar, kFar)), reading, rgb);
+  w.extra = 0;
+}
+
+}  // namespace
+
+void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, int maskFlag) {
+  TextWindow& tw = textWindow;
   const bool mask = maskFlag != 0;
   const CellPixels cell{target, target.GetCellWidth(), target.dib.height};
   target.FillSurfaceRect(0, 0, cell.width, cell.height, mask ? 0xFFFFFF : static_cast<uint32_t>(colour & 0xFFFFFF));
@@ -97,47 +180,79 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
   TextDc dc;
   dc.font = vertical ? CreateGlyphFont(tw.fontWidth * 3, tw.fontHeight * 3 / 2, weight, true, tw.fontFace)
                      : CreateGlyphFont(tw.fontHeight * 3, tw.fontWidth * 3 / 2, weight, false, tw.fontFace);
+  int rubyW, rubyH;
+  RubyGlyphSize(&rubyW, &rubyH);
+  const bool ruby = std::strchr(text, '(') != nullptr || tw.rubyOn[0];
+  const bool groups = !tw.englishMode;
+  // The reading is drawn in black into the mask, so it makes the mask opaque.
+  const int32_t rubyColour = mask ? 0 : colour & 0xFFFFFF;
   const int64_t pitchX = tw.textPitchX, pitchY = tw.textPitchY;
-  int64_t x = vertical ? (tw.textColumns - 1) * pitchX : 0, y = 0;
-  if (!vertical && tw.rubyOn[0]) y = pitchY - tw.fontHeight;
-  bool afterBreak = false;
-  for (const char* p = text; *p != '\0';) {
+  CellWalk w{text};
+  w.linePitch = pitchY + (ruby && tw.rubyOn[1] ? rubyH : 0);
+  if (vertical) {
+    w.x = (tw.textColumns - 1) * pitchX;
+    if (ruby) w.x += tw.fontWidth - pitchX;
+    w.lastColumnX = w.x - (tw.textColumns - 1) * pitchX;
+  } else {
+    if (tw.rubyOn[0]) w.y = pitchY - tw.fontHeight;
+    if (ruby && tw.rubyOn[1]) w.y += rubyH;
+  }
+  for (const char* p = text; *p != '\0' && !w.ended;) {
+    if (w.rubyState == 2) {
+      // The reading's own bytes, two at a time, up to ')'.
+      if (*p == ')') {
+        EndRuby(w, p++, target, cell.width, rubyColour);
+        continue;
+      }
+      p += p[1] != '\0' ? 2 : 1;
+      continue;
+    }
+    if (groups && *p == '(' && w.rubyState == 0) {
+      BeginRuby(w, p++, rubyW, rubyH);
+      continue;
+    }
+    if (groups && *p == '/' && w.rubyState == 1) {
+      tw.rubyBaseWidth = static_cast<int32_t>(
+          std::clamp<int64_t>(w.extra + ((p - w.rubyOpen) * pitchX) / 2, INT32_MIN, INT32_MAX));
+      w.rubyState = 2;
+      w.readingStart = ++p;
+      continue;
+    }
+    if (groups && *p == ')' && w.rubyState == 1) {
+      EndRuby(w, p++, target, cell.width, rubyColour);
+      continue;
+    }
     if (*p == '\n' || *p == '\\') {
       ++p;
-      if (afterBreak) {
-        afterBreak = false;
+      if (w.afterBreak) {
+        w.afterBreak = false;
         continue;
       }
       // A line feed past the last line or column ends the cell.
       if (vertical) {
-        y = 0, x -= pitchX;
-        if (x < 0) return;
+        w.y = 0, w.x -= pitchX;
+        if (w.x < w.lastColumnX) return;
       } else {
-        x = 0, y += pitchY;
-        if (y >= tw.textRows * pitchY) return;
+        w.x = 0, w.y += pitchY;
+        if (w.y >= tw.textRows * w.linePitch) return;
       }
       continue;
     }
-    afterBreak = false;
+    w.afterBreak = false;
     if (p[1] == '\0') return;
     const char pair[2] = {p[0], p[1]};
     p += 2;
-    DrawUnit(cell, dc, pair, static_cast<int>(x), static_cast<int>(y), colour, mask);
-    const int glue = KinsokuGlueAfter(text, static_cast<size_t>(p - text));
+    DrawUnit(cell, dc, pair, static_cast<int>(w.x), static_cast<int>(w.y), colour, mask);
+    const int glue = KinsokuGlueWithRuby(text, static_cast<size_t>(p - text), groups ? w.rubyState : 0);
     if (vertical) {
-      y += pitchY;
-      if (y + glue * pitchY > (tw.textRows - 1) * pitchY) {
-        y = 0, x -= pitchX, afterBreak = true;
-        if (x < 0) return;
-      }
+      w.y += pitchY;
+      if (w.y + glue * pitchY > (tw.textRows - 1) * pitchY && !BreakLine(w)) return;
     } else {
-      x += pitchX;
-      if (x + glue * pitchX > (tw.textColumns - 1) * pitchX) {
-        x = 0, y += pitchY, afterBreak = true;
-        if (y >= tw.textRows * pitchY) return;
-      }
+      w.x += pitchX;
+      if (w.x + glue * pitchX > (tw.textColumns - 1) * pitchX && !BreakLine(w)) return;
     }
   }
+  if (w.rubyState == 2 && !w.ended) EndRuby(w, text + std::strlen(text), target, cell.width, rubyColour);
 }
 
 namespace {

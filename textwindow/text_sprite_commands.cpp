@@ -1,5 +1,6 @@
 // `spfont`: the font of text sprites and string sprites, apart from the text
-// window's; and the binding of the text-sprite builders into the loader.
+// window's; `dllfont`: the font plug-in of glyph type 3; and the binding of
+// the text-sprite builders into the loader.
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
+#include "shell/dll_cache.h"
 #include "shell/shell_seams.h"
 #include "textwindow/text_sprites.h"
 #include "textwindow/text_window.h"
@@ -50,8 +52,18 @@ void CommandSpfont() {
   sf.bold = v[4], sf.shadow = v[5];
 }
 
+// A name binds that plug-in's Font (null when the library or the entry is
+// missing, so type 3 falls back to anti-aliased glyphs); an empty name keeps
+// the binding as it is.
+void CommandDllfont() {
+  std::string name;
+  ReadStringExpr(name);
+  if (!name.empty()) fontPluginEntry = reinterpret_cast<OmbrFontProc>(GetPluginProc(name.c_str(), "Font"));
+}
+
 const CommandBinding kTextSpriteCommands[] = {
     {"spfont", CommandSpfont},
+    {"dllfont", CommandDllfont},
 };
 
 void (*previousFullStart)() = nullptr;

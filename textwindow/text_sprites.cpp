@@ -18,6 +18,7 @@
 #include "textwindow/text_window.h"
 
 SpriteFont spriteFont;
+OmbrFontProc fontPluginEntry = nullptr;
 
 namespace {
 
@@ -72,6 +73,25 @@ void DrawFilteredGlyph(const CellPixels& canvas, GlyphFont* font, const char* pa
   }
 }
 
+// Font plug-in: the plug-in fills a 4-byte pixel per glyph pixel (coverage,
+// red, green, blue). The colour draw takes its colour bytes, the mask draw
+// its coverage as 255 - coverage.
+void DrawPluginGlyph(const CellPixels& canvas, std::vector<uint8_t>& pixels, const char* pair, int x, int32_t colour,
+                     bool mask, int32_t w, int32_t h, const char* face) {
+  const char character[3] = {pair[0], pair[1], '\0'};
+  std::fill(pixels.begin(), pixels.end(), 0);
+  fontPluginEntry(character, pixels.data(), w, h, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, face);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* q = pixels.data() + static_cast<size_t>(r) * w * OMBREL_FONT_PIXEL_BYTES;
+    for (int c = 0; c < w; ++c, q += OMBREL_FONT_PIXEL_BYTES) {
+      uint8_t* p = canvas.At(x + c, r);
+      if (p == nullptr) continue;
+      if (mask) p[0] = p[1] = p[2] = static_cast<uint8_t>(255 - q[0]);
+      else p[0] = q[3], p[1] = q[2], p[2] = q[1];
+    }
+  }
+}
+
 }  // namespace
 
 void RenderTextSpriteGlyphs(Sprite& sprite, const char* text, int32_t colour, int32_t fontWidth, int32_t fontHeight,
@@ -80,13 +100,17 @@ void RenderTextSpriteGlyphs(Sprite& sprite, const char* text, int32_t colour, in
   PrintDebugOutput("%s", text);
   if (!sprite.HasImage()) return;
   const CellPixels canvas{sprite, sprite.GetCellWidth(), sprite.dib.height};
-  // No font plug-in is bound: its glyphs are drawn anti-aliased.
-  if (glyphType == kPluginGlyph || glyphType < 0 || glyphType > kPluginGlyph) glyphType = 0;
+  // Without a bound font plug-in its glyphs are drawn anti-aliased.
+  if ((glyphType == kPluginGlyph && fontPluginEntry == nullptr) || glyphType < 0 || glyphType > kPluginGlyph)
+    glyphType = 0;
   const bool mask = colour == -1;
   if (mask) sprite.FillSurfaceRect(0, 0, canvas.width, canvas.height, 0xFFFFFF);
   const int32_t ink = mask ? 0 : colour & 0xFFFFFF;
   // Glyphs larger than any cell could show are never drawn.
   if (fontWidth <= 0 || fontHeight <= 0 || fontWidth > kMaxTextSpriteCell || fontHeight > kMaxTextSpriteCell) return;
+  std::vector<uint8_t> pluginPixels;
+  if (glyphType == kPluginGlyph)
+    pluginPixels.resize(static_cast<size_t>(fontWidth) * fontHeight * OMBREL_FONT_PIXEL_BYTES);
   const int32_t weight = bold ? kBoldWeight : 0;
   GlyphFont* font = glyphType == 0 ? CreateGlyphFont(fontHeight * 3, fontWidth * 3 / 2, weight, false, face)
                                    : CreateGlyphFont(fontHeight, fontWidth / 2, weight, false, face);
@@ -102,7 +126,9 @@ void RenderTextSpriteGlyphs(Sprite& sprite, const char* text, int32_t colour, in
     p += 2;
     if (x > canvas.width - 1 || x + pitchX < 0 || pitchY < 0) break;
     const int gx = static_cast<int>(x);
-    if (glyphType == 0) {
+    if (glyphType == kPluginGlyph) {
+      DrawPluginGlyph(canvas, pluginPixels, pair, gx, ink, mask, fontWidth, fontHeight, face);
+    } else if (glyphType == 0) {
       DrawFilteredGlyph(canvas, font, pair, gx, ink, fontWidth, fontHeight, bold, shadow);
     } else if (glyphType == 1) {
       TextOutA(sprite, dc, gx, 0, pair, 2);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "graphics/sprite.h"
+#include "platform/ombrel_plugin_abi.h"
 
 constexpr int kSpriteFontFaceSize = 256;
 // Largest cell side a text sprite gets; a larger request is cut to it.
@@ -20,6 +21,9 @@ struct SpriteFont {
   int32_t shadow = 0;
 };
 extern SpriteFont spriteFont;
+// The `Font` entry of the font plug-in `dllfont` bound last; null: none, and
+// glyph type 3 draws as type 0.
+extern OmbrFontProc fontPluginEntry;
 
 // The pixels of a sprite's first cell, rows from the top; writes outside the
 // cell get null and are dropped.

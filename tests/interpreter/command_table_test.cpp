@@ -39,11 +39,16 @@ TEST(CommandTableTest, EveryNameIsFoundAndBindingSticksUntilRebind) {
   for (const CommandEntry& entry : commandTable) EXPECT_EQ(FindCommand(entry.name), &entry);
   EXPECT_EQ(FindCommand("nosuch"), nullptr);
   EXPECT_FALSE(BindCommandHandler("nosuch", [] {}));
-  ASSERT_TRUE(BindCommandHandler("dllfont", [] {}));
-  EXPECT_NE(FindCommand("dllfont")->handler, nullptr);
+  // A name without a handler of its own gets one and loses it at the rebind.
+  const CommandEntry* unbound = nullptr;
+  for (const CommandEntry& entry : commandTable)
+    if (entry.handler == nullptr && unbound == nullptr) unbound = &entry;
+  ASSERT_NE(unbound, nullptr);
+  ASSERT_TRUE(BindCommandHandler(unbound->name, [] {}));
+  EXPECT_NE(unbound->handler, nullptr);
   EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
   RebindAllCommands();
-  EXPECT_EQ(FindCommand("dllfont")->handler, nullptr);
+  EXPECT_EQ(unbound->handler, nullptr);
   EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
 }
 

@@ -10,7 +10,7 @@
 #endif
 
 // name: "general_plugin", "extractor_plugin", "effect_plugin", "layer_plugin",
-// "drawing_api_plugin" or "sound_plugin".
+// "drawing_api_plugin", "sound_plugin" or "font_plugin".
 inline std::filesystem::path TestPluginFile(const std::string& name) {
   return std::filesystem::path(OMBREL_BINARY_DIR) / "test_plugins" / (name + ".so");
 }

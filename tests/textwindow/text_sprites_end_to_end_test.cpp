@@ -1,9 +1,10 @@
 // Text sprites and string sprites as a player sees them through
 // ombrel-headless: the glyphs of a ":s" spec or of `strsp`/`logsp` at the
 // given size and place, one cell per colour, the sprite font of `spfont`,
-// the string sprites' line breaks, and the errors.
+// the string sprites' line breaks, vertical writing and ruby, and the errors.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,78 @@ TEST(TextSpriteTest, OddTextDropsItsLastByteAndAHugeGapBuildsNothingHuge) {
   EXPECT_EQ(negative.width, 640);
   EXPECT_TRUE(BackgroundOutside(negative, 100, 50, 100, 69));
 }
+
+// Red pixels in the inclusive rectangle.
+int RedIn(const Bitmap& shot, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += Red(shot.RgbAt(x, y)) ? 1 : 0;
+  return n;
+}
+
+struct Area {
+  int left, top, right, bottom;
+  bool inked;
+};
+
+struct LayoutCase {
+  const char* start;
+  std::vector<Area> areas;
+};
+
+class StringSpriteLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(StringSpriteLayoutTest, InkWhereTheLayoutPutsIt) {
+  const Bitmap shot = Play(GetParam().start);
+  ASSERT_EQ(shot.width, 640);
+  for (const Area& a : GetParam().areas) {
+    SCOPED_TRACE(testing::Message() << a.left << "," << a.top << "-" << a.right << "," << a.bottom);
+    if (a.inked) EXPECT_GT(RedIn(shot, a.left, a.top, a.right, a.bottom), 0);
+    else EXPECT_EQ(RedIn(shot, a.left, a.top, a.right, a.bottom), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, StringSpriteLayoutTest,
+    testing::Values(
+        // Vertical writing: the right column first, top to bottom, then the
+        // column to its left.
+        LayoutCase{"tateyoko 1\nstrsp 5,\"あいうえ\",100,50,2,3,20,20,0,0,0,0,#ff0000",
+                   {{120, 50, 139, 69, true},
+                    {120, 70, 139, 89, true},
+                    {120, 90, 139, 109, true},
+                    {100, 50, 119, 69, true},
+                    {100, 70, 119, 109, false}}},
+        // A reading above its base, in the room rubyon makes (base at y 20 of
+        // the cell, the 10-pixel reading just above it) ...
+        LayoutCase{"rubyon\nstrsp 5,\"(漢/かん)あ\",100,50,4,2,20,20,0,20,0,0,#ff0000",
+                   {{100, 50, 179, 59, false},
+                    {100, 60, 124, 69, true},
+                    {100, 70, 119, 89, true},
+                    {120, 70, 139, 89, true}}},
+        // ... and without the group no reading there.
+        LayoutCase{"rubyon\nstrsp 5,\"漢あ\",100,50,4,2,20,20,0,20,0,0,#ff0000",
+                   {{100, 50, 179, 69, false}, {100, 70, 139, 89, true}}},
+        // A base that does not fit the rest of the line moves to the next one
+        // with its reading.
+        LayoutCase{"rubyon\nstrsp 5,\"あい(漢字/かんじ)\",100,50,4,2,20,20,0,20,0,0,#ff0000",
+                   {{100, 70, 139, 89, true},
+                    {140, 50, 179, 89, false},
+                    {100, 100, 139, 109, true},
+                    {100, 110, 139, 129, true}}},
+        // rubyon2 with a group: the first line lower by the ruby height and
+        // every line pitch taller by it.
+        LayoutCase{"rubyon2\nstrsp 5,\"(漢/かん)いうえお\",100,50,4,2,20,20,0,10,0,0,#ff0000",
+                   {{100, 50, 124, 59, true},
+                    {100, 60, 179, 79, true},
+                    {100, 80, 179, 99, false},
+                    {100, 100, 119, 111, true}}},
+        // A base wider than any screen spreads its reading out of the cell.
+        LayoutCase{"rubyon\nstrsp 5,\"(漢/かん)\",100,50,4,2,20,20,2000000000,20,0,0,#ff0000",
+                   {{100, 70, 119, 89, true}, {100, 50, 639, 69, false}}},
+        // Vertical ruby stands right of its base.
+        LayoutCase{"tateyoko 1\nrubyon\nstrsp 5,\"(漢/かん)\",100,50,2,2,20,20,20,0,0,0,#ff0000",
+                   {{120, 50, 139, 69, true}, {140, 50, 149, 69, true}, {100, 50, 119, 89, false}}}));
 
 TEST(TextSpriteTest, SpfontRefusesAWordOtherThanClear) {
   ExpectErrors({{"spfont cat", "エラー", "spfontの引数は、文字列もしくはclearです。", 4}});
