@@ -99,21 +99,23 @@ TEST(FontPluginTest, EachGlyphIsAskedForInEachColourAndOnceForTheMask) {
             "82a0|20|20|0 255 128|box face\n82a2|20|20|0 255 128|box face\n");
 }
 
-TEST(FontPluginTest, WithoutAPluginTypeThreeDrawsAsTypeZero) {
+// Nothing bound, a library that is not there, and one without a Font entry.
+class FontPluginMissingTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FontPluginMissingTest, TypeThreeDrawsAsTypeZero) {
   const std::string typeZero = "lsp 5,\":s/20,20,0,0;#ff0000あい\",100,50";
   const std::string typeThree = "lsp 5,\":s/20,20,0,3;#ff0000あい\",100,50";
   const Bitmap expected = Play("", typeZero, false).shot;
   ASSERT_EQ(expected.width, 640);
-  // Nothing bound, a library that is not there, and one without a Font entry.
-  for (const char* define : {"", "dllfont \"none.dll\"\n", "dllfont \"other.dll\"\n"}) {
-    SCOPED_TRACE(define);
-    test_support::GameFolder game;
-    EXPECT_TRUE(InstallTestPlugin("general_plugin", game.PathOf("other.so")));
-    game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kWindow) + typeThree + "\nprint 1", "", define)));
-    HeadlessOptions options;
-    options.maxMs = 5000;
-    EXPECT_EQ(test_support::RunHeadless(game.Path(), options).screenshot.pixels, expected.pixels);
-  }
+  test_support::GameFolder game;
+  EXPECT_TRUE(InstallTestPlugin("general_plugin", game.PathOf("other.so")));
+  game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kWindow) + typeThree + "\nprint 1", "", GetParam())));
+  HeadlessOptions options;
+  options.maxMs = 5000;
+  EXPECT_EQ(test_support::RunHeadless(game.Path(), options).screenshot.pixels, expected.pixels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bindings, FontPluginMissingTest,
+                         testing::Values("", "dllfont \"none.dll\"\n", "dllfont \"other.dll\"\n"));
 
 }  // namespace
