@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/dialog_model.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -38,6 +39,20 @@ WindowRegistry& Registry() {
   static WindowRegistry registry;
   return registry;
 }
+
+// A process that ends with a dialog or a text field open gives back what
+// their records hold. Made after the registry, so it goes first.
+struct ReleaseRecordsAtExit {
+  ReleaseRecordsAtExit() { Registry(); }
+  ~ReleaseRecordsAtExit() {
+    for (auto& w : Registry().windows) {
+      delete w->control;
+      w->control = nullptr;
+      delete w->dialog;
+      w->dialog = nullptr;
+    }
+  }
+} releaseRecordsAtExit;
 
 Rect ClientRect(const Window* w) { return Rect{0, 0, w->clientWidth, w->clientHeight}; }
 

@@ -43,17 +43,11 @@ void OnClicked(GtkButton* button, gpointer data) {
 
 void Sync(Window* control);
 
-// Text the engine cannot hold in Shift-JIS is refused, not mangled.
 void OnEntryChanged(GtkEditable* editable, gpointer data) {
   Window* control = ControlFrom(data);
   if (!control) return;
-  std::optional<std::string> sjis = Utf8ToCp932Strict(gtk_entry_get_text(GTK_ENTRY(editable)));
-  if (!sjis) {
-    Sync(control);
-    core::RefuseUnmappableInput(control);
-    return;
-  }
-  core::OnControlText(control, *sjis);
+  if (auto sjis = EntryTextSjis(control, GTK_ENTRY(editable))) core::OnControlText(control, *sjis);
+  else Sync(control);
 }
 
 void OnComboChanged(GtkComboBox* combo, gpointer data) {

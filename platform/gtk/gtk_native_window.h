@@ -4,6 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/window_record.h"
 
 namespace platform::gtk {
@@ -56,6 +59,10 @@ void ConnectInputSignals(Window* window);
 void PlaceTextFields(Window* window);
 bool TextFieldComposing(Window* field);
 void SyncTextField(Window* field);
+// An entry's text in Shift-JIS. Text with a character Shift-JIS has no form
+// for gives nothing and has the control refuse it; the caller shows the
+// model's text again.
+std::optional<std::string> EntryTextSjis(Window* control, GtkEntry* entry);
 
 // The menu bar (gtk_menu_bar.cpp) moves into the overlay in full screen.
 void PlaceMenuBar(Window* window);

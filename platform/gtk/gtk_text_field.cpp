@@ -26,17 +26,11 @@ bool& Syncing() {
 
 GtkWidget* EntryOf(Window* field) { return field->control ? static_cast<GtkWidget*>(field->control->native) : nullptr; }
 
-// Text the engine cannot hold in Shift-JIS is refused, not mangled.
 void OnChanged(GtkEditable* editable, gpointer data) {
   if (Syncing()) return;
   auto* field = static_cast<Window*>(data);
-  std::optional<std::string> sjis = Utf8ToCp932Strict(gtk_entry_get_text(GTK_ENTRY(editable)));
-  if (!sjis) {
-    SyncTextField(field);
-    core::RefuseUnmappableInput(field);
-    return;
-  }
-  core::OnControlText(field, *sjis);
+  if (auto sjis = EntryTextSjis(field, GTK_ENTRY(editable))) core::OnControlText(field, *sjis);
+  else SyncTextField(field);
 }
 
 void OnPreedit(GtkEntry* entry, gchar* preedit, gpointer) {
@@ -93,6 +87,13 @@ void PlaceTextFields(Window* window) {
 bool TextFieldComposing(Window* field) {
   GtkWidget* entry = EntryOf(field);
   return entry && g_object_get_data(G_OBJECT(entry), kComposingKey) != nullptr;
+}
+
+// Text the engine cannot hold in Shift-JIS is refused, not mangled.
+std::optional<std::string> EntryTextSjis(Window* control, GtkEntry* entry) {
+  std::optional<std::string> sjis = Utf8ToCp932Strict(gtk_entry_get_text(entry));
+  if (!sjis) core::RefuseUnmappableInput(control);
+  return sjis;
 }
 
 void SyncTextField(Window* field) {

@@ -98,6 +98,7 @@ const InputCase kInputCases[] = {
     {"InputEscGivesTheDefault", "input $1,\"名前\",\"既定\",10,0", "1000 answer cancel", "$1", "既定", {}, {"既定"}},
     {"InputstrEscDoesNothing", "inputstr $1,\"名前\",10,0", "1000 answer cancel\n1500 text あ", "$1", "あ", {},
      {"あ"}},
+    {"TheDialogStaysOpenToTheEnd", "inputstr $1,\"名前\",10,0", "1000 answer cancel", "$1", "", {}, {}},
     {"WithSizes", "inputstr $1,\"名前\",10,0,300,80,200,20", "1000 text x", "$1", "x", {}, {"x"}},
     {"FieldEnterStoresAndGetretIsZero", kField, "1000 text 名前", "%2", "0", {}, {"名前"}},
     {"FieldEnterStoresTheText", kField, "1000 text 名前", "$1", "名前", {}, {"名前"}},
