@@ -38,6 +38,7 @@ extern const CommandBindings lookbackCommands;  // textwindow/lookback_commands.
 extern const CommandBindings textSpriteCommands;  // textwindow/text_sprite_commands.cpp
 extern const CommandBindings stringSpriteCommands;  // textwindow/string_sprites.cpp
 extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
+extern const CommandBindings systemMenuCommands;  // textwindow/system_menu_commands.cpp
 
 namespace {
 
@@ -78,6 +79,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &textSpriteCommands,
     &stringSpriteCommands,
     &choiceCommands,
+    &systemMenuCommands,
 };
 
 }  // namespace

@@ -250,9 +250,9 @@ int GlueCount(const char* lookAhead, int characters) {
   return g;
 }
 
-}  // namespace
-
-int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
+// `atPixel`: x and y are the pixel position as they stand, 0 and negative
+// ones included; else grid positions, or pixels given negated.
+int DrawStringFrom(const char* source, int* x, int* y, int32_t rgb, bool atPixel) {
   TextWindow& tw = textWindow;
   StringMode mode = CurrentStringMode();
   if (mode.clip.right < mode.clip.left || mode.clip.bottom < mode.clip.top) return 0;
@@ -260,9 +260,9 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   char text[kDrawTextStringBytes + 1];
   platform::CopySjisBounded(text, sizeof text, source);
 
-  const bool pixelMode = *x < 0;
-  int px = *x < 0 ? -*x : tw.textLeft + *x * mode.pitchX;
-  int py = *y < 0 ? -*y : tw.textTop + *y * mode.pitchY;
+  const bool pixelMode = atPixel || *x < 0;
+  int px = atPixel ? *x : *x < 0 ? -*x : tw.textLeft + *x * mode.pitchX;
+  int py = atPixel ? *y : *y < 0 ? -*y : tw.textTop + *y * mode.pitchY;
   const bool vertical = VerticalWriting();
   const int type = tw.glyphType;
   const GlyphMetrics& m = mode.metrics;
@@ -339,6 +339,12 @@ int DrawTextString(const char* source, int* x, int* y, int32_t rgb) {
   CreateTextGlyphFont();
   return count;
 }
+
+}  // namespace
+
+int DrawTextString(const char* source, int* x, int* y, int32_t rgb) { return DrawStringFrom(source, x, y, rgb, false); }
+
+void DrawTextStringAtPixel(const char* text, int x, int y, int32_t rgb) { DrawStringFrom(text, &x, &y, rgb, true); }
 
 int KinsokuGlueCount(const char* lookAhead, int characters) { return GlueCount(lookAhead, characters); }
 

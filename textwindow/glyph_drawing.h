@@ -30,6 +30,9 @@ void DrawGlyphWith(const GlyphMetrics& metrics, const char* pair, int x, int y, 
 // One string at a grid (x, y >= 0) or pixel (-x, -y) position; returns the
 // characters drawn in grid mode and advances x and y there.
 int DrawTextString(const char* text, int* x, int* y, int32_t rgb);
+// The same at the pixel position (x, y) exactly, also at 0 or off the
+// screen's top-left (what falls off is clipped).
+void DrawTextStringAtPixel(const char* text, int x, int y, int32_t rgb);
 // How many of the look-ahead's characters (pairs) kinsoku binds to the one
 // before them: 0 with kinsoku off.
 int KinsokuGlueCount(const char* lookAhead, int characters);

@@ -12,6 +12,7 @@
 #include "shell/shell_seams.h"
 #include "textwindow/button_seams.h"
 #include "textwindow/choices.h"
+#include "textwindow/system_menu.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
@@ -109,4 +110,5 @@ void BindTextWindowSeams() {
   BindLookbackSeams();
   BindTextSpriteSeams();
   BindChoiceSeams();
+  BindSystemMenuSeams();
 }
