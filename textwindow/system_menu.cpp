@@ -11,7 +11,6 @@
 
 #include "graphics/bit_blt.h"
 #include "graphics/layer_plugins.h"
-#include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/error_captions.h"
@@ -106,14 +105,6 @@ void ClearTextLayer() {
 void RestoreScreen() {
   RestoreTextLayerAfterMenu();
   ShowWholeScreen();
-}
-
-void SetWindowChipsVisible(int32_t visible) {
-  const TextWindow& tw = textWindow;
-  for (int k = 0; k < tw.windowChipCount; ++k) {
-    const int32_t n = tw.windowChipSprites[k];
-    if (n >= 0 && n < kSpriteCount) spriteVisible[n] = visible;
-  }
 }
 
 bool AnyKeyEndsErase() {
