@@ -93,6 +93,24 @@ TEST(SystemMenuTest, TheRightClickListsTheEntriesCentredOnTheDarkenedScreen) {
   EXPECT_EQ(result.Variable("%0"), "0");  // the click wait is still open under the menu
 }
 
+// An entry wider than the screen starts left of it (x = 320 - 26 x 60 / 4 =
+// -70): it is drawn from there, where its box is, and a click in the
+// middle takes it.
+TEST(SystemMenuTest, AnEntryWiderThanTheScreenIsDrawnWhereItsBoxIs) {
+  std::string caption;
+  for (int k = 0; k < 30; ++k) caption += "■";
+  const std::string define = "rmenu \"" + caption + "\",lookback2\n";
+  const HeadlessResult shown = Play(Game(kPage, "", define), "1000 rclick 600 400\n");
+  // The fourth character's cell: x 8 .. 34.
+  bool grey = false;
+  for (int x = 10; x < 30; ++x) grey = grey || shown.screenshot.RgbAt(x, 254) == kMenuGrey;
+  EXPECT_TRUE(grey) << shown.output;
+  // lookback2 clears the page and hides the window: the picture alone.
+  const HeadlessResult taken = Play(Game(kPage, "", define), "1000 rclick 600 400\n1500 click 320 254\n");
+  EXPECT_EQ(taken.screenshot.RgbAt(320, 254), kBackground) << taken.output;
+  EXPECT_EQ(taken.Variable("%0"), "0");
+}
+
 class SystemMenuLeaveTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(SystemMenuLeaveTest, LeavingTheMenuPutsThePageBackExactly) {
@@ -150,6 +168,12 @@ TEST(SystemMenuTest, WithoutAMenuTheRightClickHidesTheWindow) {
 TEST(SystemMenuTest, TheSkipEntryStartsSkipMode) {
   const HeadlessResult result = Play(Game("■@\n■@\n■\\\nmov %0,1", "", "rmenu \"■■■\",skip\n"),
                                      "1000 rclick 600 400\n1500 click " + At(1, 0) + "\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.Variable("%0"), "1");
+}
+
+TEST(SystemMenuTest, SystemcallAutomodeTurnsAutoModeOn) {
+  const HeadlessResult result = Play(Game("systemcall automode\n■@\nmov %0,1"), "");
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.Variable("%0"), "1");
 }
