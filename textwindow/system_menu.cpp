@@ -137,10 +137,10 @@ void HideWindowUntilClick() {
   ShowWithWindowEffect();
 }
 
-// The slot menu, the question and, on yes, the save or the load. Returns
-// false when the menu must end at once (a reset was requested, or a game was
-// loaded and rebuilt the screen).
-bool SaveOrLoad(bool save) {
+// The slot menu, the question and, on yes, the save or the load. A reset
+// requested meanwhile, or a game loaded (it rebuilt the screen), ends it
+// without putting the page back.
+void SaveOrLoad(bool save) {
   TextWindow& tw = textWindow;
   const int32_t visible = tw.textWindowVisible;
   ClearTextLayer();
@@ -161,17 +161,16 @@ bool SaveOrLoad(bool save) {
       // game goes on as it was.
       if (LoadGame(slot + 1)) {
         tw.gameLoaded = 1;
-        return false;
+        return;
       }
       break;
     }
-    if (resetRequested) return false;
+    if (resetRequested) return;
     ClearTextLayer();
     tw.menuDrawMode = 0;
   }
   if (rightClickSettings.systemCallPending) tw.textWindowVisible = visible;
   RestoreScreen();
-  return true;
 }
 
 void RequestReset() {
