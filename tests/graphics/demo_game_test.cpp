@@ -4,6 +4,7 @@
 // effect sound in the audio output.
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,9 +81,13 @@ test_support::HeadlessResult PlayDemoUntil(const std::string& events, long maxMs
 }
 
 TEST(DemoGameTest, TheRightClickOpensTheSystemMenuAndEscClosesIt) {
-  const test_support::HeadlessResult page = PlayDemoUntil("", 37000);
-  const test_support::HeadlessResult menu = PlayDemoUntil("36000 rclick 600 100\n", 37000);
-  const test_support::HeadlessResult closed = PlayDemoUntil("36000 rclick 600 100\n36500 key esc\n", 37000);
+  // Three runs side by side: each plays the demo's first 37 virtual seconds.
+  auto pageRun = std::async(std::launch::async, PlayDemoUntil, "", 37000);
+  auto menuRun = std::async(std::launch::async, PlayDemoUntil, "36000 rclick 600 100\n", 37000);
+  auto closedRun = std::async(std::launch::async, PlayDemoUntil, "36000 rclick 600 100\n36500 key esc\n", 37000);
+  const test_support::HeadlessResult page = pageRun.get();
+  const test_support::HeadlessResult menu = menuRun.get();
+  const test_support::HeadlessResult closed = closedRun.get();
   ASSERT_EQ(page.waits.size(), 1u) << page.output;
   ASSERT_EQ(menu.screenshot.width, 640) << menu.output;
   // Outside the list every pixel is the page's, darkened by the menu tint 0x999999.
