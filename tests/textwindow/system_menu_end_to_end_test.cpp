@@ -259,6 +259,25 @@ TEST(SystemMenuTest, SystemcallSavedlgShowsTheDialogAndGoesOn) {
   EXPECT_EQ(result.Variable("%0"), "1");
 }
 
+// rmode travels with the save: a second run that loads slot 1 (saved after
+// rmode 0) ignores the right click, though its reset turned the menu on.
+TEST(SystemMenuTest, RmodeIsKeptInTheSave) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(Game(
+                          "savefileexist %9,1\nif %9==1 loadgame 1\nbg #C0C0C0,1\nrmode 0\nsaveoff\nsavegame 1\n■@",
+                          "", kThreeEntries)));
+  HeadlessOptions options;
+  options.maxMs = 3000;
+  const HeadlessResult saved = test_support::RunHeadless(game.Path(), options);
+  ASSERT_TRUE(game.Exists("save1.dat")) << saved.output;
+  const HeadlessResult loaded = test_support::RunHeadless(game.Path(), options);
+  options.events = "1000 rclick 600 400\n";
+  const HeadlessResult clicked = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(clicked.screenshot.width, 640) << clicked.output;
+  EXPECT_TRUE(clicked.screenshot.pixels == loaded.screenshot.pixels);
+  EXPECT_EQ(clicked.screenshot.RgbAt(5, 5), loaded.screenshot.RgbAt(5, 5));
+}
+
 TEST(SystemMenuTest, CommandErrors) {
   ExpectErrors({{"systemcall menu", "エラー", "systemcall命令へのパラメータが間違っています。", 4},
                 {"systemcall end", "エラー", "systemcall命令へのパラメータが間違っています。", 4}});
