@@ -219,6 +219,18 @@ TEST(SystemMenuTest, RgosubDuringAChoiceOffersTheChoiceAgain) {
   EXPECT_EQ(chosen, (std::vector<int>{-1, 1}));
 }
 
+// Esc during a choice opens the menu over it; Esc again closes the menu and
+// the choice goes on waiting.
+TEST(SystemMenuTest, TheMenuOverAChoiceLeavesTheChoiceWaiting) {
+  const std::string labels = "*a\nmov %0,1\nend\n*b\nmov %0,2\nend\n";
+  const std::string script = Game("bg #C0C0C0,1\nselect \"■■■\",*a,\"■■■\",*b", labels, kThreeEntries);
+  const HeadlessResult menu = Play(script, "1000 key esc\n");
+  EXPECT_EQ(menu.screenshot.RgbAt(630, 470), kDarkened) << menu.output;
+  const HeadlessResult taken = Play(script, "1000 key esc\n1500 key esc\n2000 click 40 58\n");
+  EXPECT_EQ(taken.exitStatus, 0) << taken.output;
+  EXPECT_EQ(taken.Variable("%0"), "2");
+}
+
 TEST(SystemMenuTest, RgosubOnAFullCallStackIsAStackError) {
   const std::string tail = "*r\ninc %5\nif %5<1000 gosub *r\n■@\nreturn\n*sub\nreturn\n";
   const HeadlessResult result = Play(Game("gosub *r", tail, "rgosub *sub\n"), "1000 rclick 600 400\n", 5000);
