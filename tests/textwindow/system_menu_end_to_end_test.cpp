@@ -36,12 +36,7 @@ const char* const kThreeEntries = "rmenu \"■■■\",save,\"■■■\",load,\
 const char* const kPage = "bg #C0C0C0,1\n■@\nmov %0,1";
 
 HeadlessResult Play(const std::string& script, const std::string& events, long maxMs = 3000) {
-  test_support::GameFolder game;
-  game.Write("0.txt", test_support::ShiftJisScript(script));
-  HeadlessOptions options;
-  options.events = events;
-  options.maxMs = maxMs;
-  return test_support::RunHeadless(game.Path(), options);
+  return game_script::PlayWithEvents(script, events, maxMs);
 }
 
 // Whether a pixel of entry i's row (inside the list's columns) is `rgb`.
