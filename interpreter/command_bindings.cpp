@@ -41,6 +41,7 @@ extern const CommandBindings choiceCommands;  // textwindow/choice_commands.cpp
 extern const CommandBindings menuLookCommands;  // textwindow/menu_look_commands.cpp
 extern const CommandBindings inputFieldCommands;  // textwindow/input_field_commands.cpp
 extern const CommandBindings mouseCursorCommands;  // textwindow/mouse_cursor_commands.cpp
+extern const CommandBindings systemMenuCommands;  // textwindow/system_menu_commands.cpp
 
 namespace {
 
@@ -84,6 +85,7 @@ const CommandBindings* const kSubsystemCommands[] = {
     &menuLookCommands,
     &inputFieldCommands,
     &mouseCursorCommands,
+    &systemMenuCommands,
 };
 
 }  // namespace

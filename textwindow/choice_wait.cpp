@@ -1,11 +1,14 @@
 // WaitForSelection: the choices drawn into the text grid one below the other,
 // the one under the pointer in the highlight colour; the cursor keys warp the
 // pointer between them, the wheel opens the lookback, the right click the
-// system menu, and a click on a choice decides.
+// system menu, and a click on a choice decides. While the system menu runs
+// the same wait shows its list centred on the darkened screen in the menu
+// font, and the right click or Esc cancels it.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "media/dwave.h"
@@ -21,6 +24,7 @@
 #include "textwindow/choices.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"
 #include "textwindow/window_operations.h"
@@ -34,6 +38,10 @@ constexpr int32_t kCursorKindMenu = 2;
 
 void PlayIfSet(const std::string& voice) {
   if (!voice.empty()) PlaySystemSound(voice, 0);
+}
+
+void PlayIfSet(const char* voice) {
+  if (voice[0] != '\0') PlaySystemSound(voice, 0);
 }
 
 void DropPending(uint32_t id) {
@@ -53,35 +61,66 @@ void MovePointer(int x, int y) {
 class SelectionWait {
  public:
   SelectionWait(int count, int column, int line, const std::string* texts)
-      : count_(count), column_(column), texts_(texts), row_(count + 1, line) {}
+      : menu_(textWindow.systemMenuActive != 0), count_(count), column_(column), texts_(texts), row_(count + 1, line) {}
 
   int32_t Run();
 
  private:
   void Show();
+  void ShowMenu();
   void Draw(int item, bool on);
+  int MenuY(int item) const;
   int HitTest(int mx, int my) const;
   void FollowPointer();
   void Navigate();
   void PutBackHover();
 
+  bool menu_;
   int count_;
   int column_;
   const std::string* texts_;
   std::vector<int> row_;  // first grid line of each item, then the line after the last
   int widest_ = 0;
+  int menuLeft_ = 0, menuRight_ = 0;  // the menu list's x0 and x1
   int hover_ = kNoHover;
   uint32_t repeatDeadline_ = 0;
   bool repeatArmed_ = false;
 };
 
 void SelectionWait::Draw(int item, bool on) {
+  if (menu_) {
+    const MenuSettings& m = menuSettings;
+    DrawTextStringAt(texts_[item].c_str(), menuLeft_, MenuY(item), on ? m.menuSelectColorOn : m.menuSelectColorOff);
+    return;
+  }
   int x = column_, y = row_[item];
   DrawTextString(texts_[item].c_str(), &x, &y, on ? choices.selectColorOn : choices.selectColorOff);
 }
 
+int SelectionWait::MenuY(int item) const {
+  return screenHeight / 2 - (count_ / 2 - item) * textWindow.menuPitchY;
+}
+
+// The whole screen without the window, darkened, then the list centred on it.
+void SelectionWait::ShowMenu() {
+  TextWindow& tw = textWindow;
+  tw.menuDrawMode = 1;
+  tw.textWindowVisible = 0;
+  mainWindow->ComposeWholeScreen();
+  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
+  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  tw.textWindowVisible = 1;
+  size_t longest = 0;
+  for (int i = 0; i < count_; ++i) longest = std::max(longest, texts_[i].size());
+  const uint32_t half = static_cast<uint32_t>(tw.menuPitchX) * static_cast<uint32_t>(longest) / 4;
+  menuLeft_ = screenWidth / 2 - static_cast<int>(half);
+  menuRight_ = screenWidth / 2 + static_cast<int>(half);
+  for (int i = 0; i < count_; ++i) Draw(i, false);
+}
+
 void SelectionWait::Show() {
   TextWindow& tw = textWindow;
+  if (menu_) return ShowMenu();
   if (tw.textWindowDrawn) {
     tw.textWindowVisible = 1;
     mainWindow->ComposeWholeScreen();
@@ -102,6 +141,12 @@ void SelectionWait::Show() {
 int SelectionWait::HitTest(int mx, int my) const {
   const TextWindow& tw = textWindow;
   int found = kNoHover;
+  if (menu_) {
+    for (int i = 0; i < count_; ++i) {
+      if (menuLeft_ <= mx && mx < menuRight_ && MenuY(i) <= my && my < MenuY(i) + tw.menuPitchY) found = i;
+    }
+    return found;
+  }
   const int left = tw.textLeft + column_ * tw.textPitchX;
   const int right = tw.textLeft + (widest_ + column_) * tw.textPitchX;
   for (int i = 0; i < count_; ++i) {
@@ -115,7 +160,10 @@ int SelectionWait::HitTest(int mx, int my) const {
 void SelectionWait::FollowPointer() {
   const int hit = HitTest(mainWindow->lastInputX, mainWindow->lastInputY);
   if (hit == hover_) return;
-  if (hit != kNoHover) PlayIfSet(choices.selectOverVoice);
+  if (hit != kNoHover) {
+    if (menu_) PlayIfSet(menuSettings.menuOverVoice);
+    else PlayIfSet(choices.selectOverVoice);
+  }
   PutBackHover();
   hover_ = hit;
   if (hover_ != kNoHover) Draw(hover_, true);
@@ -140,12 +188,14 @@ void SelectionWait::Navigate() {
   if (k < 0) k = count_ - 1;
   if (k >= count_) k = 0;
   const TextWindow& tw = textWindow;
-  MovePointer(tw.textLeft + column_ * tw.textPitchX + 1, tw.textTop + row_[k] * tw.textPitchY);
+  if (menu_) MovePointer(menuLeft_, MenuY(k));
+  else MovePointer(tw.textLeft + column_ * tw.textPitchX + 1, tw.textTop + row_[k] * tw.textPitchY);
 }
 
 int32_t SelectionWait::Run() {
   TextWindow& tw = textWindow;
-  PlayIfSet(choices.selectVoice);
+  if (menu_) PlayIfSet(menuSettings.menuOpenVoice);
+  else PlayIfSet(choices.selectVoice);
   tw.returnedFromGosub = 0;
   skipMode = 0;
   Show();
@@ -165,7 +215,7 @@ int32_t SelectionWait::Run() {
       // Rest until input or the window's timer, which brings the animation
       // tick round.
       platform::WaitMessage();
-      AdvanceAnimations();
+      if (!menu_) AdvanceAnimations();
       continue;
     }
     const uint32_t dispatched = mainWindow->lastMessage;
@@ -174,19 +224,27 @@ int32_t SelectionWait::Run() {
     if (leftClicked) {
       leftClicked = 0;
       if (hover_ != kNoHover) {
-        PlayIfSet(choices.selectClickVoice);
+        if (menu_) PlayIfSet(menuSettings.menuClickVoice);
+        else PlayIfSet(choices.selectClickVoice);
         const int chosen = hover_;
         PutBackHover();
         return chosen;
       }
     }
-    if (dispatched == platform::WM_MOUSEWHEEL && mainWindow->lastInputX > 0) {
+    if (!menu_ && dispatched == platform::WM_MOUSEWHEEL && mainWindow->lastInputX > 0) {
       tw.clickCursorKind = kCursorKindMenu;
       clickWaitSeams.showLookback();
     }
     if (rightClicked || HeldAfterMessage(platform::VK_ESCAPE)) {
-      while (HeldAfterMessage(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(1);
+      // The key table moves on only with the window system's events, which
+      // the asynchronous state takes in; the message state would wait forever.
+      while (IsKeyDown(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(1);
       rightClicked = 0;
+      if (menu_) {
+        PutBackHover();
+        PlayIfSet(menuSettings.menuCancelVoice);
+        return -1;
+      }
       PutBackHover();
       tw.clickCursorKind = kCursorKindMenu;
       // The right-click subroutine keeps the cursor as its return position:
@@ -198,7 +256,7 @@ int32_t SelectionWait::Run() {
       if (subroutine || resetPending || tw.gameLoaded) return -1;
       scriptPos = kept;
     }
-    AdvanceAnimations();
+    if (!menu_) AdvanceAnimations();
   }
 }
 

@@ -236,14 +236,6 @@ void CommandWindoweffect() {
   ReadFaceInto(tw.windowEffectMask);
 }
 
-void SetChipsVisible(int32_t visible) {
-  const TextWindow& tw = textWindow;
-  for (int k = 0; k < tw.windowChipCount; ++k) {
-    const int32_t n = tw.windowChipSprites[k];
-    if (n >= 0 && n < kSpriteCount) spriteVisible[n] = visible;
-  }
-}
-
 // Composes the whole screen and shows the window area (+1) with the window effect.
 void ShowWithWindowEffect() {
   const TextWindow& tw = textWindow;
@@ -254,12 +246,12 @@ void ShowWithWindowEffect() {
 }
 
 void CommandTextoff() {
-  SetChipsVisible(0);
+  SetWindowChipsVisible(0);
   EraseTextWindowForced();
 }
 
 void CommandTexton() {
-  SetChipsVisible(1);
+  SetWindowChipsVisible(1);
   textWindow.textWindowVisible = 1;
   ShowWithWindowEffect();
 }

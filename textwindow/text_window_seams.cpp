@@ -12,6 +12,7 @@
 #include "shell/shell_seams.h"
 #include "textwindow/button_seams.h"
 #include "textwindow/choices.h"
+#include "textwindow/system_menu.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/text_engine.h"
@@ -112,4 +113,5 @@ void BindTextWindowSeams() {
   BindChoiceSeams();
   BindMenuDialogSeams();
   BindClickCursorSeams();
+  BindSystemMenuSeams();
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr int32_t kRightClickMenu = 1;
-int32_t rightClickModeCell = kRightClickMenu;
+// What the right click does until the system menu binds its own setting:
+// hide the window until a click, as at every engine start.
+int32_t rightClickModeCell = 0;
 
 constexpr const char* kDefaultCursorSpecs[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 

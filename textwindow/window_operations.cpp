@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/dirty_rect.h"
+#include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/window.h"
@@ -214,4 +215,12 @@ void ShowTextWindowForText() {
                            tw.textWindowRightBottom[1] + 2};
   PlayWindowEffect(rect);
   tw.textWindowDrawn = 1;
+}
+
+void SetWindowChipsVisible(int32_t visible) {
+  const TextWindow& tw = textWindow;
+  for (int k = 0; k < tw.windowChipCount; ++k) {
+    const int32_t n = tw.windowChipSprites[k];
+    if (n >= 0 && n < kSpriteCount) spriteVisible[n] = visible;
+  }
 }

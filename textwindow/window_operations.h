@@ -31,3 +31,5 @@ void RedrawTextWindowArea(int grow);
 void PresentRect(int x, int y, int width, int height);
 // The window rectangle.
 void PresentTextWindowRect();
+// Shows (1) or hides (0) every windowchip sprite.
+void SetWindowChipsVisible(int32_t visible);

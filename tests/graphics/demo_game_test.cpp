@@ -4,7 +4,9 @@
 // effect sound in the audio output.
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,14 +17,18 @@
 
 namespace {
 
-TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
-  // A copy: the game writes its settings into its own folder.
-  test_support::GameFolder game;
+// A copy: the game writes its settings into its own folder.
+void CopyDemo(const test_support::GameFolder& game) {
   const std::filesystem::path demo = OMBREL_SOURCE_DIR "/demo";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
     if (!entry.is_regular_file()) continue;
     game.Write(entry.path().lexically_relative(demo).string(), test_support::ReadHostFile(entry.path().string()));
   }
+}
+
+TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
+  test_support::GameFolder game;
+  CopyDemo(game);
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
@@ -57,6 +63,68 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
     longestQuiet = std::max(longestQuiet, quiet);
   }
   EXPECT_LT(longestQuiet, size_t{44100 * 2});
+}
+
+// At the first click wait (the movie skipped at 30 s, the page shown by
+// 36 s) the right click opens the system menu: six entries centred on the
+// darkened picture; Esc puts the page back exactly.
+bool IsInk(uint32_t rgb) { return (rgb & 0xFF) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0 && (rgb >> 16) > 0xB0; }
+
+test_support::HeadlessResult PlayDemoUntil(const std::string& events, long maxMs) {
+  test_support::GameFolder game;
+  CopyDemo(game);
+  test_support::HeadlessOptions options;
+  options.maxMs = maxMs;
+  options.events = "30000 click\n" + events;
+  options.extraArguments = {"--no-audio-device"};
+  return test_support::RunHeadless(game.Path(), options);
+}
+
+TEST(DemoGameTest, TheRightClickOpensTheSystemMenuAndEscClosesIt) {
+  // Three runs side by side: each plays the demo's first 37 virtual seconds.
+  auto pageRun = std::async(std::launch::async, PlayDemoUntil, "", 37000);
+  auto menuRun = std::async(std::launch::async, PlayDemoUntil, "36000 rclick 600 100\n", 37000);
+  auto closedRun = std::async(std::launch::async, PlayDemoUntil, "36000 rclick 600 100\n36500 key esc\n", 37000);
+  const test_support::HeadlessResult page = pageRun.get();
+  const test_support::HeadlessResult menu = menuRun.get();
+  const test_support::HeadlessResult closed = closedRun.get();
+  ASSERT_EQ(page.waits.size(), 1u) << page.output;
+  ASSERT_EQ(menu.screenshot.width, 640) << menu.output;
+  // Outside the list every pixel is the page's, darkened by the menu tint 0x999999.
+  for (const auto& [x, y] : {std::pair{630, 100}, std::pair{5, 470}, std::pair{100, 240}}) {
+    const uint32_t was = page.screenshot.RgbAt(x, y), now = menu.screenshot.RgbAt(x, y);
+    for (int shift : {0, 8, 16})
+      EXPECT_EQ((now >> shift) & 0xFF, ((was >> shift) & 0xFF) * 0x99 / 255) << x << "," << y;
+  }
+  // The entries, in the menu's normal colour, from x 320 - 26 x 16 / 4 and
+  // y 240 - 3 x 28 on, one a line.
+  for (int entry = 0; entry < 6; ++entry) {
+    bool grey = false;
+    for (int y = 156 + 28 * entry; y < 184 + 28 * entry; ++y)
+      for (int x = 216; x < 424; ++x) grey = grey || menu.screenshot.RgbAt(x, y) == 0xAAAAAAu;
+    EXPECT_TRUE(grey) << entry;
+  }
+  // Back on the page: the picture as it was, and in the message window
+  // (setwindow 20,280 .. 619,459) the text's white ink. The glyphs' one-pixel
+  // shadows may differ there: the page as it was typed lost the shadow
+  // where the next character's cell was copied over it, the page composed
+  // again has each one.
+  ASSERT_EQ(closed.screenshot.width, 640) << closed.output;
+  int ink = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t was = page.screenshot.RgbAt(x, y);
+      const bool inWindow = x >= 20 && x <= 619 && y >= 280 && y <= 459;
+      const uint32_t now = closed.screenshot.RgbAt(x, y);
+      if (!inWindow) ASSERT_EQ(now, was) << x << "," << y;
+      if (inWindow && IsInk(was)) {
+        ++ink;
+        EXPECT_TRUE(IsInk(now)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(ink, 500);
+  EXPECT_EQ(closed.waits.size(), 1u);
 }
 
 }  // namespace

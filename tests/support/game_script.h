@@ -26,6 +26,17 @@ inline HeadlessResult RunScript(std::string_view script, HeadlessOptions options
   return test_support::RunHeadless(game.Path(), options);
 }
 
+// The script as the game's 0.txt, played with the events for at most
+// `maxMs` virtual ms; the run ends with a screenshot.
+inline HeadlessResult PlayWithEvents(const std::string& script, const std::string& events, long maxMs) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(script));
+  HeadlessOptions options;
+  options.events = events;
+  options.maxMs = maxMs;
+  return test_support::RunHeadless(game.Path(), options);
+}
+
 // A game whose *start runs `start` and ends; `tail` follows the end (labels
 // of subroutines), `define` runs in the define block. The first line of
 // `start` is line 4 of the script when `define` is empty.

@@ -32,12 +32,7 @@ const char* const kLabels =
 const char* const kThreeChoices = "select \"■■■\",*a,\"■■■\",*b,\"■■■\",*c";
 
 HeadlessResult Play(const std::string& script, const std::string& events, long maxMs = 4000) {
-  test_support::GameFolder game;
-  game.Write("0.txt", test_support::ShiftJisScript(script));
-  HeadlessOptions options;
-  options.events = events;
-  options.maxMs = maxMs;
-  return test_support::RunHeadless(game.Path(), options);
+  return game_script::PlayWithEvents(script, events, maxMs);
 }
 
 std::string Click(int line) {
