@@ -39,17 +39,16 @@ TEST(CommandTableTest, EveryNameIsFoundAndBindingSticksUntilRebind) {
   for (const CommandEntry& entry : commandTable) EXPECT_EQ(FindCommand(entry.name), &entry);
   EXPECT_EQ(FindCommand("nosuch"), nullptr);
   EXPECT_FALSE(BindCommandHandler("nosuch", [] {}));
-  // A name without a handler of its own gets one and loses it at the rebind.
-  const CommandEntry* unbound = nullptr;
-  for (const CommandEntry& entry : commandTable)
-    if (entry.handler == nullptr && unbound == nullptr) unbound = &entry;
-  ASSERT_NE(unbound, nullptr);
-  ASSERT_TRUE(BindCommandHandler(unbound->name, [] {}));
-  EXPECT_NE(unbound->handler, nullptr);
-  EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
+  // A handler bound over the engine's own stays until the rebind, which puts
+  // the engine's back.
+  const CommandEntry* entry = FindCommand("errorsave");
+  ASSERT_NE(entry, nullptr);
+  const auto engineHandler = entry->handler;
+  ASSERT_NE(engineHandler, nullptr);
+  ASSERT_TRUE(BindCommandHandler("errorsave", [] {}));
+  EXPECT_NE(entry->handler, engineHandler);
   RebindAllCommands();
-  EXPECT_EQ(unbound->handler, nullptr);
-  EXPECT_NE(FindCommand("errorsave")->handler, nullptr);
+  EXPECT_EQ(entry->handler, engineHandler);
 }
 
 }  // namespace

@@ -118,8 +118,8 @@ TEST_P(SystemMenuLeaveTest, LeavingTheMenuPutsThePageBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Leaving, SystemMenuLeaveTest,
                          testing::Values(std::string("1500 key esc\n"), std::string("1500 rclick 600 400\n"),
-                                         // an entry whose question is not answered yes shows the list again
-                                         "1500 click " + At(3, 2) + "\n1800 key esc\n"));
+                                         // an entry whose question is cancelled shows the list again
+                                         "1500 click " + At(3, 2) + "\n1800 key esc\n2100 key esc\n"));
 
 // With roff, or rmode 0, neither the right click nor Esc opens anything.
 // (rmode goes in the game: the reset after the define block turns it on.)
@@ -253,7 +253,7 @@ TEST(SystemMenuTest, ResetdlgAsksInAMessageBox) {
 }
 
 TEST(SystemMenuTest, SystemcallResetNotConfirmedReturnsToTheGameRestored) {
-  const HeadlessResult result = Play(Game("bg #C0C0C0,1\n■\nsystemcall reset\n@\nmov %0,1"), "");
+  const HeadlessResult result = Play(Game("bg #C0C0C0,1\n■\nsystemcall reset\n@\nmov %0,1"), "1500 key esc\n");
   const HeadlessResult plain = Play(Game("bg #C0C0C0,1\n■\n@\nmov %0,1"), "");
   EXPECT_TRUE(result.screenshot.pixels == plain.screenshot.pixels) << result.output;
   EXPECT_EQ(result.Variable("%0"), "0");
