@@ -32,21 +32,30 @@ TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
-  // The third page ends in two buttons: a click on the star (the right one)
-  // picks the star page, which a last click ends.
-  options.events = "30000 click\n33000 click\n36000 click\n39000 click 520 404\n42000 click\n";
+  // After the second page the player types a name into the dialog and takes
+  // the second choice (the station); the station and star pages end in two
+  // buttons: a click on the star (the right one) picks the star page, which
+  // a last click ends.
+  options.events =
+      "30000 click\n33000 click\n36000 click\n37000 text ユキ\n39500 move 100 385\n40000 click 100 385\n"
+      "42000 click\n45000 click\n48000 click 520 404\n51000 click\n";
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.boxes.empty()) << result.boxes[0].text;
-  ASSERT_EQ(result.waits.size(), 5u);
+  ASSERT_EQ(result.waits.size(), 8u);
   EXPECT_EQ(result.waits[0].kind, "click");
   EXPECT_EQ(result.waits[0].text, "「ようこそ、雨宿りの街へ。」");
   EXPECT_EQ(result.waits[1].kind, "page");
   EXPECT_EQ(result.waits[1].text, "「ようこそ、雨宿りの街へ。」\n傘をさして、夜の通りを歩きましょう。");
-  EXPECT_EQ(result.waits[2].text, "星が静かに瞬いています。\n道を選んでください。");
-  EXPECT_EQ(result.waits[3].kind, "button");
-  EXPECT_EQ(result.waits[3].result, 2);
-  EXPECT_EQ(result.waits[4].text, "星の道を行きます。クリックすると終わります。");
+  EXPECT_EQ(result.waits[2].kind, "input");
+  EXPECT_EQ(result.Variable("$1"), "ユキ");
+  EXPECT_EQ(result.waits[3].kind, "select");
+  EXPECT_EQ(result.waits[3].result, 1);
+  EXPECT_EQ(result.waits[4].text, "駅の灯りが滲んでいます。");
+  EXPECT_EQ(result.waits[5].text, "星が静かに瞬いています。\n道を選んでください。");
+  EXPECT_EQ(result.waits[6].kind, "button");
+  EXPECT_EQ(result.waits[6].result, 2);
+  EXPECT_EQ(result.waits[7].text, "星の道を行きます。クリックすると終わります。");
   ASSERT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.RgbAt(50, 300), 0x203858u);   // the last background
   EXPECT_EQ(result.screenshot.RgbAt(340, 330), 0xD2323Cu);  // the red dress, centre position
