@@ -23,6 +23,7 @@
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/key_repeat.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
 #include "textwindow/window_operations.h"
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr int kNoHover = -1;
-constexpr uint32_t kKeyRepeatMs = 125;
 constexpr uint32_t kPersistentSaveAfterMs = 1000;
 constexpr int kChoiceCapacity = 20;
 
@@ -124,8 +124,7 @@ class ButtonWait {
   int32_t startSkip_ = 0;
   int32_t startAuto_ = 0;
   int hover_ = kNoHover;
-  uint32_t repeatDeadline_ = 0;
-  bool repeatArmed_ = false;
+  KeyRepeat repeat_;
   bool persistentSavePending_ = true;
   bool hasExtendedSpecs_ = false;
   bool choicesOnScreen_ = false;
@@ -438,7 +437,7 @@ bool ButtonWait::Navigate() {
   const bool up = HeldAfterMessage(platform::VK_UP), down = !up && HeldAfterMessage(platform::VK_DOWN);
   if (!up && !down) return false;
   const uint32_t now = platform::TimeGetTime();
-  if (repeatArmed_ && static_cast<int32_t>(now - repeatDeadline_) < 0) return false;
+  if (!repeat_.Due(now)) return false;
   int target = -1;
   const auto positive = [&](int row) { return b.buttonX[row] > 0 && b.buttonY[row] > 0; };
   if (up) {
@@ -465,8 +464,7 @@ bool ButtonWait::Navigate() {
     }
   }
   if (target < 0 || target >= b.buttonCount) return false;
-  repeatArmed_ = true;
-  repeatDeadline_ = now + kKeyRepeatMs;
+  repeat_.Arm(now);
   WarpToRow(target);
   return true;
 }
@@ -481,7 +479,7 @@ bool ButtonWait::PollKeys(int32_t* result) {
   if (!b.reportCursorKeys) Navigate();
   const auto released = [&](unsigned key, int32_t code) {
     if (!HeldAfterMessage(key)) return false;
-    WaitForRelease(key, kKeyRepeatMs);
+    WaitForRelease(key, KeyRepeat::kIntervalMs);
     *result = code;
     return true;
   };

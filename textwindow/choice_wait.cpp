@@ -24,6 +24,7 @@
 #include "textwindow/choices.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/key_repeat.h"
 #include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int kNoHover = -1;
-constexpr uint32_t kKeyRepeatMs = 125;
 constexpr int32_t kRightClickSubroutine = 2;
 constexpr int32_t kCursorKindMenu = 2;
 
@@ -83,8 +83,7 @@ class SelectionWait {
   int widest_ = 0;
   int menuLeft_ = 0, menuRight_ = 0;  // the menu list's x0 and x1
   int hover_ = kNoHover;
-  uint32_t repeatDeadline_ = 0;
-  bool repeatArmed_ = false;
+  KeyRepeat repeat_;
 };
 
 void SelectionWait::Draw(int item, bool on) {
@@ -181,12 +180,9 @@ void SelectionWait::Navigate() {
   const bool up = HeldAfterMessage(platform::VK_UP), down = !up && HeldAfterMessage(platform::VK_DOWN);
   if (!up && !down) return;
   const uint32_t now = platform::TimeGetTime();
-  if (repeatArmed_ && static_cast<int32_t>(now - repeatDeadline_) < 0) return;
-  repeatArmed_ = true;
-  repeatDeadline_ = now + kKeyRepeatMs;
-  int k = up ? hover_ - 1 : hover_ + 1;
-  if (k < 0) k = count_ - 1;
-  if (k >= count_) k = 0;
+  if (!repeat_.Due(now)) return;
+  repeat_.Arm(now);
+  const int k = WrappedStep(hover_, up, count_);
   const TextWindow& tw = textWindow;
   if (menu_) MovePointer(menuLeft_, MenuY(k));
   else MovePointer(tw.textLeft + column_ * tw.textPitchX + 1, tw.textTop + row_[k] * tw.textPitchY);

@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/key_repeat.h"
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int kNoHover = -1;
-constexpr uint32_t kKeyRepeatMs = 125;
 constexpr uint32_t kIdleMs = 5;
 constexpr int32_t kCarriageReturn = 13;
 
@@ -46,8 +46,7 @@ class MenuPick {
   std::vector<MenuPickItem>& items_;
   const MenuPickRules& rules_;
   int hover_ = kNoHover;
-  bool repeatArmed_ = false;
-  uint32_t repeatDeadline_ = 0;
+  KeyRepeat repeat_;
 };
 
 // The last item whose box holds the point wins.
@@ -79,13 +78,9 @@ void MenuPick::Navigate() {
       !back && (KeyHeld(platform::VK_DOWN) || (rules_.leftRightKeys && KeyHeld(platform::VK_RIGHT)));
   if (!back && !forward) return;
   const uint32_t now = platform::TimeGetTime();
-  if (repeatArmed_ && static_cast<int32_t>(now - repeatDeadline_) < 0) return;
-  repeatArmed_ = true;
-  repeatDeadline_ = now + kKeyRepeatMs;
-  int k = back ? hover_ - 1 : hover_ + 1;
-  if (k < 0) k = count - 1;
-  if (k >= count) k = 0;
-  const MenuPickItem& target = items_[k];
+  if (!repeat_.Due(now)) return;
+  repeat_.Arm(now);
+  const MenuPickItem& target = items_[WrappedStep(hover_, back, count)];
   platform::SetCursorPos(mainWindow->window, target.x, target.y);
   platform::PostMessage(mainWindow->window, platform::WM_MOUSEMOVE, 0, platform::MakeLParam(target.x, target.y));
 }
