@@ -52,7 +52,8 @@ struct SoundSource {
   }
 };
 
-// Ogg player first: a file on disk, else an archive member.
+}  // namespace
+
 bool OpenInOggPlayer(int channel, const std::string& name) {
   if (!oggPlayerLoaded) return false;
   if (platform::FileExists(name)) return ogg_player::Open(channel, name, false);
@@ -62,6 +63,8 @@ bool OpenInOggPlayer(int channel, const std::string& name) {
   copy.temporary = ExtractToTempFile(copy.path) == 1;
   return copy.temporary && ogg_player::Open(channel, copy.path, true);
 }
+
+namespace {
 
 enum class Found { kYes, kMissing, kSilentFailure };
 

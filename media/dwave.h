@@ -8,6 +8,9 @@
 
 // Channels outside 0..199 are refused (a line on stderr), never indexed.
 bool ValidChannel(int channel);
+// Opens the sound in the Ogg player when it is loaded: a file on disk, else
+// an archive member through a temporary copy; false when it cannot.
+bool OpenInOggPlayer(int channel, const std::string& name);
 int PlayDwave(int channel, const std::string& name, int loop);
 int LoadDwave(int channel, const std::string& name);
 int PlayLoadedChannel(int channel, int loop);

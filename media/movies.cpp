@@ -75,7 +75,6 @@ ActiveMovie movie;
 ActiveMovie aviMovie;
 int32_t movieAttenuation = 0;
 
-int32_t MovieMillibels() { return movieAttenuation >= 100 ? -9999 : -25 * movieAttenuation; }
 
 // Finds the file: a name on disk is used where it is, else it is copied out
 // of the archives. A file in neither ends the run, or under noloaderror gives
@@ -141,7 +140,7 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   movie.player->SetWindow(mainWindow->window, x, y, width, height);
   musicPlayer.applyMovieVolume = SetMovieVolume;
   movieAttenuation = musicPlayer.BgmVolume();
-  movie.player->SetVolume(MovieMillibels());
+  movie.player->SetVolume(StreamMillibels(movieAttenuation));
   movie.player->Run();
   pluginPaintBusy = 1;
   directShowMovieActive = 1;
@@ -180,7 +179,7 @@ void ResumeMovie() {
 
 void SetMovieVolume(int32_t attenuation) {
   movieAttenuation = attenuation;
-  if (movie) movie.player->SetVolume(MovieMillibels());
+  if (movie) movie.player->SetVolume(StreamMillibels(movieAttenuation));
 }
 
 void ServiceMovieTimer() {

@@ -16,6 +16,7 @@
 #include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/report_error.h"
+#include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
@@ -108,12 +109,6 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
   return Prepared::kOk;
 }
 
-// The millibels of the stream and movie volume: 100 is -9999, not silence.
-int32_t StreamMillibels(int32_t attenuation) {
-  const int32_t a = std::clamp(attenuation, 0, 100);
-  return a == 100 ? -9999 : -25 * a;
-}
-
 bool Skipping() { return skipMode || IsSkipKeyDown(); }
 
 // The fade loop shared by the music fades: `start` is the attenuation a
@@ -162,6 +157,12 @@ int PlayFromStart(platform::music::Playback* playback) {
 [[noreturn]] void ReportMissing(const std::string& name) { ReportErrorFormat(kCaptionLoadError, kCannotOpen, name.c_str()); }
 
 }  // namespace
+
+// The millibels of the stream and movie volume: 100 is -9999, not silence.
+int32_t StreamMillibels(int32_t attenuation) {
+  const int32_t a = std::clamp(attenuation, 0, 100);
+  return a == 100 ? -9999 : -25 * a;
+}
 
 // ---- Background music -------------------------------------------------
 
@@ -274,20 +275,7 @@ int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int 
   if (name.empty()) return 1;
   KeepName(mainWindow->bgmFileName, name);
   const int32_t target = bgmVolume;
-  bool opened = false;
-  if (oggPlayerLoaded) {
-    if (platform::FileExists(name)) {
-      opened = ogg_player::Open(kMusicChannel, name, false);
-    } else {
-      ArchiveEntryLocation found;
-      std::string path = name;
-      if (FindArchiveEntry(name, &found) >= 0 && ExtractToTempFile(path) == 1) {
-        opened = ogg_player::Open(kMusicChannel, path, true);
-        RemoveTempCopy(path);
-      }
-    }
-  }
-  if (opened) {
+  if (OpenInOggPlayer(kMusicChannel, name)) {
     bgmThroughOgg = 1;
     oggPlayerChannels[kMusicChannel] = 1;
     // A fade-in starts from silence, never from full volume.
@@ -448,7 +436,6 @@ int MusicPlayer::StopMciWave() {
 
 int MusicPlayer::StopMciWaveFile() {
   StopMciWave();
-  waveBytes_.clear();
   mainWindow->waveFileName[0] = '\0';
   return 1;
 }

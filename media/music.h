@@ -110,7 +110,6 @@ class MusicPlayer {
   std::recursive_mutex streamLock_;  // the stream against the sound thread's volume steps
   std::unique_ptr<platform::music::Playback> stream_;
   std::unique_ptr<platform::music::Playback> wave_;
-  std::string waveBytes_;
   std::unique_ptr<platform::music::Playback> midi_;
   std::unique_ptr<platform::music::Playback> cd_;
   int32_t cdTrackCount_ = -1;  // -1: not looked for yet, 0: no disc
@@ -119,6 +118,10 @@ class MusicPlayer {
   uint32_t duckStepTime_ = 0;
   std::atomic<const char*> threadError_{nullptr};
 };
+
+// The millibels of the stream and movie volume for an attenuation 0 (full)
+// to 100: 100 is -9999, not silence.
+int32_t StreamMillibels(int32_t attenuation);
 
 extern MusicPlayer musicPlayer;
 

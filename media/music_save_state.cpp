@@ -21,8 +21,6 @@ void CaptureMusic(SavedSound& out) {
 
 bool VoiceOnBgmChannel() { return musicPlayer.voiceOnBgmChannel != 0; }
 
-void StopMusicForLoad() { musicPlayer.StopLoopBgm(); }
-
 // The devices the loaded state names play again, as they were saved.
 void RestartMusic(const SavedSound& in) {
   MainWindow* w = mainWindow;
@@ -47,8 +45,8 @@ void RestartMusic(const SavedSound& in) {
 }  // namespace
 
 void BindMusicSaveState() {
-  saveStateSeams.sound = {.capture = CaptureMusic,
-                          .voiceOnBgmChannel = VoiceOnBgmChannel,
-                          .stopForLoad = StopMusicForLoad,
-                          .restart = RestartMusic};
+  // stopForLoad belongs to the sound channels' own hooks.
+  saveStateSeams.sound.capture = CaptureMusic;
+  saveStateSeams.sound.voiceOnBgmChannel = VoiceOnBgmChannel;
+  saveStateSeams.sound.restart = RestartMusic;
 }

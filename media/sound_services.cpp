@@ -73,14 +73,7 @@ void StopAllSound(int withLoops) {
   MainWindow* w = mainWindow;
   musicPlayer.StopLoopBgm();
   if (w) w->bgmLoop = w->waveLoop = w->midiLoop = w->cdLoop = 0;
-  if (w && w->cdTrack != -1) {
-    if (musicPlayer.cdFadeOutMs > 0 && !cdFadeOff) {
-      musicPlayer.FadeOutCd(musicPlayer.cdFadeOutMs);
-    } else {
-      musicPlayer.StopCdDevice();
-      w->cdTrack = -1;
-    }
-  }
+  if (w) musicPlayer.StopCd();
   if (w) musicPlayer.StopMidi();
   if (withLoops) {
     if (w && w->waveState.loop) musicPlayer.StopMciWaveFile();

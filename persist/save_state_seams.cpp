@@ -19,7 +19,6 @@ void RestoreNothing(const T&) {}
 bool NoVoiceOnBgm() { return false; }
 void Nothing() {}
 void NothingWith(int32_t) {}
-void NothingFrom(const std::string (&)[2]) {}
 
 constexpr SaveStateSeams kDefaultSaveStateSeams{
     .textWindow = {.capture = CaptureResetValues<SavedTextWindow>, .restore = RestoreNothing<SavedTextWindow>},
@@ -29,9 +28,9 @@ constexpr SaveStateSeams kDefaultSaveStateSeams{
     .sound = {.capture = CaptureResetValues<SavedSound>, .voiceOnBgmChannel = NoVoiceOnBgm, .stopForLoad = Nothing,
               .restart = RestoreNothing<SavedSound>},
     .settings = {.saveEnvData = Nothing},
-    .clickCursors = {.capture = NoCursorNames, .restore = NothingFrom},
+    .clickCursors = {.capture = NoCursorNames, .restore = RestoreNothing<std::string[2]>},
     .rightClickMenu = {.captureMode = RightClickMenuModeAtReset, .restoreMode = NothingWith},
-    .buttons = {.captureBtndefName = [](std::string& name) { name.clear(); },
+    .buttons = {.captureBtndefName = CaptureResetValues<std::string>,
                 .restoreBtndef = RestoreNothing<std::string>},
 };
 

@@ -23,7 +23,7 @@
 //               empty), the right-click menu mode, and the `btndef` image name
 //               (restore loads the button image when the name is not empty).
 // The engine binds the text window, lookback, overlay and sound entries at
-// start (BindSaveHooks). Defaults: a capture writes what an engine reset
+// start (BindPersistSubsystem). Defaults: a capture writes what an engine reset
 // leaves (so the block has the layout and the values a fresh game would
 // have); a restore and the sound entries do nothing. Tests bind recorders.
 #pragma once

@@ -328,10 +328,4 @@ void RemoveSource(MixSource* source) {
   if (it != m.sources.end()) m.sources.erase(it);
 }
 
-bool HasSource(MixSource* source) {
-  Mixer& m = M();
-  std::lock_guard guard(m.lock);
-  return std::find(m.sources.begin(), m.sources.end(), source) != m.sources.end();
-}
-
 }  // namespace platform::audio

@@ -19,6 +19,5 @@ class MixSource {
 // period in progress, so the source may be destroyed right after.
 void AddSource(MixSource* source);
 void RemoveSource(MixSource* source);
-bool HasSource(MixSource* source);
 
 }  // namespace platform::audio

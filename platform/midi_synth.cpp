@@ -5,7 +5,6 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -79,12 +78,6 @@ class MidiSequence final : public MixedPlayback {
     if (!MakePlayer()) finished_ = true;
   }
 
-  bool SetVolume(int32_t millibels) override {
-    if (millibels < audio::kSilentMillibels || millibels > 0) return false;
-    gain_.store(static_cast<float>(audio::GainOfMillibels(millibels)));
-    return true;
-  }
-
   Completion Poll() override {
     std::lock_guard guard(lock_);
     return finished_ ? Completion::kCompleted : Completion::kRunning;
@@ -100,7 +93,7 @@ class MidiSequence final : public MixedPlayback {
     // notes' release still sounds out until the synthesiser falls silent.
     const int total = fluid_player_get_total_ticks(player_);
     if (total > 0 && fluid_player_get_current_tick(player_) >= total) finished_ = true;
-    const float gain = gain_.load() * 32768.0f;
+    const float gain = Gain() * 32768.0f;
     for (size_t done = 0; done < frames;) {
       const size_t n = std::min(kRenderFrames, frames - done);
       fluid_synth_write_float(synth_, static_cast<int>(n), left_, 0, 1, right_, 0, 1);
@@ -127,7 +120,6 @@ class MidiSequence final : public MixedPlayback {
   fluid_player_t* player_ = nullptr;
   bool started_ = false;
   bool finished_ = false;
-  std::atomic<float> gain_{1.0f};
   float left_[kRenderFrames];
   float right_[kRenderFrames];
 };

@@ -372,8 +372,6 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Open(const std::string& hostPath, std:
   return std::unique_ptr<MoviePlayer>(new MoviePlayer(std::move(state)));
 }
 
-bool MoviePlayer::HasAudio() const { return state_->audioMs > 0; }
-bool MoviePlayer::HasVideo() const { return state_->videoIndex >= 0; }
 uint32_t MoviePlayer::DurationMs() const { return static_cast<uint32_t>(state_->EndMs()); }
 
 void MoviePlayer::SetWindow(WindowHandle window, int x, int y, int width, int height) {

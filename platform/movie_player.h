@@ -29,8 +29,6 @@ class MoviePlayer {
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-  bool HasAudio() const;
-  bool HasVideo() const;
   // Milliseconds from the first picture or sound to the last.
   uint32_t DurationMs() const;
 

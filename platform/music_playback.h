@@ -5,10 +5,12 @@
 // and MIDI devices and the tracks of the virtual CD.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/audio_sources.h"
 
 namespace platform::music {
@@ -37,7 +39,8 @@ class Playback {
 };
 
 // A playback the mixer pulls while it runs: Run lists it, Stop takes it off
-// (waiting for a period in progress), with a hook on each side.
+// (waiting for a period in progress), with a hook on each side; the volume
+// is a gain the mixing thread reads as it goes.
 class MixedPlayback : public Playback, public audio::MixSource {
  public:
   void Run() final {
@@ -52,10 +55,19 @@ class MixedPlayback : public Playback, public audio::MixSource {
     audio::RemoveSource(this);
     AfterStop();
   }
+  bool SetVolume(int32_t millibels) final {
+    if (millibels < audio::kSilentMillibels || millibels > 0) return false;
+    gain_.store(static_cast<float>(audio::GainOfMillibels(millibels)));
+    return true;
+  }
 
  protected:
   virtual void BeforeRun() {}
   virtual void AfterStop() {}
+  float Gain() const { return gain_.load(); }
+
+ private:
+  std::atomic<float> gain_{1.0f};
 };
 
 // True for a Standard MIDI File ("MThd", or the RIFF "RMID" wrapping).

@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -215,12 +214,6 @@ class Stream final : public MixedPlayback {
     }
   }
 
-  bool SetVolume(int32_t millibels) override {
-    if (millibels < audio::kSilentMillibels || millibels > 0) return false;
-    gain_.store(static_cast<float>(audio::GainOfMillibels(millibels)));
-    return true;
-  }
-
   Completion Poll() override {
     std::lock_guard guard(lock_);
     if (!consumedAll_) return Completion::kRunning;
@@ -228,7 +221,7 @@ class Stream final : public MixedPlayback {
   }
 
   bool MixInto(float* acc, size_t frames) override {
-    const float gain = gain_.load();
+    const float gain = Gain();
     std::unique_lock guard(lock_);
     size_t done = 0;
     while (done < frames) {
@@ -307,7 +300,6 @@ class Stream final : public MixedPlayback {
   bool quit_ = false;
   bool producedAny_ = false;
   bool consumedAll_ = false;
-  std::atomic<float> gain_{1.0f};
   std::thread thread_;
 };
 

@@ -47,7 +47,6 @@ namespace {
 constexpr const char* kConfigFile = "config.txt";
 constexpr const char* kGlobalVariablesFile = "gloval.sav";
 constexpr const char* kStartLabel = "start";
-constexpr unsigned kDefaultFontCommand = 40004;
 constexpr uint32_t kShowPauseMs = 500;
 constexpr uint32_t kResetPauseMs = 5;
 constexpr int kSurfaceBits = 24;
@@ -181,7 +180,7 @@ void MainWindow::RunEngine() {
     ClearExtractorRows();
     ClearEffectTable();
     ClearAliases();
-    shellSeams.checkMenuItem(kDefaultFontCommand, true);
+    shellSeams.checkMenuItem(menu_command::kDefaultFont, true);
     if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
     quitRequested = 0;
     labelCount = 0;

@@ -72,8 +72,7 @@ void ApplyDialogVolumes(platform::WindowHandle dialog) {
     ApplyChannelVolume(channel, *shellSeams.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
     ApplyChannelVolume(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
-  *shellSeams.bgmUserVolume = shellSeams.bgmVolume->load();
-  shellSeams.setBgmVolume(*shellSeams.bgmVolume);
+  shellSeams.setBgmUserVolume(*shellSeams.bgmVolume);
 }
 
 bool IsClose(uint32_t message, platform::WParam wParam) {

@@ -22,7 +22,7 @@ void StopWaveFile() { musicPlayer.StopMciWaveFile(); }
 void StopWaveDevice() { musicPlayer.StopMciWave(); }
 void CloseCd() { musicPlayer.CloseCdDevice(); }
 void NotifyCd(uintptr_t flags, intptr_t device) { musicPlayer.CdNotify(flags, device); }
-void SetMusicVolume(int32_t attenuation) { musicPlayer.SetBgmVolume(attenuation); }
+void SetMusicUserVolume(int32_t attenuation) { musicPlayer.SetBgmUserVolume(attenuation); }
 void PlayCd(int32_t track, int32_t loop) { musicPlayer.PlayCdTrack(track, loop); }
 
 // The virtual disc is the game's cd folder: the drive is only remembered.
@@ -71,7 +71,7 @@ constexpr ShellSeams kDefaultShellSeams{
       .autoModeWait = &waitModes.autoModeWait,
       .autoModeWaitMin = &waitModes.autoModeWaitMin,
       .autoModeWaitMax = &waitModes.autoModeWaitMax,
-      .setBgmVolume = SetMusicVolume,
+      .setBgmUserVolume = SetMusicUserVolume,
       .playCdTrack = PlayCd,
 };
 

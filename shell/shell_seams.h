@@ -62,7 +62,7 @@ struct ShellSeams {
 
   // The player settings of the menus, envdata and the settings dialogs that
   // live with the music, CD and auto-mode code: the cells are the owners'
-  // own (the defaults are cells of the shell until an owner binds its own),
+  // own (the music player's and the auto-mode wait's),
   // so a menu pick or a dialog changes what plays.
   std::atomic<int32_t>* bgmVolume;       // attenuation of the music now (0..100)
   std::atomic<int32_t>* bgmUserVolume;   // the player's music attenuation
@@ -72,7 +72,7 @@ struct ShellSeams {
   int32_t* autoModeWait;    // ms after a page in auto mode
   int32_t* autoModeWaitMin;  // the auto-speed dialog's range
   int32_t* autoModeWaitMax;
-  void (*setBgmVolume)(int32_t attenuation);      // the music player's level
+  void (*setBgmUserVolume)(int32_t attenuation);  // the player's music level, set and kept
   void (*playCdTrack)(int32_t track, int32_t loop);
 };
 

@@ -16,6 +16,7 @@
 #include "shell/full_screen.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "shell/menu_bar.h"
 #include "shell/plugin_exec.h"
 #include "shell/shell_seams.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr const char* kCloseQuestion = "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // 終了しますか？
 constexpr const char* kCloseCaption = "\x8FI\x97\xB9\x8Am\x94""F";                            // 終了確認
 
-constexpr unsigned kSkipCommand = 40006;
 constexpr int kMenuBarRevealRows = 20;
 constexpr int kSoundChannelCount = 200;
 // Notifications of the engine's own child control (the text field).
@@ -68,7 +68,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
   mainWindow->lastInputX = static_cast<int32_t>(character);
   switch (character) {
     case 'n':
-      platform::PostMessage(window, platform::WM_COMMAND, kSkipCommand, 0);
+      platform::PostMessage(window, platform::WM_COMMAND, menu_command::kSkip, 0);
       break;
     case ' ':
       leftClicked = 1;

@@ -22,9 +22,9 @@ constexpr int kBoldWeight = 700;
 constexpr size_t kDrawTextStringBytes = 2987;
 constexpr int kGlueLookAhead = 128;
 
-TextDc glyphDc;            // glyphSurface's context: white on opaque black
-// The 3x ink of the glyph being drawn, one byte a sub-pixel: only the blue
-// byte of glyphSurface would ever be read, so the first draw skips the rest.
+TextDc glyphDc;  // the 3x glyph font's context: white on opaque black
+// The 3x ink of the glyph being drawn, one byte a sub-pixel (white ink on
+// black needs no more than one channel).
 std::vector<uint8_t> glyphCanvas;
 
 uint8_t* RowFromTop(Sprite& surface, int y) {
@@ -33,14 +33,6 @@ uint8_t* RowFromTop(Sprite& surface, int y) {
 
 bool ScreenSized(const Sprite& surface) {
   return surface.HasImage() && surface.dib.width >= screenWidth && surface.dib.height >= screenHeight;
-}
-
-void EnsureGlyphSurface(int width, int height) {
-  Sprite& glyph = textWindow.glyphSurface;
-  if (width <= 0 || height <= 0 || width > screenWidth || height > screenHeight) return;
-  if (glyph.HasImage() && glyph.GetCellWidth() >= width * 3 && glyph.dib.height >= height * 3) return;
-  glyph.ReleaseSpriteSurface();
-  glyph.CreateSurface(width * 3, height * 3, 24);
 }
 
 // A font size at three times `size` (halved when `half`), in 32 bits: any
@@ -126,7 +118,6 @@ void RenderCoverage(const GlyphMetrics& m, const char* pair, bool vertical, uint
 
 void CreateTextGlyphFont() {
   TextWindow& tw = textWindow;
-  EnsureGlyphSurface(tw.fontWidth, tw.fontHeight);
   glyphDc.font = ThreeTimesFont(tw.fontWidth, tw.fontHeight, tw.textBold ? kBoldWeight : 0, VerticalWriting());
   glyphDc.textColor = 0xFFFFFF;
   glyphDc.backgroundMode = BackgroundMode::kOpaque;
@@ -161,9 +152,6 @@ void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_
   auto& cache = glyphDc.font->coverage;
   auto cached = cache.find(key);
   if (cached == cache.end()) {
-    EnsureGlyphSurface(m.width, m.height);
-    const Dib& glyph = tw.glyphSurface.dib;
-    if (glyph.bits == nullptr || glyph.width < m.width * 3 || glyph.height < m.height * 3) return;
     std::vector<uint8_t> coverage(static_cast<size_t>(m.width) * m.height);
     RenderCoverage(m, pair, glyphDc.font->vertical, coverage.data());
     cached = cache.emplace(key, std::move(coverage)).first;
@@ -272,7 +260,6 @@ int DrawString(const char* source, int* x, int* y, int32_t rgb, bool exactPixels
                             : CreateGlyphFont(m.height, m.width / 2, m.bold ? kBoldWeight : 0, false, tw.fontFace);
     plainDc.backgroundMode = BackgroundMode::kTransparent;
   } else {
-    EnsureGlyphSurface(m.width, m.height);
     const int32_t weight = m.bold ? kBoldWeight : 0;
     glyphDc.font = CreateGlyphFont(ThreeTimes(m.height, false), ThreeTimes(m.width, true), weight, vertical, tw.fontFace);
   }

@@ -16,8 +16,8 @@ struct GlyphMetrics {
   int32_t shadow;
 };
 
-// The glyph font from the current settings into glyphSurface's context; the
-// surface grows to three times the font size when needed.
+// The glyph font from the current settings, at three times the font size,
+// into the glyph drawing context.
 void CreateTextGlyphFont();
 // Coverage (rows top-down, `width` a row) of the 3x-size ink at the top of
 // `glyph`: 1 2 1 / 2 4 2 / 1 2 1 over the blue bytes, shifted right by 4.

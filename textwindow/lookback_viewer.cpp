@@ -34,7 +34,6 @@ const int32_t* lookbackNoCursorPolling = nullptr;
 namespace {
 
 constexpr uint32_t kKeyRepeatMs = 125;
-constexpr int kGlueLookAhead = 128;
 constexpr int kHoverUp = 1;
 constexpr int kHoverDown = -1;
 

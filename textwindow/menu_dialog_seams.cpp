@@ -19,8 +19,6 @@ void FullStartWithMenuLook() {
 void ApplyMenuFullStartDefaults() { menuSettings = MenuSettings{}; }
 
 void BindMenuDialogSeams() {
-  menuDialogSeams.askYesNo = AskYesNo;
-  menuDialogSeams.chooseSaveSlot = ChooseSaveSlot;
   if (shellSeams.applyFullStartDefaults != FullStartWithMenuLook) {
     previousFullStart = shellSeams.applyFullStartDefaults;
     shellSeams.applyFullStartDefaults = FullStartWithMenuLook;

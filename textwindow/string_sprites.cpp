@@ -40,7 +40,6 @@ constexpr const char* kUndefinedSprite =
     "C\x83g%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
     "B";
 
-bool Vertical() { return textWindow.tateyoko[0] != 0; }
 
 // One two-byte unit at (x, y) of the cell, filtered from three times its size.
 void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {
@@ -49,7 +48,7 @@ void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x,
   ByteCanvas work{nullptr, w * 3, h * 3};
   std::vector<uint8_t> ink(static_cast<size_t>(work.width) * work.height, 0);
   work.bits = ink.data();
-  const int ox = Vertical() ? w * 3 : 0;
+  const int ox = VerticalWriting() ? w * 3 : 0;
   TextOutBytes(work, dc, ox, 0, pair, 2);
   if (tw.textBold) TextOutBytes(work, dc, ox + 1, 0, pair, 2);
   int dx = tw.shadeDistanceX, dy = tw.shadeDistanceY;
@@ -112,7 +111,7 @@ struct CellWalk {
 bool BreakLine(CellWalk& w) {
   const TextWindow& tw = textWindow;
   w.afterBreak = true;
-  if (Vertical()) {
+  if (VerticalWriting()) {
     w.y = 0, w.x -= tw.textPitchX;
     return w.x >= w.lastColumnX;
   }
@@ -128,7 +127,7 @@ void BeginRuby(CellWalk& w, const char* open, int rubyW, int rubyH) {
   const int64_t b = ((slash ? slash : open + std::strlen(open)) - open - 1) / 2;
   const int64_t r = slash ? ((close ? close : slash + std::strlen(slash)) - slash - 1) / 2 : 0;
   w.extra = 0;
-  if (Vertical()) {
+  if (VerticalWriting()) {
     const int64_t baseLength = b * tw.fontHeight, readingLength = r * rubyH;
     if (readingLength > baseLength) w.extra = readingLength - baseLength;
     w.baseX = w.x, w.baseY = w.y;
@@ -157,7 +156,7 @@ void EndRuby(CellWalk& w, const char* readingEnd, Sprite& target, int cellWidth,
     std::memcpy(reading, w.readingStart, length);
   }
   w.rubyState = 0;
-  if (Vertical()) w.y += w.extra / 2; else w.x += w.extra / 2;
+  if (VerticalWriting()) w.y += w.extra / 2; else w.x += w.extra / 2;
   // Far outside the cell stays far outside, within what the draw can add to.
   constexpr int64_t kFar = int64_t{1} << 30;
   DrawRubyTextToCell(target, cellWidth, static_cast<int>(std::clamp(w.baseX, -kFar, kFar)),
@@ -175,7 +174,7 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
   if (tw.fontWidth <= 0 || tw.fontHeight <= 0 || tw.fontWidth > kMaxTextSpriteCell ||
       tw.fontHeight > kMaxTextSpriteCell)
     return;
-  const bool vertical = Vertical();
+  const bool vertical = VerticalWriting();
   const int32_t weight = tw.textBold ? kBoldWeight : 0;
   TextDc dc;
   dc.font = vertical ? CreateGlyphFont(tw.fontWidth * 3, tw.fontHeight * 3 / 2, weight, true, tw.fontFace)

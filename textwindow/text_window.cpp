@@ -18,7 +18,6 @@ constexpr const char* kDefaultKinsokuStart =
 constexpr const char* kDefaultKinsokuEnd = "\x81\x69\x81\x6d\x81\x6f\x81\x75\x81\x77";
 // ＭＳ ゴシック
 constexpr const char* kDefaultFace = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
-constexpr int kGlyphSurfaceStartSize = 128;
 
 template <size_t N>
 void SetText(char (&target)[N], const char* text) {
@@ -76,8 +75,6 @@ void RebuildTextLayer() {
   TextWindow& tw = textWindow;
   tw.textLayerSurface.ReleaseSpriteSurface();
   tw.textLayerSurface.CreateSurface(screenWidth, screenHeight, 24);
-  tw.glyphSurface.ReleaseSpriteSurface();
-  tw.glyphSurface.CreateSurface(kGlyphSurfaceStartSize, kGlyphSurfaceStartSize, 24);
   ClearTextBuffers();
 }
 
@@ -121,7 +118,5 @@ void ResetTextWindow() {
   tw.clickCursorRelative[0] = tw.clickCursorRelative[1] = 1;
   tw.clickCursorOffsetX[0] = tw.clickCursorOffsetX[1] = 0;
   tw.clickCursorOffsetY[0] = tw.clickCursorOffsetY[1] = 0;
-  if (tw.glyphSurface.HasImage())
-    tw.glyphSurface.FillSurfaceRect(0, 0, tw.glyphSurface.dib.width, tw.glyphSurface.dib.height, 0);
   ClearTextBuffers();
 }

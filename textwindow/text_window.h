@@ -85,7 +85,6 @@ struct TextWindow {
   // bottom-up rows of screenWidth bytes.
   Sprite textLayerSurface;
   uint8_t textAlphaMap[kTextAlphaMapWidth * kTextAlphaMapHeight] = {};
-  Sprite glyphSurface;
 
   // Text buttons of the page.
   int32_t textButtonCount = 0;

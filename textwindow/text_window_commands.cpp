@@ -108,9 +108,9 @@ void SetWindow(bool clearLog) {
   ExpectComma();
   // The pitch is the gap plus the font size; huge operands wrap as 32-bit
   // sums rather than overflow.
-  tw.textPitchX = static_cast<int32_t>(static_cast<uint32_t>(EvalNumExpr()) + static_cast<uint32_t>(tw.fontWidth));
+  tw.textPitchX = WrappingAdd(EvalNumExpr(), tw.fontWidth);
   ExpectComma();
-  tw.textPitchY = static_cast<int32_t>(static_cast<uint32_t>(EvalNumExpr()) + static_cast<uint32_t>(tw.fontHeight));
+  tw.textPitchY = WrappingAdd(EvalNumExpr(), tw.fontHeight);
   ExpectComma();
   tw.textSpeed = EvalNumExpr();
   ExpectComma();
