@@ -91,30 +91,28 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
   }
 }
 
-// Renders the pair white on black at three times its size into the canvas
-// with glyphDc's font and filters it to `coverage`.
-void RenderCoverage(const GlyphMetrics& m, const char* pair, bool vertical, uint8_t* coverage) {
-  ByteCanvas canvas{nullptr, m.width * 3, m.height * 3};
+}  // namespace
+
+void RenderGlyphCoverage(const TextDc& dc, const char* pair, int width, int height, int originX, bool bold,
+                         uint8_t* coverage) {
+  ByteCanvas canvas{nullptr, width * 3, height * 3};
   glyphCanvas.assign(static_cast<size_t>(canvas.width) * canvas.height, 0);
   canvas.bits = glyphCanvas.data();
-  const int x = vertical ? m.width * 3 : 0;
-  TextOutBytes(canvas, glyphDc, x, 0, pair, 2);
+  TextOutBytes(canvas, dc, originX, 0, pair, 2);
   // Opaque mode: the second draw's box wipes the first from one pixel on.
-  if (m.bold) TextOutBytes(canvas, glyphDc, x + 1, 0, pair, 2);
-  for (int j = 0; j < m.height; ++j) {
+  if (bold) TextOutBytes(canvas, dc, originX + 1, 0, pair, 2);
+  for (int j = 0; j < height; ++j) {
     const uint8_t* r0 = canvas.bits + static_cast<size_t>(3 * j) * canvas.width;
     const uint8_t* r1 = r0 + canvas.width;
     const uint8_t* r2 = r1 + canvas.width;
-    uint8_t* out = coverage + static_cast<size_t>(j) * m.width;
-    for (int i = 0, k = 0; i < m.width; ++i, k += 3) {
+    uint8_t* out = coverage + static_cast<size_t>(j) * width;
+    for (int i = 0, k = 0; i < width; ++i, k += 3) {
       const unsigned sum = r0[k] + 2u * r0[k + 1] + r0[k + 2] + 2u * r1[k] + 4u * r1[k + 1] + 2u * r1[k + 2] + r2[k] +
                            2u * r2[k + 1] + r2[k + 2];
       out[i] = static_cast<uint8_t>(sum >> 4);
     }
   }
 }
-
-}  // namespace
 
 void CreateTextGlyphFont() {
   TextWindow& tw = textWindow;
@@ -153,7 +151,8 @@ void DrawGlyphWith(const GlyphMetrics& m, const char* pair, int x, int y, int32_
   auto cached = cache.find(key);
   if (cached == cache.end()) {
     std::vector<uint8_t> coverage(static_cast<size_t>(m.width) * m.height);
-    RenderCoverage(m, pair, glyphDc.font->vertical, coverage.data());
+    RenderGlyphCoverage(glyphDc, pair, m.width, m.height, glyphDc.font->vertical ? m.width * 3 : 0, m.bold != 0,
+                        coverage.data());
     cached = cache.emplace(key, std::move(coverage)).first;
   }
   BlendCoverage(m, cached->second.data(), x, y, rgb);

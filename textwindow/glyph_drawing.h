@@ -22,6 +22,12 @@ void CreateTextGlyphFont();
 // Coverage (rows top-down, `width` a row) of the 3x-size ink at the top of
 // `glyph`: 1 2 1 / 2 4 2 / 1 2 1 over the blue bytes, shifted right by 4.
 void FilterGlyphCoverage(const Sprite& glyph, int width, int height, uint8_t* coverage);
+// The pair drawn white on black at three times width x height through `dc`
+// (from x `originX` of the 3x canvas; once more one pixel right when bold),
+// then the 3 x 3 filter: `coverage` gets width x height bytes, rows top-down.
+// The 3x canvas is kept between calls.
+void RenderGlyphCoverage(const TextDc& dc, const char* pair, int width, int height, int originX, bool bold,
+                         uint8_t* coverage);
 // Draws the two bytes with the text metrics at (x, y) in 0xRRGGBB; copies the
 // cell to the window when `present`.
 void DrawGlyph(const char* pair, int x, int y, int32_t rgb, bool present);

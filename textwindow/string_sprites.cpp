@@ -45,34 +45,22 @@ constexpr const char* kUndefinedSprite =
 void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {
   const TextWindow& tw = textWindow;
   const int w = tw.fontWidth, h = tw.fontHeight;
-  ByteCanvas work{nullptr, w * 3, h * 3};
-  std::vector<uint8_t> ink(static_cast<size_t>(work.width) * work.height, 0);
-  work.bits = ink.data();
-  const int ox = VerticalWriting() ? w * 3 : 0;
-  TextOutBytes(work, dc, ox, 0, pair, 2);
-  if (tw.textBold) TextOutBytes(work, dc, ox + 1, 0, pair, 2);
+  static std::vector<uint8_t> coverage;
+  coverage.resize(static_cast<size_t>(w) * h);
+  RenderGlyphCoverage(dc, pair, w, h, VerticalWriting() ? w * 3 : 0, tw.textBold != 0, coverage.data());
   int dx = tw.shadeDistanceX, dy = tw.shadeDistanceY;
   if (!tw.shadeDistanceOn && tw.textShadow) dx = 1, dy = 0;
-  std::vector<int> sums(static_cast<size_t>(w) * h);
-  for (int r = 0; r < h; ++r) {
-    const uint8_t* r0 = ink.data() + static_cast<size_t>(3 * r) * work.width;
-    const uint8_t* r1 = r0 + work.width;
-    const uint8_t* r2 = r1 + work.width;
-    for (int c = 0, k = 0; c < w; ++c, k += 3)
-      sums[r * w + c] = r0[k] + 2 * r0[k + 1] + r0[k + 2] + 2 * r1[k] + 4 * r1[k + 1] + 2 * r1[k + 2] + r2[k] +
-                        2 * r2[k + 1] + r2[k + 2];
-  }
   const uint8_t rgb[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                           static_cast<uint8_t>(colour >> 16)};
   if (!mask && tw.textShadow) {
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c)
-        if (sums[r * w + c] >= 16)
+        if (coverage[r * w + c] >= 1)
           if (uint8_t* p = cell.At(x + c + dx, y + r + dy)) p[0] = p[1] = p[2] = 0;
   }
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
-      const int a = sums[r * w + c] >> 4;
+      const int a = coverage[r * w + c];
       if (mask) {
         for (uint8_t* p : {cell.At(x + c, y + r), tw.textShadow ? cell.At(x + c + dx, y + r + dy) : nullptr})
           if (p) p[0] = std::min<int>(p[0], 255 - a), p[1] = std::min<int>(p[1], 255 - a), p[2] = std::min<int>(p[2], 255 - a);

@@ -14,6 +14,7 @@
 #include "graphics/multiply_table.h"
 #include "interpreter/error_text.h"
 #include "shell/shell_seams.h"
+#include "textwindow/glyph_drawing.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_window.h"
 
@@ -46,23 +47,17 @@ void Darken(uint8_t* p, int a) {
 void DrawFilteredGlyph(const CellPixels& canvas, GlyphFont* font, const char* pair, int x, int32_t colour, int32_t w,
                        int32_t h, int32_t bold, int32_t shadow) {
   const TextWindow& tw = textWindow;
-  ByteCanvas work{nullptr, w * 3, h * 3};
-  std::vector<uint8_t> ink(static_cast<size_t>(work.width) * work.height, 0);
-  work.bits = ink.data();
+  static std::vector<uint8_t> coverage;
+  coverage.resize(static_cast<size_t>(w) * h);
   const TextDc dc{font, 0xFFFFFF, BackgroundMode::kOpaque, 0};
-  TextOutBytes(work, dc, 0, 0, pair, 2);
-  if (bold) TextOutBytes(work, dc, 1, 0, pair, 2);
+  RenderGlyphCoverage(dc, pair, w, h, 0, bold != 0, coverage.data());
   const uint8_t rgb[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                           static_cast<uint8_t>(colour >> 16)};
   const bool distance = tw.shadeDistanceOn && shadow;
   const bool beside = !tw.shadeDistanceOn && shadow;
   for (int r = 0; r < h; ++r) {
-    const uint8_t* r0 = ink.data() + static_cast<size_t>(3 * r) * work.width;
-    const uint8_t* r1 = r0 + work.width;
-    const uint8_t* r2 = r1 + work.width;
-    for (int c = 0, k = 0; c < w; ++c, k += 3) {
-      const int a = (r0[k] + 2 * r0[k + 1] + r0[k + 2] + 2 * r1[k] + 4 * r1[k + 1] + 2 * r1[k + 2] + r2[k] +
-                     2 * r2[k + 1] + r2[k + 2]) >> 4;
+    for (int c = 0; c < w; ++c) {
+      const int a = coverage[static_cast<size_t>(r) * w + c];
       if (distance) Darken(canvas.At(x + c + tw.shadeDistanceX, r + tw.shadeDistanceY), a);
       if (uint8_t* p = canvas.At(x + c, r)) {
         for (int b = 0; b < 3; ++b)
