@@ -188,6 +188,10 @@ void PlaySystemSound(const std::string& name, int loop) {
   if (soundChannels.initialised) PlayDwave(kSystemSoundChannel, name, loop);
 }
 
+void PlaySystemSoundIfSet(std::string_view name) {
+  if (!name.empty()) PlaySystemSound(std::string(name), 0);
+}
+
 void PlayVoiceDwave(const char* path) { PlayDwave(kVoiceChannel, path, 0); }
 
 int IsVoicePlaying() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Channels outside 0..199 are refused (a line on stderr), never indexed.
 bool ValidChannel(int channel);
@@ -18,6 +19,8 @@ int StopDwave(int channel);
 // Interface sounds: channel 10, or the waveaudio device before the channels
 // are initialised.
 void PlaySystemSound(const std::string& name, int loop);
+// An interface sound the script may have left unset: once, when named.
+void PlaySystemSoundIfSet(std::string_view name);
 // The voice shorthand "dv": channel 0, once.
 void PlayVoiceDwave(const char* path);
 // 1 while the voice sounds, whichever back end holds it (the waits ask this).

@@ -36,14 +36,6 @@ constexpr int kNoHover = -1;
 constexpr int32_t kRightClickSubroutine = 2;
 constexpr int32_t kCursorKindMenu = 2;
 
-void PlayIfSet(const std::string& voice) {
-  if (!voice.empty()) PlaySystemSound(voice, 0);
-}
-
-void PlayIfSet(const char* voice) {
-  if (voice[0] != '\0') PlaySystemSound(voice, 0);
-}
-
 void DropPending(uint32_t id) {
   platform::Message message;
   while (platform::PeekMessage(&message, nullptr, id, id, platform::PM_REMOVE)) {
@@ -160,8 +152,8 @@ void SelectionWait::FollowPointer() {
   const int hit = HitTest(mainWindow->lastInputX, mainWindow->lastInputY);
   if (hit == hover_) return;
   if (hit != kNoHover) {
-    if (menu_) PlayIfSet(menuSettings.menuOverVoice);
-    else PlayIfSet(choices.selectOverVoice);
+    if (menu_) PlaySystemSoundIfSet(menuSettings.menuOverVoice);
+    else PlaySystemSoundIfSet(choices.selectOverVoice);
   }
   PutBackHover();
   hover_ = hit;
@@ -190,8 +182,8 @@ void SelectionWait::Navigate() {
 
 int32_t SelectionWait::Run() {
   TextWindow& tw = textWindow;
-  if (menu_) PlayIfSet(menuSettings.menuOpenVoice);
-  else PlayIfSet(choices.selectVoice);
+  if (menu_) PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
+  else PlaySystemSoundIfSet(choices.selectVoice);
   tw.returnedFromGosub = 0;
   skipMode = 0;
   Show();
@@ -220,8 +212,8 @@ int32_t SelectionWait::Run() {
     if (leftClicked) {
       leftClicked = 0;
       if (hover_ != kNoHover) {
-        if (menu_) PlayIfSet(menuSettings.menuClickVoice);
-        else PlayIfSet(choices.selectClickVoice);
+        if (menu_) PlaySystemSoundIfSet(menuSettings.menuClickVoice);
+        else PlaySystemSoundIfSet(choices.selectClickVoice);
         const int chosen = hover_;
         PutBackHover();
         return chosen;
@@ -238,7 +230,7 @@ int32_t SelectionWait::Run() {
       rightClicked = 0;
       if (menu_) {
         PutBackHover();
-        PlayIfSet(menuSettings.menuCancelVoice);
+        PlaySystemSoundIfSet(menuSettings.menuCancelVoice);
         return -1;
       }
       PutBackHover();

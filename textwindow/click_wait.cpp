@@ -160,7 +160,7 @@ bool ScriptTakenOver() {
 
 void PlayClickVoice(int kind) {
   const char* voice = kind == kPageWait ? waitModes.clickPageVoice : waitModes.clickLineVoice;
-  if (voice[0] != '\0' && !skipMode) PlaySystemSound(voice, 0);
+  if (!skipMode) PlaySystemSoundIfSet(voice);
 }
 
 // Right click or Esc during a wait with a cursor: the system menu. True

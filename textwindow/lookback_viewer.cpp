@@ -40,7 +40,7 @@ constexpr int kHoverDown = -1;
 bool Held(unsigned key) { return (IsKeyDown(static_cast<int>(key)) & 0x8000) != 0; }
 
 void PlayIfSet(const char* name) {
-  if (name != nullptr && name[0] != '\0') PlaySystemSound(name, 0);
+  if (name != nullptr) PlaySystemSoundIfSet(name);
 }
 
 int32_t LookbackRgb() {

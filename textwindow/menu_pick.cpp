@@ -62,7 +62,7 @@ int MenuPick::HitTest(int mx, int my) const {
 void MenuPick::FollowPointer() {
   const int hit = HitTest(mainWindow->lastInputX, mainWindow->lastInputY);
   if (hit == hover_) return;
-  if (hit != kNoHover && menuSettings.menuOverVoice[0] != '\0') PlaySystemSound(menuSettings.menuOverVoice, 0);
+  if (hit != kNoHover) PlaySystemSoundIfSet(menuSettings.menuOverVoice);
   if (hover_ != kNoHover) Draw(hover_, false);
   hover_ = hit;
   if (hover_ != kNoHover) Draw(hover_, true);

@@ -69,7 +69,7 @@ int ChooseSaveSlot(int saveFlag, char* label) {
   const int titleBytes = static_cast<int>(std::strlen(title));
   DrawTextStringAt(title, std::max(1, w / 2 - titleBytes * pitchX / 4), std::max(1, h / 2 - (count / 2 + 1) * pitchY),
                    MenuTextColor());
-  if (menuSettings.menuOpenVoice[0] != '\0') PlaySystemSound(menuSettings.menuOpenVoice, 0);
+  PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
 
   // Each file's time is read once, as the menu opens.
   std::vector<MenuPickItem> slots(count);
@@ -98,10 +98,10 @@ int ChooseSaveSlot(int saveFlag, char* label) {
   MenuPickRules rules;
   rules.decide = [&](int index) {
     if (!saveFlag && !usable[index]) {
-      if (menuSettings.menuWarnVoice[0] != '\0') PlaySystemSound(menuSettings.menuWarnVoice, 0);
+      PlaySystemSoundIfSet(menuSettings.menuWarnVoice);
       return false;
     }
-    if (menuSettings.menuClickVoice[0] != '\0') PlaySystemSound(menuSettings.menuClickVoice, 0);
+    PlaySystemSoundIfSet(menuSettings.menuClickVoice);
     return true;
   };
   const int chosen = RunMenuPick(slots, rules);

@@ -27,7 +27,7 @@ int AskYesNo(const char* question) {
   skipMode = 0;
   tw.textWindowVisible = 1;
   tw.textWindowDrawn = 1;
-  if (menuSettings.menuOpenVoice[0] != '\0') PlaySystemSound(menuSettings.menuOpenVoice, 0);
+  PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
 
   const int w = screenWidth, h = screenHeight;
   const int pitchX = tw.menuPitchX, pitchY = tw.menuPitchY;
@@ -54,7 +54,7 @@ int AskYesNo(const char* question) {
   rules.leftRightKeys = true;
   rules.decide = [](int index) {
     const char* voice = index == kYesIndex ? menuSettings.yesVoice : menuSettings.noVoice;
-    if (voice[0] != '\0') PlaySystemSound(voice, 0);
+    PlaySystemSoundIfSet(voice);
     return true;
   };
   return RunMenuPick(answers, rules);
