@@ -13,23 +13,28 @@ constexpr int kLastFileNumber = 99;
 
 }  // namespace
 
-std::string ComposeErrorText(const char* message, const ErrorLocationSource& source) {
-  int file = 0;
-  int32_t lineFeeds = 0;
-  int32_t fileStartLineFeeds = 0;
-  int32_t recentLineFeeds[3] = {0, 0, 0};  // oldest first
-  for (int32_t j = 0; j < source.cursor; ++j) {
-    if (file < kLastFileNumber && j > source.fileEnd[file]) {
-      ++file;
-      fileStartLineFeeds = lineFeeds;
+ScriptLocation LocateInScript(const char* script, int32_t cursor, const int32_t* fileEnd) {
+  ScriptLocation at;
+  for (int32_t j = 0; j < cursor; ++j) {
+    if (at.file < kLastFileNumber && j > fileEnd[at.file]) {
+      ++at.file;
+      at.fileStartLineFeeds = at.lineFeeds;
     }
-    if (source.script[j] == '\n') {
-      ++lineFeeds;
-      recentLineFeeds[0] = recentLineFeeds[1];
-      recentLineFeeds[1] = recentLineFeeds[2];
-      recentLineFeeds[2] = j;
+    if (script[j] == '\n') {
+      ++at.lineFeeds;
+      at.recentLineFeeds[0] = at.recentLineFeeds[1];
+      at.recentLineFeeds[1] = at.recentLineFeeds[2];
+      at.recentLineFeeds[2] = j;
     }
   }
+  return at;
+}
+
+std::string ComposeErrorText(const char* message, const ErrorLocationSource& source) {
+  const ScriptLocation at = LocateInScript(source.script, source.cursor, source.fileEnd);
+  const int file = at.file;
+  const int32_t lineFeeds = at.lineFeeds;
+  const int32_t* recentLineFeeds = at.recentLineFeeds;
 
   std::string text(message);
   text += "\n\n";
@@ -40,7 +45,7 @@ std::string ComposeErrorText(const char* message, const ErrorLocationSource& sou
     char name[16];
     std::snprintf(name, sizeof name, "%d.txt", file);
     const char* format = source.fileExists(name) ? "%d.txt line:%d\n" : "0%d.txt line:%d\n";
-    std::snprintf(location, sizeof location, format, file, lineFeeds - fileStartLineFeeds + 1);
+    std::snprintf(location, sizeof location, format, file, at.LineInFile());
   }
   text += location;
 

@@ -16,6 +16,18 @@ struct ErrorLocationSource {
   bool (*fileExists)(const char* name);
 };
 
+// Where `cursor` stands in the loaded script: the numbered file it falls in
+// (by the file ends), the line feeds before it in all and in that file, and
+// the offsets of the last three of them (oldest first; 0 where fewer).
+struct ScriptLocation {
+  int file = 0;
+  int32_t lineFeeds = 0;
+  int32_t fileStartLineFeeds = 0;
+  int32_t recentLineFeeds[3] = {0, 0, 0};
+  int32_t LineInFile() const { return lineFeeds - fileStartLineFeeds + 1; }
+};
+ScriptLocation LocateInScript(const char* script, int32_t cursor, const int32_t* fileEnd);
+
 // "message\n\n" + "N.txt line:L\n" (or "0N.txt", or the scrambled file's
 // name) + the excerpt: every line feed followed by '|', the last one before
 // the cursor by '>'. A long excerpt loses its front at a character boundary.

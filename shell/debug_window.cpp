@@ -2,9 +2,11 @@
 // so it answers while the engine waits; the engine never closes it itself.
 #include "shell/debug_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "interpreter/error_text.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "platform/dialog.h"
@@ -22,7 +24,6 @@ constexpr const char* kDebugCaption =
     "\x83" "f\x83o\x83" "b\x83O\x83" "E\x83" "B\x83\x93\x83h\x83" "E";  // デバッグウィンドウ
 constexpr const char* kStepBoxText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
 constexpr const char* kTraceHeader = "%d.txt line:%d \x96\xBD\x97\xDF:%s\r\n> ";  // 命令:
-constexpr int kLastFileNumber = 99;
 
 int32_t debugWindowOpen = 0;  // what the interpreter reads: the window is open
 
@@ -68,21 +69,10 @@ bool StepBoxChecked() {
 
 std::string FormatTraceEntry(const char* script, int32_t length, int32_t cursor, const int32_t* fileEnd,
                              const char* commandName) {
-  int file = 0;
-  int32_t lineFeeds = 0, fileStartLineFeeds = 0, lastLineFeed = -1;
-  for (int32_t i = 0; i < cursor && i < length; ++i) {
-    if (file < kLastFileNumber && i > fileEnd[file]) {
-      ++file;
-      fileStartLineFeeds = lineFeeds;
-    }
-    if (script[i] == '\n') {
-      ++lineFeeds;
-      lastLineFeed = i;
-    }
-  }
+  const ScriptLocation at = LocateInScript(script, std::clamp(cursor, 0, length), fileEnd);
   char header[400];
-  std::snprintf(header, sizeof header, kTraceHeader, file, lineFeeds - fileStartLineFeeds + 1, commandName);
-  const int32_t start = lastLineFeed + 1;
+  std::snprintf(header, sizeof header, kTraceHeader, at.file, at.LineInFile(), commandName);
+  const int32_t start = at.lineFeeds > 0 ? at.recentLineFeeds[2] + 1 : 0;
   int32_t end = start;
   while (end < length && script[end] != '\n') ++end;
   if (end < length) ++end;  // the line feed belongs to the line
