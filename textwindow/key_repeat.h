@@ -16,6 +16,8 @@ class KeyRepeat {
     armed_ = true;
     deadline_ = now + kIntervalMs;
   }
+  // The key was let go or another taken: its first step comes at once.
+  void Reset() { armed_ = false; }
 
  private:
   bool armed_ = false;

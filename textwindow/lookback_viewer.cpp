@@ -22,6 +22,7 @@
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
 #include "textwindow/glyph_drawing.h"
+#include "textwindow/key_repeat.h"
 #include "textwindow/ruby_text.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
@@ -33,7 +34,6 @@ const int32_t* lookbackNoCursorPolling = nullptr;
 
 namespace {
 
-constexpr uint32_t kKeyRepeatMs = 125;
 constexpr int kHoverUp = 1;
 constexpr int kHoverDown = -1;
 
@@ -107,7 +107,7 @@ class Viewer {
   bool firstShow_ = true;
   ImageMark upMark_, downMark_;
   unsigned heldKey_ = 0;
-  uint32_t nextRepeat_ = 0;
+  KeyRepeat repeat_;
 };
 
 void Viewer::DrawCharacter(const char* pair, int x, int y, const InclusiveRect& window) {
@@ -343,13 +343,10 @@ bool Viewer::PollKeys() {
     }
   }
   const uint32_t now = platform::GetTickCount();
-  if (key == 0) {
-    heldKey_ = 0;
-    return false;
-  }
-  if (key == heldKey_ && now - nextRepeat_ >= 0x80000000u) return false;  // not yet time to repeat
+  if (key != heldKey_) repeat_.Reset();
   heldKey_ = key;
-  nextRepeat_ = now + kKeyRepeatMs;
+  if (key == 0 || !repeat_.Due(now)) return false;
+  repeat_.Arm(now);
   Turn(key == platform::VK_PRIOR || key == platform::VK_UP ? kHoverUp : kHoverDown);
   return false;
 }
