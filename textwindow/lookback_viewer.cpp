@@ -24,6 +24,7 @@
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/ruby_text.h"
+#include "textwindow/screen_backup.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
 #include "textwindow/window_operations.h"
@@ -46,27 +47,6 @@ void PlayIfSet(const char* name) {
 int32_t LookbackRgb() {
   return (lookback.colorR & 0xFF) << 16 | (lookback.colorG & 0xFF) << 8 | (lookback.colorB & 0xFF);
 }
-
-// The page being read lives in the text layer and the alpha map; the glyph
-// path writes both, so the viewer keeps a copy and puts it back.
-class TextInkBackup {
- public:
-  TextInkBackup() {
-    const Sprite& layer = textWindow.textLayerSurface;
-    if (layer.HasImage()) layer_.assign(layer.dib.bits, layer.dib.bits + layer.dib.imageBytes);
-    alpha_.assign(textWindow.textAlphaMap, textWindow.textAlphaMap + sizeof textWindow.textAlphaMap);
-  }
-  void Restore() const {
-    Sprite& layer = textWindow.textLayerSurface;
-    if (layer.HasImage() && layer_.size() == static_cast<size_t>(layer.dib.imageBytes))
-      std::memcpy(layer.dib.bits, layer_.data(), layer_.size());
-    std::memcpy(textWindow.textAlphaMap, alpha_.data(), alpha_.size());
-  }
-
- private:
-  std::vector<uint8_t> layer_;
-  std::vector<uint8_t> alpha_;
-};
 
 // One mark drawn as an image at a corner of the window, with the screen under
 // it kept so that the other image can replace it.
@@ -101,7 +81,9 @@ class Viewer {
   LookbackEnd Leave();
   LookbackEnd Interrupted();
 
-  TextInkBackup ink_;
+  // The page being read, in the text layer and the alpha map, which the
+  // viewer draws over; the menu may have its own copy open meanwhile.
+  ScreenBackup ink_;
   int page_ = 1;
   int hover_ = 0;
   bool firstShow_ = true;
@@ -375,6 +357,7 @@ LookbackEnd Viewer::Leave() {
 
 LookbackEnd Viewer::Run() {
   TextWindow& tw = textWindow;
+  ink_.Save();
   CreateTextGlyphFont();
   tw.lookbackActive = 1;
   if (StoredPages() == 0) {

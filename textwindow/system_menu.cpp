@@ -276,25 +276,9 @@ void EnterRightClickSubroutine() {
 ScreenBackup menuScreenBackup;
 RightClickSettings rightClickSettings;
 
-void SaveTextLayerForMenu() {
-  const TextWindow& tw = textWindow;
-  Sprite& copy = menuScreenBackup.sprite;
-  copy.ReleaseSpriteSurface();
-  copy.CreateSurface(screenWidth, screenHeight, 24);
-  if (copy.HasImage() && tw.textLayerSurface.HasImage())
-    BitBlt(&copy.dib, 0, 0, screenWidth, screenHeight, &tw.textLayerSurface.dib, 0, 0);
-  const size_t bytes = std::min<size_t>(size_t(screenWidth) * screenHeight, sizeof tw.textAlphaMap);
-  menuScreenBackup.alphaMap.assign(tw.textAlphaMap, tw.textAlphaMap + bytes);
-}
+void SaveTextLayerForMenu() { menuScreenBackup.Save(); }
 
-void RestoreTextLayerAfterMenu() {
-  TextWindow& tw = textWindow;
-  const Sprite& copy = menuScreenBackup.sprite;
-  if (copy.HasImage() && tw.textLayerSurface.HasImage())
-    BitBlt(&tw.textLayerSurface.dib, 0, 0, screenWidth, screenHeight, &copy.dib, 0, 0);
-  const std::vector<uint8_t>& alpha = menuScreenBackup.alphaMap;
-  std::copy(alpha.begin(), alpha.begin() + std::min(alpha.size(), sizeof tw.textAlphaMap), tw.textAlphaMap);
-}
+void RestoreTextLayerAfterMenu() { menuScreenBackup.Restore(); }
 
 void RunSystemMenu(int code) {
   TextWindow& tw = textWindow;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/sprite.h"
+#include "textwindow/screen_backup.h"
 
 // Item codes of rmenu and systemcall.
 inline constexpr int kMenuItemRightClick = -1;  // the right-click action
@@ -24,10 +24,6 @@ inline constexpr int kMenuItemResetDialog = 9;
 inline constexpr int kMenuItemEnd = 10;
 
 // The text layer and its alpha map as they were when the menu opened.
-struct ScreenBackup {
-  Sprite sprite;
-  std::vector<uint8_t> alphaMap;
-};
 extern ScreenBackup menuScreenBackup;
 
 void SaveTextLayerForMenu();
