@@ -31,9 +31,15 @@ namespace {
 
 constexpr int64_t kNoPosition = 9999;
 
-// Floor and ceiling of a / b for b > 0.
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+// The first i with start + step * i >= bound, for step > 0. The quotient in
+// double precision is within one of it (the operands are far below 2^53), so
+// a step either way makes it exact without an integer division.
+int64_t FirstAtOrAbove(int64_t start, int64_t step, int64_t bound) {
+  int64_t i = static_cast<int64_t>(std::ceil(static_cast<double>(bound - start) / static_cast<double>(step)));
+  while (start + step * i < bound) ++i;
+  while (start + step * (i - 1) >= bound) --i;
+  return i;
+}
 
 // Cuts [first, end) to exactly the steps i with lo <= start + step * i < hi,
 // so the vector spans need no per-pixel test.
@@ -42,8 +48,10 @@ void ExactColumns(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t* 
     if (start < lo || start >= hi) *end = *first;
     return;
   }
-  const int64_t from = step > 0 ? CeilDiv(lo - start, step) : FloorDiv(start - hi, -step) + 1;
-  const int64_t to = step > 0 ? CeilDiv(hi - start, step) : FloorDiv(start - lo, -step) + 1;
+  // Stepping down, start + step * i < hi holds from the first i with
+  // -start + (-step) * i >= 1 - hi on, and likewise for lo.
+  const int64_t from = step > 0 ? FirstAtOrAbove(start, step, lo) : FirstAtOrAbove(-start, -step, 1 - hi);
+  const int64_t to = step > 0 ? FirstAtOrAbove(start, step, hi) : FirstAtOrAbove(-start, -step, 1 - lo);
   *first = std::max(*first, from);
   *end = std::min(*end, to);
 }
@@ -400,6 +408,315 @@ void MendBandStart(const SpanBands& b, int bandTop) {
     }
   }
 }
+
+// Draws whose steps are small (no more than about 2.3 source pixels a target
+// pixel across both axes together) are drawn in blocks of 4 x 4 target pixels
+// instead of rows of sixteen: such a block samples inside 8 source columns of
+// at most 8 rows (4 when the rows change slowly), so its samples are picked
+// from those rows, loaded whole, by byte permutes — no gather, which on some
+// processors costs more than all the rest of a pixel's work.
+//
+// Lane 4j + i of a block is target pixel (x + i, y + j). The reuse rule runs
+// along each of the four rows with its own carry from the block to the left;
+// a row's first pixel starts afresh, and MendRowStart then gives it the
+// previous row's last result where it repeats that row's last sample.
+constexpr int64_t kQuadColumns = 8;
+// A masked cell of up to this many pixels (768 KiB of colour and mask) that
+// one thread draws is packed and drawn by rows of gathers instead: faster
+// while the packed cell stays in the cache.
+constexpr int64_t kQuadMaskedCellPixels = 131072;
+
+// True when every 4 x 4 block of the draw samples within kQuadColumns columns
+// and `rows` rows (4 or 8).
+bool QuadStepsFit(const InverseMappedDraw& d, int rows) {
+  const auto spread = [](int64_t across, int64_t down) { return 3 * (std::abs(across) + std::abs(down)); };
+  return spread(d.uPerX, d.uPerY) < (kQuadColumns - 1) * 65536 && spread(d.vPerX, d.vPerY) < (rows - 1) * 65536;
+}
+
+struct QuadDraw {
+  const SpanBands* b;
+  const uint8_t* cellTop;  // the cell's top row, colour half
+  ptrdiff_t rowStep;       // from a source row to the one below it
+  ptrdiff_t maskOffset;
+  int cellColumns, cellRows;
+  uint32_t key;
+  int opacity;
+  int runSteps;  // 0..4: pending lanes settled per block row
+};
+
+// Gives row y's first pixels the previous row's last result where they repeat
+// that row's last sample, as the pixel-by-pixel order does.
+void MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int before, int64_t beforeLast) {
+  const auto sample = b.Sample(before, beforeLast);
+  if (b.Sample(y, first) != sample) return;
+  const uint8_t* p = b.sourceCellTop - sample.second * b.sourceStride + sample.first * 3;
+  if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return;
+  const uint8_t* last = b.target->dib.RowFromTop(before) + (b.d->left + beforeLast) * 3;
+  const uint8_t value[3] = {last[0], last[1], last[2]};
+  uint8_t* out = b.target->dib.RowFromTop(y) + (b.d->left + first) * 3;
+  for (int64_t x = first; x < end && b.Sample(y, x) == sample; ++x, out += 3) {
+    out[0] = value[0], out[1] = value[1], out[2] = value[2];
+  }
+}
+
+// Loads the window's source rows r0 .. r0 + kRows - 1, columns c0 .. c0 + 7,
+// two rows to a register (32 bytes a row); what lies outside the cell reads as 0.
+struct QuadWindow {
+  __m512i rows01, rows23, rows45, rows67;
+};
+
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadRowPair(const uint8_t* at, ptrdiff_t rowStep,
+                                                                              __mmask32 upper, __mmask32 lower) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(upper, at)),
+                            _mm256_maskz_loadu_epi8(lower, at + rowStep), 1);
+}
+
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadWholeRowPair(const uint8_t* at, ptrdiff_t rowStep) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + rowStep)), 1);
+}
+
+template <int kRows>
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline QuadWindow LoadQuadWindow(const QuadDraw& q, const uint8_t* half,
+                                                                                    int64_t c0, int64_t r0) {
+  QuadWindow w;
+  const uint8_t* at = half + r0 * q.rowStep + c0 * 3;
+  // Whole 32-byte rows when they lie inside the half (8 pixels and 8 bytes more).
+  if (c0 >= 0 && c0 + kQuadColumns + 3 <= q.cellColumns && r0 >= 0 && r0 + kRows <= q.cellRows) [[likely]] {
+    w.rows01 = LoadWholeRowPair(at, q.rowStep);
+    w.rows23 = LoadWholeRowPair(at + 2 * q.rowStep, q.rowStep);
+    if constexpr (kRows == 8) {
+      w.rows45 = LoadWholeRowPair(at + 4 * q.rowStep, q.rowStep);
+      w.rows67 = LoadWholeRowPair(at + 6 * q.rowStep, q.rowStep);
+    }
+    return w;
+  }
+  __mmask32 row[8] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  if (c0 < 0 || c0 + kQuadColumns > q.cellColumns || r0 < 0 || r0 + kRows > q.cellRows) {
+    const int64_t lo = std::max<int64_t>(0, -c0) * 3, hi = std::min<int64_t>(kQuadColumns, q.cellColumns - c0) * 3;
+    const __mmask32 columns = hi <= lo ? 0 : static_cast<__mmask32>(((uint64_t{1} << hi) - 1) & ~((uint64_t{1} << lo) - 1));
+#pragma GCC unroll 8
+    for (int k = 0; k < kRows; ++k) row[k] = r0 + k < 0 || r0 + k >= q.cellRows ? 0 : columns;
+  }
+  w.rows01 = LoadRowPair(at, q.rowStep, row[0], row[1]);
+  w.rows23 = LoadRowPair(at + 2 * q.rowStep, q.rowStep, row[2], row[3]);
+  if constexpr (kRows == 8) {
+    w.rows45 = LoadRowPair(at + 4 * q.rowStep, q.rowStep, row[4], row[5]);
+    w.rows67 = LoadRowPair(at + 6 * q.rowStep, q.rowStep, row[6], row[7]);
+  }
+  return w;
+}
+
+// Picks, for each dword lane, the three bytes of the window its byte index
+// (repeated in all four bytes, plus 0, 1, 2, 3) points at.
+template <int kRows>
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PickFromWindow(const QuadWindow& w, __m512i byteIndex) {
+  const __m512i low = _mm512_permutex2var_epi8(w.rows01, byteIndex, w.rows23);
+  if constexpr (kRows == 4) {
+    return low;
+  } else {
+    const __m512i high = _mm512_permutex2var_epi8(w.rows45, byteIndex, w.rows67);
+    return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(byteIndex), high);
+  }
+}
+
+// The bytes of the lanes (four bits) of one block row.
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __mmask16 QuadRowBytes(uint32_t lanes) {
+  const uint32_t bits = _pdep_u32(lanes, 0x249);
+  return static_cast<__mmask16>(bits | (bits << 1) | (bits << 2));
+}
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m128i LoadQuadRow(const uint8_t* at, uint32_t lanes) {
+  return lanes == 0 ? _mm_setzero_si128() : _mm_maskz_loadu_epi8(QuadRowBytes(lanes), at);
+}
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StoreQuadRow(uint8_t* at, uint32_t lanes, __m128i pixels) {
+  if (lanes != 0) _mm_mask_storeu_epi8(at, QuadRowBytes(lanes), pixels);
+}
+
+// The target bytes of a block's inside lanes, 16 bytes a row from the rows'
+// pixel x (12 used). Rows without inside lanes load nothing: their pointer may be null.
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(uint8_t* const rowsOut[4], int64_t x,
+                                                                                __mmask16 inside, int64_t columnsInRow) {
+  if (inside == 0xFFFF && x + 6 <= columnsInRow) [[likely]] {
+    const auto at = [&](int j) { return reinterpret_cast<const __m128i*>(rowsOut[j] + x * 3); };
+    return _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))),
+                                                                     _mm_loadu_si128(at(1)), 1),
+                                                 _mm_loadu_si128(at(2)), 2),
+                              _mm_loadu_si128(at(3)), 3);
+  }
+  const __m128i row0 = LoadQuadRow(rowsOut[0] + x * 3, inside & 0xF), row1 = LoadQuadRow(rowsOut[1] + x * 3, (inside >> 4) & 0xF);
+  const __m128i row2 = LoadQuadRow(rowsOut[2] + x * 3, (inside >> 8) & 0xF), row3 = LoadQuadRow(rowsOut[3] + x * 3, inside >> 12);
+  return _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row0), row1, 1), row2, 2), row3, 3);
+}
+
+// Draws target rows y0 .. y0 + rowCount - 1 (rowCount 1..4) whose spans are
+// [first[j], end[j]) (empty where first >= end).
+template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed>
+OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, const int64_t first[4],
+                                      const int64_t end[4]) {
+  const SpanBands& b = *q.b;
+  const InverseMappedDraw& d = *b.d;
+  int64_t from = INT64_MAX, to = INT64_MIN;
+  for (int j = 0; j < rowCount; ++j) {
+    if (first[j] < end[j]) from = std::min(from, first[j]), to = std::max(to, end[j]);
+  }
+  if (from >= to) return;
+  const int64_t a = d.uPerX, c = d.uPerY, e = d.vPerX, f = d.vPerY;
+  const __m512i laneI = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+  const __m512i laneJ = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  // Lane l's predecessor in its row: lane l - 1, or for i = 0 lane l + 3 of the carry.
+  const __m512i before = _mm512_setr_epi32(19, 0, 1, 2, 23, 4, 5, 6, 27, 8, 9, 10, 31, 12, 13, 14);
+  const __m512i du = _mm512_add_epi32(_mm512_mullo_epi32(laneI, _mm512_set1_epi32(static_cast<int32_t>(a))),
+                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(c))));
+  const __m512i dv = _mm512_add_epi32(_mm512_mullo_epi32(laneI, _mm512_set1_epi32(static_cast<int32_t>(e))),
+                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(f))));
+  // Lowest u and v a block reaches, from its top-left pixel.
+  const int64_t uLow = std::min<int64_t>(0, 3 * a) + std::min<int64_t>(0, 3 * c);
+  const int64_t vLow = std::min<int64_t>(0, 3 * e) + std::min<int64_t>(0, 3 * f);
+  int32_t firsts[4], ends[4];
+  uint8_t* rowsOut[4];
+  for (int j = 0; j < 4; ++j) {
+    const bool used = j < rowCount && first[j] < end[j];
+    firsts[j] = used ? static_cast<int32_t>(first[j]) : 0;
+    ends[j] = used ? static_cast<int32_t>(end[j]) : 0;
+    rowsOut[j] = used ? b.target->dib.RowFromTop(y0 + j) + d.left * 3 : nullptr;
+  }
+  // Each row's span in the four lanes of that row.
+  const __m512i firstV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(firsts[0], firsts[1], firsts[2], firsts[3])));
+  const __m512i endV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(ends[0], ends[1], ends[2], ends[3])));
+  // Pixels from the box's left edge to the end of a target row's bytes.
+  const int64_t columnsInRow = b.target->dib.Stride() / 3 - d.left;
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), low24 = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+  const __m512i byteSteps = _mm512_set1_epi32(0x03020100);
+  // Within each 128-bit lane: 12 target bytes to four dwords, and back.
+  const __m512i toDwords = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m512i toBytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(q.key)), skipFlag = _mm512_set1_epi32(1 << 24);
+  // Only the forms that look up a table hold one.
+  ByteTable opacity{}, rest{};
+  if constexpr (kBlended) opacity = LoadMultiplyRow(q.opacity);
+  if constexpr (!kMasked && !kAdditive) rest = LoadMultiplyRow(255 - q.opacity);
+  constexpr bool keyed = kKeyed;
+  constexpr bool blended = kBlended;
+  const int64_t uRow = b.URow(y0), vRow = b.VRow(y0);
+  __m512i laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), laneI);
+  const __m512i four = _mm512_set1_epi32(4);
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(uRow + a * from)), du);
+  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(vRow + e * from)), dv);
+  const __m512i uStep = _mm512_set1_epi32(static_cast<int32_t>(4 * a)), vStep = _mm512_set1_epi32(static_cast<int32_t>(4 * e));
+  __m512i carryKey = _mm512_set1_epi32(-1), carryResult = zero;
+  __mmask16 inside = _mm512_cmpge_epi32_mask(laneX, firstV) & _mm512_cmplt_epi32_mask(laneX, endV);
+  __m512i targetBytes = LoadQuadTarget(rowsOut, from, inside, columnsInRow);
+  for (int64_t x = from; x < to; x += 4) {
+    const int64_t c0 = (uRow + a * x + uLow) >> 16, r0 = (vRow + e * x + vLow) >> 16;
+    const __m512i col = _mm512_srai_epi32(u, 16), row = _mm512_srai_epi32(v, 16);
+    const __m512i colRel = _mm512_sub_epi32(col, _mm512_set1_epi32(static_cast<int32_t>(c0)));
+    const __m512i rowRel = _mm512_sub_epi32(row, _mm512_set1_epi32(static_cast<int32_t>(r0)));
+    const __m512i index = _mm512_add_epi32(_mm512_slli_epi32(rowRel, 5), _mm512_add_epi32(colRel, _mm512_add_epi32(colRel, colRel)));
+    const __m512i byteIndex = _mm512_add_epi8(_mm512_shuffle_epi8(index, firstByte), byteSteps);
+    const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop, c0, r0), byteIndex);
+
+    const __m512i target = _mm512_shuffle_epi8(targetBytes, toDwords);
+    __m512i result;
+    if constexpr (kMasked) {
+      const QuadWindow maskWindow = LoadQuadWindow<kRows>(q, q.cellTop + q.maskOffset, c0, r0);
+      const __m512i clear = _mm512_xor_si512(PickFromWindow<kRows>(maskWindow, byteIndex), ones);  // 255 - m in byte 0
+      const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
+      result = kAdditive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
+    } else {
+      const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
+      result = kAdditive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
+    }
+    result = _mm512_and_si512(result, low24);
+    if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
+
+    // The sample's row and column in one dword; -1 (no sample) outside the spans.
+    const __m512i sample = _mm512_mask_mov_epi32(ones, inside, _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v));
+    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(sample, _mm512_permutex2var_epi32(sample, before, carryKey));
+    __mmask16 pending = inside & ~newRun;
+    __m512i final = result;
+    if (q.runSteps > 0) {
+      final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
+      for (int step = 1; step < q.runSteps; ++step) {
+        pending &= static_cast<__mmask16>((pending << 1) & 0xEEEE);
+        final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
+      }
+    }
+    const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
+    const __m512i packed = _mm512_shuffle_epi8(final, toBytes);
+    // The next block's target is loaded before this block is stored: a 16-byte
+    // store, even masked to 12, would reach into it and hold the load back.
+    laneX = _mm512_add_epi32(laneX, four);
+    const __mmask16 next = x + 4 < to ? _mm512_cmpge_epi32_mask(laneX, firstV) & _mm512_cmplt_epi32_mask(laneX, endV) : 0;
+    const __m512i nextTarget = LoadQuadTarget(rowsOut, x + 4, next, columnsInRow);
+    if (drawn == 0xFFFF) [[likely]] {
+      _mm_mask_storeu_epi8(rowsOut[0] + x * 3, 0x0FFF, _mm512_castsi512_si128(packed));
+      _mm_mask_storeu_epi8(rowsOut[1] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 1));
+      _mm_mask_storeu_epi8(rowsOut[2] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 2));
+      _mm_mask_storeu_epi8(rowsOut[3] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 3));
+    } else {
+      StoreQuadRow(rowsOut[0] + x * 3, drawn & 0xF, _mm512_castsi512_si128(packed));
+      StoreQuadRow(rowsOut[1] + x * 3, (drawn >> 4) & 0xF, _mm512_extracti32x4_epi32(packed, 1));
+      StoreQuadRow(rowsOut[2] + x * 3, (drawn >> 8) & 0xF, _mm512_extracti32x4_epi32(packed, 2));
+      StoreQuadRow(rowsOut[3] + x * 3, drawn >> 12, _mm512_extracti32x4_epi32(packed, 3));
+    }
+    carryKey = sample;
+    carryResult = final;
+    inside = next;
+    targetBytes = nextTarget;
+    u = _mm512_add_epi32(u, uStep);
+    v = _mm512_add_epi32(v, vStep);
+  }
+}
+
+struct QuadBands {
+  SpanBands spans;
+  QuadDraw q;
+  bool rows8;
+};
+
+void DrawQuadBand(void* context, int band) {
+  const QuadBands& qb = *static_cast<const QuadBands*>(context);
+  const SpanBands& b = qb.spans;
+  const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
+  using Group = void (*)(const QuadDraw&, int, int, const int64_t*, const int64_t*);
+  // [masked][additive][blended][eight rows][keyed]. Masked draws have no key;
+  // draws that neither mask nor add are always blended.
+  static constexpr Group kGroups[2][2][2][2][2] = {
+      {{{{DrawQuadGroup<false, false, true, 4, false>, DrawQuadGroup<false, false, true, 4, true>},
+         {DrawQuadGroup<false, false, true, 8, false>, DrawQuadGroup<false, false, true, 8, true>}},
+        {{DrawQuadGroup<false, false, true, 4, false>, DrawQuadGroup<false, false, true, 4, true>},
+         {DrawQuadGroup<false, false, true, 8, false>, DrawQuadGroup<false, false, true, 8, true>}}},
+       {{{DrawQuadGroup<false, true, false, 4, false>, DrawQuadGroup<false, true, false, 4, true>},
+         {DrawQuadGroup<false, true, false, 8, false>, DrawQuadGroup<false, true, false, 8, true>}},
+        {{DrawQuadGroup<false, true, true, 4, false>, DrawQuadGroup<false, true, true, 4, true>},
+         {DrawQuadGroup<false, true, true, 8, false>, DrawQuadGroup<false, true, true, 8, true>}}}},
+      {{{{DrawQuadGroup<true, false, false, 4, false>, DrawQuadGroup<true, false, false, 4, false>},
+         {DrawQuadGroup<true, false, false, 8, false>, DrawQuadGroup<true, false, false, 8, false>}},
+        {{DrawQuadGroup<true, false, true, 4, false>, DrawQuadGroup<true, false, true, 4, false>},
+         {DrawQuadGroup<true, false, true, 8, false>, DrawQuadGroup<true, false, true, 8, false>}}},
+       {{{DrawQuadGroup<true, true, false, 4, false>, DrawQuadGroup<true, true, false, 4, false>},
+         {DrawQuadGroup<true, true, false, 8, false>, DrawQuadGroup<true, true, false, 8, false>}},
+        {{DrawQuadGroup<true, true, true, 4, false>, DrawQuadGroup<true, true, true, 4, false>},
+         {DrawQuadGroup<true, true, true, 8, false>, DrawQuadGroup<true, true, true, 8, false>}}}}};
+  const Group group =
+      kGroups[b.g.masked][b.g.additive][qb.q.opacity < 255][qb.rows8][!b.g.masked && qb.q.key != kNoKey24];
+  int before = -1;
+  int64_t beforeLast = 0;
+  for (int y0 = top; y0 < bottom; y0 += 4) {
+    const int rowCount = std::min(4, bottom - y0);
+    int64_t first[4] = {0, 0, 0, 0}, end[4] = {0, 0, 0, 0};
+    for (int j = 0; j < rowCount; ++j) {
+      if (!b.Span(y0 + j, &first[j], &end[j])) first[j] = end[j] = 0;
+    }
+    group(qb.q, y0, rowCount, first, end);
+    for (int j = 0; j < rowCount; ++j) {
+      if (first[j] >= end[j]) continue;
+      if (before >= 0) MendRowStart(b, y0 + j, first[j], end[j], before, beforeLast);
+      before = y0 + j, beforeLast = end[j] - 1;
+    }
+  }
+}
 #endif
 
 // Packed mask cells, reused between draws so that drawing allocates nothing per frame.
@@ -550,12 +867,28 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
     if (fits) {
       GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
                     key, opacity, masked, kAdditive};
+      const int bands = BandCount(rows, rows * columns);
+      const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
       // Packing pays when the draw covers about as many pixels as the cell holds
       // and one thread draws it: rows packed by one thread and sampled by the
       // others would have to travel between their caches.
-      const int bands = BandCount(rows, rows * columns);
-      const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
       const bool packed = bands == 1 && masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+      // Blocks beat rows of gathers, except for packed cells small enough to
+      // stay in the cache.
+      const bool quads = d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8) &&
+                         (!packed || cellPixels > kQuadMaskedCellPixels);
+      if (quads) {
+        const int rowsPerBand = static_cast<int>((rows + bands - 1) / bands + 3) / 4 * 4;
+        QuadBands qb{SpanBands{g, &d, target, cellTop, sourceStride, u00, v00, columns, rowsPerBand, false, false},
+                     QuadDraw{nullptr, cellTop, -sourceStride, maskOffset, d.cellWidth, height, key, opacity,
+                              std::min(4, RunStepsOf(uPerX, vPerX))},
+                     !QuadStepsFit(d, 4)};
+        qb.q.b = &qb.spans;
+        const int used = static_cast<int>((rows + rowsPerBand - 1) / rowsPerBand);
+        RunRowBands(used, DrawQuadBand, &qb);
+        for (int band = 1; band < used; ++band) MendBandStart(qb.spans, d.top + band * rowsPerBand);
+        return;
+      }
       if (packed) {
         if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
         PackMaskedCell(cellTop, sourceStride, d.cellWidth, height, maskOffset, opacity, packedCell.data());

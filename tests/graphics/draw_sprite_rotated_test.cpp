@@ -342,3 +342,45 @@ TEST_P(RotatedKernel, DrawsSharedBetweenThreadsMatchThePlainForm) {
   }
   LimitRowBandThreads(0);
 }
+
+// Draws that step little across the source are drawn in blocks of 4 x 4 target
+// pixels. Cells larger than what is drawn of them (not worth packing) take the
+// blocks in every mode: cut at the target's and the cell's edges, over band
+// and group boundaries, with spans that differ from row to row, magnified so
+// that runs of repeated samples cross blocks and rows, with keys, opacity and
+// additive blending.
+TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
+  gfxtest::PrepareGraphics(301, 203);
+  std::mt19937 random(17);
+  struct Case {
+    int width, height, mode, alpha, xScale, yScale, angle, additive, centreX, centreY;
+  };
+  const Case cases[] = {
+      {320, 240, 1, -1, 100, 100, 33, 0, 150, 100},   // a masked cell larger than the target
+      {320, 240, 1, 128, 100, 100, 33, 1, 0, 0},      // centred on a corner
+      {320, 240, 1, -1, 100, 100, 45, 0, 300, 202},   // the steepest turn at full size
+      {640, 240, 1, -1, 130, 170, 290, 0, 40, 190},   // eight source rows a block
+      {640, 240, 1, 200, 300, 300, 17, 1, 150, 100},  // four source rows a block, runs across blocks
+      {160, 120, 3, 128, 100, 100, 33, 0, 280, 10},   // mostly off the target
+      {160, 120, 0, -1, 250, 120, 60, 1, 150, 100},   // keyed, additive
+      {160, 120, 2, 90, 100, 100, 200, 0, 150, 100},  // tag key under opacity
+      {7, 5, 4, 255, 1700, 900, 12, 1, 150, 100},     // a tiny cell: windows cut on every side
+      {1, 9, 3, 100, 9000, 2200, 1, 0, 150, 100},     // one column: every row repeats the last sample
+      {3, 3, 0, -1, 6400, 6400, 90, 0, 150, 100},     // whole rows of one sample, keyed
+  };
+  for (int threads : {1, 4}) {
+    LimitRowBandThreads(threads);
+    for (const Case& c : cases) {
+      Sprite s;
+      s.CreateSurface(c.mode == 1 ? 2 * c.width : c.width, c.height, 24);
+      for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & 0xF7);
+      s.transMode = c.mode;
+      s.alpha = c.alpha;
+      s.keyBlue = s.dib.bits[0], s.keyGreen = s.dib.bits[1], s.keyRed = s.dib.bits[2];
+      EXPECT_TRUE(MatchesPlainForm(s, 301, 203, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
+          << "threads " << threads << " mode " << c.mode << " size " << c.width << "x" << c.height << " angle "
+          << c.angle << " scales " << c.xScale << "," << c.yScale;
+    }
+  }
+  LimitRowBandThreads(0);
+}
