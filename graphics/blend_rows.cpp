@@ -376,13 +376,14 @@ OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
 
 template <int kKind, bool kWhole>
 OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                  int a, const __mmask64 lm[3], __m512i* held = nullptr) {
+                                  int a, const __mmask64 lm[3]) {
   const __m512i m0 = LoadPart<kWhole>(lm[0], mask);
   const __m512i m1 = LoadPart<kWhole>(lm[1], mask + 64);
   const __m512i m2 = LoadPart<kWhole>(lm[2], mask + 128);
   const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
                               _mm512_permutex2var_epi8(m1, c.spread2, m2)};
   for (int k = 0; k < 3; ++k) {
+    if (!kWhole && lm[k] == 0) break;  // a short last group needs fewer than three vectors
     const __m512i s = LoadPart<kWhole>(lm[k], src + 64 * k);
     const __m512i d = LoadPart<kWhole>(lm[k], dst + 64 * k);
     __m512i r;
@@ -394,16 +395,9 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
       const __m512i w = a == 255 ? clear : LookUp(c.opacity, clear);
       r = kKind == kMaskBlend ? Weighted64(s, d, w) : _mm512_adds_epu8(d, Times64(s, w));
     }
-    if (held) {
-      held[k] = r;
-    } else {
-      StorePart<kWhole>(lm[k], dst + 64 * k, r);
-    }
+    StorePart<kWhole>(lm[k], dst + 64 * k, r);
   }
 }
-
-// Whether [a, a + n) and [b, b + m) share a byte.
-inline bool Overlap(const uint8_t* a, size_t n, const uint8_t* b, size_t m) { return a < b + m && b < a + n; }
 
 template <int kKind>
 OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
@@ -411,19 +405,6 @@ OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* ma
                            _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
                            LoadMultiplyRow(a)};
   size_t p = 0;
-  const size_t bytes = pixels * 3;
-  if (pixels > 64 && pixels % 64 != 0 && !Overlap(dst, bytes, src, bytes) && !Overlap(dst, bytes, mask, bytes)) {
-    // A row longer than a group ends with a whole group that overlaps the one
-    // before it. It is blended first, from the target as it was, and stored
-    // last: the pixels both groups cover get the same values either way, and
-    // no byte masks are needed.
-    const size_t last = pixels - 64;
-    __m512i held[3];
-    MaskGroup<kKind, true>(c, dst + last * 3, src + last * 3, mask + last * 3, a, kWholeGroup, held);
-    for (; p + 64 <= pixels; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
-    for (int k = 0; k < 3; ++k) _mm512_storeu_si512(dst + last * 3 + 64 * k, held[k]);
-    return;
-  }
   for (; p + 64 <= pixels; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
   if (p < pixels) {
     __mmask64 lm[3];
