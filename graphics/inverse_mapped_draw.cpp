@@ -144,6 +144,28 @@ OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
   return TimesByFactor(x, _mm512_add_epi16(w, _mm512_set1_epi16(1)));
 }
 
+// Sixteen sampled pixels over their target pixels, in dwords (the fourth byte
+// ignored): by the mask when masked (255 - m in byte 0 of `clear`), else by the
+// opacity; with a key, key pixels become the skip flag (1 in the top byte).
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i BlendSamples(__m512i colour, __m512i target, __m512i clear,
+                                                                              bool masked, bool additive, bool blended,
+                                                                              bool keyed, const ByteTable& opacity,
+                                                                              const ByteTable& rest, __m512i key) {
+  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+  __m512i result;
+  if (masked) {
+    const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
+    result = additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
+  } else {
+    const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
+    result = additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
+  }
+  result = _mm512_and_si512(result, low24);
+  if (!keyed) return result;
+  return _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key), _mm512_set1_epi32(1 << 24));
+}
+
 // Mask images are first packed into one dword per pixel, so that each sample
 // needs one gather, not two. The source's share of the blend depends on the
 // source pixel alone, so it is taken here once per pixel: the colour bytes
@@ -278,26 +300,19 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 32)), 2)
               : _mm512_maskz_loadu_epi8(insideBytes, out);
     const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords, targetBytes);
-    // Blends on all bytes at once; the fourth byte of each pixel is ignored.
     __m512i result;
-    if (masked) {
-      if constexpr (kPacked) {
-        // The source's share is packed already, the target's weight on top.
-        result = additive ? _mm512_adds_epu8(target, colour)
-                          : _mm512_add_epi8(colour, TimesWeight(target, _mm512_shuffle_epi8(colour, lastByte)));
-      } else {
-        // 255 - m in byte 0 of each dword.
-        const __m512i clear = _mm512_xor_si512(
-            _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset), g.cellTop, 1), ones);
-        const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
-        result = additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
-      }
+    if (masked && kPacked) {
+      // The source's share is packed already, the target's weight on top.
+      result = _mm512_and_si512(additive ? _mm512_adds_epu8(target, colour)
+                                         : _mm512_add_epi8(colour, TimesWeight(target, _mm512_shuffle_epi8(colour, lastByte))),
+                                low24);
     } else {
-      const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
-      result = additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
+      const __m512i clear = masked ? _mm512_xor_si512(_mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset),
+                                                                                  g.cellTop, 1),
+                                                      ones)
+                                   : zero;
+      result = BlendSamples(colour, target, clear, masked, additive, blended, keyed, opacity, rest, vkey);
     }
-    result = _mm512_and_si512(result, low24);
-    if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
 
     // Runs of equal samples take the result of their first lane; lane 0
     // compares with the sample carried from before the block.
@@ -585,7 +600,7 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
   const __m512i endV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(ends[0], ends[1], ends[2], ends[3])));
   // Pixels from the box's left edge to the end of a target row's bytes.
   const int64_t columnsInRow = b.target->dib.Stride() / 3 - d.left;
-  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), low24 = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
   const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
   const __m512i byteSteps = _mm512_set1_epi32(0x03020100);
   // Within each 128-bit lane: 12 target bytes to four dwords, and back.
@@ -617,18 +632,11 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
     const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop, c0, r0), byteIndex);
 
     const __m512i target = _mm512_shuffle_epi8(targetBytes, toDwords);
-    __m512i result;
+    __m512i clear = zero;
     if constexpr (kMasked) {
-      const QuadWindow maskWindow = LoadQuadWindow<kRows>(q, q.cellTop + q.maskOffset, c0, r0);
-      const __m512i clear = _mm512_xor_si512(PickFromWindow<kRows>(maskWindow, byteIndex), ones);  // 255 - m in byte 0
-      const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
-      result = kAdditive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
-    } else {
-      const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
-      result = kAdditive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
+      clear = _mm512_xor_si512(PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop + q.maskOffset, c0, r0), byteIndex), ones);
     }
-    result = _mm512_and_si512(result, low24);
-    if (keyed) result = _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey), skipFlag);
+    const __m512i result = BlendSamples(colour, target, clear, kMasked, kAdditive, blended, keyed, opacity, rest, vkey);
 
     // The sample's row and column in one dword; -1 (no sample) outside the spans.
     const __m512i sample = _mm512_mask_mov_epi32(ones, inside, _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v));
