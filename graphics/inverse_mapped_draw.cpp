@@ -548,7 +548,7 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StoreQuadRow(uint8
 }
 
 // The target bytes of a block's inside lanes, 16 bytes a row from the rows'
-// pixel x (12 used). Rows without inside lanes load nothing: their pointer may be null.
+// pixel x (12 used). Rows without inside lanes load nothing.
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(uint8_t* const rowsOut[4], int64_t x,
                                                                                 __mmask16 inside, int64_t columnsInRow) {
   if (inside == 0xFFFF && x + 6 <= columnsInRow) [[likely]] {
@@ -595,6 +595,10 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
     ends[j] = used ? static_cast<int32_t>(end[j]) : 0;
     rowsOut[j] = used ? b.target->dib.RowFromTop(y0 + j) + d.left * 3 : nullptr;
   }
+  // Rows with nothing to draw are never read or written; they point at a row
+  // that exists so that offsets from them stay meaningful.
+  uint8_t* someRow = rowsOut[0] ? rowsOut[0] : rowsOut[1] ? rowsOut[1] : rowsOut[2] ? rowsOut[2] : rowsOut[3];
+  for (uint8_t*& row : rowsOut) row = row ? row : someRow;
   // Each row's span in the four lanes of that row.
   const __m512i firstV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(firsts[0], firsts[1], firsts[2], firsts[3])));
   const __m512i endV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(ends[0], ends[1], ends[2], ends[3])));
