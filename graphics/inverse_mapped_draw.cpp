@@ -400,27 +400,34 @@ void DrawSpanBand(void* context, int band) {
   }
 }
 
-void MendBandStart(const SpanBands& b, int bandTop) {
-  const InverseMappedDraw& d = *b.d;
-  int64_t first = 0, end = 0, lastFirst = 0, lastEnd = 0;
-  int y = bandTop, before = bandTop - 1;
-  while (y < d.bottom && !b.Span(y, &first, &end)) ++y;
-  while (before >= d.top && !b.Span(before, &lastFirst, &lastEnd)) --before;
-  if (y >= d.bottom || before < d.top) return;
-  const auto sample = b.Sample(before, lastEnd - 1);
-  if (b.Sample(y, first) != sample) return;
+// Gives row y's first pixels the previous drawn row's last result where they
+// repeat that row's last sample, as the pixel-by-pixel order does. True when
+// the whole row repeats it, so that the row after may too.
+bool MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int before, int64_t beforeLast) {
+  const auto sample = b.Sample(before, beforeLast);
+  if (b.Sample(y, first) != sample) return false;
   // A key pixel is skipped whichever pixel carried it.
   const uint8_t* p = b.sourceCellTop - sample.second * b.sourceStride + sample.first * 3;
-  if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return;
-  const uint8_t* last = b.target->dib.RowFromTop(before) + (d.left + lastEnd - 1) * 3;
+  if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return false;
+  const uint8_t* last = b.target->dib.RowFromTop(before) + (b.d->left + beforeLast) * 3;
   const uint8_t value[3] = {last[0], last[1], last[2]};
-  for (; y < d.bottom; ++y) {
+  uint8_t* out = b.target->dib.RowFromTop(y) + (b.d->left + first) * 3;
+  int64_t x = first;
+  for (; x < end && b.Sample(y, x) == sample; ++x, out += 3) out[0] = value[0], out[1] = value[1], out[2] = value[2];
+  return x == end;
+}
+
+void MendBandStart(const SpanBands& b, int bandTop) {
+  const InverseMappedDraw& d = *b.d;
+  int64_t first = 0, end = 0;
+  int before = bandTop - 1;
+  while (before >= d.top && !b.Span(before, &first, &end)) --before;
+  if (before < d.top) return;
+  int64_t beforeLast = end - 1;
+  for (int y = bandTop; y < d.bottom; ++y) {
     if (!b.Span(y, &first, &end)) continue;
-    uint8_t* out = b.target->dib.RowFromTop(y) + (d.left + first) * 3;
-    for (int64_t x = first; x < end; ++x, out += 3) {
-      if (b.Sample(y, x) != sample) return;
-      out[0] = value[0], out[1] = value[1], out[2] = value[2];
-    }
+    if (!MendRowStart(b, y, first, end, before, beforeLast)) return;
+    before = y, beforeLast = end - 1;
   }
 }
 
@@ -448,31 +455,15 @@ bool QuadStepsFit(const InverseMappedDraw& d, int rows) {
   return spread(d.uPerX, d.uPerY) < (kQuadColumns - 1) * 65536 && spread(d.vPerX, d.vPerY) < (rows - 1) * 65536;
 }
 
+// Where a block's source rows are read, taken from the draw's span state.
 struct QuadDraw {
-  const SpanBands* b;
   const uint8_t* cellTop;  // the cell's top row, colour half
   ptrdiff_t rowStep;       // from a source row to the one below it
-  ptrdiff_t maskOffset;
-  int cellColumns, cellRows;
-  uint32_t key;
-  int opacity;
-  int runSteps;  // 0..4: pending lanes settled per block row
+  int64_t cellColumns, cellRows;
+  explicit QuadDraw(const GeneralSpan& g)
+      : cellTop(g.cellTop), rowStep(-static_cast<ptrdiff_t>(g.stride)), cellColumns(g.uLimit >> 16), cellRows(g.vLimit >> 16) {}
 };
 
-// Gives row y's first pixels the previous row's last result where they repeat
-// that row's last sample, as the pixel-by-pixel order does.
-void MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int before, int64_t beforeLast) {
-  const auto sample = b.Sample(before, beforeLast);
-  if (b.Sample(y, first) != sample) return;
-  const uint8_t* p = b.sourceCellTop - sample.second * b.sourceStride + sample.first * 3;
-  if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return;
-  const uint8_t* last = b.target->dib.RowFromTop(before) + (b.d->left + beforeLast) * 3;
-  const uint8_t value[3] = {last[0], last[1], last[2]};
-  uint8_t* out = b.target->dib.RowFromTop(y) + (b.d->left + first) * 3;
-  for (int64_t x = first; x < end && b.Sample(y, x) == sample; ++x, out += 3) {
-    out[0] = value[0], out[1] = value[1], out[2] = value[2];
-  }
-}
 
 // Loads the window's source rows r0 .. r0 + kRows - 1, columns c0 .. c0 + 7,
 // two rows to a register (32 bytes a row); what lies outside the cell reads as 0.
@@ -566,10 +557,13 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(
 // Draws target rows y0 .. y0 + rowCount - 1 (rowCount 1..4) whose spans are
 // [first[j], end[j]) (empty where first >= end).
 template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed>
-OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, const int64_t first[4],
+OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, const int64_t first[4],
                                       const int64_t end[4]) {
-  const SpanBands& b = *q.b;
   const InverseMappedDraw& d = *b.d;
+  // Locals: the block's stores could otherwise make the compiler reload them.
+  const QuadDraw q(b.g);
+  const int runSteps = b.g.runSteps;
+  const ptrdiff_t maskOffset = b.g.maskOffset;
   int64_t from = INT64_MAX, to = INT64_MIN;
   for (int j = 0; j < rowCount; ++j) {
     if (first[j] < end[j]) from = std::min(from, first[j]), to = std::max(to, end[j]);
@@ -610,11 +604,11 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
   // Within each 128-bit lane: 12 target bytes to four dwords, and back.
   const __m512i toDwords = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
   const __m512i toBytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-  const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(q.key)), skipFlag = _mm512_set1_epi32(1 << 24);
+  const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(b.g.key)), skipFlag = _mm512_set1_epi32(1 << 24);
   // Only the forms that look up a table hold one.
   ByteTable opacity{}, rest{};
-  if constexpr (kBlended) opacity = LoadMultiplyRow(q.opacity);
-  if constexpr (!kMasked && !kAdditive) rest = LoadMultiplyRow(255 - q.opacity);
+  if constexpr (kBlended) opacity = LoadMultiplyRow(b.g.opacity);
+  if constexpr (!kMasked && !kAdditive) rest = LoadMultiplyRow(255 - b.g.opacity);
   constexpr bool keyed = kKeyed;
   constexpr bool blended = kBlended;
   const int64_t uRow = b.URow(y0), vRow = b.VRow(y0);
@@ -638,7 +632,7 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
     const __m512i target = _mm512_shuffle_epi8(targetBytes, toDwords);
     __m512i clear = zero;
     if constexpr (kMasked) {
-      clear = _mm512_xor_si512(PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop + q.maskOffset, c0, r0), byteIndex), ones);
+      clear = _mm512_xor_si512(PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop + maskOffset, c0, r0), byteIndex), ones);
     }
     const __m512i result = BlendSamples(colour, target, clear, kMasked, kAdditive, blended, keyed, opacity, rest, vkey);
 
@@ -647,9 +641,9 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
     const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(sample, _mm512_permutex2var_epi32(sample, before, carryKey));
     __mmask16 pending = inside & ~newRun;
     __m512i final = result;
-    if (q.runSteps > 0) {
+    if (runSteps > 0) {
       final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
-      for (int step = 1; step < q.runSteps; ++step) {
+      for (int step = 1; step < runSteps; ++step) {
         pending &= static_cast<__mmask16>((pending << 1) & 0xEEEE);
         final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
       }
@@ -681,17 +675,11 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const QuadDraw& q, int y0, int rowCount, c
   }
 }
 
-struct QuadBands {
-  SpanBands spans;
-  QuadDraw q;
-  bool rows8;
-};
-
+// The rows of one band in groups of four; g.runSteps is at most 4 here.
 void DrawQuadBand(void* context, int band) {
-  const QuadBands& qb = *static_cast<const QuadBands*>(context);
-  const SpanBands& b = qb.spans;
+  const SpanBands& b = *static_cast<const SpanBands*>(context);
   const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
-  using Group = void (*)(const QuadDraw&, int, int, const int64_t*, const int64_t*);
+  using Group = void (*)(const SpanBands&, int, int, const int64_t*, const int64_t*);
   // [masked][additive][blended][eight rows][keyed]. Masked draws have no key;
   // draws that neither mask nor add are always blended.
   static constexpr Group kGroups[2][2][2][2][2] = {
@@ -712,7 +700,7 @@ void DrawQuadBand(void* context, int band) {
         {{DrawQuadGroup<true, true, true, 4, false>, DrawQuadGroup<true, true, true, 4, false>},
          {DrawQuadGroup<true, true, true, 8, false>, DrawQuadGroup<true, true, true, 8, false>}}}}};
   const Group group =
-      kGroups[b.g.masked][b.g.additive][qb.q.opacity < 255][qb.rows8][!b.g.masked && qb.q.key != kNoKey24];
+      kGroups[b.g.masked][b.g.additive][b.g.opacity < 255][!QuadStepsFit(*b.d, 4)][!b.g.masked && b.g.key != kNoKey24];
   int before = -1;
   int64_t beforeLast = 0;
   for (int y0 = top; y0 < bottom; y0 += 4) {
@@ -721,7 +709,7 @@ void DrawQuadBand(void* context, int band) {
     for (int j = 0; j < rowCount; ++j) {
       if (!b.Span(y0 + j, &first[j], &end[j])) first[j] = end[j] = 0;
     }
-    group(qb.q, y0, rowCount, first, end);
+    group(b, y0, rowCount, first, end);
     for (int j = 0; j < rowCount; ++j) {
       if (first[j] >= end[j]) continue;
       if (before >= 0) MendRowStart(b, y0 + j, first[j], end[j], before, beforeLast);
@@ -891,14 +879,12 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
                          (!packed || cellPixels > kQuadMaskedCellPixels);
       if (quads) {
         const int rowsPerBand = static_cast<int>((rows + bands - 1) / bands + 3) / 4 * 4;
-        QuadBands qb{SpanBands{g, &d, target, cellTop, sourceStride, u00, v00, columns, rowsPerBand, false, false},
-                     QuadDraw{nullptr, cellTop, -sourceStride, maskOffset, d.cellWidth, height, key, opacity,
-                              std::min(4, RunStepsOf(uPerX, vPerX))},
-                     !QuadStepsFit(d, 4)};
-        qb.q.b = &qb.spans;
+        // A block row settles its repeated samples in at most four steps.
+        g.runSteps = std::min(4, RunStepsOf(uPerX, vPerX));
+        SpanBands b{g, &d, target, cellTop, sourceStride, u00, v00, columns, rowsPerBand, false, false};
         const int used = static_cast<int>((rows + rowsPerBand - 1) / rowsPerBand);
-        RunRowBands(used, DrawQuadBand, &qb);
-        for (int band = 1; band < used; ++band) MendBandStart(qb.spans, d.top + band * rowsPerBand);
+        RunRowBands(used, DrawQuadBand, &b);
+        for (int band = 1; band < used; ++band) MendBandStart(b, d.top + band * rowsPerBand);
         return;
       }
       if (packed) {

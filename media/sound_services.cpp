@@ -51,10 +51,7 @@ void StartSoundServices() {
   interpreterSeams.playVoiceWave = PlayVoiceWave;
   interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
   BindMusicSaveState();
-  if (shellSeams.resetSubsystems != ResetSoundState) {
-    previousResetSubsystems = shellSeams.resetSubsystems;
-    shellSeams.resetSubsystems = ResetSoundState;
-  }
+  ChainShellStep(shellSeams.resetSubsystems, ResetSoundState, &previousResetSubsystems);
 }
 
 void FinalizeOggBackend() {

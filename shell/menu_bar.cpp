@@ -294,8 +294,5 @@ void InstallMenuBar() {
   shellSeams.applyDefaultFont = ApplyDefaultFont;
   shellSeams.applyScriptMenuBar = ApplyScriptMenuBar;
   shellSeams.fillFontMenu = FillBarFontMenu;
-  if (shellSeams.applyFullStartDefaults != FullStartWithMenus) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithMenus;
-  }
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenus, &previousFullStart);
 }

@@ -77,3 +77,11 @@ struct ShellSeams {
 };
 
 extern ShellSeams shellSeams;
+
+// Puts `step` in front of what `hook` already runs, once however often its
+// owner binds: `step` calls `*previous` (when set) so the other steps still run.
+inline void ChainShellStep(void (*&hook)(), void (*step)(), void (**previous)()) {
+  if (hook == step) return;
+  *previous = hook;
+  hook = step;
+}

@@ -35,8 +35,5 @@ void BindButtonSeams() {
   // A save keeps the btndef image's name; a load loads that image again.
   saveStateSeams.buttons.captureBtndefName = [](std::string& name) { name = ButtonSetImageName(); };
   saveStateSeams.buttons.restoreBtndef = [](const std::string& name) { RestoreButtonSetImage(name.c_str()); };
-  if (shellSeams.resetSubsystems != ResetWithButtonSet) {
-    previousReset = shellSeams.resetSubsystems;
-    shellSeams.resetSubsystems = ResetWithButtonSet;
-  }
+  ChainShellStep(shellSeams.resetSubsystems, ResetWithButtonSet, &previousReset);
 }

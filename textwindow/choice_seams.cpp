@@ -21,8 +21,5 @@ void BindChoiceSeams() {
     return index >= 0 && index < choices.cselCount ? choices.cselTexts[index].c_str() : "";
   };
   buttonWaitSeams.selectColor = [](bool on) { return on ? choices.selectColorOn : choices.selectColorOff; };
-  if (shellSeams.applyFullStartDefaults != FullStartWithChoices) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithChoices;
-  }
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithChoices, &previousFullStart);
 }

@@ -165,8 +165,5 @@ void BindLookbackSeams() {
   shellSeams.loadLookbackMarks = LoadDefaultLookbackMarks;
   // A wheel turn towards the player in a click wait opens the viewer.
   clickWaitSeams.showLookback = [] { ShowLookback(); };
-  if (shellSeams.applyFullStartDefaults != FullStartWithLookback) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithLookback;
-  }
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithLookback, &previousFullStart);
 }

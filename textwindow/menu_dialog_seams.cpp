@@ -19,8 +19,5 @@ void FullStartWithMenuLook() {
 void ApplyMenuFullStartDefaults() { menuSettings = MenuSettings{}; }
 
 void BindMenuDialogSeams() {
-  if (shellSeams.applyFullStartDefaults != FullStartWithMenuLook) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithMenuLook;
-  }
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenuLook, &previousFullStart);
 }

@@ -162,12 +162,6 @@ void BindSystemMenuSeams() {
       .captureMode = [] { return rightClickSettings.rightClickMenuMode; },
       .restoreMode = [](int32_t mode) { rightClickSettings.rightClickMenuMode = mode; },
   };
-  if (shellSeams.resetSubsystems != ResetWithSystemMenu) {
-    previousReset = shellSeams.resetSubsystems;
-    shellSeams.resetSubsystems = ResetWithSystemMenu;
-  }
-  if (shellSeams.applyFullStartDefaults != FullStartWithSystemMenu) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithSystemMenu;
-  }
+  ChainShellStep(shellSeams.resetSubsystems, ResetWithSystemMenu, &previousReset);
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSystemMenu, &previousFullStart);
 }

@@ -81,8 +81,5 @@ void BindTextSpriteSeams() {
   loaderSeams.buildTextSpriteSized = BuildTextSpriteSized;
   loaderSeams.buildTextSpriteDefault = BuildTextSpriteDefault;
   loaderSeams.mojiType = &textWindow.glyphType;
-  if (shellSeams.applyFullStartDefaults != FullStartWithSpriteFont) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithSpriteFont;
-  }
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSpriteFont, &previousFullStart);
 }

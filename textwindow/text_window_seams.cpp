@@ -99,14 +99,8 @@ void BindTextWindowSeams() {
   compositorSeams.nextFontFace = [] { return static_cast<const char*>(textWindow.nextFontFace); };
 
   shellSeams.rebuildTextLayer = RebuildTextLayer;
-  if (shellSeams.resetSubsystems != ResetWithTextWindow) {
-    previousReset = shellSeams.resetSubsystems;
-    shellSeams.resetSubsystems = ResetWithTextWindow;
-  }
-  if (shellSeams.applyFullStartDefaults != FullStartWithTextWindow) {
-    previousFullStart = shellSeams.applyFullStartDefaults;
-    shellSeams.applyFullStartDefaults = FullStartWithTextWindow;
-  }
+  ChainShellStep(shellSeams.resetSubsystems, ResetWithTextWindow, &previousReset);
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithTextWindow, &previousFullStart);
   BindButtonSeams();
   BindLookbackSeams();
   BindTextSpriteSeams();
