@@ -31,30 +31,40 @@ namespace {
 
 constexpr int64_t kNoPosition = 9999;
 
-// The first i with start + step * i >= bound, for step > 0. The quotient in
-// double precision is within one of it (the operands are far below 2^53), so
-// a step either way makes it exact without an integer division.
-int64_t FirstAtOrAbove(int64_t start, int64_t step, int64_t bound) {
-  int64_t i = static_cast<int64_t>(std::ceil(static_cast<double>(bound - start) / static_cast<double>(step)));
-  while (start + step * i < bound) ++i;
-  while (start + step * (i - 1) >= bound) --i;
-  return i;
-}
+// Cuts the columns of a row to those whose samples stay inside [lo, hi) along
+// one source axis. The step is the same for every row of a draw, so its
+// inverse is taken once: each bound is then a multiply, truncated, within one
+// of the exact step (the operands are far below 2^53), and a step either way
+// makes it exact.
+struct AxisCut {
+  int64_t step;
+  double inverse;  // 1 / |step|; 0 when the step is 0
 
-// Cuts [first, end) to exactly the steps i with lo <= start + step * i < hi,
-// so the vector spans need no per-pixel test.
-void ExactColumns(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t* first, int64_t* end) {
-  if (step == 0) {
-    if (start < lo || start >= hi) *end = *first;
-    return;
+  explicit AxisCut(int64_t s) : step(s), inverse(s == 0 ? 0.0 : 1.0 / static_cast<double>(std::abs(s))) {}
+
+  // The first i with start + up * i >= bound, for up = |step| > 0.
+  int64_t FirstAtOrAbove(int64_t start, int64_t up, int64_t bound) const {
+    int64_t i = static_cast<int64_t>(static_cast<double>(bound - start) * inverse);
+    while (start + up * i < bound) ++i;
+    while (start + up * (i - 1) >= bound) --i;
+    return i;
   }
-  // Stepping down, start + step * i < hi holds from the first i with
-  // -start + (-step) * i >= 1 - hi on, and likewise for lo.
-  const int64_t from = step > 0 ? FirstAtOrAbove(start, step, lo) : FirstAtOrAbove(-start, -step, 1 - hi);
-  const int64_t to = step > 0 ? FirstAtOrAbove(start, step, hi) : FirstAtOrAbove(-start, -step, 1 - lo);
-  *first = std::max(*first, from);
-  *end = std::min(*end, to);
-}
+
+  // Cuts [first, end) to exactly the steps i with lo <= start + step * i < hi,
+  // so the vector spans need no per-pixel test.
+  void Cut(int64_t start, int64_t lo, int64_t hi, int64_t* first, int64_t* end) const {
+    if (step == 0) {
+      if (start < lo || start >= hi) *end = *first;
+      return;
+    }
+    // Stepping down, start + step * i < hi holds from the first i with
+    // -start + (-step) * i >= 1 - hi on, and likewise for lo.
+    const int64_t from = step > 0 ? FirstAtOrAbove(start, step, lo) : FirstAtOrAbove(-start, -step, 1 - hi);
+    const int64_t to = step > 0 ? FirstAtOrAbove(start, step, hi) : FirstAtOrAbove(-start, -step, 1 - lo);
+    *first = std::max(*first, from);
+    *end = std::min(*end, to);
+  }
+};
 
 #if defined(__x86_64__)
 // Byte permutations between sixteen three-byte pixels and sixteen dwords.
@@ -166,14 +176,10 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i BlendSamples(__
   return _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key), _mm512_set1_epi32(1 << 24));
 }
 
-// Mask images are first packed into one dword per pixel, so that each sample
-// needs one gather, not two. The source's share of the blend depends on the
-// source pixel alone, so it is taken here once per pixel: the colour bytes
-// hold T[w][colour] and the top byte the target's weight 255 - w, where
-// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
-// `packed` holds width * height entries.
-OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
-                                       ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
+// Packs sixteen pixels, colours and masks loaded three bytes a pixel.
+template <bool kBlended>
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PackedShares(__m512i colours, __m512i masks,
+                                                                               const ByteTable& opacityRow) {
   alignas(64) static constexpr auto kPackIndex = [] {
     struct Table {
       uint8_t index[64];
@@ -181,24 +187,47 @@ OMBREL_SPAN_TARGET void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride,
     for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 64));
     return t;
   }();
-  const __m512i index = _mm512_load_si512(kPackIndex.index), ones = _mm512_set1_epi8(-1);
+  const __m512i ones = _mm512_set1_epi8(-1);
   const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
+  const __m512i pixels = _mm512_permutex2var_epi8(colours, _mm512_load_si512(kPackIndex.index), masks);
+  const __m512i clear = _mm512_xor_si512(pixels, ones);  // 255 - m in byte 3
+  const __m512i w = _mm512_shuffle_epi8(kBlended ? LookUp(opacityRow, clear) : clear, lastByte);
+  return _mm512_mask_mov_epi8(TimesWeight(pixels, w), 0x8888888888888888ull, _mm512_xor_si512(w, ones));
+}
+
+template <bool kBlended>
+OMBREL_SPAN_TARGET void PackMaskedRows(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
+                                       ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
   const ByteTable opacityRow = LoadMultiplyRow(opacity);
+  const int whole = width / 16 * 16;
   for (int row = 0; row < height; ++row) {
     const uint8_t* in = cellTop - row * stride;
     uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
-    for (int x = 0; x < width; x += 16) {
-      const int n = std::min(16, width - x);
-      const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (__mmask64{1} << (3 * n)) - 1;
-      const __m512i colours = _mm512_maskz_loadu_epi8(bytes, in + 3 * x);
-      const __m512i masks = _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * x);
-      const __m512i pixels = _mm512_permutex2var_epi8(colours, index, masks);
-      const __m512i clear = _mm512_xor_si512(pixels, ones);  // 255 - m in byte 3
-      const __m512i w = _mm512_shuffle_epi8(opacity < 255 ? LookUp(opacityRow, clear) : clear, lastByte);
-      const __m512i share = _mm512_mask_mov_epi8(TimesWeight(pixels, w), 0x8888888888888888ull, _mm512_xor_si512(w, ones));
-      _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << n) - 1), share);
+    // Whole groups are stored unmasked: a masked store costs several times a plain one.
+    for (int x = 0; x < whole; x += 16) {
+      const __mmask64 bytes = 0xFFFFFFFFFFFFull;
+      _mm512_storeu_si512(out + x, PackedShares<kBlended>(_mm512_maskz_loadu_epi8(bytes, in + 3 * x),
+                                                          _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * x), opacityRow));
+    }
+    if (const int n = width - whole; n > 0) {
+      const __mmask64 bytes = (__mmask64{1} << (3 * n)) - 1;
+      const __m512i group = PackedShares<kBlended>(_mm512_maskz_loadu_epi8(bytes, in + 3 * whole),
+                                                   _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * whole), opacityRow);
+      _mm512_mask_storeu_epi32(out + whole, static_cast<__mmask16>((1u << n) - 1), group);
     }
   }
+}
+
+// Mask images are first packed into one dword per pixel, so that each sample
+// needs one gather, not two. The source's share of the blend depends on the
+// source pixel alone, so it is taken here once per pixel: the colour bytes
+// hold T[w][colour] and the top byte the target's weight 255 - w, where
+// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
+// `packed` holds width * height entries.
+void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                    int opacity, uint32_t* packed) {
+  opacity < 255 ? PackMaskedRows<true>(cellTop, stride, width, height, maskOffset, opacity, packed)
+                : PackMaskedRows<false>(cellTop, stride, width, height, maskOffset, opacity, packed);
 }
 
 // kWindows: when a step moves at most one source pixel across and little down
@@ -364,14 +393,15 @@ struct SpanBands {
   int64_t u00, v00, columns;
   int rowsPerBand;
   bool packed, window;
+  AxisCut uCut{d->uPerX}, vCut{d->vPerX};
 
   int64_t URow(int y) const { return u00 + d->uPerY * (y - d->top); }
   int64_t VRow(int y) const { return v00 + d->vPerY * (y - d->top); }
   // The columns [first, end) of target row y that sample inside the cell.
   bool Span(int y, int64_t* first, int64_t* end) const {
     *first = 0, *end = columns;
-    ExactColumns(URow(y), d->uPerX, 0, g.uLimit, first, end);
-    ExactColumns(VRow(y), d->vPerX, 0, g.vLimit, first, end);
+    uCut.Cut(URow(y), 0, g.uLimit, first, end);
+    vCut.Cut(VRow(y), 0, g.vLimit, first, end);
     return *first < *end;
   }
   // The source (column, row) that column x of target row y samples.
@@ -903,14 +933,15 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
     }
   }
 #endif
+  const AxisCut uCut(d.uPerX), vCut(d.vPerX);
   int64_t uRow = (static_cast<int64_t>(d.cellWidth / 2) << 16) + d.uPerX * (d.left - d.centreX) +
                  d.uPerY * (d.top - d.centreY);
   int64_t vRow = (static_cast<int64_t>(height / 2) << 16) + d.vPerX * (d.left - d.centreX) +
                  d.vPerY * (d.top - d.centreY);
   for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
     int64_t first = 0, end = columns;
-    ExactColumns(uRow, d.uPerX, 0, uLimit, &first, &end);
-    ExactColumns(vRow, d.vPerX, 0, vLimit, &first, &end);
+    uCut.Cut(uRow, 0, uLimit, &first, &end);
+    vCut.Cut(vRow, 0, vLimit, &first, &end);
     if (first >= end) continue;
     uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
     int64_t u = uRow + uPerX * first, v = vRow + vPerX * first;
