@@ -685,7 +685,15 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
     laneX = _mm512_add_epi32(laneX, four);
     const __mmask16 next = x + 4 < to ? _mm512_cmpge_epi32_mask(laneX, firstV) & _mm512_cmplt_epi32_mask(laneX, endV) : 0;
     const __m512i nextTarget = LoadQuadTarget(rowsOut, x + 4, next, columnsInRow);
-    if (drawn == 0xFFFF) [[likely]] {
+    if (drawn == 0xFFFF && next == 0xFFFF && x + 10 <= columnsInRow) [[likely]] {
+      // The next block's target is loaded whole: its first four bytes of each
+      // row complete plain 16-byte stores, which it then overwrites or keeps.
+      const __m512i full = _mm512_mask_blend_epi8(0xF000F000F000F000ull, packed, _mm512_bslli_epi128(nextTarget, 12));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[0] + x * 3), _mm512_castsi512_si128(full));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[1] + x * 3), _mm512_extracti32x4_epi32(full, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[2] + x * 3), _mm512_extracti32x4_epi32(full, 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[3] + x * 3), _mm512_extracti32x4_epi32(full, 3));
+    } else if (drawn == 0xFFFF) {
       _mm_mask_storeu_epi8(rowsOut[0] + x * 3, 0x0FFF, _mm512_castsi512_si128(packed));
       _mm_mask_storeu_epi8(rowsOut[1] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 1));
       _mm_mask_storeu_epi8(rowsOut[2] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 2));
