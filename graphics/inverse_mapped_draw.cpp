@@ -464,7 +464,7 @@ void MendBandStart(const SpanBands& b, int bandTop) {
 // Draws whose steps are small (no more than about 2.3 source pixels a target
 // pixel across both axes together) are drawn in blocks of 4 x 4 target pixels
 // instead of rows of sixteen: such a block samples inside 8 source columns of
-// at most 8 rows (4 when the rows change slowly), so its samples are picked
+// at most 8 rows (4 or 6 when the rows change slowly), so its samples are picked
 // from those rows, loaded whole, by byte permutes — no gather, which on some
 // processors costs more than all the rest of a pixel's work.
 //
@@ -479,7 +479,7 @@ constexpr int64_t kQuadColumns = 8;
 constexpr int64_t kQuadMaskedCellPixels = 131072;
 
 // True when every 4 x 4 block of the draw samples within kQuadColumns columns
-// and `rows` rows (4 or 8).
+// and `rows` rows (4, 6 or 8).
 bool QuadStepsFit(const InverseMappedDraw& d, int rows) {
   const auto spread = [](int64_t across, int64_t down) { return 3 * (std::abs(across) + std::abs(down)); };
   return spread(d.uPerX, d.uPerY) < (kQuadColumns - 1) * 65536 && spread(d.vPerX, d.vPerY) < (rows - 1) * 65536;
@@ -521,10 +521,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline QuadWindow LoadQuadWind
   if (c0 >= 0 && c0 + kQuadColumns + 3 <= q.cellColumns && r0 >= 0 && r0 + kRows <= q.cellRows) [[likely]] {
     w.rows01 = LoadWholeRowPair(at, q.rowStep);
     w.rows23 = LoadWholeRowPair(at + 2 * q.rowStep, q.rowStep);
-    if constexpr (kRows == 8) {
-      w.rows45 = LoadWholeRowPair(at + 4 * q.rowStep, q.rowStep);
-      w.rows67 = LoadWholeRowPair(at + 6 * q.rowStep, q.rowStep);
-    }
+    if constexpr (kRows >= 6) w.rows45 = LoadWholeRowPair(at + 4 * q.rowStep, q.rowStep);
+    if constexpr (kRows == 8) w.rows67 = LoadWholeRowPair(at + 6 * q.rowStep, q.rowStep);
     return w;
   }
   __mmask32 row[8] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
@@ -536,10 +534,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline QuadWindow LoadQuadWind
   }
   w.rows01 = LoadRowPair(at, q.rowStep, row[0], row[1]);
   w.rows23 = LoadRowPair(at + 2 * q.rowStep, q.rowStep, row[2], row[3]);
-  if constexpr (kRows == 8) {
-    w.rows45 = LoadRowPair(at + 4 * q.rowStep, q.rowStep, row[4], row[5]);
-    w.rows67 = LoadRowPair(at + 6 * q.rowStep, q.rowStep, row[6], row[7]);
-  }
+  if constexpr (kRows >= 6) w.rows45 = LoadRowPair(at + 4 * q.rowStep, q.rowStep, row[4], row[5]);
+  if constexpr (kRows == 8) w.rows67 = LoadRowPair(at + 6 * q.rowStep, q.rowStep, row[6], row[7]);
   return w;
 }
 
@@ -551,7 +547,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PickFromWindow(
   if constexpr (kRows == 4) {
     return low;
   } else {
-    const __m512i high = _mm512_permutex2var_epi8(w.rows45, byteIndex, w.rows67);
+    const __m512i high = kRows == 6 ? _mm512_permutexvar_epi8(byteIndex, w.rows45)
+                                    : _mm512_permutex2var_epi8(w.rows45, byteIndex, w.rows67);
     return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(byteIndex), high);
   }
 }
@@ -713,32 +710,37 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   }
 }
 
+using QuadGroup = void (*)(const SpanBands&, int, int, const int64_t*, const int64_t*);
+
+template <bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+QuadGroup QuadGroupOfRows(int rows) {
+  return rows == 4   ? DrawQuadGroup<kMasked, kAdditive, kBlended, 4, kKeyed>
+         : rows == 6 ? DrawQuadGroup<kMasked, kAdditive, kBlended, 6, kKeyed>
+                     : DrawQuadGroup<kMasked, kAdditive, kBlended, 8, kKeyed>;
+}
+
+// The block form of a draw: the fewest source rows its blocks need, its blend
+// and its key. Masked draws have no key; draws that neither mask nor add are
+// always blended.
+QuadGroup ChooseQuadGroup(const SpanBands& b) {
+  const int rows = QuadStepsFit(*b.d, 4) ? 4 : QuadStepsFit(*b.d, 6) ? 6 : 8;
+  const bool additive = b.g.additive, blended = b.g.opacity < 255, keyed = b.g.key != kNoKey24;
+  if (b.g.masked) {
+    if (additive) return blended ? QuadGroupOfRows<true, true, true, false>(rows) : QuadGroupOfRows<true, true, false, false>(rows);
+    return blended ? QuadGroupOfRows<true, false, true, false>(rows) : QuadGroupOfRows<true, false, false, false>(rows);
+  }
+  if (additive) {
+    if (blended) return keyed ? QuadGroupOfRows<false, true, true, true>(rows) : QuadGroupOfRows<false, true, true, false>(rows);
+    return keyed ? QuadGroupOfRows<false, true, false, true>(rows) : QuadGroupOfRows<false, true, false, false>(rows);
+  }
+  return keyed ? QuadGroupOfRows<false, false, true, true>(rows) : QuadGroupOfRows<false, false, true, false>(rows);
+}
+
 // The rows of one band in groups of four; g.runSteps is at most 4 here.
 void DrawQuadBand(void* context, int band) {
   const SpanBands& b = *static_cast<const SpanBands*>(context);
   const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
-  using Group = void (*)(const SpanBands&, int, int, const int64_t*, const int64_t*);
-  // [masked][additive][blended][eight rows][keyed]. Masked draws have no key;
-  // draws that neither mask nor add are always blended.
-  static constexpr Group kGroups[2][2][2][2][2] = {
-      {{{{DrawQuadGroup<false, false, true, 4, false>, DrawQuadGroup<false, false, true, 4, true>},
-         {DrawQuadGroup<false, false, true, 8, false>, DrawQuadGroup<false, false, true, 8, true>}},
-        {{DrawQuadGroup<false, false, true, 4, false>, DrawQuadGroup<false, false, true, 4, true>},
-         {DrawQuadGroup<false, false, true, 8, false>, DrawQuadGroup<false, false, true, 8, true>}}},
-       {{{DrawQuadGroup<false, true, false, 4, false>, DrawQuadGroup<false, true, false, 4, true>},
-         {DrawQuadGroup<false, true, false, 8, false>, DrawQuadGroup<false, true, false, 8, true>}},
-        {{DrawQuadGroup<false, true, true, 4, false>, DrawQuadGroup<false, true, true, 4, true>},
-         {DrawQuadGroup<false, true, true, 8, false>, DrawQuadGroup<false, true, true, 8, true>}}}},
-      {{{{DrawQuadGroup<true, false, false, 4, false>, DrawQuadGroup<true, false, false, 4, false>},
-         {DrawQuadGroup<true, false, false, 8, false>, DrawQuadGroup<true, false, false, 8, false>}},
-        {{DrawQuadGroup<true, false, true, 4, false>, DrawQuadGroup<true, false, true, 4, false>},
-         {DrawQuadGroup<true, false, true, 8, false>, DrawQuadGroup<true, false, true, 8, false>}}},
-       {{{DrawQuadGroup<true, true, false, 4, false>, DrawQuadGroup<true, true, false, 4, false>},
-         {DrawQuadGroup<true, true, false, 8, false>, DrawQuadGroup<true, true, false, 8, false>}},
-        {{DrawQuadGroup<true, true, true, 4, false>, DrawQuadGroup<true, true, true, 4, false>},
-         {DrawQuadGroup<true, true, true, 8, false>, DrawQuadGroup<true, true, true, 8, false>}}}}};
-  const Group group =
-      kGroups[b.g.masked][b.g.additive][b.g.opacity < 255][!QuadStepsFit(*b.d, 4)][!b.g.masked && b.g.key != kNoKey24];
+  const QuadGroup group = ChooseQuadGroup(b);
   int before = -1;
   int64_t beforeLast = 0;
   for (int y0 = top; y0 < bottom; y0 += 4) {

@@ -359,7 +359,8 @@ TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
       {320, 240, 1, -1, 100, 100, 33, 0, 150, 100},   // a masked cell larger than the target
       {320, 240, 1, 128, 100, 100, 33, 1, 0, 0},      // centred on a corner
       {320, 240, 1, -1, 100, 100, 45, 0, 300, 202},   // the steepest turn at full size
-      {640, 240, 1, -1, 130, 170, 290, 0, 40, 190},   // eight source rows a block
+      {640, 240, 1, -1, 130, 170, 290, 0, 40, 190},   // six source rows a block
+      {640, 240, 1, -1, 70, 75, 45, 0, 40, 190},      // eight source rows a block
       {640, 240, 1, 200, 300, 300, 17, 1, 150, 100},  // four source rows a block, runs across blocks
       {160, 120, 3, 128, 100, 100, 33, 0, 280, 10},   // mostly off the target
       {160, 120, 0, -1, 250, 120, 60, 1, 150, 100},   // keyed, additive
