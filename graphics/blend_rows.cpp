@@ -399,18 +399,28 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
   }
 }
 
+// The constants and the last group's byte masks are taken once for all rows.
 template <int kKind>
-OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
   const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
                            _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
                            LoadMultiplyRow(a)};
-  size_t p = 0;
-  for (; p + 64 <= pixels; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
-  if (p < pixels) {
-    __mmask64 lm[3];
-    GroupMasks(pixels - p, lm);
-    MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
+  const size_t whole = r.pixels / 64 * 64;
+  __mmask64 lm[3];
+  GroupMasks(r.pixels - whole, lm);
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    const uint8_t* mask = src + r.maskOffset;
+    size_t p = 0;
+    for (; p < whole; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
+    if (p < r.pixels) MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
   }
+}
+
+template <int kKind>
+OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  MaskRowsVbmi<kKind>({dst, 0, src, 0, mask - src, pixels, 1}, a);
 }
 
 // Byte masks of the non-key pixels of a group from the byte compares e0..e2:
@@ -744,6 +754,26 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
   }
 #endif
   MaskBlendTail(dst, src, mask, a, 0, pixels);
+}
+
+void BlendRowsByMask(const MaskedRows& r, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
+#endif
+  for (size_t row = 0; row < r.rows; ++row) {
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    BlendRowByMask(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
+  }
+}
+
+void AddTextRows(const MaskedRows& r, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
+#endif
+  for (size_t row = 0; row < r.rows; ++row) {
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    AddTextRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
+  }
 }
 
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {

@@ -43,6 +43,19 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
 // out = min(255, T[m][dst] + T[a][src]): text sprites (a = 255: plain add).
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
+// A rectangle of rows for the mask kernels: each row's mask pixels lie
+// maskOffset bytes after its source pixels; the steps lead from a row to the next.
+struct MaskedRows {
+  uint8_t* dst;
+  ptrdiff_t dstStep;
+  const uint8_t* src;
+  ptrdiff_t srcStep;
+  ptrdiff_t maskOffset;
+  size_t pixels, rows;
+};
+// BlendRowByMask and AddTextRow over every row of a rectangle.
+void BlendRowsByMask(const MaskedRows& rows, int a);
+void AddTextRows(const MaskedRows& rows, int a);
 // Key pixels (0x00RRGGBB; kNoKey24: none) are skipped; others
 // out = T[a][src] + T[255 - a][dst].
 constexpr uint32_t kNoKey24 = 0xFFFFFFFFu;

@@ -77,17 +77,20 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   }
 
   if (mode == kTransColourAndMask) {
-    for (int row = 0; row < height; ++row) {
-      const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
-      const uint8_t* mask = in + cellWidth * 3;
-      uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
-      if (isTextSprite) {
-        AddTextRow(out, in, mask, width, blended ? a : 255);
-      } else {
-        // a' = T[255-m][a]; out = T[a'][src] + T[255-a'][dst]; unset opacity
-        // (a = 255) gives T[m][dst] + T[255-m][src].
-        BlendRowByMask(out, in, mask, width, blended ? a : 255);
-      }
+    // Rows run up in memory from the top row.
+    const MaskedRows rows{target->dib.RowFromTop(y) + x * 3,
+                          -static_cast<ptrdiff_t>(target->dib.Stride()),
+                          dib.RowFromTop(srcY) + (cellStart + srcX) * 3,
+                          -static_cast<ptrdiff_t>(dib.Stride()),
+                          static_cast<ptrdiff_t>(cellWidth) * 3,
+                          static_cast<size_t>(width),
+                          static_cast<size_t>(height)};
+    if (isTextSprite) {
+      AddTextRows(rows, blended ? a : 255);
+    } else {
+      // a' = T[255-m][a]; out = T[a'][src] + T[255-a'][dst]; unset opacity
+      // (a = 255) gives T[m][dst] + T[255-m][src].
+      BlendRowsByMask(rows, blended ? a : 255);
     }
     return;
   }
