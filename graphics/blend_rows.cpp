@@ -756,24 +756,27 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
   MaskBlendTail(dst, src, mask, a, 0, pixels);
 }
 
+namespace {
+void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const uint8_t*, const uint8_t*, size_t, int)) {
+  for (size_t row = 0; row < r.rows; ++row) {
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    blendRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
+  }
+}
+}  // namespace
+
 void BlendRowsByMask(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
 #endif
-  for (size_t row = 0; row < r.rows; ++row) {
-    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
-    BlendRowByMask(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
-  }
+  EachMaskedRow(r, a, BlendRowByMask);
 }
 
 void AddTextRows(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
 #endif
-  for (size_t row = 0; row < r.rows; ++row) {
-    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
-    AddTextRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
-  }
+  EachMaskedRow(r, a, AddTextRow);
 }
 
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
