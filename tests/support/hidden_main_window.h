@@ -14,13 +14,15 @@ namespace test_support {
 // Opens it once per process and makes it the main window; the screen takes its size.
 inline void OpenHiddenMainWindow(int width, int height) {
   static MainWindow engine;
+  // The screen size is set on every call: tests run earlier in the same
+  // process may have changed it.
+  screenWidth = width;
+  screenHeight = height;
   if (engine.window) return;
   platform::headless::Config config;
   config.maxMs = uint64_t{1} << 50;
   platform::headless::Configure(config);
   BuildMultiplyTable();
-  screenWidth = width;
-  screenHeight = height;
   platform::WindowSpec spec;
   spec.procedure = MainWindowProc;
   spec.clientWidth = width;

@@ -104,7 +104,9 @@ TEST_P(ClickWaitHookTest, TheRightClickOpensTheMenuAndTheWheelForwardTheLookback
   const uint32_t lasted = TimedClickWait();
   autoClickOn = 0;
   EXPECT_EQ(menuCalls, c.menuCalls);
-  if (c.menuCalls) EXPECT_EQ(menuItem, -1);
+  if (c.menuCalls) {
+    EXPECT_EQ(menuItem, -1);
+  }
   EXPECT_EQ(lookbackCalls, c.lookbackCalls);
   if (c.endsAtOnce) EXPECT_LT(lasted, 200u);
   else EXPECT_NEAR(lasted, 300, 20);

@@ -62,7 +62,8 @@ class SystemMenuQuestionsTest : public ::testing::Test {
   void SetUp() override {
     test_support::OpenHiddenMainWindow(640, 480);
     for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface}) {
-      if (!s->HasImage()) s->CreateSurface(640, 480, 24);
+      // Earlier tests in the same process may have left smaller surfaces.
+      if (!s->HasImage() || s->dib.width != 640 || s->dib.height != 480) s->CreateSurface(640, 480, 24);
     }
     BindTextWindowSeams();
     ApplyTextFullStartDefaults();
