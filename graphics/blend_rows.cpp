@@ -411,7 +411,7 @@ OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
   for (size_t row = 0; row < r.rows; ++row) {
     uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
     const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
-    const uint8_t* mask = src + r.maskOffset;
+    const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
     size_t p = 0;
     for (; p < whole; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
     if (p < r.pixels) MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
@@ -420,7 +420,7 @@ OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
 
 template <int kKind>
 OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
-  MaskRowsVbmi<kKind>({dst, 0, src, 0, mask - src, pixels, 1}, a);
+  MaskRowsVbmi<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
 }
 
 // Byte masks of the non-key pixels of a group from the byte compares e0..e2:
@@ -759,8 +759,8 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
 namespace {
 void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const uint8_t*, const uint8_t*, size_t, int)) {
   for (size_t row = 0; row < r.rows; ++row) {
-    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
-    blendRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, src, src + r.maskOffset, r.pixels, a);
+    const ptrdiff_t along = static_cast<ptrdiff_t>(row) * r.srcStep;
+    blendRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, r.src + along, r.mask + along, r.pixels, a);
   }
 }
 }  // namespace

@@ -43,14 +43,15 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
 // out = min(255, T[m][dst] + T[a][src]): text sprites (a = 255: plain add).
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a);
-// A rectangle of rows for the mask kernels: each row's mask pixels lie
-// maskOffset bytes after its source pixels; the steps lead from a row to the next.
+// A rectangle of rows for the mask kernels: the first row's target, source
+// and mask pixels; the steps lead from a row to the next (the mask rows step
+// with the source rows).
 struct MaskedRows {
   uint8_t* dst;
   ptrdiff_t dstStep;
   const uint8_t* src;
+  const uint8_t* mask;
   ptrdiff_t srcStep;
-  ptrdiff_t maskOffset;
   size_t pixels, rows;
 };
 // BlendRowByMask and AddTextRow over every row of a rectangle.

@@ -77,12 +77,13 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   }
 
   if (mode == kTransColourAndMask) {
-    // Rows run up in memory from the top row.
+    // Rows run up in memory from the top row; the mask half follows the colour half.
+    const uint8_t* in = dib.RowFromTop(srcY) + (cellStart + srcX) * 3;
     const MaskedRows rows{target->dib.RowFromTop(y) + x * 3,
                           -static_cast<ptrdiff_t>(target->dib.Stride()),
-                          dib.RowFromTop(srcY) + (cellStart + srcX) * 3,
+                          in,
+                          in + cellWidth * 3,
                           -static_cast<ptrdiff_t>(dib.Stride()),
-                          static_cast<ptrdiff_t>(cellWidth) * 3,
                           static_cast<size_t>(width),
                           static_cast<size_t>(height)};
     if (isTextSprite) {

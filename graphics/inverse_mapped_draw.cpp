@@ -111,6 +111,12 @@ int RunStepsOf(int64_t uStep, int64_t vStep) {
 
 #define OMBREL_SPAN_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
 
+// A byte shuffle that copies byte `b` (0..3) of each dword to all four of its bytes.
+OMBREL_SPAN_TARGET inline __m512i SpreadDwordByte(int b) {
+  const int k = 0x01010101;
+  return _mm512_broadcast_i32x4(_mm_setr_epi32(k * b, k * (4 + b), k * (8 + b), k * (12 + b)));
+}
+
 // Stores the first 48 bytes of v under the mask as 32 + 16 bytes: a 64-byte
 // store would reach into the next block, whose target load would then wait
 // for it to complete.
@@ -162,7 +168,7 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i BlendSamples(__
                                                                               bool keyed, const ByteTable& opacity,
                                                                               const ByteTable& rest, __m512i key) {
   const __m512i low24 = _mm512_set1_epi32(0xFFFFFF);
-  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+  const __m512i firstByte = SpreadDwordByte(0);
   __m512i result;
   if (masked) {
     const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
@@ -188,7 +194,7 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PackedShares(__
     return t;
   }();
   const __m512i ones = _mm512_set1_epi8(-1);
-  const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
+  const __m512i lastByte = SpreadDwordByte(3);
   const __m512i pixels = _mm512_permutex2var_epi8(colours, _mm512_load_si512(kPackIndex.index), masks);
   const __m512i clear = _mm512_xor_si512(pixels, ones);  // 255 - m in byte 3
   const __m512i w = _mm512_shuffle_epi8(kBlended ? LookUp(opacityRow, clear) : clear, lastByte);
@@ -265,9 +271,8 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), ones = _mm512_set1_epi8(-1);
   const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(g.key));
   const __m512i maskOffset = _mm512_set1_epi32(g.maskOffset), skipFlag = _mm512_set1_epi32(1 << 24);
-  // Byte 0 (or byte 3) of each dword to all four of its bytes.
-  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
-  const __m512i lastByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
+  const __m512i firstByte = SpreadDwordByte(0);
+  const __m512i lastByte = SpreadDwordByte(3);
   const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
   const ByteTable opacity = LoadMultiplyRow(g.opacity), rest = LoadMultiplyRow(255 - g.opacity);
   const bool keyed = g.key != 0xFFFFFFFFu, masked = g.masked, additive = g.additive, blended = g.opacity < 255;
@@ -626,7 +631,7 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   // Pixels from the box's left edge to the end of a target row's bytes.
   const int64_t columnsInRow = b.target->dib.Stride() / 3 - d.left;
   const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
-  const __m512i firstByte = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+  const __m512i firstByte = SpreadDwordByte(0);
   const __m512i byteSteps = _mm512_set1_epi32(0x03020100);
   // Within each 128-bit lane: 12 target bytes to four dwords, and back.
   const __m512i toDwords = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
