@@ -80,6 +80,19 @@ struct DwordPermutes {
 };
 constexpr DwordPermutes kDwordPermutes;
 
+// Sixteen dword pixels as four block rows of 12 bytes, each followed by the
+// first four bytes of the same row of a second register (the next block's target).
+struct StoreRowPermute {
+  alignas(64) uint8_t index[64];
+  constexpr StoreRowPermute() : index{} {
+    for (int p = 0; p < 64; ++p) {
+      const int row = p / 16, b = p % 16;
+      index[p] = static_cast<uint8_t>(b < 12 ? 16 * row + 4 * (b / 3) + b % 3 : 64 + 16 * row + b - 12);
+    }
+  }
+};
+constexpr StoreRowPermute kStoreRows;
+
 // The reuse rule in vector form. Each of sixteen lanes samples and blends on
 // its own; then every lane that samples what the lane before it sampled takes
 // the result of the first lane of its run (or the result carried from the
@@ -139,13 +152,16 @@ OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i
 // Per-pixel weights without a table: in 16-bit lanes, T[w][x] = floor(x * w / 255)
 // equals (x * (257 w + 1)) >> 16 exactly for w <= 254. For w = 255 the factor
 // would be 65536 (0 in 16 bits), so only lanes with a factor are multiplied
-// and the others keep x as it is.
+// and the others keep x as it is. The high byte is multiplied in place: the
+// high half of (h << 8) * factor is floor(h * factor / 256), whose high byte is
+// floor(h * factor / 65536).
 OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor) {
   const __mmask32 scaled = _mm512_test_epi16_mask(factor, factor);
-  const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
-  const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_srli_epi16(x, 8);
-  return _mm512_or_si512(_mm512_mask_mulhi_epu16(even, scaled, even, factor),
-                         _mm512_slli_epi16(_mm512_mask_mulhi_epu16(odd, scaled, odd, factor), 8));
+  const __m512i lowBytes = _mm512_set1_epi16(0x00FF), highBytes = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_and_si512(x, highBytes);
+  // even | (odd & highBytes)
+  return _mm512_ternarylogic_epi32(_mm512_mask_mulhi_epu16(even, scaled, even, factor),
+                                   _mm512_mask_mulhi_epu16(odd, scaled, odd, factor), highBytes, 0xF8);
 }
 // T[w][x] + T[255 - w][y] on sixteen dword pixels, w in every byte of its pixel's dword.
 OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
@@ -159,27 +175,35 @@ OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
 OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
   return TimesByFactor(x, _mm512_add_epi16(w, _mm512_set1_epi16(1)));
 }
+// The factor of T[255 - m][x] from m in every byte: 257 (255 - m) + 1 = -257 m in 16 bits.
+OMBREL_SPAN_TARGET inline __m512i ClearFactor(__m512i m) { return _mm512_sub_epi16(_mm512_setzero_si512(), m); }
+// T[255 - m][x] + T[m][y], m in every byte of its pixel's dword.
+OMBREL_SPAN_TARGET inline __m512i WeightedByMask(__m512i x, __m512i y, __m512i m) {
+  return _mm512_add_epi8(TimesByFactor(x, ClearFactor(m)), TimesByFactor(y, _mm512_add_epi16(m, _mm512_set1_epi16(1))));
+}
 
 // Sixteen sampled pixels over their target pixels, in dwords (the fourth byte
-// ignored): by the mask when masked (255 - m in byte 0 of `clear`), else by the
+// ignored, and left over unless keyed): by the mask when masked (255 - m in
+// byte 0 of `clear`, or in all four bytes when clearSpread), else by the
 // opacity; with a key, key pixels become the skip flag (1 in the top byte).
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i BlendSamples(__m512i colour, __m512i target, __m512i clear,
                                                                               bool masked, bool additive, bool blended,
                                                                               bool keyed, const ByteTable& opacity,
-                                                                              const ByteTable& rest, __m512i key) {
+                                                                              const ByteTable& rest, __m512i key,
+                                                                              bool clearSpread = false) {
   const __m512i low24 = _mm512_set1_epi32(0xFFFFFF);
   const __m512i firstByte = SpreadDwordByte(0);
   __m512i result;
   if (masked) {
-    const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
+    const __m512i weights = blended ? LookUp(opacity, clear) : clear;
+    const __m512i w = clearSpread ? weights : _mm512_shuffle_epi8(weights, firstByte);
     result = additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
   } else {
     const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
     result = additive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, LookUp(rest, target));
   }
-  result = _mm512_and_si512(result, low24);
   if (!keyed) return result;
-  return _mm512_mask_mov_epi32(result, _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key), _mm512_set1_epi32(1 << 24));
+  return _mm512_mask_mov_epi32(_mm512_and_si512(result, low24), _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key), _mm512_set1_epi32(1 << 24));
 }
 
 // Packs sixteen pixels, colours and masks loaded three bytes a pixel.
@@ -399,6 +423,7 @@ struct SpanBands {
   int rowsPerBand;
   bool packed, window;
   AxisCut uCut{d->uPerX}, vCut{d->vPerX};
+  AxisCut blockUCut{4 * d->uPerX}, blockVCut{4 * d->vPerX};  // block steps of the turned draws
 
   int64_t URow(int y) const { return u00 + d->uPerY * (y - d->top); }
   int64_t VRow(int y) const { return v00 + d->vPerY * (y - d->top); }
@@ -478,11 +503,6 @@ void MendBandStart(const SpanBands& b, int bandTop) {
 // a row's first pixel starts afresh, and MendRowStart then gives it the
 // previous row's last result where it repeats that row's last sample.
 constexpr int64_t kQuadColumns = 8;
-// A masked cell of up to this many pixels (768 KiB of colour and mask) that
-// one thread draws is packed and drawn by rows of gathers instead: faster
-// while the packed cell stays in the cache.
-constexpr int64_t kQuadMaskedCellPixels = 131072;
-
 // True when every 4 x 4 block of the draw samples within kQuadColumns columns
 // and `rows` rows (4, 6 or 8).
 bool QuadStepsFit(const InverseMappedDraw& d, int rows) {
@@ -517,13 +537,14 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadWholeRowPai
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + rowStep)), 1);
 }
 
-template <int kRows>
+// kInCell: the caller knows the window's rows lie inside the half.
+template <int kRows, bool kInCell = false>
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline QuadWindow LoadQuadWindow(const QuadDraw& q, const uint8_t* half,
                                                                                     int64_t c0, int64_t r0) {
   QuadWindow w;
   const uint8_t* at = half + r0 * q.rowStep + c0 * 3;
   // Whole 32-byte rows when they lie inside the half (8 pixels and 8 bytes more).
-  if (c0 >= 0 && c0 + kQuadColumns + 3 <= q.cellColumns && r0 >= 0 && r0 + kRows <= q.cellRows) [[likely]] {
+  if (kInCell || (c0 >= 0 && c0 + kQuadColumns + 3 <= q.cellColumns && r0 >= 0 && r0 + kRows <= q.cellRows)) [[likely]] {
     w.rows01 = LoadWholeRowPair(at, q.rowStep);
     w.rows23 = LoadWholeRowPair(at + 2 * q.rowStep, q.rowStep);
     if constexpr (kRows >= 6) w.rows45 = LoadWholeRowPair(at + 4 * q.rowStep, q.rowStep);
@@ -544,17 +565,18 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline QuadWindow LoadQuadWind
   return w;
 }
 
-// Picks, for each dword lane, the three bytes of the window its byte index
-// (repeated in all four bytes, plus 0, 1, 2, 3) points at.
+// Picks, for each byte, the byte of the window its index points at; `lower`
+// holds the indexes' top bits, set where they point below the first four rows.
 template <int kRows>
-OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PickFromWindow(const QuadWindow& w, __m512i byteIndex) {
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PickFromWindow(const QuadWindow& w, __m512i byteIndex,
+                                                                                __mmask64 lower) {
   const __m512i low = _mm512_permutex2var_epi8(w.rows01, byteIndex, w.rows23);
   if constexpr (kRows == 4) {
     return low;
   } else {
     const __m512i high = kRows == 6 ? _mm512_permutexvar_epi8(byteIndex, w.rows45)
                                     : _mm512_permutex2var_epi8(w.rows45, byteIndex, w.rows67);
-    return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(byteIndex), high);
+    return _mm512_mask_mov_epi8(low, lower, high);
   }
 }
 
@@ -571,10 +593,12 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StoreQuadRow(uint8
 }
 
 // The target bytes of a block's inside lanes, 16 bytes a row from the rows'
-// pixel x (12 used). Rows without inside lanes load nothing.
+// pixel x (12 used). Rows without inside lanes load nothing. kWhole: the caller
+// knows all lanes are inside and the 16 bytes inside the rows.
+template <bool kWhole = false>
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(uint8_t* const rowsOut[4], int64_t x,
                                                                                 __mmask16 inside, int64_t columnsInRow) {
-  if (inside == 0xFFFF && x + 6 <= columnsInRow) [[likely]] {
+  if (kWhole || (inside == 0xFFFF && x + 6 <= columnsInRow)) [[likely]] {
     const auto at = [&](int j) { return reinterpret_cast<const __m128i*>(rowsOut[j] + x * 3); };
     return _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))),
                                                                      _mm_loadu_si128(at(1)), 1),
@@ -586,133 +610,225 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(
   return _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(row0), row1, 1), row2, 2), row3, 3);
 }
 
+// What every block of a group shares: lane layouts, byte shuffles, the key and
+// the blend's tables.
+struct QuadConstants {
+  __m512i laneI, ones, firstByte, byteSteps, windowOffsets, toDwords, toBytes, storeRows, vkey, skipFlag, four;
+  ByteTable opacity, rest;
+};
+
+// What the blocks of one group of four target rows share.
+struct QuadRows {
+  QuadDraw q;
+  ptrdiff_t maskOffset;
+  int runSteps;
+  // Set by the group before its first block (not cleared here: groups are many).
+  uint8_t* rowsOut[4];
+  __m512i firstV, endV, uStep, vStep;
+  int64_t columnsInRow, to, uBlockStep, vBlockStep;
+
+  explicit QuadRows(const GeneralSpan& g) : q(g), maskOffset(g.maskOffset), runSteps(g.runSteps) {}
+
+  OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __mmask16 InsideLanes(__m512i lanes) const {
+    return _mm512_cmpge_epi32_mask(lanes, firstV) & _mm512_cmplt_epi32_mask(lanes, endV);
+  }
+};
+
+// Draws the block at x and steps to the next. kInside: the block's pixels all
+// lie inside the rows' spans, and so do the next block's, whose target bytes
+// lie inside the rows too, so that whole rows are stored untested. kWindow: the
+// block's source window lies inside the cell. What passes from block to block
+// (the samples, the lanes inside the spans, the reuse carry, the target bytes
+// loaded ahead, the lowest u and v of the block) comes as separate references,
+// which stay in registers; a struct of them would not.
+template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed, bool kInside, bool kWindow>
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const QuadRows& g, const QuadConstants& k, int64_t x,
+                                                                       __m512i& u, __m512i& v, __m512i& laneX,
+                                                                       __m512i& carryKey, __m512i& carryResult,
+                                                                       __m512i& targetBytes, __mmask16& inside,
+                                                                       int64_t& uBlock, int64_t& vBlock) {
+  const QuadDraw& q = g.q;
+  const int64_t c0 = uBlock >> 16, r0 = vBlock >> 16;
+  const __mmask16 in = kInside ? 0xFFFF : inside;
+  // The sample's column and row, 16 bits each (the cell is at most 32767 square).
+  const __m512i both = _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v);
+  // Its first byte in the window, 32 bytes a row, in all four bytes of the lane;
+  // only the low byte of the window's own offset matters.
+  const int corner = static_cast<int>(32 * r0 + 3 * c0);
+  const __m512i spread = _mm512_add_epi8(_mm512_shuffle_epi8(_mm512_madd_epi16(both, k.windowOffsets), k.firstByte),
+                                         _mm512_set1_epi8(static_cast<char>(-corner)));
+  // Adding the steps 0..3 keeps an index in its row of 32 bytes: a block's
+  // samples lie within 8 columns, so a pixel's bytes end 24 bytes into it.
+  const __mmask64 lower = _mm512_movepi8_mask(spread);
+  const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop, c0, r0), _mm512_add_epi8(spread, k.byteSteps), lower);
+  const __m512i target = _mm512_shuffle_epi8(targetBytes, k.toDwords);
+  __m512i result;
+  if constexpr (kMasked) {
+    // The mask's first byte, in all four bytes.
+    const __m512i mask = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop + g.maskOffset, c0, r0), spread, lower);
+    if constexpr (kBlended) {
+      result = BlendSamples(colour, target, _mm512_xor_si512(mask, k.ones), true, kAdditive, true, false, k.opacity, k.rest, k.vkey, true);
+    } else {
+      result = kAdditive ? _mm512_adds_epu8(target, TimesByFactor(colour, ClearFactor(mask))) : WeightedByMask(colour, target, mask);
+    }
+  } else {
+    result = BlendSamples(colour, target, _mm512_setzero_si512(), false, kAdditive, kBlended, kKeyed, k.opacity, k.rest, k.vkey);
+  }
+
+  // The sample in one dword; -1 (no sample) outside the spans.
+  const __m512i sample = kInside ? both : _mm512_mask_mov_epi32(k.ones, in, both);
+  // Lane l's predecessor: lane l - 1 of its row, or the carry's last lane of that row.
+  const __mmask16 newRun = in & ~_mm512_cmpeq_epi32_mask(sample, _mm512_alignr_epi8(sample, carryKey, 12));
+  __mmask16 pending = in & ~newRun;
+  __m512i final = result;
+  if (g.runSteps > 0) {
+    final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, carryResult, 12));
+    for (int step = 1; step < g.runSteps; ++step) {
+      pending &= static_cast<__mmask16>((pending << 1) & 0xEEEE);
+      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, carryResult, 12));
+    }
+  }
+  const __mmask16 drawn = kKeyed ? in & ~_mm512_test_epi32_mask(final, k.skipFlag) : in;
+  uint8_t* const* rowsOut = g.rowsOut;
+  // The next block's target is loaded before this block is stored: a 16-byte
+  // store, even masked to 12, would reach into it and hold the load back.
+  __mmask16 next = 0xFFFF;
+  if constexpr (!kInside) {
+    laneX = _mm512_add_epi32(laneX, k.four);
+    next = x + 4 < g.to ? g.InsideLanes(laneX) : 0;
+  }
+  const __m512i nextTarget = LoadQuadTarget<kInside>(rowsOut, x + 4, next, g.columnsInRow);
+  if (drawn == 0xFFFF && (kInside || (next == 0xFFFF && x + 10 <= g.columnsInRow))) [[likely]] {
+    // The next block's target is loaded whole: its first four bytes of each
+    // row complete plain 16-byte stores, which it then overwrites or keeps.
+    const __m512i full = _mm512_permutex2var_epi8(final, k.storeRows, nextTarget);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[0] + x * 3), _mm512_castsi512_si128(full));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[1] + x * 3), _mm512_extracti32x4_epi32(full, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[2] + x * 3), _mm512_extracti32x4_epi32(full, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[3] + x * 3), _mm512_extracti32x4_epi32(full, 3));
+  } else if (const __m512i packed = _mm512_shuffle_epi8(final, k.toBytes); drawn == 0xFFFF) {
+    _mm_mask_storeu_epi8(rowsOut[0] + x * 3, 0x0FFF, _mm512_castsi512_si128(packed));
+    _mm_mask_storeu_epi8(rowsOut[1] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 1));
+    _mm_mask_storeu_epi8(rowsOut[2] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 2));
+    _mm_mask_storeu_epi8(rowsOut[3] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 3));
+  } else {
+    StoreQuadRow(rowsOut[0] + x * 3, drawn & 0xF, _mm512_castsi512_si128(packed));
+    StoreQuadRow(rowsOut[1] + x * 3, (drawn >> 4) & 0xF, _mm512_extracti32x4_epi32(packed, 1));
+    StoreQuadRow(rowsOut[2] + x * 3, (drawn >> 8) & 0xF, _mm512_extracti32x4_epi32(packed, 2));
+    StoreQuadRow(rowsOut[3] + x * 3, drawn >> 12, _mm512_extracti32x4_epi32(packed, 3));
+  }
+  carryKey = sample;
+  carryResult = final;
+  inside = next;
+  targetBytes = nextTarget;
+  u = _mm512_add_epi32(u, g.uStep);
+  v = _mm512_add_epi32(v, g.vStep);
+  uBlock += g.uBlockStep;
+  vBlock += g.vBlockStep;
+}
+
 // Draws target rows y0 .. y0 + rowCount - 1 (rowCount 1..4) whose spans are
 // [first[j], end[j]) (empty where first >= end).
 template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed>
 OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, const int64_t first[4],
                                       const int64_t end[4]) {
   const InverseMappedDraw& d = *b.d;
-  // Locals: the block's stores could otherwise make the compiler reload them.
-  const QuadDraw q(b.g);
-  const int runSteps = b.g.runSteps;
-  const ptrdiff_t maskOffset = b.g.maskOffset;
-  int64_t from = INT64_MAX, to = INT64_MIN;
+  int64_t from = INT64_MAX, to = INT64_MIN, wholeFrom = INT64_MIN, wholeTo = INT64_MAX;
   for (int j = 0; j < rowCount; ++j) {
     if (first[j] < end[j]) from = std::min(from, first[j]), to = std::max(to, end[j]);
+    wholeFrom = std::max(wholeFrom, first[j]), wholeTo = std::min(wholeTo, end[j]);
   }
   if (from >= to) return;
   const int64_t a = d.uPerX, c = d.uPerY, e = d.vPerX, f = d.vPerY;
-  const __m512i laneI = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+  QuadConstants k;
+  k.laneI = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
   const __m512i laneJ = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-  // Lane l's predecessor in its row: lane l - 1, or for i = 0 lane l + 3 of the carry.
-  const __m512i before = _mm512_setr_epi32(19, 0, 1, 2, 23, 4, 5, 6, 27, 8, 9, 10, 31, 12, 13, 14);
-  const __m512i du = _mm512_add_epi32(_mm512_mullo_epi32(laneI, _mm512_set1_epi32(static_cast<int32_t>(a))),
-                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(c))));
-  const __m512i dv = _mm512_add_epi32(_mm512_mullo_epi32(laneI, _mm512_set1_epi32(static_cast<int32_t>(e))),
-                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(f))));
-  // Lowest u and v a block reaches, from its top-left pixel.
-  const int64_t uLow = std::min<int64_t>(0, 3 * a) + std::min<int64_t>(0, 3 * c);
-  const int64_t vLow = std::min<int64_t>(0, 3 * e) + std::min<int64_t>(0, 3 * f);
+  k.ones = _mm512_set1_epi8(-1);
+  k.firstByte = SpreadDwordByte(0);
+  k.byteSteps = _mm512_set1_epi32(0x03020100);
+  k.windowOffsets = _mm512_set1_epi32((32 << 16) | 3);  // row and column to byte offset
+  // Within each 128-bit lane: 12 target bytes to four dwords, and back.
+  k.toDwords = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  k.toBytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  k.storeRows = _mm512_load_si512(kStoreRows.index);
+  k.vkey = _mm512_set1_epi32(static_cast<int32_t>(b.g.key));
+  k.skipFlag = _mm512_set1_epi32(1 << 24);
+  k.four = _mm512_set1_epi32(4);
+  // Loaded rather than cleared: forms that use no table never read them.
+  k.opacity = LoadMultiplyRow(b.g.opacity);
+  k.rest = LoadMultiplyRow(255 - b.g.opacity);
+
+  QuadRows g(b.g);
+  g.to = to;
+  g.uBlockStep = 4 * a;
+  g.vBlockStep = 4 * e;
   int32_t firsts[4], ends[4];
-  uint8_t* rowsOut[4];
   for (int j = 0; j < 4; ++j) {
     const bool used = j < rowCount && first[j] < end[j];
     firsts[j] = used ? static_cast<int32_t>(first[j]) : 0;
     ends[j] = used ? static_cast<int32_t>(end[j]) : 0;
-    rowsOut[j] = used ? b.target->dib.RowFromTop(y0 + j) + d.left * 3 : nullptr;
+    g.rowsOut[j] = used ? b.target->dib.RowFromTop(y0 + j) + d.left * 3 : nullptr;
   }
   // Rows with nothing to draw are never read or written; they point at a row
   // that exists so that offsets from them stay meaningful.
+  uint8_t** rowsOut = g.rowsOut;
   uint8_t* someRow = rowsOut[0] ? rowsOut[0] : rowsOut[1] ? rowsOut[1] : rowsOut[2] ? rowsOut[2] : rowsOut[3];
-  for (uint8_t*& row : rowsOut) row = row ? row : someRow;
+  for (int j = 0; j < 4; ++j) rowsOut[j] = rowsOut[j] ? rowsOut[j] : someRow;
   // Each row's span in the four lanes of that row.
-  const __m512i firstV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(firsts[0], firsts[1], firsts[2], firsts[3])));
-  const __m512i endV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(ends[0], ends[1], ends[2], ends[3])));
+  g.firstV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(firsts[0], firsts[1], firsts[2], firsts[3])));
+  g.endV = _mm512_permutexvar_epi32(laneJ, _mm512_castsi128_si512(_mm_setr_epi32(ends[0], ends[1], ends[2], ends[3])));
   // Pixels from the box's left edge to the end of a target row's bytes.
-  const int64_t columnsInRow = b.target->dib.Stride() / 3 - d.left;
-  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
-  const __m512i firstByte = SpreadDwordByte(0);
-  const __m512i byteSteps = _mm512_set1_epi32(0x03020100);
-  // Within each 128-bit lane: 12 target bytes to four dwords, and back.
-  const __m512i toDwords = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-  const __m512i toBytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-  const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(b.g.key)), skipFlag = _mm512_set1_epi32(1 << 24);
-  // Only the forms that look up a table hold one.
-  ByteTable opacity{}, rest{};
-  if constexpr (kBlended) opacity = LoadMultiplyRow(b.g.opacity);
-  if constexpr (!kMasked && !kAdditive) rest = LoadMultiplyRow(255 - b.g.opacity);
-  constexpr bool keyed = kKeyed;
-  constexpr bool blended = kBlended;
+  g.columnsInRow = b.target->dib.Stride() / 3 - d.left;
+  g.uStep = _mm512_set1_epi32(static_cast<int32_t>(4 * a));
+  g.vStep = _mm512_set1_epi32(static_cast<int32_t>(4 * e));
   const int64_t uRow = b.URow(y0), vRow = b.VRow(y0);
-  __m512i laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), laneI);
-  const __m512i four = _mm512_set1_epi32(4);
+  // Lowest u and v a block reaches, from its top-left pixel.
+  int64_t uBlock = uRow + a * from + std::min<int64_t>(0, 3 * a) + std::min<int64_t>(0, 3 * c);
+  int64_t vBlock = vRow + e * from + std::min<int64_t>(0, 3 * e) + std::min<int64_t>(0, 3 * f);
+  const __m512i du = _mm512_add_epi32(_mm512_mullo_epi32(k.laneI, _mm512_set1_epi32(static_cast<int32_t>(a))),
+                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(c))));
+  const __m512i dv = _mm512_add_epi32(_mm512_mullo_epi32(k.laneI, _mm512_set1_epi32(static_cast<int32_t>(e))),
+                                      _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(f))));
+  __m512i laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), k.laneI);
   __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(uRow + a * from)), du);
   __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(vRow + e * from)), dv);
-  const __m512i uStep = _mm512_set1_epi32(static_cast<int32_t>(4 * a)), vStep = _mm512_set1_epi32(static_cast<int32_t>(4 * e));
-  __m512i carryKey = _mm512_set1_epi32(-1), carryResult = zero;
-  __mmask16 inside = _mm512_cmpge_epi32_mask(laneX, firstV) & _mm512_cmplt_epi32_mask(laneX, endV);
-  __m512i targetBytes = LoadQuadTarget(rowsOut, from, inside, columnsInRow);
-  for (int64_t x = from; x < to; x += 4) {
-    const int64_t c0 = (uRow + a * x + uLow) >> 16, r0 = (vRow + e * x + vLow) >> 16;
-    const __m512i col = _mm512_srai_epi32(u, 16), row = _mm512_srai_epi32(v, 16);
-    const __m512i colRel = _mm512_sub_epi32(col, _mm512_set1_epi32(static_cast<int32_t>(c0)));
-    const __m512i rowRel = _mm512_sub_epi32(row, _mm512_set1_epi32(static_cast<int32_t>(r0)));
-    const __m512i index = _mm512_add_epi32(_mm512_slli_epi32(rowRel, 5), _mm512_add_epi32(colRel, _mm512_add_epi32(colRel, colRel)));
-    const __m512i byteIndex = _mm512_add_epi8(_mm512_shuffle_epi8(index, firstByte), byteSteps);
-    const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop, c0, r0), byteIndex);
+  __m512i carryKey = _mm512_set1_epi32(-1), carryResult = _mm512_setzero_si512();
+  __mmask16 inside = g.InsideLanes(laneX);
+  __m512i targetBytes = LoadQuadTarget(rowsOut, from, inside, g.columnsInRow);
 
-    const __m512i target = _mm512_shuffle_epi8(targetBytes, toDwords);
-    __m512i clear = zero;
-    if constexpr (kMasked) {
-      clear = _mm512_xor_si512(PickFromWindow<kRows>(LoadQuadWindow<kRows>(q, q.cellTop + maskOffset, c0, r0), byteIndex), ones);
-    }
-    const __m512i result = BlendSamples(colour, target, clear, kMasked, kAdditive, blended, keyed, opacity, rest, vkey);
-
-    // The sample's row and column in one dword; -1 (no sample) outside the spans.
-    const __m512i sample = _mm512_mask_mov_epi32(ones, inside, _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v));
-    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(sample, _mm512_permutex2var_epi32(sample, before, carryKey));
-    __mmask16 pending = inside & ~newRun;
-    __m512i final = result;
-    if (runSteps > 0) {
-      final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
-      for (int step = 1; step < runSteps; ++step) {
-        pending &= static_cast<__mmask16>((pending << 1) & 0xEEEE);
-        final = _mm512_mask_mov_epi32(final, pending, _mm512_permutex2var_epi32(final, before, carryResult));
-      }
-    }
-    const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
-    const __m512i packed = _mm512_shuffle_epi8(final, toBytes);
-    // The next block's target is loaded before this block is stored: a 16-byte
-    // store, even masked to 12, would reach into it and hold the load back.
-    laneX = _mm512_add_epi32(laneX, four);
-    const __mmask16 next = x + 4 < to ? _mm512_cmpge_epi32_mask(laneX, firstV) & _mm512_cmplt_epi32_mask(laneX, endV) : 0;
-    const __m512i nextTarget = LoadQuadTarget(rowsOut, x + 4, next, columnsInRow);
-    if (drawn == 0xFFFF && next == 0xFFFF && x + 10 <= columnsInRow) [[likely]] {
-      // The next block's target is loaded whole: its first four bytes of each
-      // row complete plain 16-byte stores, which it then overwrites or keeps.
-      const __m512i full = _mm512_mask_blend_epi8(0xF000F000F000F000ull, packed, _mm512_bslli_epi128(nextTarget, 12));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[0] + x * 3), _mm512_castsi512_si128(full));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[1] + x * 3), _mm512_extracti32x4_epi32(full, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[2] + x * 3), _mm512_extracti32x4_epi32(full, 2));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[3] + x * 3), _mm512_extracti32x4_epi32(full, 3));
-    } else if (drawn == 0xFFFF) {
-      _mm_mask_storeu_epi8(rowsOut[0] + x * 3, 0x0FFF, _mm512_castsi512_si128(packed));
-      _mm_mask_storeu_epi8(rowsOut[1] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 1));
-      _mm_mask_storeu_epi8(rowsOut[2] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 2));
-      _mm_mask_storeu_epi8(rowsOut[3] + x * 3, 0x0FFF, _mm512_extracti32x4_epi32(packed, 3));
-    } else {
-      StoreQuadRow(rowsOut[0] + x * 3, drawn & 0xF, _mm512_castsi512_si128(packed));
-      StoreQuadRow(rowsOut[1] + x * 3, (drawn >> 4) & 0xF, _mm512_extracti32x4_epi32(packed, 1));
-      StoreQuadRow(rowsOut[2] + x * 3, (drawn >> 8) & 0xF, _mm512_extracti32x4_epi32(packed, 2));
-      StoreQuadRow(rowsOut[3] + x * 3, drawn >> 12, _mm512_extracti32x4_epi32(packed, 3));
-    }
-    carryKey = sample;
-    carryResult = final;
-    inside = next;
-    targetBytes = nextTarget;
-    u = _mm512_add_epi32(u, uStep);
-    v = _mm512_add_epi32(v, vStep);
+  // The blocks (counted from `from`) inside every row's span with the next
+  // block, whose next target bytes lie inside the rows; and among them those
+  // whose source window lies inside the cell.
+  int64_t insideFirst = 0, insideEnd = 0, windowFirst = 0, windowEnd = 0;
+  if (rowCount == 4 && wholeFrom < wholeTo) {
+    const int64_t last = std::min(wholeTo - 8, g.columnsInRow - 10) - from;
+    insideFirst = (wholeFrom - from + 3) / 4;
+    insideEnd = last < 0 ? 0 : last / 4 + 1;
+    windowFirst = insideFirst, windowEnd = insideEnd;
+    b.blockUCut.Cut(uBlock, 0, (g.q.cellColumns - kQuadColumns - 2) << 16, &windowFirst, &windowEnd);
+    b.blockVCut.Cut(vBlock, 0, (g.q.cellRows - kRows + 1) << 16, &windowFirst, &windowEnd);
+    windowFirst = std::min(windowFirst, insideEnd), windowEnd = std::clamp(windowEnd, windowFirst, insideEnd);
   }
+  constexpr auto part = StepQuad<kMasked, kAdditive, kBlended, kRows, kKeyed, false, false>;
+  constexpr auto inner = StepQuad<kMasked, kAdditive, kBlended, kRows, kKeyed, true, false>;
+  constexpr auto whole = StepQuad<kMasked, kAdditive, kBlended, kRows, kKeyed, true, true>;
+  int64_t x = from;
+  if (insideFirst < insideEnd) {
+    for (const int64_t xEnd = from + 4 * insideFirst; x < xEnd; x += 4) {
+      part(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+    }
+    for (const int64_t xEnd = from + 4 * windowFirst; x < xEnd; x += 4) {
+      inner(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+    }
+    for (const int64_t xEnd = from + 4 * windowEnd; x < xEnd; x += 4) {
+      whole(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+    }
+    for (const int64_t xEnd = from + 4 * insideEnd; x < xEnd; x += 4) {
+      inner(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+    }
+    laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(x)), k.laneI);
+  }
+  for (; x < to; x += 4) part(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
 }
 
 using QuadGroup = void (*)(const SpanBands&, int, int, const int64_t*, const int64_t*);
@@ -918,10 +1034,8 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       // and one thread draws it: rows packed by one thread and sampled by the
       // others would have to travel between their caches.
       const bool packed = bands == 1 && masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
-      // Blocks beat rows of gathers, except for packed cells small enough to
-      // stay in the cache.
-      const bool quads = d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8) &&
-                         (!packed || cellPixels > kQuadMaskedCellPixels);
+      // Blocks beat rows of gathers, packed or not, wherever their steps allow them.
+      const bool quads = d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8);
       if (quads) {
         const int rowsPerBand = static_cast<int>((rows + bands - 1) / bands + 3) / 4 * 4;
         // A block row settles its repeated samples in at most four steps.
