@@ -189,7 +189,9 @@ TEST(MusicEndToEndTest, AMidiFileSoundsOnceOrLooped) {
     // A loop starts the note again at the sequence's end; once, only its
     // release follows.
     EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, c.soundsLate);
-    if (!c.soundsLate) EXPECT_LT(EndOfSound(played.left) / kFramesPerMs, start + 4000);
+    if (!c.soundsLate) {
+      EXPECT_LT(EndOfSound(played.left) / kFramesPerMs, start + 4000);
+    }
   }
 }
 
