@@ -184,19 +184,17 @@ OMBREL_SPAN_TARGET inline __m512i WeightedByMask(__m512i x, __m512i y, __m512i m
 
 // Sixteen sampled pixels over their target pixels, in dwords (the fourth byte
 // ignored, and left over unless keyed): by the mask when masked (255 - m in
-// byte 0 of `clear`, or in all four bytes when clearSpread), else by the
-// opacity; with a key, key pixels become the skip flag (1 in the top byte).
+// byte 0 of `clear`), else by the opacity; with a key, key pixels become the
+// skip flag (1 in the top byte).
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i BlendSamples(__m512i colour, __m512i target, __m512i clear,
                                                                               bool masked, bool additive, bool blended,
                                                                               bool keyed, const ByteTable& opacity,
-                                                                              const ByteTable& rest, __m512i key,
-                                                                              bool clearSpread = false) {
+                                                                              const ByteTable& rest, __m512i key) {
   const __m512i low24 = _mm512_set1_epi32(0xFFFFFF);
   const __m512i firstByte = SpreadDwordByte(0);
   __m512i result;
   if (masked) {
-    const __m512i weights = blended ? LookUp(opacity, clear) : clear;
-    const __m512i w = clearSpread ? weights : _mm512_shuffle_epi8(weights, firstByte);
+    const __m512i w = _mm512_shuffle_epi8(blended ? LookUp(opacity, clear) : clear, firstByte);
     result = additive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
   } else {
     const __m512i scaled = blended ? LookUp(opacity, colour) : colour;
@@ -667,7 +665,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
     // The mask's first byte, in all four bytes.
     const __m512i mask = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop + g.maskOffset, c0, r0), spread, lower);
     if constexpr (kBlended) {
-      result = BlendSamples(colour, target, _mm512_xor_si512(mask, k.ones), true, kAdditive, true, false, k.opacity, k.rest, k.vkey, true);
+      const __m512i w = LookUp(k.opacity, _mm512_xor_si512(mask, k.ones));  // T[a][255 - m] in every byte
+      result = kAdditive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
     } else {
       result = kAdditive ? _mm512_adds_epu8(target, TimesByFactor(colour, ClearFactor(mask))) : WeightedByMask(colour, target, mask);
     }
@@ -733,10 +732,10 @@ template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed>
 OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, const int64_t first[4],
                                       const int64_t end[4]) {
   const InverseMappedDraw& d = *b.d;
-  int64_t from = INT64_MAX, to = INT64_MIN, wholeFrom = INT64_MIN, wholeTo = INT64_MAX;
+  int64_t from = INT64_MAX, to = INT64_MIN, commonFirst = INT64_MIN, commonEnd = INT64_MAX;
   for (int j = 0; j < rowCount; ++j) {
     if (first[j] < end[j]) from = std::min(from, first[j]), to = std::max(to, end[j]);
-    wholeFrom = std::max(wholeFrom, first[j]), wholeTo = std::min(wholeTo, end[j]);
+    commonFirst = std::max(commonFirst, first[j]), commonEnd = std::min(commonEnd, end[j]);
   }
   if (from >= to) return;
   const int64_t a = d.uPerX, c = d.uPerY, e = d.vPerX, f = d.vPerY;
@@ -800,9 +799,9 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   // block, whose next target bytes lie inside the rows; and among them those
   // whose source window lies inside the cell.
   int64_t insideFirst = 0, insideEnd = 0, windowFirst = 0, windowEnd = 0;
-  if (rowCount == 4 && wholeFrom < wholeTo) {
-    const int64_t last = std::min(wholeTo - 8, g.columnsInRow - 10) - from;
-    insideFirst = (wholeFrom - from + 3) / 4;
+  if (rowCount == 4 && commonFirst < commonEnd) {
+    const int64_t last = std::min(commonEnd - 8, g.columnsInRow - 10) - from;
+    insideFirst = (commonFirst - from + 3) / 4;
     insideEnd = last < 0 ? 0 : last / 4 + 1;
     windowFirst = insideFirst, windowEnd = insideEnd;
     b.blockUCut.Cut(uBlock, 0, (g.q.cellColumns - kQuadColumns - 2) << 16, &windowFirst, &windowEnd);
