@@ -159,7 +159,8 @@ std::vector<int16_t> DecodeAllAudio(const std::string& path, int* channels) {
                                        codec->sample_fmt, codec->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&input);
   std::unique_ptr<SwrContext, ResampleFree> resample(raw);
-  if (made < 0 || codec->sample_rate <= 0 || swr_init(resample.get()) < 0) return pcm;
+  if (made < 0 || codec->sample_rate <= 0 || codec->sample_rate > audio::kMaxDecodedRate) return pcm;
+  if (swr_init(resample.get()) < 0) return pcm;
   Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
   const size_t maxSamples = kMaxAudioBytes / sizeof(int16_t);
