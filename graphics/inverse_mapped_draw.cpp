@@ -177,9 +177,21 @@ OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
 }
 // The factor of T[255 - m][x] from m in every byte: 257 (255 - m) + 1 = -257 m in 16 bits.
 OMBREL_SPAN_TARGET inline __m512i ClearFactor(__m512i m) { return _mm512_sub_epi16(_mm512_setzero_si512(), m); }
-// T[255 - m][x] + T[m][y], m in every byte of its pixel's dword.
+// T[w][x] for factors that are not 0, x * factor >> 16 in each byte.
+OMBREL_SPAN_TARGET inline __m512i TimesNonzeroFactor(__m512i x, __m512i factor) {
+  const __m512i lowBytes = _mm512_set1_epi16(0x00FF), highBytes = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  return _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(_mm512_and_si512(x, lowBytes), factor),
+                                   _mm512_mulhi_epu16(_mm512_and_si512(x, highBytes), factor), highBytes, 0xF8);
+}
+// T[255 - m][x] + T[m][y], m in every byte of its pixel's dword. The products
+// are taken in every lane: only the ends go wrong, where a factor of 65536
+// reads as 0 (m = 0 for x, m = 255 for y), and there the sum is x or y as it
+// is. Two byte moves mend them, fewer operations than masked products.
 OMBREL_SPAN_TARGET inline __m512i WeightedByMask(__m512i x, __m512i y, __m512i m) {
-  return _mm512_add_epi8(TimesByFactor(x, ClearFactor(m)), TimesByFactor(y, _mm512_add_epi16(m, _mm512_set1_epi16(1))));
+  const __m512i sum = _mm512_add_epi8(TimesNonzeroFactor(x, ClearFactor(m)),
+                                      TimesNonzeroFactor(y, _mm512_add_epi16(m, _mm512_set1_epi16(1))));
+  const __m512i mended = _mm512_mask_mov_epi8(sum, _mm512_testn_epi8_mask(m, m), x);
+  return _mm512_mask_mov_epi8(mended, _mm512_cmpeq_epi8_mask(m, _mm512_set1_epi8(-1)), y);
 }
 
 // Sixteen sampled pixels over their target pixels, in dwords (the fourth byte
@@ -531,8 +543,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadRowPair(con
 }
 
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadWholeRowPair(const uint8_t* at, ptrdiff_t rowStep) {
-  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + rowStep)), 1);
+  return _mm512_mask_broadcast_i64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))), 0xF0,
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + rowStep)));
 }
 
 // kInCell: the caller knows the window's rows lie inside the half.
@@ -597,11 +609,11 @@ template <bool kWhole = false>
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(uint8_t* const rowsOut[4], int64_t x,
                                                                                 __mmask16 inside, int64_t columnsInRow) {
   if (kWhole || (inside == 0xFFFF && x + 6 <= columnsInRow)) [[likely]] {
-    const auto at = [&](int j) { return reinterpret_cast<const __m128i*>(rowsOut[j] + x * 3); };
-    return _mm512_inserti32x4(_mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(at(0))),
-                                                                     _mm_loadu_si128(at(1)), 1),
-                                                 _mm_loadu_si128(at(2)), 2),
-                              _mm_loadu_si128(at(3)), 3);
+    // Merged broadcasts rather than inserts: the broadcast happens in the load.
+    const auto at = [&](int j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowsOut[j] + x * 3)); };
+    const __m512i row0 = _mm512_castsi128_si512(at(0));
+    return _mm512_mask_broadcast_i32x4(_mm512_mask_broadcast_i32x4(_mm512_mask_broadcast_i32x4(row0, 0x00F0, at(1)), 0x0F00, at(2)),
+                                       0xF000, at(3));
   }
   const __m128i row0 = LoadQuadRow(rowsOut[0] + x * 3, inside & 0xF), row1 = LoadQuadRow(rowsOut[1] + x * 3, (inside >> 4) & 0xF);
   const __m128i row2 = LoadQuadRow(rowsOut[2] + x * 3, (inside >> 8) & 0xF), row3 = LoadQuadRow(rowsOut[3] + x * 3, inside >> 12);
