@@ -151,17 +151,19 @@ OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i
 
 // Per-pixel weights without a table: in 16-bit lanes, T[w][x] = floor(x * w / 255)
 // equals (x * (257 w + 1)) >> 16 exactly for w <= 254. For w = 255 the factor
-// would be 65536 (0 in 16 bits), so only lanes with a factor are multiplied
-// and the others keep x as it is. The high byte is multiplied in place: the
-// high half of (h << 8) * factor is floor(h * factor / 256), whose high byte is
+// would be 65536 (0 in 16 bits): only the lanes in `scaled` are multiplied,
+// the others keep x as it is. The high byte is multiplied in place: the high
+// half of (h << 8) * factor is floor(h * factor / 256), whose high byte is
 // floor(h * factor / 65536).
-OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor) {
-  const __mmask32 scaled = _mm512_test_epi16_mask(factor, factor);
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i TimesFactorIn(__m512i x, __m512i factor, __mmask32 scaled) {
   const __m512i lowBytes = _mm512_set1_epi16(0x00FF), highBytes = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m512i even = _mm512_and_si512(x, lowBytes), odd = _mm512_and_si512(x, highBytes);
   // even | (odd & highBytes)
   return _mm512_ternarylogic_epi32(_mm512_mask_mulhi_epu16(even, scaled, even, factor),
                                    _mm512_mask_mulhi_epu16(odd, scaled, odd, factor), highBytes, 0xF8);
+}
+OMBREL_SPAN_TARGET inline __m512i TimesByFactor(__m512i x, __m512i factor) {
+  return TimesFactorIn(x, factor, _mm512_test_epi16_mask(factor, factor));
 }
 // T[w][x] + T[255 - w][y] on sixteen dword pixels, w in every byte of its pixel's dword.
 OMBREL_SPAN_TARGET inline __m512i WeightedSum(__m512i x, __m512i y, __m512i w) {
@@ -177,19 +179,13 @@ OMBREL_SPAN_TARGET inline __m512i TimesWeight(__m512i x, __m512i w) {
 }
 // The factor of T[255 - m][x] from m in every byte: 257 (255 - m) + 1 = -257 m in 16 bits.
 OMBREL_SPAN_TARGET inline __m512i ClearFactor(__m512i m) { return _mm512_sub_epi16(_mm512_setzero_si512(), m); }
-// T[w][x] for factors that are not 0, x * factor >> 16 in each byte.
-OMBREL_SPAN_TARGET inline __m512i TimesNonzeroFactor(__m512i x, __m512i factor) {
-  const __m512i lowBytes = _mm512_set1_epi16(0x00FF), highBytes = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
-  return _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(_mm512_and_si512(x, lowBytes), factor),
-                                   _mm512_mulhi_epu16(_mm512_and_si512(x, highBytes), factor), highBytes, 0xF8);
-}
 // T[255 - m][x] + T[m][y], m in every byte of its pixel's dword. The products
 // are taken in every lane: only the ends go wrong, where a factor of 65536
 // reads as 0 (m = 0 for x, m = 255 for y), and there the sum is x or y as it
 // is. Two byte moves mend them, fewer operations than masked products.
 OMBREL_SPAN_TARGET inline __m512i WeightedByMask(__m512i x, __m512i y, __m512i m) {
-  const __m512i sum = _mm512_add_epi8(TimesNonzeroFactor(x, ClearFactor(m)),
-                                      TimesNonzeroFactor(y, _mm512_add_epi16(m, _mm512_set1_epi16(1))));
+  const __m512i sum = _mm512_add_epi8(TimesFactorIn(x, ClearFactor(m), 0xFFFFFFFF),
+                                      TimesFactorIn(y, _mm512_add_epi16(m, _mm512_set1_epi16(1)), 0xFFFFFFFF));
   const __m512i mended = _mm512_mask_mov_epi8(sum, _mm512_testn_epi8_mask(m, m), x);
   return _mm512_mask_mov_epi8(mended, _mm512_cmpeq_epi8_mask(m, _mm512_set1_epi8(-1)), y);
 }

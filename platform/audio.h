@@ -12,10 +12,6 @@ inline constexpr uint32_t kOutputRate = 44100;
 inline constexpr int kOutputChannels = 2;
 inline constexpr uint32_t kMinBufferRate = 100;
 inline constexpr uint32_t kMaxBufferRate = 200000;
-// Highest source rate decoded streams may have: resampling costs time in
-// proportion to it, no recording goes higher, and a damaged header that
-// claims more (a fuzzed one asked for 1.4 GHz) would stall the decoder.
-inline constexpr int kMaxDecodedRate = 768000;
 // At or below this the gain is exactly 0; 0 is full level.
 inline constexpr int32_t kSilentMillibels = -10000;
 

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/ffmpeg_sound_format.h"
 
 namespace platform::movie {
 namespace {
@@ -159,8 +160,7 @@ std::vector<int16_t> DecodeAllAudio(const std::string& path, int* channels) {
                                        codec->sample_fmt, codec->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&input);
   std::unique_ptr<SwrContext, ResampleFree> resample(raw);
-  if (made < 0 || codec->sample_rate <= 0 || codec->sample_rate > audio::kMaxDecodedRate) return pcm;
-  if (swr_init(resample.get()) < 0) return pcm;
+  if (made < 0 || !audio::DecodableRate(codec->sample_rate) || swr_init(resample.get()) < 0) return pcm;
   Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
   const size_t maxSamples = kMaxAudioBytes / sizeof(int16_t);
@@ -177,9 +177,7 @@ std::vector<int16_t> DecodeAllAudio(const std::string& path, int* channels) {
   while (pcm.size() < maxSamples) {
     const int step = NextFrame(format.get(), codec.get(), index, packet.get(), frame.get(), &drained);
     if (step <= 0) break;
-    if (frame->ch_layout.nb_channels != codec->ch_layout.nb_channels || frame->sample_rate != codec->sample_rate ||
-        frame->format != codec->sample_fmt)
-      continue;  // a mid-stream change of format is not followed
+    if (!audio::InStreamFormat(*frame, *codec)) continue;
     append(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   }
   if (pcm.size() < maxSamples) append(nullptr, 0);

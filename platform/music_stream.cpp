@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
+#include "platform/ffmpeg_sound_format.h"
 #include "platform/music_playback.h"
 #include "platform/worker_clock.h"
 
@@ -102,8 +103,7 @@ class Decoder {
     if (!codec_) return false;
     if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) return false;
     if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
-    if (codec_->sample_rate <= 0 || codec_->sample_rate > audio::kMaxDecodedRate) return false;
-    if (codec_->ch_layout.nb_channels <= 0) return false;
+    if (!audio::DecodableRate(codec_->sample_rate) || codec_->ch_layout.nb_channels <= 0) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in;
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
@@ -124,12 +124,7 @@ class Decoder {
     for (;;) {
       const int got = avcodec_receive_frame(codec_, frame_);
       if (got == 0) {
-        // The resampler was set up for the stream's first format; a frame
-        // in another one (a mid-stream change) is skipped rather than read
-        // with the wrong layout.
-        if (frame_->ch_layout.nb_channels == codec_->ch_layout.nb_channels &&
-            frame_->sample_rate == codec_->sample_rate && frame_->format == codec_->sample_fmt)
-          Convert(frame_->extended_data, frame_->nb_samples, out);
+        if (audio::InStreamFormat(*frame_, *codec_)) Convert(frame_->extended_data, frame_->nb_samples, out);
         av_frame_unref(frame_);
         return true;
       }
