@@ -1,7 +1,10 @@
 // Statement throughput of the interpreter loop on a tight script loop
 // (*l / add %0,1 / if %0 < N goto *l) with the engine's own add, if and goto,
 // so the figure measures the loop, the dispatcher, the operand readers, the
-// expressions and the labels. Only `end` is a stand-in that stops the loop.
+// expressions and the labels, with the engine's own per-pass work bound (the
+// save point taken at every page start and the read mark). Only `end` is a
+// stand-in that stops the loop; scripts/measure-interpreter.sh measures the
+// same loop in a whole ombrel-headless process.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +15,7 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
+#include "persist/persist_bindings.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ void StandInEnd() { quitRequested = 1; }
 void PrepareLoop(int64_t iterations, int otherLabels) {
   RebindAllCommands();
   BindCommandHandler("end", StandInEnd);
+  BindPersistSubsystem();
   std::string script = "*start\n";
   for (int i = 0; i < otherLabels; ++i) script += "*lbl" + std::to_string(i) + "\n";
   InstallScriptText(script + "*l\nadd %0,1\nif %0 < " + std::to_string(iterations) + " goto *l\nend\n");

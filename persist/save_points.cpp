@@ -82,8 +82,8 @@ constexpr const char* kComputingCommands[] = {
     "sub",
 };
 
-bool PassKeepsSavePoints() {
-  const unsigned char first = CurrentScriptByte();
+bool StatementKeepsSavePoints(int32_t at) {
+  const unsigned char first = ScriptByte(at);
   switch (first) {
     case '\t':
     case '\n':
@@ -98,7 +98,7 @@ bool PassKeepsSavePoints() {
   char name[12];
   size_t length = 0;
   for (;;) {
-    const unsigned char c = ScriptByte(scriptPos + static_cast<int32_t>(length));
+    const unsigned char c = ScriptByte(at + static_cast<int32_t>(length));
     const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!word) break;
     if (length + 1 >= sizeof name) return false;
@@ -110,6 +110,24 @@ bool PassKeepsSavePoints() {
     if (std::strcmp(command, name) == 0) return true;
   }
   return false;
+}
+
+// The answer by script position: every pass at a page start asks, so a loop
+// asks the same few positions again and again. Direct-mapped like the
+// dispatcher's command sites; a new script or a changed buffer bumps the epoch.
+struct PassSite {
+  int32_t at = -1;
+  uint32_t epoch = 0;
+  bool keeps = false;
+};
+constexpr int32_t kPassSites = 4096;
+PassSite passSites[kPassSites];
+
+bool PassKeepsSavePoints() {
+  const int32_t at = scriptPos;
+  PassSite& site = passSites[at & (kPassSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch) site = {at, scriptCacheEpoch, StatementKeepsSavePoints(at)};
+  return site.keeps;
 }
 
 }  // namespace
