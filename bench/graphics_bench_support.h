@@ -1,7 +1,10 @@
 // Shared timing of the pixel benchmarks: a kernel runs alone in the
 // benchmark's loop, then a memcpy baseline of the same bytes over the same
 // working set runs in a loop of its own; "ratio_to_memcpy" is memcpy time /
-// kernel time (1 is as fast as a copy, 0.5 twice as slow).
+// kernel time (1 is as fast as a copy, 0.5 twice as slow). Where the baseline
+// rotates through a working set larger than two buffers (so its copies run
+// from memory), "ratio_to_hot_memcpy" gives the ratio to a copy between two
+// cache-resident buffers of the same bytes as well, the stricter figure.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -77,6 +80,7 @@ void RunAgainstMemcpy(benchmark::State& state, size_t bytes, Kernel&& kernel, Fr
   const int64_t iterations = std::max<int64_t>(state.iterations(), 1);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   double memcpySeconds = 0;
+  double hotMemcpySeconds = -1;  // below 0: the fair baseline is already hot
   if (frame.rows) {
     std::vector<uint8_t> from(frame.sourceStride * frame.rows, 1);
     std::vector<uint8_t> to(frame.targetStride * frame.rows + frame.targetOffset, 0);
@@ -93,10 +97,18 @@ void RunAgainstMemcpy(benchmark::State& state, size_t bytes, Kernel&& kernel, Fr
       std::memcpy(buffers[static_cast<size_t>(i + 1) % count].data(), buffers[static_cast<size_t>(i) % count].data(),
                   bytes);
     });
+    if (count > 2) {
+      hotMemcpySeconds = detail::SecondsPerCopy(kernelSeconds, [&](int i) {
+        std::memcpy(buffers[static_cast<size_t>(i + 1) % 2].data(), buffers[static_cast<size_t>(i) % 2].data(), bytes);
+      });
+    }
   }
+  if (hotMemcpySeconds < 0) hotMemcpySeconds = memcpySeconds;
   const double perKernel = kernelSeconds / static_cast<double>(iterations);
   state.counters["ratio_to_memcpy"] = perKernel > 0 ? memcpySeconds / perKernel : 0;
   state.counters["memcpy_us"] = memcpySeconds * 1e6;
+  state.counters["ratio_to_hot_memcpy"] = perKernel > 0 ? hotMemcpySeconds / perKernel : 0;
+  state.counters["hot_memcpy_us"] = hotMemcpySeconds * 1e6;
 }
 
 }  // namespace gfxbench

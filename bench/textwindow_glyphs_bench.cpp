@@ -37,10 +37,9 @@ std::vector<std::string> DistinctKanji() {
   return pairs;
 }
 
+// Every benchmark sets up its own screen: others that ran before it (in any
+// order) may have left another size or window behind.
 void PrepareScreen() {
-  static bool prepared = false;
-  if (prepared) return;
-  prepared = true;
   test_support::OpenHiddenMainWindow(kWidth, kHeight);
   for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface}) s->CreateSurface(kWidth, kHeight, 24);
   ApplyTextFullStartDefaults();
