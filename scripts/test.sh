@@ -6,6 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
+# The compiler cache keys on paths relative to the checkout, so a fresh clone
+# elsewhere reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 "$root/scripts/install-deps.sh"
 
@@ -16,21 +19,35 @@ echo "== build with sanitizers"
 echo "== build fuzz targets"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_FUZZ=ON
 
-echo "== fuzz (a few seconds each)"
+echo "== fuzz (a few seconds each, several at once)"
 fuzz_seconds="${OMBREL_FUZZ_SECONDS:-5}"
-for target in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+# The targets work in a private folder removed at exit: keep artifacts here.
+mkdir -p "$root/build/fuzz/artifacts" "$root/build/fuzz/logs"
+run_fuzz_target() {
+  local target="$1" name corpus seeds=()
   name="$(basename "$target")"
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds=()
   [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
-  echo "-- $name"
-  # The targets work in a private folder removed at exit: keep artifacts here.
-  mkdir -p "$root/build/fuzz/artifacts"
-  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" 2>&1 | tail -n 2
+  if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
+      > "$root/build/fuzz/logs/$name.log" 2>&1; then
+    echo "-- $name: $(tail -n 1 "$root/build/fuzz/logs/$name.log")"
+  else
+    echo "-- $name FAILED:"
+    tail -n 40 "$root/build/fuzz/logs/$name.log"
+    return 1
+  fi
+}
+export -f run_fuzz_target
+export root fuzz_seconds
+fuzz_targets=()
+for target in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$target" ] && fuzz_targets+=("$target")
 done
+# Each target is one process on one core; half the cores leave room for the
+# targets' own threads.
+printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$(( jobs > 2 ? jobs / 2 : 1 ))" -I{} bash -c 'run_fuzz_target "$1"' _ {}
 
 echo "== benchmarks (once, briefly)"
 build/release/bench/ombrel_bench --benchmark_min_time=0.01 2>&1 | tail -n +1

@@ -19,6 +19,7 @@
 #include "archive/archive_files.h"
 #include "tests/archive/lzss_encoder.h"
 #include "tests/archive/lzss_reference_decoder.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(LzssAgainstReference, RandomStreamsMatchByteForByte) {
 }
 
 TEST_F(LzssAgainstReference, DemoFilesRoundTripThroughBothForms) {
-  const std::filesystem::path demo = std::filesystem::path(OMBREL_SOURCE_DIR) / "demo";
+  const std::filesystem::path demo = std::filesystem::path(test_support::SourceDir()) / "demo";
   for (const char* name : {"0.txt", "night.bmp", "mask.bmp", "ami.bmp", "star.bmp"}) {
     std::ifstream file(demo / name, std::ios::binary);
     ASSERT_TRUE(file) << name;

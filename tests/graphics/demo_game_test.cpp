@@ -14,12 +14,13 @@
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
 // A copy: the game writes its settings into its own folder.
 void CopyDemo(const test_support::GameFolder& game) {
-  const std::filesystem::path demo = OMBREL_SOURCE_DIR "/demo";
+  const std::filesystem::path demo = std::filesystem::path(test_support::SourceDir()) / "demo";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
     if (!entry.is_regular_file()) continue;
     game.Write(entry.path().lexically_relative(demo).string(), test_support::ReadHostFile(entry.path().string()));

@@ -5,14 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#ifndef OMBREL_BINARY_DIR
-#define OMBREL_BINARY_DIR "."
-#endif
+#include "tests/support/build_paths.h"
 
 // name: "general_plugin", "extractor_plugin", "effect_plugin", "layer_plugin",
 // "drawing_api_plugin", "sound_plugin" or "font_plugin".
 inline std::filesystem::path TestPluginFile(const std::string& name) {
-  return std::filesystem::path(OMBREL_BINARY_DIR) / "test_plugins" / (name + ".so");
+  return std::filesystem::path(test_support::BinaryDir()) / "test_plugins" / (name + ".so");
 }
 
 // False (with the plug-in missing) when tests/plugins was not built.

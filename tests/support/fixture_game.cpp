@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/script_text.h"
+#include "tests/support/build_paths.h"
 
 namespace test_support {
 
@@ -35,7 +36,7 @@ std::string BytesFromHexDump(std::string_view dump) {
 }
 
 std::string CopyFixtureGame(std::string_view fixture, const GameFolder& folder, std::string_view into) {
-  const std::filesystem::path source = std::filesystem::path(OMBREL_SOURCE_DIR) / "tests" / std::string(fixture);
+  const std::filesystem::path source = std::filesystem::path(SourceDir()) / "tests" / std::string(fixture);
   if (!std::filesystem::is_directory(source)) std::abort();
   const std::string prefix = into.empty() ? std::string() : std::string(into) + "/";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "tests/support/game_folder.h"
+#include "tests/support/build_paths.h"
 
 namespace test_support {
 namespace {
@@ -142,7 +143,7 @@ Bitmap ReadBmp24(const std::string& bytes) {
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options) {
   std::string work = MakeTempDir();
-  std::vector<std::string> args = {OMBREL_HEADLESS_PATH, "--game", gameFolder, "--transcript", work + "/boxes.jsonl",
+  std::vector<std::string> args = {HeadlessPath(), "--game", gameFolder, "--transcript", work + "/boxes.jsonl",
                                    "--temp-dir", options.tempDir.empty() ? work : options.tempDir};
   args.push_back("--dump-variables");
   args.push_back(work + "/variables.txt");

@@ -1,4 +1,5 @@
 // The ombrel program's own checks before the engine starts: its argument
+#include "tests/support/build_paths.h"
 // count and an unreachable display, each with its exit status and message.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const std::string kOmbrel = std::string(OMBREL_BINARY_DIR) + "/ombrel";
+const std::string kOmbrel = test_support::BinaryDir() + "/ombrel";
 
 struct ProgramRun {
   int status = -1;

@@ -13,10 +13,11 @@
 
 #include "tests/support/game_folder.h"
 #include "tests/support/script_text.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
-const std::string kOmbrel = std::string(OMBREL_BINARY_DIR) + "/ombrel";
+const std::string kOmbrel = test_support::BinaryDir() + "/ombrel";
 
 std::string Capture(const std::string& command) {
   std::string output;
