@@ -12,6 +12,7 @@
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -283,6 +284,37 @@ TEST(MusicEndToEndTest, AStartPositionPlaysAndLoopsFromThere) {
   const double start = Ms(played.result.Variable("%1"));
   EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 5);
   for (double at : {start + 20, start + 300, start + 800}) EXPECT_GT(Rms(played.left, at, at + 200), 15000) << at;
+}
+
+}  // namespace
+
+namespace {
+
+// A playlist or a streaming manifest is music data like any other: what it
+// names, here an address on this machine, is never opened, whether `bgm` or
+// `wave` plays it.
+TEST(HostileMusic, ManifestsInMusicFilesConnectNowhere) {
+  test_support::LoopbackListener listener;
+  ASSERT_TRUE(listener.Listening());
+  const std::string address = "http://127.0.0.1:" + std::to_string(listener.Port());
+  const std::string manifests[] = {
+      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n",
+      "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+      "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
+      "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
+      "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n",
+  };
+  for (const std::string& manifest : manifests) {
+    SCOPED_TRACE(manifest);
+    GameFolder game;
+    game.Write("list.mp3", manifest);
+    game.Write("list.wav", manifest);
+    WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
+    const auto played = Play(game, 4000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(EndOfSound(played.left), 0u);
+  }
 }
 
 }  // namespace
