@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,7 +56,7 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     const double openStart = ThreadSeconds();
     std::string error;
-    auto player = platform::movie::MoviePlayer::Open(file, &error);
+    auto player = platform::movie::MoviePlayer::Open(std::fopen(file.c_str(), "rb"), &error);
     opening += ThreadSeconds() - openStart;
     if (!player) {
       platform::audio::CloseOutput();

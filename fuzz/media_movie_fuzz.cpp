@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  platform::movie::ProbeMovie(path, 16);
+  platform::movie::ProbeMovie(std::fopen(path.c_str(), "rb"), 16);
   std::string error;
-  if (auto player = platform::movie::MoviePlayer::Open(path, &error)) {
+  if (auto player = platform::movie::MoviePlayer::Open(std::fopen(path.c_str(), "rb"), &error)) {
     player->SeekTo0();
     player->GetEvent(0);
   }

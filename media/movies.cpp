@@ -4,6 +4,7 @@
 #include "media/movies.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -43,12 +44,16 @@ constexpr uint32_t kLoopPauseMs = 2;
 // picture keeps being drawn while the loop waits.
 constexpr uint32_t kServiceSliceMs = 5;
 
-// A movie file as the player opens it: a host path, and whether it is a
-// temporary copy of an archive member to remove afterwards.
+// A movie file as the player opens it: the script's name of a file on disk,
+// or the host path of a temporary copy of an archive member to remove
+// afterwards.
 struct MovieFile {
+  std::string name;
   std::string path;
   bool temporary = false;
 
+  // The file opened for reading (null when it cannot be).
+  FILE* Open() const { return temporary ? std::fopen(path.c_str(), "rb") : platform::OpenFile(name, "rb"); }
   void Remove() {
     if (temporary) RemoveTempCopy(path);
     temporary = false;
@@ -80,8 +85,8 @@ int32_t movieAttenuation = 0;
 // of the archives. A file in neither ends the run, or under noloaderror gives
 // false quietly.
 bool ResolveMovieFile(const std::string& name, MovieFile* file) {
-  if (std::optional<std::string> onDisk = platform::ResolveExistingFile(name)) {
-    file->path = *onDisk;
+  if (platform::FileExists(name)) {
+    file->name = name;
     return true;
   }
   std::string copy = name;
@@ -130,7 +135,7 @@ LoopEnd WaitForMovieEnd(int clickable) {
 // the music volume; false (the copy removed) when it cannot play.
 bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   std::string error;
-  std::unique_ptr<MoviePlayer> player = MoviePlayer::Open(file.path, &error);
+  std::unique_ptr<MoviePlayer> player = MoviePlayer::Open(file.Open(), &error);
   if (!player) {
     file.Remove();
     return false;
@@ -193,7 +198,7 @@ int PlayAviMci(const std::string& name, int clickable) {
   MovieFile file;
   if (!ResolveMovieFile(name, &file)) return 1;
   std::string error;
-  std::unique_ptr<MoviePlayer> player = MoviePlayer::Open(file.path, &error);
+  std::unique_ptr<MoviePlayer> player = MoviePlayer::Open(file.Open(), &error);
   if (!player) {
     file.Remove();
     ReportError(kAviOpenCaption, error.c_str());

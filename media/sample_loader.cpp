@@ -1,6 +1,6 @@
 // LoadChannelFromFile: a sound file becomes a loaded channel. Ogg Vorbis is
 // decoded whole (at least one second of buffer), WAVE is played in its own
-// PCM format or converted to 16-bit PCM first.
+// PCM format where the mixer takes it, else converted to 16-bit PCM first.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -47,14 +47,15 @@ platform::audio::Buffer* LoadWave(const std::string& file) {
   const platform::WaveFormat wave = layout->Format();
   const size_t present = std::min<size_t>(layout->dataSize, file.size() - layout->dataOffset);
   const auto* samples = reinterpret_cast<const uint8_t*>(file.data()) + layout->dataOffset;
-  if (wave.formatTag == kTagPcm) {
-    const platform::audio::PcmFormat format{wave.channels, wave.bitsPerSample, wave.samplesPerSec};
+  const platform::audio::PcmFormat own{wave.channels, wave.bitsPerSample, wave.samplesPerSec};
+  if (wave.formatTag == kTagPcm && platform::audio::IsPlayableFormat(own)) {
     // A file shorter than its header says plays what it has, then silence.
-    return FilledBuffer(format, layout->dataSize, samples, present);
+    return FilledBuffer(own, layout->dataSize, samples, present);
   }
+  // Other PCM (24 and 32 bits, more than two channels) is converted too.
   const auto pcm = platform::ConvertToPcm16(wave, samples, present);
   if (!pcm || pcm->empty()) return nullptr;
-  const platform::audio::PcmFormat format{wave.channels, 16, wave.samplesPerSec};
+  const platform::audio::PcmFormat format{platform::ConvertedChannels(wave.channels), 16, wave.samplesPerSec};
   return FilledBuffer(format, static_cast<uint32_t>(pcm->size()), pcm->data(), pcm->size());
 }
 

@@ -1,18 +1,22 @@
 // ConvertToPcm16 over libavcodec: the WAVE format tag picks the decoder, the
 // data chunk is fed in blocks and every decoded frame is turned into
-// interleaved 16-bit samples.
+// interleaved 16-bit samples, more than two channels folded to stereo by
+// libswresample's default downmix.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "platform/audio.h"
 #include "platform/pcm_conversion.h"
 
 namespace platform {
@@ -29,8 +33,12 @@ constexpr uint16_t kTagMp3 = 0x0055;
 constexpr uint16_t kTagExtensible = 0xFFFE;
 // Extensible: valid bits, channel mask, then the sub-format GUID whose first
 // two bytes are the ordinary tag.
+constexpr size_t kExtensibleMaskOffset = 2;
 constexpr size_t kExtensibleSubFormatOffset = 6;
 constexpr size_t kMaxOutputBytes = 0x0FFFFFFF;
+// Speaker positions a WAVE channel mask names; without a mask the channels
+// take them in order.
+constexpr int kSpeakerPositions = 18;
 
 AVCodecID CodecFor(uint16_t tag, uint16_t bits) {
   switch (tag) {
@@ -81,15 +89,74 @@ struct PacketFree {
 struct ParserFree {
   void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
 };
+struct ResampleFree {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using Downmix = std::unique_ptr<SwrContext, ResampleFree>;
+
+// The speakers of the channels: the extensible form's mask when it names as
+// many as there are, else the first positions in order.
+bool ChannelLayoutOf(const WaveFormat& format, AVChannelLayout* layout) {
+  uint64_t mask = 0;
+  if (format.formatTag == kTagExtensible && format.extraSize >= kExtensibleMaskOffset + 4) {
+    const uint8_t* m = format.extra + kExtensibleMaskOffset;
+    mask = static_cast<uint64_t>(m[0] | m[1] << 8 | m[2] << 16) | static_cast<uint64_t>(m[3]) << 24;
+  }
+  if (std::popcount(mask) != format.channels) {
+    if (format.channels > kSpeakerPositions) return false;
+    mask = (uint64_t{1} << format.channels) - 1;
+  }
+  return av_channel_layout_from_mask(layout, mask) == 0;
+}
+
+// Float stereo out of the decoder's format at the same rate: the rematrix
+// keeps the front pair at full level and folds the centre and surrounds in
+// at -3 dB (the low-frequency channel is left out).
+Downmix OpenDownmix(const AVCodecContext& context) {
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  AVChannelLayout in;
+  if (av_channel_layout_copy(&in, &context.ch_layout) < 0) return nullptr;
+  SwrContext* raw = nullptr;
+  const int made = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, context.sample_rate, &in, context.sample_fmt,
+                                       context.sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  if (made < 0) return nullptr;
+  Downmix downmix(raw);
+  if (swr_init(downmix.get()) < 0) return nullptr;
+  return downmix;
+}
+
+// Appends a decoded frame folded to stereo 16-bit samples.
+bool AppendDownmixed(SwrContext* downmix, const AVFrame* frame, std::vector<float>& scratch, std::vector<uint8_t>& out) {
+  scratch.resize(static_cast<size_t>(frame->nb_samples) * 2);
+  auto* to = reinterpret_cast<uint8_t*>(scratch.data());
+  const int made = swr_convert(downmix, &to, frame->nb_samples, const_cast<const uint8_t**>(frame->extended_data),
+                               frame->nb_samples);
+  if (made < 0) return false;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(made) * 2 * 2);
+  for (size_t i = 0; i < static_cast<size_t>(made) * 2; ++i) {
+    const int16_t v = FromFloat(scratch[i]);
+    std::memcpy(out.data() + start + i * 2, &v, 2);
+  }
+  return true;
+}
 
 // Takes every frame the decoder has ready; false when the output grows past
 // what a sound buffer may hold.
-bool Drain(AVCodecContext* context, AVFrame* frame, int channels, std::vector<uint8_t>& out) {
+bool Drain(AVCodecContext* context, AVFrame* frame, int channels, SwrContext* downmix, std::vector<float>& scratch,
+           std::vector<uint8_t>& out) {
+  const int outChannels = ConvertedChannels(static_cast<uint16_t>(channels));
   while (avcodec_receive_frame(context, frame) == 0) {
     const int frameChannels = frame->ch_layout.nb_channels;
-    if (frameChannels != channels) return false;
+    if (frameChannels != channels || frame->format != context->sample_fmt) return false;
     const size_t start = out.size();
-    if (start + static_cast<size_t>(frame->nb_samples) * channels * 2 > kMaxOutputBytes) return false;
+    if (start + static_cast<size_t>(frame->nb_samples) * outChannels * 2 > kMaxOutputBytes) return false;
+    if (downmix) {
+      if (!AppendDownmixed(downmix, frame, scratch, out)) return false;
+      av_frame_unref(frame);
+      continue;
+    }
     out.resize(start + static_cast<size_t>(frame->nb_samples) * channels * 2);
     uint8_t* to = out.data() + start;
     for (int i = 0; i < frame->nb_samples; ++i) {
@@ -118,11 +185,15 @@ std::optional<std::vector<uint8_t>> ConvertToPcm16(const WaveFormat& format, con
   }
   const AVCodecID id = CodecFor(tag, format.bitsPerSample);
   const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
-  if (!codec || format.channels < 1 || format.channels > 2 || format.samplesPerSec == 0) return std::nullopt;
+  // The mixer plays no other rate, so nothing is decoded for it.
+  if (!codec || format.channels < 1 || format.samplesPerSec < audio::kMinBufferRate ||
+      format.samplesPerSec > audio::kMaxBufferRate)
+    return std::nullopt;
   std::unique_ptr<AVCodecContext, CodecContextFree> context(avcodec_alloc_context3(codec));
   if (!context) return std::nullopt;
-  av_channel_layout_default(&context->ch_layout, format.channels);
-  context->sample_rate = static_cast<int>(std::min<uint32_t>(format.samplesPerSec, 1000000));
+  if (format.channels <= 2) av_channel_layout_default(&context->ch_layout, format.channels);
+  else if (!ChannelLayoutOf(format, &context->ch_layout)) return std::nullopt;
+  context->sample_rate = static_cast<int>(format.samplesPerSec);
   context->block_align = format.blockAlign;
   context->bit_rate = static_cast<int64_t>(format.avgBytesPerSec) * 8;
   context->bits_per_coded_sample = format.bitsPerSample;
@@ -133,6 +204,9 @@ std::optional<std::vector<uint8_t>> ConvertToPcm16(const WaveFormat& format, con
     context->extradata_size = static_cast<int>(format.extraSize);
   }
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return std::nullopt;
+  Downmix downmix;
+  if (format.channels > 2 && !(downmix = OpenDownmix(*context))) return std::nullopt;
+  std::vector<float> scratch;
 
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
@@ -174,7 +248,7 @@ std::optional<std::vector<uint8_t>> ConvertToPcm16(const WaveFormat& format, con
       }
       // A damaged block is dropped; the rest of the data still converts.
       if (avcodec_send_packet(context.get(), packet.get()) == 0) any = true;
-      if (!Drain(context.get(), frame.get(), format.channels, out)) return std::nullopt;
+      if (!Drain(context.get(), frame.get(), format.channels, downmix.get(), scratch, out)) return std::nullopt;
     }
   }
   if (parser) {
@@ -188,7 +262,7 @@ std::optional<std::vector<uint8_t>> ConvertToPcm16(const WaveFormat& format, con
     }
   }
   avcodec_send_packet(context.get(), nullptr);
-  if (!Drain(context.get(), frame.get(), format.channels, out)) return std::nullopt;
+  if (!Drain(context.get(), frame.get(), format.channels, downmix.get(), scratch, out)) return std::nullopt;
   if (!any) return std::nullopt;
   return out;
 }

@@ -2,6 +2,8 @@
 // stream and of its frames. Include after FFmpeg's own headers.
 #pragma once
 
+#include "platform/audio.h"
+
 namespace platform::audio {
 
 // Highest source rate decoded: resampling costs time in proportion to it, no
@@ -9,7 +11,12 @@ namespace platform::audio {
 // asked for 1.4 GHz) would stall the decoder.
 inline constexpr int kMaxDecodedRate = 768000;
 
-inline bool DecodableRate(int rate) { return rate > 0 && rate <= kMaxDecodedRate; }
+// Below the mixer's lowest rate nothing can play the sound, and resampling
+// from it would turn each source sample into hundreds of output frames (a
+// 4 KB file at 1 Hz into most of a gigabyte).
+inline bool DecodableRate(int rate) {
+  return rate >= static_cast<int>(kMinBufferRate) && rate <= kMaxDecodedRate;
+}
 
 // The resampler is set up for the stream's first format: a frame in another
 // (a mid-stream change) is skipped rather than read with the wrong layout.

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/ffmpeg_input.h"
 #include "platform/ffmpeg_sound_format.h"
 
 namespace platform::movie {
@@ -38,9 +39,6 @@ constexpr int kMaxFramesPerService = 32;
 constexpr int kProbeWidth = 64;
 constexpr int kProbeHeight = 48;
 
-struct FormatClose {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
 struct CodecFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -57,7 +55,8 @@ struct ResampleFree {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-using Format = std::unique_ptr<AVFormatContext, FormatClose>;
+using ffmpeg::Format;
+using ffmpeg::InputBytes;
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
@@ -86,15 +85,10 @@ double FrameMsOf(AVRational rate) {
   return std::isfinite(ms) && ms >= 1 && ms <= 1000 ? ms : kDefaultFrameMs;
 }
 
-std::string OpenFormat(const std::string& path, Format* out) {
-  AVFormatContext* raw = nullptr;
-  int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-  if (code < 0) return ErrorText(code);
-  Format format(raw);
-  code = avformat_find_stream_info(format.get(), nullptr);
-  if (code < 0) return ErrorText(code);
-  *out = std::move(format);
-  return {};
+// A demuxer of its own over the movie's bytes: empty, or why it cannot be.
+std::string OpenMovieFormat(const std::shared_ptr<InputBytes>& bytes, Format* out) {
+  const int code = ffmpeg::OpenFormat(bytes, out);
+  return code < 0 ? ErrorText(code) : std::string();
 }
 
 // A decoder for the best stream of the kind, single-threaded (a movie takes
@@ -140,10 +134,10 @@ int NextFrame(AVFormatContext* format, AVCodecContext* codec, int index, AVPacke
 
 // The whole sound of the file as 44100 Hz 16-bit mono or stereo, at most
 // kMaxAudioBytes; empty when there is none or it cannot be decoded.
-std::vector<int16_t> DecodeAllAudio(const std::string& path, int* channels) {
+std::vector<int16_t> DecodeAllAudio(const std::shared_ptr<InputBytes>& bytes, int* channels) {
   std::vector<int16_t> pcm;
   Format format;
-  if (!OpenFormat(path, &format).empty()) return pcm;
+  if (!OpenMovieFormat(bytes, &format).empty()) return pcm;
   int index = -1;
   Codec codec = OpenDecoder(format.get(), AVMEDIA_TYPE_AUDIO, &index);
   if (!codec) return pcm;
@@ -188,7 +182,7 @@ std::vector<int16_t> DecodeAllAudio(const std::string& path, int* channels) {
 }  // namespace
 
 struct MoviePlayer::State {
-  std::string path;
+  std::shared_ptr<InputBytes> input;
   // Picture.
   Format format;
   Codec video;
@@ -229,7 +223,7 @@ struct MoviePlayer::State {
 
   bool OpenVideo(std::string* error) {
     Format opened;
-    std::string reason = OpenFormat(path, &opened);
+    std::string reason = OpenMovieFormat(input, &opened);
     if (!reason.empty()) {
       *error = reason;
       return false;
@@ -347,13 +341,13 @@ struct MoviePlayer::State {
 MoviePlayer::MoviePlayer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 MoviePlayer::~MoviePlayer() = default;
 
-std::unique_ptr<MoviePlayer> MoviePlayer::Open(const std::string& hostPath, std::string* error) {
+std::unique_ptr<MoviePlayer> MoviePlayer::Open(FILE* file, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
   auto state = std::make_unique<State>();
-  state->path = hostPath;
+  state->input = InputBytes::FromFile(file);
   if (!state->OpenVideo(error)) return nullptr;
   int channels = 2;
-  std::vector<int16_t> pcm = DecodeAllAudio(hostPath, &channels);
+  std::vector<int16_t> pcm = DecodeAllAudio(state->input, &channels);
   if (state->videoIndex < 0 && pcm.empty()) {
     *error = "no picture or sound can be decoded";
     return nullptr;
@@ -439,14 +433,14 @@ void MoviePlayer::Service() {
   if (state_->running) state_->Service();
 }
 
-int ProbeMovie(const std::string& hostPath, int maxFrames) {
+int ProbeMovie(FILE* file, int maxFrames) {
   av_log_set_level(AV_LOG_QUIET);
   MoviePlayer::State state;
-  state.path = hostPath;
+  state.input = InputBytes::FromFile(file);
   std::string error;
   if (!state.OpenVideo(&error)) return -1;
   int channels = 2;
-  DecodeAllAudio(hostPath, &channels);
+  DecodeAllAudio(state.input, &channels);
   int frames = 0;
   if (state.videoIndex < 0) return 0;
   state.rect = Rect{0, 0, kProbeWidth, kProbeHeight};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,9 @@ inline constexpr uint32_t kMaxAudioBytes = 0x0FFFFFFF;
 
 class MoviePlayer {
  public:
-  // A player for the host file, stopped at its start, or null with a reason
-  // in `error` when nothing in it can be played.
-  static std::unique_ptr<MoviePlayer> Open(const std::string& hostPath, std::string* error);
+  // A player for the open file (which it takes and closes), stopped at its
+  // start, or null with a reason in `error` when nothing in it can be played.
+  static std::unique_ptr<MoviePlayer> Open(FILE* file, std::string* error);
   ~MoviePlayer();
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
@@ -64,9 +65,10 @@ class MoviePlayer {
   std::unique_ptr<State> state_;
 };
 
-// Opens the file, decodes its sound and at most `maxFrames` pictures, each
-// scaled to 64 x 48, without a window or the mixer (for fuzzing): the number
-// of pictures decoded, or -1 when it cannot be opened.
-int ProbeMovie(const std::string& hostPath, int maxFrames);
+// Reads the file (taken and closed), decodes its sound and at most
+// `maxFrames` pictures, each scaled to 64 x 48, without a window or the mixer
+// (for fuzzing): the number of pictures decoded, or -1 when it cannot be
+// opened.
+int ProbeMovie(FILE* file, int maxFrames);
 
 }  // namespace platform::movie

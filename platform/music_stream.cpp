@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
+#include "platform/ffmpeg_input.h"
 #include "platform/ffmpeg_sound_format.h"
 #include "platform/music_playback.h"
 #include "platform/worker_clock.h"
@@ -30,39 +31,7 @@ namespace platform::music {
 namespace {
 
 constexpr size_t kRingFrames = audio::kOutputRate;  // one second
-constexpr int kAvioBufferBytes = 32768;
 constexpr size_t kMaxInputBytes = size_t{1} << 30;
-
-struct MemoryInput {
-  std::shared_ptr<const std::string> bytes;
-  int64_t position = 0;
-};
-
-int ReadPacket(void* opaque, uint8_t* buf, int size) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const int64_t left = static_cast<int64_t>(in->bytes->size()) - in->position;
-  if (left <= 0) return AVERROR_EOF;
-  const int n = static_cast<int>(std::min<int64_t>(left, size));
-  std::memcpy(buf, in->bytes->data() + in->position, static_cast<size_t>(n));
-  in->position += n;
-  return n;
-}
-
-int64_t SeekInput(void* opaque, int64_t offset, int whence) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const auto size = static_cast<int64_t>(in->bytes->size());
-  if (whence & AVSEEK_SIZE) return size;
-  int64_t target;
-  switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = in->position + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return -1;
-  }
-  if (target < 0 || target > size) return -1;
-  in->position = target;
-  return target;
-}
 
 // One opened file: demuxer over memory, decoder, resampler to the output.
 class Decoder {
@@ -70,11 +39,6 @@ class Decoder {
   ~Decoder() {
     swr_free(&swr_);
     avcodec_free_context(&codec_);
-    if (format_) avformat_close_input(&format_);
-    if (avio_) {
-      av_freep(&avio_->buffer);
-      avio_context_free(&avio_);
-    }
     av_packet_free(&packet_);
     av_frame_free(&frame_);
   }
@@ -82,22 +46,9 @@ class Decoder {
   bool Open(std::shared_ptr<const std::string> bytes) {
     av_log_set_level(AV_LOG_QUIET);
     if (bytes->empty() || bytes->size() > kMaxInputBytes) return false;
-    input_.bytes = std::move(bytes);
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
-    if (!buffer) return false;
-    avio_ = avio_alloc_context(buffer, kAvioBufferBytes, 0, &input_, ReadPacket, nullptr, SeekInput);
-    if (!avio_) {
-      av_free(buffer);
-      return false;
-    }
-    format_ = avformat_alloc_context();
-    if (!format_) return false;
-    format_->pb = avio_;
-    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;  // frees format_
-    if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+    if (ffmpeg::OpenFormat(ffmpeg::InputBytes::FromMemory(std::move(bytes)), &format_) < 0) return false;
     const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream_ < 0 || !codec) return false;
     codec_ = avcodec_alloc_context3(codec);
     if (!codec_) return false;
@@ -135,7 +86,7 @@ class Decoder {
       }
       if (got != AVERROR(EAGAIN)) return Finish(out);
       if (draining_) return Finish(out);
-      const int read = av_read_frame(format_, packet_);
+      const int read = av_read_frame(format_.get(), packet_);
       if (read < 0) {
         draining_ = true;
         avcodec_send_packet(codec_, nullptr);
@@ -170,9 +121,7 @@ class Decoder {
     out.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
   }
 
-  MemoryInput input_;
-  AVIOContext* avio_ = nullptr;
-  AVFormatContext* format_ = nullptr;
+  ffmpeg::Format format_;
   AVCodecContext* codec_ = nullptr;
   SwrContext* swr_ = nullptr;
   AVPacket* packet_ = nullptr;

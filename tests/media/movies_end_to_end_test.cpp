@@ -13,6 +13,7 @@
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -299,6 +300,40 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"", "movie \"none.mpg\",pos,1,2,3,4", "ロードエラー", "ファイルnone.mpgを開けません。"},
                     // A name that climbs out of the game folder is a missing file.
                     BrokenCase{"", "mpegplay \"..\\whole.avi\",0", "ロードエラー", "ファイル..\\whole.aviを開けません。"}));
+
+// A movie's name is only a file name: names that FFmpeg would read as a
+// protocol (a concatenation, a file, a part of one, a connection) play the
+// placeholder of that name in the game folder, never the file or the
+// address they spell.
+TEST(HostileMovieNames, ProtocolPrefixesReachNoOtherFileAndNoAddress) {
+  GameFolder outside;
+  MakeMpeg(outside, "secret.mpg");
+  const std::string secret = outside.PathOf("secret.mpg");
+  test_support::LoopbackListener listener;
+  ASSERT_TRUE(listener.Listening());
+  const std::string port = std::to_string(listener.Port());
+  const std::string hostile[] = {
+      "concat:" + secret, "file:" + secret, "subfile,,start,0,end,0,,:" + secret,
+      "tcp:/127.0.0.1:" + port + "/x", "http:/127.0.0.1:" + port + "/x.mpg",
+  };
+  GameFolder game;
+  std::string script;
+  int variable = 1;
+  for (const std::string& name : hostile) {
+    game.Write(name, std::string(2000, '\x01'));  // a placeholder nothing plays
+    script += "mpegplay2 %" + std::to_string(variable++) + ",\"" + name + "\",0\n";
+  }
+  // A placeholder that is a movie plays, whatever its name spells.
+  MakeMpeg(game);
+  game.Write("concat:/nowhere/m.mpg", game.Read("m.mpg"));
+  script += "mpegplay2 %9,\"concat:/nowhere/m.mpg\",0";
+  WriteScript(game, script);
+  const HeadlessResult result = PlayGame(game, 6000);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  for (int i = 1; i < variable; ++i) EXPECT_EQ(result.Variable("%" + std::to_string(i)), "0") << hostile[i - 1];
+  EXPECT_EQ(result.Variable("%9"), "1");
+  EXPECT_EQ(listener.Connections(), 0);
+}
 
 TEST(MovieTest, WrongWordsAreReported) {
   GameFolder game;

@@ -3,7 +3,9 @@
 // to silence on time, loopbgm hands over from its intro to its loop, the
 // music ducks under a voice, MIDI and CD tracks sound, and end leaves
 // nothing sounding.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -283,6 +286,65 @@ TEST(MusicEndToEndTest, AStartPositionPlaysAndLoopsFromThere) {
   const double start = Ms(played.result.Variable("%1"));
   EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 5);
   for (double at : {start + 20, start + 300, start + 800}) EXPECT_GT(Rms(played.left, at, at + 200), 15000) << at;
+}
+
+}  // namespace
+
+namespace {
+
+// A playlist or a streaming manifest is music data like any other: what it
+// names, here an address on this machine, is never opened, whether `bgm` or
+// `wave` plays it.
+TEST(HostileMusic, ManifestsInMusicFilesConnectNowhere) {
+  test_support::LoopbackListener listener;
+  ASSERT_TRUE(listener.Listening());
+  const std::string address = "http://127.0.0.1:" + std::to_string(listener.Port());
+  const std::string manifests[] = {
+      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n",
+      "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+      "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
+      "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
+      "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n",
+  };
+  for (const std::string& manifest : manifests) {
+    SCOPED_TRACE(manifest);
+    GameFolder game;
+    game.Write("list.mp3", manifest);
+    game.Write("list.wav", manifest);
+    WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
+    const auto played = Play(game, 4000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(EndOfSound(played.left), 0u);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs more address space than the limit
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A 4 KB WAVE at 1 Hz would be resampled into most of a gigabyte: below the
+// mixer's lowest rate (100 Hz) no path decodes it, so the music stream, the
+// waveaudio device and a channel all play nothing, at once, in a process
+// limited to 1.5 GB of address space.
+TEST(HostileMusic, RatesBelowTheMixersArePlayedByNothing) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 1 -c 1 -b 16 slow.wav synth 2048 square 0.1 vol 0.5");
+  ASSERT_LT(std::filesystem::file_size(game.PathOf("slow.wav")), 4200u);
+  // 100 Hz, the lowest rate the mixer takes, still plays.
+  Make(game, "sox -D -n -r 100 -c 1 -b 16 lowest.wav synth 0.5 square 10 vol 0.5");
+  WriteScript(game,
+              "bgm \"slow.wav\"\nprint 90,300\nbgmstop\nwave \"slow.wav\"\nprint 90,300\nwavestop\n"
+              "dwave 1,\"slow.wav\"\nprint 90,300\ngettimer %1\nwave \"lowest.wav\"\nprint 90,700");
+  const auto start = std::chrono::steady_clock::now();
+  const auto played = Play(game, 6000, {}, kAddressSanitizer ? -1 : 1500000LL * 1024);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_TRUE(played.result.boxes.empty());
+  EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, Ms(played.result.Variable("%1")), 5);
+  if (!kAddressSanitizer) EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
 }
 
 }  // namespace

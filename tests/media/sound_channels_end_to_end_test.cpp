@@ -185,6 +185,49 @@ TEST(SoundChannelsEndToEndTest, DecodersMatchIndependentTools) {
   }
 }
 
+// PCM the mixer does not take as it is, in the plain and the extensible
+// header: 24 and 32 bits, float, and six channels folded to stereo (front
+// pair at full level, centre and rear at -3 dB, the low-frequency channel
+// left out). Heard from its virtual start as sox decodes and remixes it.
+TEST(SoundChannelsEndToEndTest, WidePcmAndManyChannelsPlayAsSoxDecodesThem) {
+  const std::string fold = " remix -m 1,3v0.7071,5v0.7071 2,3v0.7071,6v0.7071";
+  const struct {
+    int channels;
+    const char* form;
+    std::string remix;
+  } cases[] = {
+      {1, "-b 24 -t wavpcm", ""},       {2, "-b 32 -t wavpcm", ""},     {1, "-e float -b 32", ""},
+      {6, "-b 16 -t wavpcm", fold},     {6, "-b 24", fold},             {6, "-e float -b 32", fold},
+  };
+  const char* tones[] = {"square 441", "square 300", "square 200", "square 150", "square 100", "square 600"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " " + c.form);
+    GameFolder game;
+    std::string synth;
+    for (int i = 0; i < c.channels; ++i) synth += std::string(" ") + tones[i];
+    ASSERT_TRUE(sound_fixtures::Run("sox -D -n -r 44100 -c " + std::to_string(c.channels) + " " + c.form + " '" +
+                                    game.PathOf("wide.wav") + "' synth 0.25" + synth + " vol 0.2"));
+    WriteScript(game, "gettimer %1\ndwave 1,\"wide.wav\"\nprint 90,400");
+    const auto played = Play(game);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const std::string path = game.PathOf("wide.wav");
+    const std::vector<int16_t> expected =
+        sound_fixtures::DecodedBy("sox -D '" + path + "' -t raw -e signed -b 16 -L '" + path + ".raw'" + c.remix, path + ".raw");
+    const size_t sides = c.channels == 1 ? 1 : 2;
+    ASSERT_EQ(expected.size(), kToneFrames * sides);
+    const size_t first = FirstSound(played.left);
+    ExpectFrameAtMs(first, played.result.Variable("%1"));
+    ASSERT_GE(played.left.size(), first + kToneFrames);
+    int worst = 0;
+    for (size_t i = 0; i < kToneFrames; ++i) {
+      worst = std::max(worst, std::abs(played.left[first + i] - expected[i * sides]));
+      worst = std::max(worst, std::abs(played.right[first + i] - expected[i * sides + sides - 1]));
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(EndOfSound(played.left), first + kToneFrames);
+  }
+}
+
 TEST(SoundChannelsEndToEndTest, OtherRatesAreResampled) {
   GameFolder game;
   MakeTone(game, "slow.wav", "-r 22050 -c 2 -b 16");

@@ -42,11 +42,14 @@ inline std::vector<int16_t> SamplesViaFfmpeg(const std::string& path) {
   return DecodedBy("ffmpeg -v error -y -i '" + path + "' -f s16le '" + path + ".ffmpeg.raw'", path + ".ffmpeg.raw");
 }
 
-// Plays the game folder (its 0.txt already written) with --audio-out.
-inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std::vector<std::string> extra = {}) {
+// Plays the game folder (its 0.txt already written) with --audio-out, in a
+// process of at most `addressSpaceLimit` bytes when it is not -1.
+inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std::vector<std::string> extra = {},
+                   long long addressSpaceLimit = -1) {
   const std::string out = game.PathOf("audio-out.wav");
   test_support::HeadlessOptions options;
   options.maxMs = maxMs;
+  options.addressSpaceLimit = addressSpaceLimit;
   options.screenshot = false;
   options.extraArguments = {"--audio-out", out};
   options.extraArguments.insert(options.extraArguments.end(), extra.begin(), extra.end());
