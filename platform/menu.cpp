@@ -82,6 +82,7 @@ MenuHandle Make(bool bar) {
 MenuItem MakeItem(unsigned flags, uintptr_t idOrPopup, std::string_view textSjis) {
   MenuItem item;
   item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
+  item.checkable = (flags & MF_CHECKED) != 0;
   if (flags & MF_POPUP) {
     item.popup = reinterpret_cast<Menu*>(idOrPopup);
   } else {
@@ -168,8 +169,10 @@ unsigned CheckMenuItem(MenuHandle menu, unsigned item, unsigned flags) {
   if (!f.menu) return kNoMenuItem;
   MenuItem& target = f.menu->items[f.index];
   unsigned before = target.flags & MF_CHECKED;
+  const bool newlyCheckable = !target.checkable;
+  target.checkable = true;
   target.flags = (target.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-  if (before != (target.flags & MF_CHECKED)) Changed(menu);
+  if (newlyCheckable || before != (target.flags & MF_CHECKED)) Changed(menu);
   return before;
 }
 

@@ -15,6 +15,7 @@ struct MenuItem {
   unsigned id = 0;
   std::string textSjis;
   Menu* popup = nullptr;  // owned through the registry
+  bool checkable = false;  // given a mark at some time: shown with a check box
 };
 
 struct Menu {

@@ -186,7 +186,9 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
     case platform::WM_KEYUP:
     case platform::WM_SYSKEYUP:
       if (wParam == platform::VK_F10 && reportFunctionKeys) return 1;
-      if (wParam == platform::VK_MENU && mainWindow->fullScreen && menuBarHidden && !menuBarDeleted)
+      // In full screen F10 brings the hidden bar back as Alt does, so that it can open.
+      if ((wParam == platform::VK_MENU || wParam == platform::VK_F10) && mainWindow->fullScreen && menuBarHidden &&
+          !menuBarDeleted)
         ShowFullScreenMenuBar(window, true);
       // A plain key release goes on as itself, so it never opens the menu bar.
       platform::DefWindowProc(window, message, wParam, lParam);

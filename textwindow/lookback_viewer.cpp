@@ -129,7 +129,17 @@ void Viewer::DrawPageText(const char* text) {
   };
 
   enum { kPlain, kBase, kReading } ruby = kPlain;
-  int baseX = 0, baseY = 0, baseCharacters = 0;
+  int baseX = 0, baseY = 0;
+  size_t rubyOpen = 0;
+  int64_t extra = 0;
+  const int64_t length = static_cast<int64_t>(std::strlen(text));
+  // Half the reading's extra room moves the position on, kept far off the
+  // screen rather than past what an int holds (the ruby size is the script's).
+  auto shiftByHalfExtra = [&] {
+    constexpr int64_t kFar = int64_t{1} << 30;
+    int& along = vertical ? y : x;
+    along = static_cast<int>(std::clamp<int64_t>(along + extra / 2, -kFar, kFar));
+  };
   std::string reading;
   bool afterWrap = false;
   const bool noPolling = lookbackNoCursorPolling != nullptr && *lookbackNoCursorPolling;
@@ -141,18 +151,25 @@ void Viewer::DrawPageText(const char* text) {
       continue;
     }
     if (!tw.englishMode) {
+      // Ruby as the text engine lays it out, so that a page looks the same here.
       if (c == '(' && ruby == kPlain) {
+        const RubyCounts counts = CountRubyGroup(text, static_cast<int64_t>(i), length);
+        const RubyRoom room = MeasureRubyGroup(x, counts.base, counts.reading);
+        if (room.wrapFirst) newLine(wrapRubyRoom);
         ruby = kBase;
-        baseX = x, baseY = y, baseCharacters = 0;
+        baseX = x, baseY = y, rubyOpen = i;
+        extra = std::clamp<int64_t>(room.extra, -(int64_t{1} << 30), int64_t{1} << 30);
+        shiftByHalfExtra();
         reading.clear();
         continue;
       }
       if (c == '/' && ruby == kBase) {
+        tw.rubyBaseWidth = RubyBaseWidth(extra, static_cast<int64_t>(i - rubyOpen));
         ruby = kReading;
         continue;
       }
       if (c == ')' && ruby != kPlain) {
-        tw.rubyBaseWidth = baseCharacters * (vertical ? tw.textPitchY : tw.textPitchX);
+        shiftByHalfExtra();
         DrawRubyText(baseX, baseY, reading.c_str(), 0, LookbackRgb());
         ruby = kPlain;
         continue;
@@ -173,7 +190,6 @@ void Viewer::DrawPageText(const char* text) {
     if (lead) ++i;
     DrawCharacter(pair, x, y, window);
     afterWrap = false;
-    if (ruby == kBase) ++baseCharacters;
     if (vertical) y += tw.textPitchY; else x += tw.textPitchX;
     const int g = KinsokuGlueAfter(text, i + 1);
     const bool wrap = vertical ? y + g * tw.textPitchY > lastY : x + g * tw.textPitchX > lastX;

@@ -3,6 +3,7 @@
 #include "textwindow/ruby_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,41 @@ void RubyGlyphSize(int* width, int* height) {
     *width = tw.rubyWidth;
     *height = tw.rubyHeight;
   }
+}
+
+RubyCounts CountRubyGroup(const char* text, int64_t open, int64_t length) {
+  const char* slash = std::strchr(text + open + 1, '/');
+  const int64_t slashAt = slash ? slash - text : length;
+  const char* close = slash ? std::strchr(slash + 1, ')') : nullptr;
+  const int64_t closeAt = close ? close - text : length;
+  return RubyCounts{(slashAt - open - 1) / 2, slash ? (closeAt - slashAt - 1) / 2 : 0};
+}
+
+RubyRoom MeasureRubyGroup(int64_t x, int64_t baseCharacters, int64_t readingCharacters) {
+  const TextWindow& tw = textWindow;
+  int w = 0, h = 0;
+  RubyGlyphSize(&w, &h);
+  RubyRoom room;
+  if (VerticalWriting()) {
+    const int64_t baseLength = baseCharacters * tw.fontHeight, readingLength = readingCharacters * h;
+    if (readingLength > baseLength) room.extra = readingLength - baseLength;
+    return room;
+  }
+  const int64_t baseLength = baseCharacters * tw.textPitchX, readingLength = readingCharacters * w;
+  const int64_t lineEnd = tw.textLeft + int64_t{tw.textPitchX} * tw.textColumns;
+  if (readingLength > baseLength) {
+    room.wrapFirst = x + tw.textPitchX + readingLength >= lineEnd;
+    room.extra = readingLength - baseCharacters * tw.fontWidth;
+  } else {
+    room.wrapFirst = x + tw.textPitchX * (baseCharacters + 1) >= lineEnd;
+  }
+  return room;
+}
+
+int32_t RubyBaseWidth(int64_t extra, int64_t bytesFromOpen) {
+  // Far outside any screen when it does not fit, as the engine's positions are.
+  constexpr int64_t kFar = int64_t{1} << 30;
+  return static_cast<int32_t>(std::clamp<int64_t>(extra + (bytesFromOpen * textWindow.textPitchX) / 2, -kFar, kFar));
 }
 
 namespace {

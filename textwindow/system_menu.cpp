@@ -145,6 +145,9 @@ void SaveOrLoad(bool save) {
   const int32_t visible = tw.textWindowVisible;
   ClearTextLayer();
   for (;;) {
+    // Every list darkens the screen afresh, so nothing of the menu it came
+    // from shows beside a short one.
+    tw.menuDrawMode = 0;
     char label[kSlotLabelSize] = {};
     const int slot = menuDialogSeams.chooseSaveSlot(save ? 1 : 0, label);
     if (slot < 0) break;
@@ -167,7 +170,6 @@ void SaveOrLoad(bool save) {
     }
     if (resetRequested) return;
     ClearTextLayer();
-    tw.menuDrawMode = 0;
   }
   if (rightClickSettings.systemCallPending) tw.textWindowVisible = visible;
   RestoreScreen();

@@ -295,35 +295,15 @@ void EndTextButton(TextRun& run) {
 }
 
 void BeginRuby(TextRun& run) {
-  const TextWindow& tw = textWindow;
   LogByte('(');
   run.rubyOpen = run.i;
-  const char* slash = std::strchr(run.text + run.i + 1, '/');
-  const int32_t slashAt = slash ? static_cast<int32_t>(slash - run.text) : run.length;
-  const char* close = slash ? std::strchr(slash + 1, ')') : nullptr;
-  const int32_t closeAt = close ? static_cast<int32_t>(close - run.text) : run.length;
-  const int64_t b = (slashAt - run.i - 1) / 2;
-  const int64_t r = slash ? (closeAt - slashAt - 1) / 2 : 0;
-  run.extra = 0;
-  if (VerticalWriting()) {
-    const int64_t baseLength = b * tw.fontHeight, readingLength = r * run.rubyH;
-    if (readingLength > baseLength) run.extra = readingLength - baseLength;
-    run.rubyBaseX = run.x;
-    run.rubyBaseY = run.y;
-    run.y += run.extra / 2;
-  } else {
-    const int64_t baseLength = b * tw.textPitchX, readingLength = r * run.rubyW;
-    const int64_t lineEnd = tw.textLeft + int64_t{tw.textPitchX} * tw.textColumns;
-    if (readingLength > baseLength) {
-      if (run.x + tw.textPitchX + readingLength >= lineEnd) WrapLine(run);
-      run.extra = readingLength - b * tw.fontWidth;
-    } else if (run.x + tw.textPitchX * (b + 1) >= lineEnd) {
-      WrapLine(run);
-    }
-    run.rubyBaseX = run.x;
-    run.rubyBaseY = run.y;
-    run.x += run.extra / 2;
-  }
+  const RubyCounts counts = CountRubyGroup(run.text, run.i, run.length);
+  const RubyRoom room = MeasureRubyGroup(run.x, counts.base, counts.reading);
+  if (room.wrapFirst) WrapLine(run);
+  run.extra = room.extra;
+  run.rubyBaseX = run.x;
+  run.rubyBaseY = run.y;
+  if (VerticalWriting()) run.y += run.extra / 2; else run.x += run.extra / 2;
   run.rubyState = kInBase;
   ++run.i;
 }
@@ -331,7 +311,7 @@ void BeginRuby(TextRun& run) {
 void ReadingStarts(TextRun& run) {
   TextWindow& tw = textWindow;
   LogByte('/');
-  tw.rubyBaseWidth = Narrow(run.extra + ((run.i - run.rubyOpen) * int64_t{tw.textPitchX}) / 2);
+  tw.rubyBaseWidth = RubyBaseWidth(run.extra, run.i - run.rubyOpen);
   run.rubyState = kInReading;
   ++run.i;
   run.readingStart = run.i;

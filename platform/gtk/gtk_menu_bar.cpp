@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/encoding.h"
 #include "platform/gtk/gtk_native_window.h"
+#include "platform/gtk/gtk_wrapping_menu_bar.h"
 #include "platform/menu_model.h"
 #include "platform/window.h"
 
@@ -98,6 +99,14 @@ void OnMenuHidden(GtkWidget*, gpointer data) {
   if (native && native->menuDirty && !IsMenuOpen()) g_idle_add(RebuildLater, data);
 }
 
+// GTK runs an item on the bar itself only when the button is let go more
+// than half a second after the press; a click runs it at once.
+gboolean OnBarItemReleased(GtkWidget* item, GdkEventButton* event, gpointer) {
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(gtk_widget_get_parent(item)), item, TRUE);
+  return TRUE;
+}
+
 void Fill(GtkWidget* shell, const Menu* menu, Window* window, bool inPopup) {
   for (const MenuItem& item : menu->items) {
     GtkWidget* widget;
@@ -112,11 +121,14 @@ void Fill(GtkWidget* shell, const Menu* menu, Window* window, bool inPopup) {
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), popup);
     } else {
       std::string label = MnemonicLabel(item.textSjis);
-      widget = inPopup ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
-                       : gtk_menu_item_new_with_mnemonic(label.c_str());
-      if (inPopup) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
+      // Only items that carry a mark show its box.
+      const bool check = inPopup && item.checkable;
+      widget = check ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
+                     : gtk_menu_item_new_with_mnemonic(label.c_str());
+      if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
       g_object_set_data(G_OBJECT(widget), kItemIdKey, GUINT_TO_POINTER(item.id));
       g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), window);
+      if (!inPopup) g_signal_connect(widget, "button-release-event", G_CALLBACK(OnBarItemReleased), nullptr);
     }
     gtk_widget_set_sensitive(widget, !(item.flags & (MF_GRAYED | MF_DISABLED)));
     gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
@@ -129,6 +141,7 @@ void PlaceMenuBar(Window* window) {
   NativeWindow* native = NativeOf(window);
   if (!native || !native->menuBar) return;
   GtkWidget* wanted = native->fullscreen ? native->overlay : native->menuSlot;
+  SetMenuBarWrapWidth(native->menuBar, native->fullscreen ? PrimaryMonitorGeometry().width : window->clientWidth);
   GtkWidget* parent = gtk_widget_get_parent(native->menuBar);
   if (parent != wanted) {
     g_object_ref(native->menuBar);
@@ -163,7 +176,7 @@ void RefreshNativeMenu(Window* window) {
     gtk::ReportOpen(window);
   }
   if (window->menu) {
-    native->menuBar = gtk_menu_bar_new();
+    native->menuBar = gtk::NewWrappingMenuBar();
     gtk::Fill(native->menuBar, window->menu, window, false);
     gtk_widget_show_all(native->menuBar);
     gtk::PlaceMenuBar(window);

@@ -86,16 +86,8 @@ void CreateNativeWindow(Window* window) {
   // overlay above the drawing area, which keeps its size.
   native->overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(native->overlay), native->area);
-  // A menu bar wider than the picture is cut at the window's edge rather than
-  // widening the window: the window keeps the script's size.
-  GtkWidget* menuClip = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(menuClip), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(menuClip), GTK_SHADOW_NONE);
-  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(menuClip), TRUE);
-  gtk_container_add(GTK_CONTAINER(menuClip), native->menuSlot);
-  if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(menuClip)); GTK_IS_VIEWPORT(viewport))
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
-  gtk_box_pack_start(GTK_BOX(native->box), menuClip, FALSE, FALSE, 0);
+  // The menu bar asks for the client's width and wraps onto more rows.
+  gtk_box_pack_start(GTK_BOX(native->box), native->menuSlot, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(native->box), native->overlay, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(native->toplevel), native->box);
   gtk_widget_show_all(native->box);
@@ -161,6 +153,7 @@ void ResizeNativeClient(Window* window) {
   NativeWindow* native = NativeOf(window);
   if (!native) return;
   if (!native->fullscreen) gtk_widget_set_size_request(native->area, window->clientWidth, window->clientHeight);
+  gtk::PlaceMenuBar(window);  // its rows follow the new width
   gtk::RebuildPicture(window);
 }
 

@@ -79,6 +79,25 @@ TEST(LookbackTest, WheelUpShowsThePreviousPageInTheLookbackColour) {
             0);
 }
 
+// A reading longer than its one-kanji base widens the group: live and in the
+// viewer (in the same white) the reading is spread alike and the base moves
+// on by half the extra room, so the ruby row and the base line match.
+TEST(LookbackTest, ALongReadingIsLaidOutAsOnThePage) {
+  const std::string page = "rubyon\n(考/かんがえ)る\\\nあ@\n";
+  const char* const white = "lookbackcolor #ffffff\n";
+  const Bitmap live = Play(page, "", white).screenshot;
+  const Bitmap viewer = Play(page, "1000 click\n2000 wheel 1\n", white).screenshot;
+  // The ruby row (10 high) lies above the base line, which starts at y 16.
+  int inked = 0, differing = 0;
+  for (int y = 4; y < 40; ++y)
+    for (int x = 10; x < 130; ++x) {
+      inked += y < 16 && IsWhite(live.RgbAt(x, y)) ? 1 : 0;
+      differing += live.RgbAt(x, y) != viewer.RgbAt(x, y) ? 1 : 0;
+    }
+  EXPECT_GT(inked, 0) << "no reading on the live page";
+  EXPECT_EQ(differing, 0);
+}
+
 struct TurnCase {
   const char* events;  // after the pages were turned, from 3000
   const char* cells;   // yellow cells at the end

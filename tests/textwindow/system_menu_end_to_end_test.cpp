@@ -285,6 +285,21 @@ TEST(SystemMenuTest, RmodeIsKeptInTheSave) {
   EXPECT_EQ(clicked.screenshot.RgbAt(5, 5), loaded.screenshot.RgbAt(5, 5));
 }
 
+// The slot list starts on a freshly darkened screen: with three slots its
+// lines lie below the menu's first entry (y 212), which must not show through.
+TEST(SystemMenuTest, AShortSlotListHidesTheMenuItOpenedFrom) {
+  const HeadlessResult result =
+      Play(Game(kPage, "", std::string("savenumber 3\n") + kThreeEntries), "1000 rclick 600 400\n1500 click " + At(3, 0) + "\n");
+  ASSERT_EQ(result.screenshot.width, 640) << result.output;
+  EXPECT_FALSE(EntryShows(result.screenshot, 3, 0, kMenuGrey));
+  EXPECT_FALSE(EntryShows(result.screenshot, 3, 0, kWhite));
+  EXPECT_EQ(result.screenshot.RgbAt(320, 226), kDarkened);
+  bool slotLine = false;  // the first slot, without a file, in its own colour
+  for (int y = EntryTop(3, 1); y < EntryTop(3, 1) + 28; ++y)
+    for (int x = kListLeft; x < kListRight; ++x) slotLine = slotLine || result.screenshot.RgbAt(x, y) != kDarkened;
+  EXPECT_TRUE(slotLine);
+}
+
 TEST(SystemMenuTest, CommandErrors) {
   ExpectErrors({{"systemcall menu", "エラー", "systemcall命令へのパラメータが間違っています。", 4},
                 {"systemcall end", "エラー", "systemcall命令へのパラメータが間違っています。", 4}});

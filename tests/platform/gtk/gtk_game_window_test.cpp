@@ -1,5 +1,6 @@
 // The real program on a display: a game's window opens at the size the
-// script's first line asks for, with the script's caption.
+// script's first line asks for, with the script's caption; in full screen
+// F10 opens the hidden menu bar, whose items the arrow keys reach.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,29 +36,70 @@ int Field(const std::string& info, const std::string& name) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
 }
 
+// The real program playing a script, ended when this goes out of scope.
+class RunningGame {
+ public:
+  explicit RunningGame(const std::string& script) {
+    game_.Write("0.txt", test_support::ShiftJisScript(script));
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game_.Path().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~RunningGame() {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+
+ private:
+  test_support::GameFolder game_;
+  pid_t child_ = -1;
+};
+
+// xwininfo on the window of that name, polled every 100 ms until `done`.
+template <typename Done>
+std::string WindowInfo(const std::string& name, int attempts, Done done) {
+  std::string info;
+  for (int attempt = 0; attempt < attempts && !done(info); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    info = Capture("xwininfo -name '" + name + "' 2>/dev/null");
+  }
+  return info;
+}
+
 TEST(GameWindow, OpensAtTheScriptsSizeWithItsCaption) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
   if (Capture("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo is missing";
-  test_support::GameFolder game;
-  game.Write("0.txt", test_support::ShiftJisScript(
-                          ";mode400\n*define\ncaption \"Ombrel窓テスト\"\ngame\n*start\nmesbox \"a\",\"b\"\nend\n"));
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   std::string info;
-  for (int attempt = 0; attempt < 100 && Field(info, "Width:") <= 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    info = Capture("xwininfo -name 'Ombrel窓テスト' 2>/dev/null");
+  {
+    RunningGame game(";mode400\n*define\ncaption \"Ombrel窓テスト\"\ngame\n*start\nmesbox \"a\",\"b\"\nend\n");
+    info = WindowInfo("Ombrel窓テスト", 100, [](const std::string& i) { return Field(i, "Width:") > 0; });
   }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
   EXPECT_EQ(Field(info, "Width:"), 400) << info;
-  // The menu bar lies above the 400x300 picture.
+  // The menu bar lies above the 400x300 picture, in the rows it needs there.
   EXPECT_GT(Field(info, "Height:"), 300) << info;
-  EXPECT_LT(Field(info, "Height:"), 360) << info;
+  EXPECT_LT(Field(info, "Height:"), 420) << info;
+}
+
+// In full screen the bar is hidden; F10 brings it back open on its first
+// item, Left twice goes round to バージョン情報, and Enter runs it: the
+// version box appears. Real key events, through XTEST.
+TEST(GameWindow, F10OpensTheMenuBarInFullScreen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
+  if (Capture("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo is missing";
+  if (Capture("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is missing";
+  RunningGame game("*define\ncaption \"Ombrel全画面\"\ngame\n*start\nmenu_full\nwait 20000\nend\n");
+  const int screenWidth = Field(Capture("xwininfo -root"), "Width:");
+  const std::string info =
+      WindowInfo("Ombrel全画面", 100, [&](const std::string& i) { return Field(i, "Width:") == screenWidth; });
+  // The pointer stays in the middle, away from the row that shows the bar.
+  Capture("xdotool mousemove 400 400 sleep 0.5 key F10 sleep 0.5 key Left sleep 0.2 key Left sleep 0.2 key Return");
+  const std::string box = WindowInfo("バージョン情報", 30, [](const std::string& i) { return Field(i, "Width:") > 0; });
+  EXPECT_EQ(Field(info, "Width:"), screenWidth) << "not in full screen: " << info;
+  EXPECT_GT(Field(box, "Width:"), 0) << "no version box";
 }
 
 }  // namespace
