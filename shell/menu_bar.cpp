@@ -53,24 +53,29 @@ constexpr const char* kResetQuestion =
     "\x83\x8A\x83Z\x83" "b\x83g\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // リセットしますか？
 constexpr const char* kResetCaption = "\x83\x8A\x83Z\x83" "b\x83g\x8Am\x94" "F";  // リセット確認
 
+// Items of a radio group carry a mark, set or not; the others never do.
+enum class Mark { kNone, kOff, kOn };
+
 struct ResourceItem {
   int depth;  // 0 on the bar, 1 in a popup, 2 in a popup of a popup
   const char* text;
   unsigned id;  // 0: a popup
-  bool checked;
+  Mark mark;
 };
+
+constexpr Mark kNo = Mark::kNone, kOff = Mark::kOff, kOn = Mark::kOn;
 
 // "IDR_MENU" in the resource's own order.
 constexpr ResourceItem kMenuResource[] = {
-    {0, kScreenPopup, 0, false},      {1, kFullScreenItem, kFull, false}, {1, kWindowItem, kWindow, true},
-    {0, kFontPopup, 0, false},        {1, kDefaultItem, kDefaultFont, false},
-    {0, kDisplayPopup, 0, false},     {1, kDefaultItem, kClickDefault, true}, {1, kPageItem, kClickPage, false},
-    {0, kTextSpeedPopup, 0, false},   {1, kSlowItem, kTextSlow, false},   {1, kNormalItem, kTextMiddle, true},
-    {1, kFastItem, kTextFast, false}, {0, kVolumePopup, 0, false},        {1, kOnItem, kWaveOn, true},
-    {1, kOffItem, kWaveOff, false},   {1, kVolumePopup, kVoiceVolume, false},
-    {0, kSkipItem, kSkip, false},     {0, kAutoItem, kAuto, false},       {0, kCdPopup, 0, false},
-    {1, kCdDriveItem, kCdDrive, false}, {1, kCdPlayPopup, 0, false},      {2, kOnItem, kCdOn, true},
-    {2, kOffItem, kCdOff, false},     {0, kVersionItem, kVersion, false}, {0, kEndItem, kEnd, false},
+    {0, kScreenPopup, 0, kNo},      {1, kFullScreenItem, kFull, kOff}, {1, kWindowItem, kWindow, kOn},
+    {0, kFontPopup, 0, kNo},        {1, kDefaultItem, kDefaultFont, kOff},
+    {0, kDisplayPopup, 0, kNo},     {1, kDefaultItem, kClickDefault, kOn}, {1, kPageItem, kClickPage, kOff},
+    {0, kTextSpeedPopup, 0, kNo},   {1, kSlowItem, kTextSlow, kOff},   {1, kNormalItem, kTextMiddle, kOn},
+    {1, kFastItem, kTextFast, kOff}, {0, kVolumePopup, 0, kNo},        {1, kOnItem, kWaveOn, kOn},
+    {1, kOffItem, kWaveOff, kOff},  {1, kVolumePopup, kVoiceVolume, kNo},
+    {0, kSkipItem, kSkip, kNo},     {0, kAutoItem, kAuto, kNo},        {0, kCdPopup, 0, kNo},
+    {1, kCdDriveItem, kCdDrive, kNo}, {1, kCdPlayPopup, 0, kNo},       {2, kOnItem, kCdOn, kOn},
+    {2, kOffItem, kCdOff, kOff},    {0, kVersionItem, kVersion, kNo},  {0, kEndItem, kEnd, kNo},
 };
 
 void ShowVersionBox() {
@@ -170,8 +175,10 @@ platform::MenuHandle LoadMenuResource() {
       platform::AppendMenu(parent, platform::MF_POPUP, reinterpret_cast<uintptr_t>(popup), item.text);
       parents[item.depth + 1] = popup;
     } else {
-      platform::AppendMenu(parent, platform::MF_STRING | (item.checked ? platform::MF_CHECKED : 0), item.id,
+      platform::AppendMenu(parent, platform::MF_STRING | (item.mark == kOn ? platform::MF_CHECKED : 0), item.id,
                            item.text);
+      // An unset mark is still a mark: the item shows its empty box.
+      if (item.mark == kOff) platform::CheckMenuItem(parent, item.id, platform::MF_BYCOMMAND | platform::MF_UNCHECKED);
     }
   }
   return bar;

@@ -184,30 +184,52 @@ INSTANTIATE_TEST_SUITE_P(Bars, MenuBarClick,
                                          BarCase{"Custom400", CustomBar, 400, 300}),
                          [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
-TEST(MenuBarMarks, OnlyItemsThatCarryAMarkShowACheckBox) {
+struct MarkRow {
+  const char* label;
+  bool box, checked;
+};
+
+struct MarkCase {
+  const char* name;
+  MenuHandle (*make)();
+  int popup;  // its position on the bar
+  std::vector<MarkRow> rows;
+  friend void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MenuBarMarks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(MenuBarMarks, OnlyItemsThatCarryAMarkShowACheckBox) {
   if (!std::getenv("DISPLAY") || !gtk::TryStartGtk(nullptr, nullptr)) GTEST_SKIP() << "no X display";
   if (!HaveXdotool()) GTEST_SKIP() << "xdotool is missing";
-  MenuBarWindow w(640, 480, CustomBar());
+  const MarkCase& c = GetParam();
+  MenuBarWindow w(640, 480, c.make());
   ASSERT_TRUE(DrainUntil([&] { return w.Shown(); }));
-  GtkWidget* system = Children(w.Native()->menuBar)[0];
-  GtkWidget* popup = gtk_menu_item_get_submenu(GTK_MENU_ITEM(system));
-  ASSERT_TRUE(w.Click(system));
+  GtkWidget* top = Children(w.Native()->menuBar)[static_cast<size_t>(c.popup)];
+  GtkWidget* popup = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top));
+  ASSERT_TRUE(w.Click(top));
   ASSERT_TRUE(DrainUntil([&] { return gtk_widget_get_visible(popup); }));
-  struct Row {
-    const char* label;
-    bool box, checked;
-  };
-  const Row rows[] = {{"ウィンドウ", true, true}, {"フルスクリーン", true, false}, {"バージョン", false, false},
-                      {"音量", false, false}};
   std::vector<GtkWidget*> items = Children(popup);
-  ASSERT_EQ(items.size(), std::size(rows));
+  ASSERT_EQ(items.size(), c.rows.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items[i])), std::string(rows[i].label));
-    EXPECT_EQ(GTK_IS_CHECK_MENU_ITEM(items[i]) != 0, rows[i].box) << rows[i].label;
-    if (rows[i].box) {
-      EXPECT_EQ(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items[i])) != 0, rows[i].checked) << rows[i].label;
+    const MarkRow& row = c.rows[i];
+    EXPECT_EQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items[i])), std::string(row.label));
+    EXPECT_EQ(GTK_IS_CHECK_MENU_ITEM(items[i]) != 0, row.box) << row.label;
+    if (row.box) {
+      EXPECT_EQ(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items[i])) != 0, row.checked) << row.label;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, MenuBarMarks,
+    testing::Values(MarkCase{"CustomSystem", CustomBar, 0,
+                             {{"ウィンドウ", true, true}, {"フルスクリーン", true, false}, {"バージョン", false, false},
+                              {"音量", false, false}}},
+                    MarkCase{"DefaultScreen", LoadMenuResource, 0,
+                             {{"フルスクリーン", true, false}, {"ウィンドウ", true, true}}},
+                    MarkCase{"DefaultVolume", LoadMenuResource, 4,
+                             {{"オン", true, true}, {"オフ", true, false}, {"ボリューム", false, false}}}),
+    [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
