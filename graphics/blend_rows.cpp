@@ -93,6 +93,15 @@ void KeyBlendTail(uint8_t* dst, const uint8_t* src, uint32_t key, int a, size_t 
   }
 }
 
+void KeyCopyTail(uint8_t* dst, const uint8_t* src, uint32_t key, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint8_t* s = src + p * 3;
+    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
+  }
+}
+
+enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
+
 #if OMBREL_X86_KERNELS
 
 bool CpuHasAvx2() {
@@ -184,6 +193,86 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(d, s, k));
   }
   SelectTail(dst, src, w, i, n);
+}
+
+#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// T[a][x] + T[255 - a][y] on 32 bytes (wa = a, wr = 255 - a in 16-bit lanes).
+OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i wr) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wr)));
+  const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wr)));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// T[a][x] on 32 bytes.
+OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
+}
+
+// Byte j of the result is 0xFF where bit j of `bits` is set.
+OMBREL_AVX2_INLINE __m256i BytesOfBits(uint32_t bits) {
+  const __m256i spread = _mm256_shuffle_epi8(
+      _mm256_set1_epi32(static_cast<int>(bits)),
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+// The first byte of every pixel in a group of 32 pixels (96 bits, one a byte).
+constexpr unsigned __int128 kPixelStarts = (static_cast<unsigned __int128>(0x24924924u) << 64) | 0x9249249249249249ull;
+
+// Keyed rows 32 pixels (three 32-byte vectors) at a time: the byte compares
+// with the key become a 96-bit mask, a pixel is drawn unless its three bits
+// are all set, and the drawn bytes come back as byte masks for the select.
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  alignas(32) uint8_t keyBytes[96];
+  for (int i = 0; i < 96; ++i) keyBytes[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
+  const __m256i k[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 32)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 64))};
+  const bool keyed = key <= 0xFFFFFF;
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    const uint8_t* s = src + p * 3;
+    uint8_t* d = dst + p * 3;
+    __m256i sv[3];
+    unsigned __int128 drawn = ~static_cast<unsigned __int128>(0);
+    for (int v = 0; v < 3; ++v) sv[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * v));
+    if (keyed) {
+      unsigned __int128 equal = 0;
+      for (int v = 0; v < 3; ++v) {
+        const uint32_t e = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sv[v], k[v])));
+        equal |= static_cast<unsigned __int128>(e) << (32 * v);
+      }
+      const unsigned __int128 keyPixels = equal & (equal >> 1) & (equal >> 2) & kPixelStarts;
+      drawn = ~(keyPixels | (keyPixels << 1) | (keyPixels << 2));
+    }
+    for (int v = 0; v < 3; ++v) {
+      const uint32_t bits = static_cast<uint32_t>(drawn >> (32 * v));
+      if (bits == 0) continue;
+      __m256i r = sv[v];
+      if constexpr (kKind != kKeyCopy) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v));
+        r = kKind == kKeyBlend ? Constant32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Times32(sv[v], wa));
+        if (bits != ~0u) r = _mm256_blendv_epi8(dv, r, BytesOfBits(bits));
+      } else if (bits != ~0u) {
+        r = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v)), r, BytesOfBits(bits));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * v), r);
+    }
+  }
+  if constexpr (kKind == kKeyCopy) {
+    KeyCopyTail(dst, src, key, p, pixels);
+  } else {
+    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
+  }
 }
 
 // The byte-permute kernels are compiled for wider instruction sets than these
@@ -437,7 +526,6 @@ inline void DrawnBytes(uint64_t e0, uint64_t e1, uint64_t e2, const __mmask64 lm
   drawn[2] = lm[2] & ~k2;
 }
 
-enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 
 // The channel (64k + j) % 3 of byte j of vector k of a group.
 alignas(64) constexpr auto kChannelOf = [] {
@@ -726,14 +814,9 @@ void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255);
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyCopy>(dst, src, pixels, key, 255);
 #endif
-  // Sixteen pixels at a time through the weights and the select.
-  uint8_t weights[48];
-  for (size_t p = 0; p < pixels; p += 16) {
-    const size_t n = std::min<size_t>(16, pixels - p);
-    KeyWeights24(src + p * 3, n, key, 255, weights);
-    SelectRow(dst + p * 3, src + p * 3, weights, n * 3);
-  }
+  KeyCopyTail(dst, src, key, 0, pixels);
 }
 
 // Without the byte-permute kernels the fused forms run as weights then blend,
@@ -805,15 +888,7 @@ void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pi
 void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyBlend>(dst, src, pixels, key, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      KeyWeights24(src + p * 3, n, key, static_cast<uint8_t>(a), weights);
-      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
   KeyBlendTail<false>(dst, src, key, a, 0, pixels);
 }
@@ -821,6 +896,7 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyAdd>(dst, src, pixels, key, a);
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyAdd>(dst, src, pixels, key, a);
 #endif
   KeyBlendTail<true>(dst, src, key, a, 0, pixels);
 }
