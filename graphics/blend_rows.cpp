@@ -101,6 +101,7 @@ void KeyCopyTail(uint8_t* dst, const uint8_t* src, uint32_t key, size_t p, size_
 }
 
 enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
+enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
 #if OMBREL_X86_KERNELS
 
@@ -275,6 +276,73 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
   }
 }
 
+// T[w][x] on 32 bytes with a weight a byte.
+OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(
+      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
+      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
+}
+
+// Two 48-byte groups of 16 pixels side by side: part k of the first group in
+// the low lane, of the second in the high lane, so that every byte move a
+// pixel needs stays inside a lane.
+OMBREL_AVX2_INLINE __m256i LoadLanes(const uint8_t* p, int k) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + 16 * k)), 1);
+}
+OMBREL_AVX2_INLINE void StoreLanes(uint8_t* p, int k, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * k), _mm256_extracti128_si256(v, 1));
+}
+
+// Byte j of part k of a group takes its pixel's first byte, 3 * ((16k + j) / 3),
+// from part 0, from bytes 15.. (parts 0 and 1 aligned by 15) and from bytes 30..
+struct LaneMaskSpread {
+  alignas(32) uint8_t index[3][32];
+  constexpr LaneMaskSpread() : index{} {
+    constexpr int kFirst[3] = {0, 15, 30};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 32; ++j) index[k][j] = static_cast<uint8_t>((16 * k + j % 16) / 3 * 3 - kFirst[k]);
+  }
+};
+constexpr LaneMaskSpread kLaneMaskSpread;
+
+// Masked rows 32 pixels at a time, in one pass: the mask's first byte of each
+// pixel is spread over its three bytes, weighed by the opacity and blended.
+template <int kKind>
+__attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
+                                                 int a) {
+  const __m256i spread[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[0])),
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[1])),
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[2]))};
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a));
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    const uint8_t* m = mask + p * 3;
+    const __m256i m0 = LoadLanes(m, 0), m1 = LoadLanes(m, 1), m2 = LoadLanes(m, 2);
+    const __m256i spreadMask[3] = {_mm256_shuffle_epi8(m0, spread[0]),
+                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m1, m0, 15), spread[1]),
+                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m2, m1, 14), spread[2])};
+    for (int k = 0; k < 3; ++k) {
+      const __m256i s = LoadLanes(src + p * 3, k), d = LoadLanes(dst + p * 3, k);
+      __m256i r;
+      if constexpr (kKind == kMaskText) {
+        r = _mm256_adds_epu8(Product32(d, spreadMask[k]), a == 255 ? s : Times32(s, wa));
+      } else {
+        const __m256i clear = _mm256_xor_si256(spreadMask[k], ones);  // 255 - m
+        const __m256i w = a == 255 ? clear : Times32(clear, wa);
+        r = kKind == kMaskBlend ? Weighted32(s, d, w) : _mm256_adds_epu8(d, Product32(s, w));
+      }
+      StoreLanes(dst + p * 3, k, r);
+    }
+  }
+  if constexpr (kKind == kMaskBlend) MaskBlendTail(dst, src, mask, a, p, pixels);
+  if constexpr (kKind == kMaskAdd) MaskAddTail(dst, src, mask, a, p, pixels);
+  if constexpr (kKind == kMaskText) TextTail(dst, src, mask, a, p, pixels);
+}
+
 // The byte-permute kernels are compiled for wider instruction sets than these
 // helpers; always inlining them keeps their vectors in registers.
 #define OMBREL_AVX512BW_INLINE __attribute__((target("avx512bw"), always_inline)) inline
@@ -438,7 +506,6 @@ struct MaskSpread {
 };
 constexpr MaskSpread kMaskSpread;
 
-enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
 constexpr __mmask64 kWholeGroup[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
 
@@ -819,22 +886,10 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
   KeyCopyTail(dst, src, key, 0, pixels);
 }
 
-// Without the byte-permute kernels the fused forms run as weights then blend,
-// 64 pixels at a time through a row on the stack.
-constexpr size_t kChunkPixels = 64;
-
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      MaskOpacityWeights(mask + p * 3, n, a, weights);
-      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
   MaskBlendTail(dst, src, mask, a, 0, pixels);
 }
@@ -865,6 +920,7 @@ void AddTextRows(const MaskedRows& r, int a) {
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
   MaskAddTail(dst, src, mask, a, 0, pixels);
 }
@@ -872,15 +928,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      MaskWeights(mask + p * 3, n, weights);
-      AddRowMasked(dst + p * 3, src + p * 3, weights, n * 3, a);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
   TextTail(dst, src, mask, a, 0, pixels);
 }
