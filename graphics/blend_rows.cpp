@@ -31,20 +31,9 @@ void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, size_t i
 void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) dst[i] = w[i] ? src[i] : dst[i];
 }
-void KeyTail(const uint8_t* src, uint32_t key, uint8_t opacity, uint8_t* w, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    const uint8_t v = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key ? 0 : opacity;
-    w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = v;
-  }
-}
 void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
   for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
 }
-void MaskOpacityTail(const uint8_t* mask, int a, uint8_t* w, size_t p, size_t n) {
-  for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = static_cast<uint8_t>(MulDiv255(255 - mask[p * 3], a));
-}
-
 void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, size_t p, size_t n) {
   for (; p < n; ++p) {
     if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
@@ -419,12 +408,10 @@ __attribute__((target("avx512bw"))) void SelectAvx512(uint8_t* dst, const uint8_
 
 // Byte permutations of 16 three-byte pixels in one 64-byte register.
 struct PixelPermutes {
-  alignas(64) uint8_t toDwords[64];  // pixel i's bytes to dword lane i
   alignas(64) uint8_t firstBytes[64];  // byte 3i to lane i
   alignas(64) uint8_t spread[64];    // lane j / 3 to byte j
-  constexpr PixelPermutes() : toDwords{}, firstBytes{}, spread{} {
+  constexpr PixelPermutes() : firstBytes{}, spread{} {
     for (int i = 0; i < 64; ++i) {
-      toDwords[i] = static_cast<uint8_t>((i / 4) * 3 + (i % 4 < 3 ? i % 4 : 0));
       firstBytes[i] = static_cast<uint8_t>(i < 16 ? 3 * i : 0);
       spread[i] = static_cast<uint8_t>(i / 3 < 16 ? i / 3 : 0);
     }
@@ -432,29 +419,6 @@ struct PixelPermutes {
 };
 constexpr PixelPermutes kPermutes;
 constexpr __mmask64 kPixelBytes = 0xFFFFFFFFFFFFull;  // 48 bytes = 16 pixels
-constexpr __mmask64 kLowDwordBytes = 0x7777777777777777ull;
-constexpr uint64_t kEveryThirdBit = 0x249249249249ull;
-
-// The 48-bit byte mask of the key pixels among 16 pixels at src.
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) inline uint64_t KeyByteMask(const uint8_t* src, __m512i key,
-                                                                                 __m512i* pixels) {
-  *pixels = _mm512_maskz_loadu_epi8(kPixelBytes, src);
-  const __m512i dwords = _mm512_maskz_permutexvar_epi8(kLowDwordBytes, _mm512_load_si512(kPermutes.toDwords), *pixels);
-  const uint64_t first = _pdep_u64(_mm512_cmpeq_epi32_mask(dwords, key), kEveryThirdBit);
-  return first | (first << 1) | (first << 2);
-}
-
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyVbmi(const uint8_t* src, size_t pixels, uint32_t key,
-                                                                  uint8_t opacity, uint8_t* w) {
-  const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key)), value = _mm512_set1_epi8(static_cast<char>(opacity));
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    __m512i unused;
-    const uint64_t isKey = KeyByteMask(src + p * 3, vkey, &unused);
-    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_mov_epi8(~isKey & kPixelBytes, value));
-  }
-  KeyTail(src, key, opacity, w, p, pixels);
-}
 
 __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t* mask, size_t pixels, uint8_t* w) {
   const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
@@ -464,23 +428,6 @@ __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t*
     _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, m));
   }
   MaskTail(mask, w, p, pixels);
-}
-
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskOpacityVbmi(const uint8_t* mask, size_t pixels, int a,
-                                                                          uint8_t* w) {
-  const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
-  const __m512i full = _mm512_set1_epi16(255), va = _mm512_set1_epi16(static_cast<short>(a));
-  const __m512i zero = _mm512_setzero_si512();
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const __m512i m = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, first, _mm512_maskz_loadu_epi8(kPixelBytes, mask + p * 3));
-    // T[255 - m][a] on the 16 mask values (the first lane), in 16-bit lanes.
-    const __m512i lo = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpacklo_epi8(m, zero)), va);
-    const __m512i hi = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpackhi_epi8(m, zero)), va);
-    const __m512i packed = _mm512_packus_epi16(Div255x32(lo), Div255x32(hi));
-    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, packed));
-  }
-  MaskOpacityTail(mask, a, w, p, pixels);
 }
 
 #define OMBREL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
@@ -752,30 +699,6 @@ __attribute__((target("ssse3"))) inline void SpreadPixels(__m128i p, uint8_t* w)
   _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_shuffle_epi8(p, _mm_load_si128(s + 2)));
 }
 
-__attribute__((target("ssse3"))) void KeySsse3(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity,
-                                               uint8_t* w) {
-  alignas(16) uint8_t pattern[48];
-  for (int i = 0; i < 48; ++i) pattern[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
-  const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-  const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
-  const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
-  const __m128i value = _mm_set1_epi8(static_cast<char>(opacity));
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* s = src + p * 3;
-    const __m128i e0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k0);
-    const __m128i e1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), k1);
-    const __m128i e2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), k2);
-    // Byte 3p of t is set when all three bytes of pixel p match.
-    const __m128i t0 = _mm_and_si128(e0, _mm_and_si128(_mm_alignr_epi8(e1, e0, 1), _mm_alignr_epi8(e1, e0, 2)));
-    const __m128i t1 = _mm_and_si128(e1, _mm_and_si128(_mm_alignr_epi8(e2, e1, 1), _mm_alignr_epi8(e2, e1, 2)));
-    const __m128i t2 = _mm_and_si128(e2, _mm_and_si128(_mm_srli_si128(e2, 1), _mm_srli_si128(e2, 2)));
-    const __m128i isKey = GatherFirstBytes(t0, t1, t2);
-    SpreadPixels(_mm_andnot_si128(isKey, value), w + p * 3);
-  }
-  KeyTail(src, key, opacity, w, p, pixels);
-}
-
 __attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixels, uint8_t* w) {
   size_t p = 0;
   for (; p + 16 <= pixels; p += 16) {
@@ -786,24 +709,6 @@ __attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixe
     SpreadPixels(m, w + p * 3);
   }
   MaskTail(mask, w, p, pixels);
-}
-
-__attribute__((target("ssse3"))) void MaskOpacitySsse3(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255), va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i one = _mm_set1_epi16(1);
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* s = mask + p * 3;
-    const __m128i m = GatherFirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
-    const __m128i lo = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpacklo_epi8(m, zero)), va));
-    const __m128i hi = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpackhi_epi8(m, zero)), va));
-    SpreadPixels(_mm_packus_epi16(lo, hi), w + p * 3);
-  }
-  MaskOpacityTail(mask, a, w, p, pixels);
 }
 
 #endif  // OMBREL_X86_KERNELS
@@ -854,28 +759,12 @@ void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count)
   SelectTail(dst, src, w, 0, count);
 }
 
-void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w) {
-#if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return KeyVbmi(src, pixels, key, opacity, w);
-  if (CpuHasSsse3()) return KeySsse3(src, pixels, key, opacity, w);
-#endif
-  KeyTail(src, key, opacity, w, 0, pixels);
-}
-
 void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskVbmi(mask, pixels, w);
   if (CpuHasSsse3()) return MaskSsse3(mask, pixels, w);
 #endif
   MaskTail(mask, w, 0, pixels);
-}
-
-void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
-#if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskOpacityVbmi(mask, pixels, a, w);
-  if (CpuHasSsse3()) return MaskOpacitySsse3(mask, pixels, a, w);
-#endif
-  MaskOpacityTail(mask, a, w, 0, pixels);
 }
 
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
