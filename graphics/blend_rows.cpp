@@ -31,20 +31,9 @@ void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, size_t i
 void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) dst[i] = w[i] ? src[i] : dst[i];
 }
-void KeyTail(const uint8_t* src, uint32_t key, uint8_t opacity, uint8_t* w, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    const uint8_t v = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key ? 0 : opacity;
-    w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = v;
-  }
-}
 void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
   for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
 }
-void MaskOpacityTail(const uint8_t* mask, int a, uint8_t* w, size_t p, size_t n) {
-  for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = static_cast<uint8_t>(MulDiv255(255 - mask[p * 3], a));
-}
-
 void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, size_t p, size_t n) {
   for (; p < n; ++p) {
     if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
@@ -92,6 +81,16 @@ void KeyBlendTail(uint8_t* dst, const uint8_t* src, uint32_t key, int a, size_t 
     }
   }
 }
+
+void KeyCopyTail(uint8_t* dst, const uint8_t* src, uint32_t key, size_t p, size_t n) {
+  for (; p < n; ++p) {
+    const uint8_t* s = src + p * 3;
+    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
+  }
+}
+
+enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
+enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
 #if OMBREL_X86_KERNELS
 
@@ -186,6 +185,153 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
   SelectTail(dst, src, w, i, n);
 }
 
+#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// T[a][x] + T[255 - a][y] on 32 bytes (wa = a, wr = 255 - a in 16-bit lanes).
+OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i wr) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wr)));
+  const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wr)));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// T[a][x] on 32 bytes.
+OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
+}
+
+// Byte j of the result is 0xFF where bit j of `bits` is set.
+OMBREL_AVX2_INLINE __m256i BytesOfBits(uint32_t bits) {
+  const __m256i spread = _mm256_shuffle_epi8(
+      _mm256_set1_epi32(static_cast<int>(bits)),
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+// The first byte of every pixel in a group of 32 pixels (96 bits, one a byte).
+constexpr unsigned __int128 kPixelStarts = (static_cast<unsigned __int128>(0x24924924u) << 64) | 0x9249249249249249ull;
+
+// Keyed rows 32 pixels (three 32-byte vectors) at a time: the byte compares
+// with the key become a 96-bit mask, a pixel is drawn unless its three bits
+// are all set, and the drawn bytes come back as byte masks for the select.
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  alignas(32) uint8_t keyBytes[96];
+  for (int i = 0; i < 96; ++i) keyBytes[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
+  const __m256i k[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 32)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 64))};
+  const bool keyed = key <= 0xFFFFFF;
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    const uint8_t* s = src + p * 3;
+    uint8_t* d = dst + p * 3;
+    __m256i sv[3];
+    unsigned __int128 drawn = ~static_cast<unsigned __int128>(0);
+    for (int v = 0; v < 3; ++v) sv[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * v));
+    if (keyed) {
+      unsigned __int128 equal = 0;
+      for (int v = 0; v < 3; ++v) {
+        const uint32_t e = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sv[v], k[v])));
+        equal |= static_cast<unsigned __int128>(e) << (32 * v);
+      }
+      const unsigned __int128 keyPixels = equal & (equal >> 1) & (equal >> 2) & kPixelStarts;
+      drawn = ~(keyPixels | (keyPixels << 1) | (keyPixels << 2));
+    }
+    for (int v = 0; v < 3; ++v) {
+      const uint32_t bits = static_cast<uint32_t>(drawn >> (32 * v));
+      if (bits == 0) continue;
+      __m256i r = sv[v];
+      if constexpr (kKind != kKeyCopy) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v));
+        r = kKind == kKeyBlend ? Constant32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Times32(sv[v], wa));
+        if (bits != ~0u) r = _mm256_blendv_epi8(dv, r, BytesOfBits(bits));
+      } else if (bits != ~0u) {
+        r = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v)), r, BytesOfBits(bits));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * v), r);
+    }
+  }
+  if constexpr (kKind == kKeyCopy) {
+    KeyCopyTail(dst, src, key, p, pixels);
+  } else {
+    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
+  }
+}
+
+// T[w][x] on 32 bytes with a weight a byte.
+OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(
+      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
+      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
+}
+
+// Two 48-byte groups of 16 pixels side by side: part k of the first group in
+// the low lane, of the second in the high lane, so that every byte move a
+// pixel needs stays inside a lane.
+OMBREL_AVX2_INLINE __m256i LoadLanes(const uint8_t* p, int k) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + 16 * k)), 1);
+}
+OMBREL_AVX2_INLINE void StoreLanes(uint8_t* p, int k, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * k), _mm256_extracti128_si256(v, 1));
+}
+
+// Byte j of part k of a group takes its pixel's first byte, 3 * ((16k + j) / 3),
+// from part 0, from bytes 15.. (parts 0 and 1 aligned by 15) and from bytes 30..
+struct LaneMaskSpread {
+  alignas(32) uint8_t index[3][32];
+  constexpr LaneMaskSpread() : index{} {
+    constexpr int kFirst[3] = {0, 15, 30};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 32; ++j) index[k][j] = static_cast<uint8_t>((16 * k + j % 16) / 3 * 3 - kFirst[k]);
+  }
+};
+constexpr LaneMaskSpread kLaneMaskSpread;
+
+// Masked rows 32 pixels at a time, in one pass: the mask's first byte of each
+// pixel is spread over its three bytes, weighed by the opacity and blended.
+template <int kKind>
+__attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
+                                                 int a) {
+  const __m256i spread[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[0])),
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[1])),
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[2]))};
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a));
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    const uint8_t* m = mask + p * 3;
+    const __m256i m0 = LoadLanes(m, 0), m1 = LoadLanes(m, 1), m2 = LoadLanes(m, 2);
+    const __m256i spreadMask[3] = {_mm256_shuffle_epi8(m0, spread[0]),
+                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m1, m0, 15), spread[1]),
+                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m2, m1, 14), spread[2])};
+    for (int k = 0; k < 3; ++k) {
+      const __m256i s = LoadLanes(src + p * 3, k), d = LoadLanes(dst + p * 3, k);
+      __m256i r;
+      if constexpr (kKind == kMaskText) {
+        r = _mm256_adds_epu8(Product32(d, spreadMask[k]), a == 255 ? s : Times32(s, wa));
+      } else {
+        const __m256i clear = _mm256_xor_si256(spreadMask[k], ones);  // 255 - m
+        const __m256i w = a == 255 ? clear : Times32(clear, wa);
+        r = kKind == kMaskBlend ? Weighted32(s, d, w) : _mm256_adds_epu8(d, Product32(s, w));
+      }
+      StoreLanes(dst + p * 3, k, r);
+    }
+  }
+  if constexpr (kKind == kMaskBlend) MaskBlendTail(dst, src, mask, a, p, pixels);
+  if constexpr (kKind == kMaskAdd) MaskAddTail(dst, src, mask, a, p, pixels);
+  if constexpr (kKind == kMaskText) TextTail(dst, src, mask, a, p, pixels);
+}
+
 // The byte-permute kernels are compiled for wider instruction sets than these
 // helpers; always inlining them keeps their vectors in registers.
 #define OMBREL_AVX512BW_INLINE __attribute__((target("avx512bw"), always_inline)) inline
@@ -262,12 +408,10 @@ __attribute__((target("avx512bw"))) void SelectAvx512(uint8_t* dst, const uint8_
 
 // Byte permutations of 16 three-byte pixels in one 64-byte register.
 struct PixelPermutes {
-  alignas(64) uint8_t toDwords[64];  // pixel i's bytes to dword lane i
   alignas(64) uint8_t firstBytes[64];  // byte 3i to lane i
   alignas(64) uint8_t spread[64];    // lane j / 3 to byte j
-  constexpr PixelPermutes() : toDwords{}, firstBytes{}, spread{} {
+  constexpr PixelPermutes() : firstBytes{}, spread{} {
     for (int i = 0; i < 64; ++i) {
-      toDwords[i] = static_cast<uint8_t>((i / 4) * 3 + (i % 4 < 3 ? i % 4 : 0));
       firstBytes[i] = static_cast<uint8_t>(i < 16 ? 3 * i : 0);
       spread[i] = static_cast<uint8_t>(i / 3 < 16 ? i / 3 : 0);
     }
@@ -275,29 +419,6 @@ struct PixelPermutes {
 };
 constexpr PixelPermutes kPermutes;
 constexpr __mmask64 kPixelBytes = 0xFFFFFFFFFFFFull;  // 48 bytes = 16 pixels
-constexpr __mmask64 kLowDwordBytes = 0x7777777777777777ull;
-constexpr uint64_t kEveryThirdBit = 0x249249249249ull;
-
-// The 48-bit byte mask of the key pixels among 16 pixels at src.
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) inline uint64_t KeyByteMask(const uint8_t* src, __m512i key,
-                                                                                 __m512i* pixels) {
-  *pixels = _mm512_maskz_loadu_epi8(kPixelBytes, src);
-  const __m512i dwords = _mm512_maskz_permutexvar_epi8(kLowDwordBytes, _mm512_load_si512(kPermutes.toDwords), *pixels);
-  const uint64_t first = _pdep_u64(_mm512_cmpeq_epi32_mask(dwords, key), kEveryThirdBit);
-  return first | (first << 1) | (first << 2);
-}
-
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void KeyVbmi(const uint8_t* src, size_t pixels, uint32_t key,
-                                                                  uint8_t opacity, uint8_t* w) {
-  const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key)), value = _mm512_set1_epi8(static_cast<char>(opacity));
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    __m512i unused;
-    const uint64_t isKey = KeyByteMask(src + p * 3, vkey, &unused);
-    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_mov_epi8(~isKey & kPixelBytes, value));
-  }
-  KeyTail(src, key, opacity, w, p, pixels);
-}
 
 __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t* mask, size_t pixels, uint8_t* w) {
   const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
@@ -307,23 +428,6 @@ __attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t*
     _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, m));
   }
   MaskTail(mask, w, p, pixels);
-}
-
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskOpacityVbmi(const uint8_t* mask, size_t pixels, int a,
-                                                                          uint8_t* w) {
-  const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
-  const __m512i full = _mm512_set1_epi16(255), va = _mm512_set1_epi16(static_cast<short>(a));
-  const __m512i zero = _mm512_setzero_si512();
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const __m512i m = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, first, _mm512_maskz_loadu_epi8(kPixelBytes, mask + p * 3));
-    // T[255 - m][a] on the 16 mask values (the first lane), in 16-bit lanes.
-    const __m512i lo = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpacklo_epi8(m, zero)), va);
-    const __m512i hi = _mm512_mullo_epi16(_mm512_sub_epi16(full, _mm512_unpackhi_epi8(m, zero)), va);
-    const __m512i packed = _mm512_packus_epi16(Div255x32(lo), Div255x32(hi));
-    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, packed));
-  }
-  MaskOpacityTail(mask, a, w, p, pixels);
 }
 
 #define OMBREL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
@@ -349,7 +453,6 @@ struct MaskSpread {
 };
 constexpr MaskSpread kMaskSpread;
 
-enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
 constexpr __mmask64 kWholeGroup[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
 
@@ -437,7 +540,6 @@ inline void DrawnBytes(uint64_t e0, uint64_t e1, uint64_t e2, const __mmask64 lm
   drawn[2] = lm[2] & ~k2;
 }
 
-enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 
 // The channel (64k + j) % 3 of byte j of vector k of a group.
 alignas(64) constexpr auto kChannelOf = [] {
@@ -597,30 +699,6 @@ __attribute__((target("ssse3"))) inline void SpreadPixels(__m128i p, uint8_t* w)
   _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_shuffle_epi8(p, _mm_load_si128(s + 2)));
 }
 
-__attribute__((target("ssse3"))) void KeySsse3(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity,
-                                               uint8_t* w) {
-  alignas(16) uint8_t pattern[48];
-  for (int i = 0; i < 48; ++i) pattern[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
-  const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-  const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
-  const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
-  const __m128i value = _mm_set1_epi8(static_cast<char>(opacity));
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* s = src + p * 3;
-    const __m128i e0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k0);
-    const __m128i e1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), k1);
-    const __m128i e2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), k2);
-    // Byte 3p of t is set when all three bytes of pixel p match.
-    const __m128i t0 = _mm_and_si128(e0, _mm_and_si128(_mm_alignr_epi8(e1, e0, 1), _mm_alignr_epi8(e1, e0, 2)));
-    const __m128i t1 = _mm_and_si128(e1, _mm_and_si128(_mm_alignr_epi8(e2, e1, 1), _mm_alignr_epi8(e2, e1, 2)));
-    const __m128i t2 = _mm_and_si128(e2, _mm_and_si128(_mm_srli_si128(e2, 1), _mm_srli_si128(e2, 2)));
-    const __m128i isKey = GatherFirstBytes(t0, t1, t2);
-    SpreadPixels(_mm_andnot_si128(isKey, value), w + p * 3);
-  }
-  KeyTail(src, key, opacity, w, p, pixels);
-}
-
 __attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixels, uint8_t* w) {
   size_t p = 0;
   for (; p + 16 <= pixels; p += 16) {
@@ -631,24 +709,6 @@ __attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixe
     SpreadPixels(m, w + p * 3);
   }
   MaskTail(mask, w, p, pixels);
-}
-
-__attribute__((target("ssse3"))) void MaskOpacitySsse3(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255), va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i one = _mm_set1_epi16(1);
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* s = mask + p * 3;
-    const __m128i m = GatherFirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
-    const __m128i lo = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpacklo_epi8(m, zero)), va));
-    const __m128i hi = div255(_mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpackhi_epi8(m, zero)), va));
-    SpreadPixels(_mm_packus_epi16(lo, hi), w + p * 3);
-  }
-  MaskOpacityTail(mask, a, w, p, pixels);
 }
 
 #endif  // OMBREL_X86_KERNELS
@@ -699,14 +759,6 @@ void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count)
   SelectTail(dst, src, w, 0, count);
 }
 
-void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w) {
-#if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return KeyVbmi(src, pixels, key, opacity, w);
-  if (CpuHasSsse3()) return KeySsse3(src, pixels, key, opacity, w);
-#endif
-  KeyTail(src, key, opacity, w, 0, pixels);
-}
-
 void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskVbmi(mask, pixels, w);
@@ -715,43 +767,18 @@ void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) {
   MaskTail(mask, w, 0, pixels);
 }
 
-void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w) {
-#if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskOpacityVbmi(mask, pixels, a, w);
-  if (CpuHasSsse3()) return MaskOpacitySsse3(mask, pixels, a, w);
-#endif
-  MaskOpacityTail(mask, a, w, 0, pixels);
-}
-
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255);
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyCopy>(dst, src, pixels, key, 255);
 #endif
-  // Sixteen pixels at a time through the weights and the select.
-  uint8_t weights[48];
-  for (size_t p = 0; p < pixels; p += 16) {
-    const size_t n = std::min<size_t>(16, pixels - p);
-    KeyWeights24(src + p * 3, n, key, 255, weights);
-    SelectRow(dst + p * 3, src + p * 3, weights, n * 3);
-  }
+  KeyCopyTail(dst, src, key, 0, pixels);
 }
-
-// Without the byte-permute kernels the fused forms run as weights then blend,
-// 64 pixels at a time through a row on the stack.
-constexpr size_t kChunkPixels = 64;
 
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      MaskOpacityWeights(mask + p * 3, n, a, weights);
-      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
   MaskBlendTail(dst, src, mask, a, 0, pixels);
 }
@@ -782,6 +809,7 @@ void AddTextRows(const MaskedRows& r, int a) {
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
   MaskAddTail(dst, src, mask, a, 0, pixels);
 }
@@ -789,15 +817,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      MaskWeights(mask + p * 3, n, weights);
-      AddRowMasked(dst + p * 3, src + p * 3, weights, n * 3, a);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
   TextTail(dst, src, mask, a, 0, pixels);
 }
@@ -805,15 +825,7 @@ void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pi
 void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyBlend>(dst, src, pixels, key, a);
-  if (CpuHasAvx2()) {
-    uint8_t weights[kChunkPixels * 3];
-    for (size_t p = 0; p < pixels; p += kChunkPixels) {
-      const size_t n = std::min(kChunkPixels, pixels - p);
-      KeyWeights24(src + p * 3, n, key, static_cast<uint8_t>(a), weights);
-      BlendRowWeighted(dst + p * 3, src + p * 3, dst + p * 3, weights, n * 3);
-    }
-    return;
-  }
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
   KeyBlendTail<false>(dst, src, key, a, 0, pixels);
 }
@@ -821,6 +833,7 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyAdd>(dst, src, pixels, key, a);
+  if (CpuHasAvx2()) return KeyRowAvx2<kKeyAdd>(dst, src, pixels, key, a);
 #endif
   KeyBlendTail<true>(dst, src, key, a, 0, pixels);
 }

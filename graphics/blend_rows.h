@@ -24,13 +24,8 @@ void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t cou
 // dst[i] = src[i] where w[i] is 255, unchanged where it is 0.
 void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count);
 
-// Per-byte weights of `pixels` 24-bit pixels (3 * pixels bytes are written):
-// 0 on pixels equal to the key (0x00RRGGBB), `opacity` elsewhere.
-void KeyWeights24(const uint8_t* src, size_t pixels, uint32_t key, uint8_t opacity, uint8_t* w);
 // The blue byte m of each mask pixel, on all three channels.
 void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w);
-// T[255 - m][a] of each mask pixel's blue byte m, on all three channels.
-void MaskOpacityWeights(const uint8_t* mask, size_t pixels, int a, uint8_t* w);
 // Copies the pixels that differ from the key, leaving the target under key pixels.
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key);
 

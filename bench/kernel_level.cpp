@@ -1,0 +1,31 @@
+// OMBREL_KERNEL_LEVEL=portable|avx2|avx512 holds the pixel kernels to that
+// level for the whole benchmark run, so one machine gives the figures of the
+// narrower machines players own (unset: the widest the processor has).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/blend_rows.h"
+#include "graphics/screen_filters.h"
+
+namespace {
+
+const bool kernelLevelApplied = [] {
+  const char* level = std::getenv("OMBREL_KERNEL_LEVEL");
+  if (level == nullptr || *level == '\0') return false;
+  if (std::strcmp(level, "portable") == 0) {
+    LimitBlendKernels(BlendKernels::kPortable);
+    UseVectorScreenFilters(false);
+  } else if (std::strcmp(level, "avx2") == 0) {
+    LimitBlendKernels(BlendKernels::kAvx2);
+  } else if (std::strcmp(level, "avx512") == 0) {
+    LimitBlendKernels(BlendKernels::kAvx512);
+  } else {
+    std::fprintf(stderr, "OMBREL_KERNEL_LEVEL: unknown level \"%s\" (portable, avx2 or avx512)\n", level);
+    std::exit(2);
+  }
+  std::fprintf(stderr, "pixel kernels held to level %s\n", level);
+  return true;
+}();
+
+}  // namespace
