@@ -325,7 +325,6 @@ void MusicPlayer::PlayVoiceOnBgm(const char* path) {
 
 int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFile) {
   StopLoopBgm();
-  std::lock_guard guard(soundLock);
   if (intro.empty()) return 1;
   loopBgmIntroName = intro;
   loopBgmLoopName = loopFile;
@@ -346,8 +345,11 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
     soundChannels.LoadChannelFromFile(channel, path.c_str(), true);
     RemoveTempCopy(path);
   };
+  // Loaded unlocked: with loopBgmState at 0 the hand-over leaves both
+  // channels alone, and the lock is never held across a decode.
   load(kLoopBgmIntroChannel, intro);
   load(kLoopBgmChannel, loopFile);
+  std::lock_guard guard(soundLock);
   soundChannels.SetChannelVolume(kLoopBgmIntroChannel, std::clamp<int32_t>(bgmVolume, 0, 100));
   soundChannels.SetChannelVolume(kLoopBgmChannel, std::clamp<int32_t>(bgmVolume, 0, 100));
   soundChannels.PlayChannel(kLoopBgmIntroChannel, 0);
@@ -356,6 +358,7 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
 }
 
 void MusicPlayer::StopLoopBgmNow() {
+  std::lock_guard guard(soundLock);
   loopBgmState = 0;
   soundChannels.StopChannel(kLoopBgmChannel);
   soundChannels.StopChannel(kLoopBgmIntroChannel);
@@ -364,24 +367,27 @@ void MusicPlayer::StopLoopBgmNow() {
 
 int MusicPlayer::StopLoopBgm() {
   if (loopBgmIntroName.empty()) return 1;
-  std::lock_guard guard(soundLock);
   if (bgmFadeOutMs != 0) FadeOutLoopBgm(bgmFadeOutMs);
   else StopLoopBgmNow();
   return 1;
 }
 
 void MusicPlayer::FadeOutLoopBgm(int32_t ms) {
-  std::lock_guard guard(soundLock);
   const int32_t start = bgmVolume;
-  const int channel = loopBgmState == 2 ? kLoopBgmChannel : kLoopBgmIntroChannel;
   if (Skipping()) ms /= 8;
-  RunFade(ms, start, true, 0, 1, [&](int32_t level) { soundChannels.SetChannelVolume(channel, level); });
+  // The lock is taken per step, never across the fade's sleeps: the sound
+  // thread may hand over meanwhile, so both parts follow the fade and the
+  // loop never starts above its level.
+  RunFade(ms, start, true, 0, 1, [&](int32_t level) {
+    std::lock_guard guard(soundLock);
+    soundChannels.SetChannelVolume(kLoopBgmIntroChannel, level);
+    soundChannels.SetChannelVolume(kLoopBgmChannel, level);
+  });
   // Both stopped before the start level is stored again.
-  soundChannels.StopChannel(kLoopBgmChannel);
-  soundChannels.StopChannel(kLoopBgmIntroChannel);
-  soundChannels.SetChannelVolume(channel, std::clamp(start, 0, 100));
-  loopBgmIntroName.clear();
-  loopBgmState = 0;
+  std::lock_guard guard(soundLock);
+  StopLoopBgmNow();
+  soundChannels.SetChannelVolume(kLoopBgmIntroChannel, std::clamp(start, 0, 100));
+  soundChannels.SetChannelVolume(kLoopBgmChannel, std::clamp(start, 0, 100));
 }
 
 // ---- The sound thread's duties -------------------------------------------

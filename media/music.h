@@ -97,7 +97,8 @@ class MusicPlayer {
   // binds this; movieActive is set while a movie plays).
   void (*applyMovieVolume)(int32_t attenuation) = nullptr;
   std::atomic<int32_t> movieActive{0};
-  // Taken by loopbgm start, stop and fade and by the hand-over.
+  // Taken by loopbgm start, stop and fade steps and by the hand-over; never
+  // held across a sleep.
   std::recursive_mutex soundLock;
 
  private:

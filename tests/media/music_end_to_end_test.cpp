@@ -286,3 +286,77 @@ TEST(MusicEndToEndTest, AStartPositionPlaysAndLoopsFromThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every fade-out entry while loopbgm waits for its intro's end: the sound
+// thread takes the music lock every 5 ms then, and the fades sleep. Each run
+// must go on past the entry, on the virtual clock and on the real one.
+struct FadeEntryCase {
+  const char* entry;
+  bool realtime;
+};
+
+class FadeWhileHandingOverTest : public ::testing::TestWithParam<FadeEntryCase> {};
+
+TEST_P(FadeWhileHandingOverTest, TheScriptGoesOnPastTheFade) {
+  const FadeEntryCase& c = GetParam();
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 intro.wav synth 0.3 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loop.wav synth 0.5 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 2 square 300 vol 0.5");
+  WriteScript(game, std::string("bgmfadeout 100\nbgm \"music.wav\"\nloopbgm \"intro.wav\",\"loop.wav\"\nwait 10\n") +
+                        c.entry + "\nmov %1,1");
+  std::vector<std::string> extra;
+  if (c.realtime) extra.push_back("--realtime");
+  const auto played = Play(game, 3000, extra);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_EQ(played.result.Variable("%1"), "1");
+}
+
+std::vector<FadeEntryCase> FadeEntryCases() {
+  const char* entries[] = {
+      "loopbgmstop",
+      "loopbgm \"intro.wav\",\"loop.wav\"",
+      "bgmstop",
+      "mp3fadeout 100\nmp3stop",
+      "bgm \"music.wav\"",
+      "stop",
+      // A volume the buffer refuses is retried after sleeps, under ducking.
+      "bgmdownmode 1\ndwave 1,\"loop.wav\"\nchvol 1,150",
+  };
+  std::vector<FadeEntryCase> cases;
+  for (const char* entry : entries)
+    for (bool realtime : {false, true}) cases.push_back({entry, realtime});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FadeWhileHandingOverTest, ::testing::ValuesIn(FadeEntryCases()),
+                         [](const ::testing::TestParamInfo<FadeEntryCase>& info) {
+                           std::string name = std::to_string(info.index / 2) + "_";
+                           for (const char* p = info.param.entry; *p && *p != ' ' && *p != '\n'; ++p) name += *p;
+                           return name + (info.param.realtime ? "_realtime" : "_virtual");
+                         });
+
+// The intro ends 50 ms into a 200 ms fade: the loop it hands over to starts
+// at the fade's level, not at full, and nothing sounds once the fade is done.
+TEST(MusicEndToEndTest, ALoopBgmHandedOverDuringItsFadeStartsAtTheFadesLevel) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 intro.wav synth 0.06 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loop.wav synth 1 square 441 vol 0.5");
+  WriteScript(game,
+              "bgmfadeout 200\nloopbgm \"intro.wav\",\"loop.wav\"\nwait 10\ngettimer %1\nloopbgmstop\ngettimer "
+              "%2\nwait 300");
+  const auto played = Play(game, 3000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double from = Ms(played.result.Variable("%1"));
+  const double to = Ms(played.result.Variable("%2"));
+  EXPECT_NEAR(to - from, 200, 30);
+  const double full = Rms(Samples(game.PathOf("loop.wav")), 0, 500);
+  ASSERT_GT(full, 10000);
+  // About attenuation 75 and more in the fade's last quarter: x0.12 at most.
+  EXPECT_LT(Rms(played.left, from + 150, to), 0.2 * full);
+  EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, to + 2);
+}
+
+}  // namespace
