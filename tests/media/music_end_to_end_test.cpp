@@ -360,3 +360,40 @@ TEST(MusicEndToEndTest, ALoopBgmHandedOverDuringItsFadeStartsAtTheFadesLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// With bgmfadeout 1000, definereset stops the music as the script's own stop
+// does, over a second; reset stops it at once. The game reset keeps %300 and
+// stays silent; the restarted one plays again, but only once its window has
+// been shown, half a second after the restart.
+TEST(MusicEndToEndTest, DefineresetFadesTheMusicOutAndResetCutsIt) {
+  struct Case {
+    const char* command;
+    bool fades;
+  };
+  for (const Case& c : {Case{"definereset", true}, Case{"reset", false}}) {
+    SCOPED_TRACE(c.command);
+    GameFolder game;
+    Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 5 square 441 vol 0.5");
+    WriteScript(game, std::string("if %300==1 goto *quiet\nmov %300,1\nbgmfadeout 1000\nbgm \"music.wav\"\nwait 1000\n") +
+                          c.command + "\n*quiet\nwait 2000");
+    const auto played = Play(game, 6000);
+    ASSERT_NE(played.result.exitStatus, 1) << played.result.output;
+    const double start = FirstSound(played.left) / kFramesPerMs;
+    const double full = Rms(played.left, start + 500, start + 900);
+    ASSERT_GT(full, 10000);
+    const std::vector<int16_t> firstPass(played.left.begin(),
+                                         played.left.begin() + static_cast<long>((start + 2450) * kFramesPerMs));
+    const double end = EndOfSound(firstPass) / kFramesPerMs - start;
+    if (c.fades) {
+      EXPECT_NEAR(end, 2000, 60);
+      // Halfway at attenuation 50: x0.237.
+      EXPECT_NEAR(Rms(played.left, start + 1480, start + 1520) / full, std::pow(10.0, -1250 / 2000.0), 0.06);
+    } else {
+      EXPECT_NEAR(end, 1000, 20);
+    }
+  }
+}
+
+}  // namespace
