@@ -111,6 +111,15 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
 
 bool Skipping() { return skipMode || IsSkipKeyDown(); }
 
+// Runs `call` with the music's fade-out time held at 0, then restores it.
+template <typename Call>
+void WithoutFadeOut(int32_t& fadeOutMs, Call call) {
+  const int32_t held = fadeOutMs;
+  fadeOutMs = 0;
+  call();
+  fadeOutMs = held;
+}
+
 // The fade loop shared by the music fades: `start` is the attenuation a
 // fade-out starts from or a fade-in goes to. False when quitNow ended it.
 template <typename Apply>
@@ -271,6 +280,7 @@ int MusicPlayer::OpenMusicStream(const std::string& name) {
 
 int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int useStart) {
   StopBgm();
+  bgmIsVoice_ = false;
   mainWindow->bgmLoop = 0;
   if (name.empty()) return 1;
   KeepName(mainWindow->bgmFileName, name);
@@ -319,6 +329,23 @@ void MusicPlayer::PlayVoiceOnBgm(const char* path) {
   voiceOnBgmChannel = 1;
   SetBgmVolume(voiceVolume);
   PlayBgm(path, 0, 0.0, 0);
+  bgmIsVoice_ = true;
+}
+
+bool MusicPlayer::VoiceOnBgmSounding() {
+  if (!bgmIsVoice_) return false;
+  bool sounding;
+  if (bgmThroughOgg) {
+    sounding = ogg_player::IsPlaying(kMusicChannel);
+  } else {
+    std::lock_guard guard(streamLock_);
+    sounding = stream_ && stream_->Playing();
+  }
+  if (sounding) return true;
+  // A voice that has ended leaves nothing to fade.
+  bgmIsVoice_ = false;
+  WithoutFadeOut(bgmFadeOutMs, [&] { StopBgm(); });
+  return false;
 }
 
 // ---- loopbgm ------------------------------------------------------------
@@ -658,10 +685,7 @@ void MusicPlayer::ServiceTimer() {
     }
     if (completed) {
       const std::string name = mainWindow->bgmFileName;
-      const int32_t held = bgmFadeOutMs;
-      bgmFadeOutMs = 0;
-      PlayBgm(name, 1, 0.0, 0);
-      bgmFadeOutMs = held;
+      WithoutFadeOut(bgmFadeOutMs, [&] { PlayBgm(name, 1, 0.0, 0); });
     }
   }
   if (mainWindow->waveState.loop == 1 && wave_ && !IsWavePlaying()) PlayWaveFromStart();
