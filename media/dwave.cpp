@@ -11,6 +11,7 @@
 #include "archive/temp_copy.h"
 #include "graphics/image_load_settings.h"
 #include "interpreter/error_captions.h"
+#include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "platform/files.h"
@@ -195,8 +196,13 @@ void PlaySystemSoundIfSet(std::string_view name) {
 void PlayVoiceDwave(const char* path) { PlayDwave(kVoiceChannel, path, 0); }
 
 int IsVoicePlaying() {
-  if (oggPlayerLoaded && oggPlayerChannels[kVoiceChannel]) return ogg_player::IsPlaying(kVoiceChannel) ? 1 : 0;
-  return soundChannels.IsOneShotChannelPlaying(kVoiceChannel);
+  // Every route is asked, so each one's end bookkeeping runs on every call.
+  const bool wave = musicPlayer.IsOneShotWavePlaying() == 1;
+  const bool music = musicPlayer.VoiceOnBgmSounding();
+  const bool channel = oggPlayerLoaded && oggPlayerChannels[kVoiceChannel]
+                           ? ogg_player::IsPlaying(kVoiceChannel)
+                           : soundChannels.IsOneShotChannelPlaying(kVoiceChannel) == 1;
+  return wave || music || channel ? 1 : 0;
 }
 
 void AddSoundPluginRow(const std::string& row) {

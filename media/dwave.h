@@ -23,7 +23,9 @@ void PlaySystemSound(const std::string& name, int loop);
 void PlaySystemSoundIfSet(std::string_view name);
 // The voice shorthand "dv": channel 0, once.
 void PlayVoiceDwave(const char* path);
-// 1 while the voice sounds, whichever back end holds it (the waits ask this).
+// 1 while a voice line sounds on any of its routes: channel 0 or the Ogg
+// player's slot 0 ("dv"), the waveaudio device ("v"), the music player
+// ("mv"). The click and button waits ask this.
 int IsVoicePlaying();
 // soundpressplgin: one "dll|ext" row, lower-cased; the 51st ends the run.
 void AddSoundPluginRow(const std::string& row);

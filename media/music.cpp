@@ -111,6 +111,15 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
 
 bool Skipping() { return skipMode || IsSkipKeyDown(); }
 
+// Runs `call` with the music's fade-out time held at 0, then restores it.
+template <typename Call>
+void WithoutFadeOut(int32_t& fadeOutMs, Call call) {
+  const int32_t held = fadeOutMs;
+  fadeOutMs = 0;
+  call();
+  fadeOutMs = held;
+}
+
 // The fade loop shared by the music fades: `start` is the attenuation a
 // fade-out starts from or a fade-in goes to. False when quitNow ended it.
 template <typename Apply>
@@ -271,6 +280,7 @@ int MusicPlayer::OpenMusicStream(const std::string& name) {
 
 int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int useStart) {
   StopBgm();
+  bgmIsVoice_ = false;
   mainWindow->bgmLoop = 0;
   if (name.empty()) return 1;
   KeepName(mainWindow->bgmFileName, name);
@@ -319,13 +329,29 @@ void MusicPlayer::PlayVoiceOnBgm(const char* path) {
   voiceOnBgmChannel = 1;
   SetBgmVolume(voiceVolume);
   PlayBgm(path, 0, 0.0, 0);
+  bgmIsVoice_ = true;
+}
+
+bool MusicPlayer::VoiceOnBgmSounding() {
+  if (!bgmIsVoice_) return false;
+  bool sounding;
+  if (bgmThroughOgg) {
+    sounding = ogg_player::IsPlaying(kMusicChannel);
+  } else {
+    std::lock_guard guard(streamLock_);
+    sounding = stream_ && stream_->Playing();
+  }
+  if (sounding) return true;
+  // A voice that has ended leaves nothing to fade.
+  bgmIsVoice_ = false;
+  WithoutFadeOut(bgmFadeOutMs, [&] { StopBgm(); });
+  return false;
 }
 
 // ---- loopbgm ------------------------------------------------------------
 
 int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFile) {
   StopLoopBgm();
-  std::lock_guard guard(soundLock);
   if (intro.empty()) return 1;
   loopBgmIntroName = intro;
   loopBgmLoopName = loopFile;
@@ -346,8 +372,11 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
     soundChannels.LoadChannelFromFile(channel, path.c_str(), true);
     RemoveTempCopy(path);
   };
+  // Loaded unlocked: with loopBgmState at 0 the hand-over leaves both
+  // channels alone, and the lock is never held across a decode.
   load(kLoopBgmIntroChannel, intro);
   load(kLoopBgmChannel, loopFile);
+  std::lock_guard guard(soundLock);
   soundChannels.SetChannelVolume(kLoopBgmIntroChannel, std::clamp<int32_t>(bgmVolume, 0, 100));
   soundChannels.SetChannelVolume(kLoopBgmChannel, std::clamp<int32_t>(bgmVolume, 0, 100));
   soundChannels.PlayChannel(kLoopBgmIntroChannel, 0);
@@ -356,6 +385,7 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
 }
 
 void MusicPlayer::StopLoopBgmNow() {
+  std::lock_guard guard(soundLock);
   loopBgmState = 0;
   soundChannels.StopChannel(kLoopBgmChannel);
   soundChannels.StopChannel(kLoopBgmIntroChannel);
@@ -364,24 +394,27 @@ void MusicPlayer::StopLoopBgmNow() {
 
 int MusicPlayer::StopLoopBgm() {
   if (loopBgmIntroName.empty()) return 1;
-  std::lock_guard guard(soundLock);
   if (bgmFadeOutMs != 0) FadeOutLoopBgm(bgmFadeOutMs);
   else StopLoopBgmNow();
   return 1;
 }
 
 void MusicPlayer::FadeOutLoopBgm(int32_t ms) {
-  std::lock_guard guard(soundLock);
   const int32_t start = bgmVolume;
-  const int channel = loopBgmState == 2 ? kLoopBgmChannel : kLoopBgmIntroChannel;
   if (Skipping()) ms /= 8;
-  RunFade(ms, start, true, 0, 1, [&](int32_t level) { soundChannels.SetChannelVolume(channel, level); });
+  // The lock is taken per step, never across the fade's sleeps: the sound
+  // thread may hand over meanwhile, so both parts follow the fade and the
+  // loop never starts above its level.
+  RunFade(ms, start, true, 0, 1, [&](int32_t level) {
+    std::lock_guard guard(soundLock);
+    soundChannels.SetChannelVolume(kLoopBgmIntroChannel, level);
+    soundChannels.SetChannelVolume(kLoopBgmChannel, level);
+  });
   // Both stopped before the start level is stored again.
-  soundChannels.StopChannel(kLoopBgmChannel);
-  soundChannels.StopChannel(kLoopBgmIntroChannel);
-  soundChannels.SetChannelVolume(channel, std::clamp(start, 0, 100));
-  loopBgmIntroName.clear();
-  loopBgmState = 0;
+  std::lock_guard guard(soundLock);
+  StopLoopBgmNow();
+  soundChannels.SetChannelVolume(kLoopBgmIntroChannel, std::clamp(start, 0, 100));
+  soundChannels.SetChannelVolume(kLoopBgmChannel, std::clamp(start, 0, 100));
 }
 
 // ---- The sound thread's duties -------------------------------------------
@@ -652,10 +685,7 @@ void MusicPlayer::ServiceTimer() {
     }
     if (completed) {
       const std::string name = mainWindow->bgmFileName;
-      const int32_t held = bgmFadeOutMs;
-      bgmFadeOutMs = 0;
-      PlayBgm(name, 1, 0.0, 0);
-      bgmFadeOutMs = held;
+      WithoutFadeOut(bgmFadeOutMs, [&] { PlayBgm(name, 1, 0.0, 0); });
     }
   }
   if (mainWindow->waveState.loop == 1 && wave_ && !IsWavePlaying()) PlayWaveFromStart();

@@ -30,6 +30,9 @@ class MusicPlayer {
   void FadeOutLoopBgm(int32_t ms);
   // The "mv" voice line: the music player at the voice volume, once.
   void PlayVoiceOnBgm(const char* path);
+  // True while that voice line still sounds; once it has ended the music
+  // is stopped, at once, and this gives false.
+  bool VoiceOnBgmSounding();
   // The bgm/mp3loop start form: "(seconds)file".
   void PlayBgmCommand(const std::string& name, int loop);
   int32_t BgmVolume() const { return bgmVolume.load(); }
@@ -97,7 +100,8 @@ class MusicPlayer {
   // binds this; movieActive is set while a movie plays).
   void (*applyMovieVolume)(int32_t attenuation) = nullptr;
   std::atomic<int32_t> movieActive{0};
-  // Taken by loopbgm start, stop and fade and by the hand-over.
+  // Taken by loopbgm start, stop and fade steps and by the hand-over; never
+  // held across a sleep.
   std::recursive_mutex soundLock;
 
  private:
@@ -116,6 +120,7 @@ class MusicPlayer {
   int32_t cdPlaying_ = 0;
   int32_t cdIdleTicks_ = 0;
   uint32_t duckStepTime_ = 0;
+  bool bgmIsVoice_ = false;  // the music playing is an "mv" voice line
   std::atomic<const char*> threadError_{nullptr};
 };
 

@@ -41,11 +41,13 @@ int SoundChannels::InitDirectSound() {
 }
 
 void SoundChannels::SetChannelVolume(int channel, int32_t value) {
-  std::lock_guard guard(lock_);
-  attenuation[channel] = value;
-  if (!loaded[channel]) return;
   for (int attempt = 0; attempt < kVolumeAttempts; ++attempt) {
-    if (platform::audio::SetVolume(buffer[channel], MillibelsOfAttenuation(value))) return;
+    {
+      std::lock_guard guard(lock_);
+      if (attempt == 0) attenuation[channel] = value;
+      if (!loaded[channel] || platform::audio::SetVolume(buffer[channel], MillibelsOfAttenuation(value))) return;
+    }
+    // Unlocked while it waits, so the sound thread's calls go on meanwhile.
     platform::Sleep(kVolumeRetryMs);
   }
 }
@@ -60,14 +62,11 @@ const char* SoundChannels::StartChannel(int channel, int loopFlag) {
 }
 
 void SoundChannels::PlayChannel(int channel, int loopFlag) {
-  const char* error = nullptr;
-  {
-    std::lock_guard guard(lock_);
-    if (channel == kVoiceChannel) SetChannelVolume(channel, voiceVolume);
-    else if (channel <= kLastEffectChannel) SetChannelVolume(channel, seVolume);
-    error = StartChannel(channel, loopFlag);
-  }
-  if (error) ReportError(error, error);
+  // The volume first and on its own: its retries sleep, and nothing may hold
+  // the lock across a sleep.
+  if (channel == kVoiceChannel) SetChannelVolume(channel, voiceVolume);
+  else if (channel <= kLastEffectChannel) SetChannelVolume(channel, seVolume);
+  if (const char* error = StartChannel(channel, loopFlag)) ReportError(error, error);
 }
 
 void SoundChannels::StopLocked(int channel) {

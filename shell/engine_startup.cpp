@@ -82,7 +82,7 @@ void ApplyFullStartDefaults() {
   resetPending = 0;
   shellSeams.applyFullStartDefaults();
   SeedRandom(platform::GetTickCount());
-  shellSeams.stopAllSound(1);
+  shellSeams.stopAllSoundFading(1);
 }
 
 void ReadGlobalVariablesFile() {
@@ -137,13 +137,14 @@ void ResetEngine() {
   skipMode = autoMode = autoClickOn = 0;
   resetPending = 0;
   ResetPersistState();
+  trapLabel.Assign(nullptr);
+  timerTrapLabel.Assign(nullptr);
+  // The sound is stopped while the device names still tell what plays.
+  shellSeams.resetSubsystems();
   mainWindow->cdTrack = -1;
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
-  trapLabel.Assign(nullptr);
-  timerTrapLabel.Assign(nullptr);
-  shellSeams.resetSubsystems();
   effectSpeed = 0;
   ResetLayerState();
   // A black screen, shown at once.

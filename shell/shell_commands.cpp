@@ -96,7 +96,7 @@ void CommandGame() {
 void CommandReset() { ResetEngine(); }
 
 void CommandDefineReset() {
-  shellSeams.stopAllSound(1);
+  shellSeams.stopAllSoundFading(1);
   quitRequested = 1;
 }
 

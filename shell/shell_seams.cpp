@@ -44,6 +44,7 @@ constexpr ShellSeams kDefaultShellSeams{
       .finalizeOggBackend = FinalizeOggBackend,
       .releaseSoundChannels = ReleaseSoundChannels,
       .stopAllSound = StopAllSoundAtOnce,
+      .stopAllSoundFading = StopAllSound,
       .stopMciWave = StopWaveDevice,
       .stopDwave = StopOneDwave,
       .closeCdDevice = CloseCd,

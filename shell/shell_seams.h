@@ -34,6 +34,9 @@ struct ShellSeams {
   void (*finalizeOggBackend)();
   void (*releaseSoundChannels)();
   void (*stopAllSound)(int withLoops);
+  // The same with the music and the CD fading as the script set them
+  // (definereset, the full restart); stopAllSound stops them at once.
+  void (*stopAllSoundFading)(int withLoops);
   void (*stopMciWave)();
   void (*stopDwave)(int channel);
   void (*closeCdDevice)();

@@ -347,4 +347,111 @@ TEST(HostileMusic, RatesBelowTheMixersArePlayedByNothing) {
   if (!kAddressSanitizer) EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
 }
 
+// Every fade-out entry while loopbgm waits for its intro's end: the sound
+// thread takes the music lock every 5 ms then, and the fades sleep. Each run
+// must go on past the entry, on the virtual clock and on the real one.
+struct FadeEntryCase {
+  const char* entry;
+  bool realtime;
+};
+
+class FadeWhileHandingOverTest : public ::testing::TestWithParam<FadeEntryCase> {};
+
+TEST_P(FadeWhileHandingOverTest, TheScriptGoesOnPastTheFade) {
+  const FadeEntryCase& c = GetParam();
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 intro.wav synth 0.3 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loop.wav synth 0.5 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 2 square 300 vol 0.5");
+  WriteScript(game, std::string("bgmfadeout 100\nbgm \"music.wav\"\nloopbgm \"intro.wav\",\"loop.wav\"\nwait 10\n") +
+                        c.entry + "\nmov %1,1");
+  std::vector<std::string> extra;
+  if (c.realtime) extra.push_back("--realtime");
+  const auto played = Play(game, 3000, extra);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_EQ(played.result.Variable("%1"), "1");
+}
+
+std::vector<FadeEntryCase> FadeEntryCases() {
+  const char* entries[] = {
+      "loopbgmstop",
+      "loopbgm \"intro.wav\",\"loop.wav\"",
+      "bgmstop",
+      "mp3fadeout 100\nmp3stop",
+      "bgm \"music.wav\"",
+      "stop",
+      // A volume the buffer refuses is retried after sleeps, under ducking.
+      "bgmdownmode 1\ndwave 1,\"loop.wav\"\nchvol 1,150",
+  };
+  std::vector<FadeEntryCase> cases;
+  for (const char* entry : entries)
+    for (bool realtime : {false, true}) cases.push_back({entry, realtime});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FadeWhileHandingOverTest, ::testing::ValuesIn(FadeEntryCases()),
+                         [](const ::testing::TestParamInfo<FadeEntryCase>& info) {
+                           std::string name = std::to_string(info.index / 2) + "_";
+                           for (const char* p = info.param.entry; *p && *p != ' ' && *p != '\n'; ++p) name += *p;
+                           return name + (info.param.realtime ? "_realtime" : "_virtual");
+                         });
+
+// The intro ends 50 ms into a 200 ms fade: the loop it hands over to starts
+// at the fade's level, not at full, and nothing sounds once the fade is done.
+TEST(MusicEndToEndTest, ALoopBgmHandedOverDuringItsFadeStartsAtTheFadesLevel) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 intro.wav synth 0.06 square 441 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 loop.wav synth 1 square 441 vol 0.5");
+  WriteScript(game,
+              "bgmfadeout 200\nloopbgm \"intro.wav\",\"loop.wav\"\nwait 10\ngettimer %1\nloopbgmstop\ngettimer "
+              "%2\nwait 300");
+  const auto played = Play(game, 3000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double from = Ms(played.result.Variable("%1"));
+  const double to = Ms(played.result.Variable("%2"));
+  EXPECT_NEAR(to - from, 200, 30);
+  const double full = Rms(Samples(game.PathOf("loop.wav")), 0, 500);
+  ASSERT_GT(full, 10000);
+  // About attenuation 75 and more in the fade's last quarter: x0.12 at most.
+  EXPECT_LT(Rms(played.left, from + 150, to), 0.2 * full);
+  EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, to + 2);
+}
+
+}  // namespace
+
+namespace {
+
+// With bgmfadeout 1000, definereset stops the music as the script's own stop
+// does, over a second; reset stops it at once. The game reset keeps %300 and
+// stays silent; the restarted one plays again, but only once its window has
+// been shown, half a second after the restart.
+TEST(MusicEndToEndTest, DefineresetFadesTheMusicOutAndResetCutsIt) {
+  struct Case {
+    const char* command;
+    bool fades;
+  };
+  for (const Case& c : {Case{"definereset", true}, Case{"reset", false}}) {
+    SCOPED_TRACE(c.command);
+    GameFolder game;
+    Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 5 square 441 vol 0.5");
+    WriteScript(game, std::string("if %300==1 goto *quiet\nmov %300,1\nbgmfadeout 1000\nbgm \"music.wav\"\nwait 1000\n") +
+                          c.command + "\n*quiet\nwait 2000");
+    const auto played = Play(game, 6000);
+    ASSERT_NE(played.result.exitStatus, 1) << played.result.output;
+    const double start = FirstSound(played.left) / kFramesPerMs;
+    const double full = Rms(played.left, start + 500, start + 900);
+    ASSERT_GT(full, 10000);
+    const std::vector<int16_t> firstPass(played.left.begin(),
+                                         played.left.begin() + static_cast<long>((start + 2450) * kFramesPerMs));
+    const double end = EndOfSound(firstPass) / kFramesPerMs - start;
+    if (c.fades) {
+      EXPECT_NEAR(end, 2000, 60);
+      // Halfway at attenuation 50: x0.237.
+      EXPECT_NEAR(Rms(played.left, start + 1480, start + 1520) / full, std::pow(10.0, -1250 / 2000.0), 0.06);
+    } else {
+      EXPECT_NEAR(end, 1000, 20);
+    }
+  }
+}
+
 }  // namespace

@@ -51,6 +51,7 @@ inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std:
   options.maxMs = maxMs;
   options.addressSpaceLimit = addressSpaceLimit;
   options.screenshot = false;
+  options.realSecondsLimit = 60;  // a hung run fails instead of holding the tests
   options.extraArguments = {"--audio-out", out};
   options.extraArguments.insert(options.extraArguments.end(), extra.begin(), extra.end());
   Played played;

@@ -181,6 +181,7 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
                              static_cast<rlim_t>(options.addressSpaceLimit)};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.realSecondsLimit > 0) ::alarm(options.realSecondsLimit);  // kept across execv
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

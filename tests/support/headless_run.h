@@ -60,6 +60,9 @@ struct HeadlessOptions {
   // `ulimit -v` set them; a write past the file-size limit fails (EFBIG).
   long long fileSizeLimit = -1;
   long long addressSpaceLimit = -1;
+  // Real seconds after which a run that hangs is killed (SIGALRM, exit
+  // status 142); 0: no limit.
+  unsigned realSecondsLimit = 0;
 };
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options);
