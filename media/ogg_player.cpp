@@ -1,5 +1,5 @@
-// The Ogg player over the audio layer: a slot's sound is decoded when it is
-// opened, so playing and looping it costs only mixing.
+// The Ogg player over the audio layer: a slot holds one buffer, decoded whole
+// when short and streamed when long, which loops as any buffer does.
 #include "media/ogg_player.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "media/sound_files.h"
 #include "media/sound_settings.h"
-#include "media/ogg_whole_decode.h"
+#include "media/ogg_buffer.h"
 #include "platform/audio.h"
 
 namespace ogg_player {
@@ -56,15 +56,10 @@ bool Open(int channel, const std::string& path, bool hostPath) {
   CloseLocked(channel);
   auto bytes = ReadSoundFile(path, hostPath);
   if (!bytes) return false;
-  auto decoded = DecodeOggWhole(std::move(*bytes));
-  if (!decoded) return false;
-  const platform::audio::PcmFormat format = decoded->format;
-  const std::vector<uint8_t>& pcm = decoded->pcm;
-  platform::audio::Buffer* b = platform::audio::CreateBuffer(format, static_cast<uint32_t>(pcm.size()));
+  platform::audio::Buffer* b = LoadOggBuffer(std::move(*bytes), false);
   if (!b) return false;
-  platform::audio::WriteBuffer(b, 0, pcm.data(), static_cast<uint32_t>(pcm.size()));
   S().buffer[channel] = b;
-  S().rate[channel] = format.sampleRate;
+  S().rate[channel] = platform::audio::FormatOf(b).sampleRate;
   return true;
 }
 

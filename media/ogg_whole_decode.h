@@ -9,6 +9,10 @@
 
 #include "platform/audio.h"
 
+namespace platform {
+class OggVorbisDecoder;
+}
+
 struct DecodedOgg {
   platform::audio::PcmFormat format;
   std::vector<uint8_t> pcm;  // at most kMaxSoundDataBytes
@@ -16,3 +20,5 @@ struct DecodedOgg {
 
 // Nothing when the bytes are no Ogg Vorbis stream of 1 or 2 channels.
 std::optional<DecodedOgg> DecodeOggWhole(std::string bytes);
+// The rest of an opened stream, from where the decoder stands.
+DecodedOgg DecodeOggWhole(platform::OggVorbisDecoder& decoder);

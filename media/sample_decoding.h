@@ -1,5 +1,6 @@
-// A whole sound file's bytes made into a filled audio buffer: Ogg Vorbis
-// decoded whole, WAVE in its own PCM format or converted to 16-bit PCM.
+// A whole sound file's bytes made into an audio buffer: Ogg Vorbis decoded
+// whole or streamed when long, WAVE in its own PCM format or converted to
+// 16-bit PCM.
 #pragma once
 
 #include <string>

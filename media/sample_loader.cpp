@@ -1,6 +1,7 @@
-// LoadChannelFromFile: a sound file becomes a loaded channel. Ogg Vorbis is
-// decoded whole (at least one second of buffer), WAVE is played in its own
-// PCM format where the mixer takes it, else converted to 16-bit PCM first.
+// LoadChannelFromFile: a sound file becomes a loaded channel. Ogg Vorbis
+// fills at least one second of buffer (long files streamed), WAVE is played
+// in its own PCM format where the mixer takes it, else converted to 16-bit
+// PCM first.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
 #include "media/wave_parser.h"
-#include "media/ogg_whole_decode.h"
+#include "media/ogg_buffer.h"
 #include "platform/pcm_conversion.h"
 
 namespace {
@@ -29,16 +30,6 @@ platform::audio::Buffer* FilledBuffer(const platform::audio::PcmFormat& format, 
   platform::audio::Buffer* buffer = platform::audio::CreateBuffer(format, size);
   if (buffer && count > 0) platform::audio::WriteBuffer(buffer, 0, samples, static_cast<uint32_t>(count));
   return buffer;
-}
-
-platform::audio::Buffer* LoadOgg(std::string bytes) {
-  const auto decoded = DecodeOggWhole(std::move(bytes));
-  if (!decoded) return nullptr;
-  const platform::audio::PcmFormat& format = decoded->format;
-  // At least one second: a short effect keeps a silent tail.
-  const uint32_t oneSecond = format.BytesPerFrame() * format.sampleRate;
-  const uint32_t size = std::max<uint32_t>(static_cast<uint32_t>(decoded->pcm.size()), oneSecond);
-  return FilledBuffer(format, size, decoded->pcm.data(), decoded->pcm.size());
 }
 
 platform::audio::Buffer* LoadWave(const std::string& file) {
@@ -62,7 +53,8 @@ platform::audio::Buffer* LoadWave(const std::string& file) {
 }  // namespace
 
 platform::audio::Buffer* DecodeSoundFile(std::string file, bool ogg) {
-  return ogg ? LoadOgg(std::move(file)) : LoadWave(file);
+  // At least one second of Ogg: a short effect keeps a silent tail.
+  return ogg ? LoadOggBuffer(std::move(file), true) : LoadWave(file);
 }
 
 int SoundChannels::LoadChannelFromFile(int channel, const char* path, bool hostPath) {

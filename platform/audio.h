@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform::audio {
 
@@ -47,6 +48,25 @@ struct Buffer;
 // when the output is closed, the format is not playable or the size is 0.
 Buffer* CreateBuffer(const PcmFormat& format, uint32_t byteSize);
 void ReleaseBuffer(Buffer* buffer);
+PcmFormat FormatOf(const Buffer* buffer);
+// The frames a streamed buffer plays, read in order from a decoder; called
+// on the buffer's own feeder thread only.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Up to `frames` frames of 16-bit samples at the current place; 0 at the
+  // end of the data.
+  virtual size_t ReadFrames(int16_t* to, size_t frames) = 0;
+  // Moves to a frame; false when the source cannot go there.
+  virtual bool SeekFrame(uint64_t frame) = 0;
+};
+
+// A buffer of `frames` frames of a 16-bit format whose samples a feeder
+// thread reads from `source` a second ahead of the mixer, so a long sound
+// costs no decoding up front and little memory. Past the source's end it
+// holds silence. It plays, loops and stops as any buffer; WriteBuffer
+// leaves it alone. Null when CreateBuffer would refuse the format.
+Buffer* CreateStreamedBuffer(const PcmFormat& format, uint32_t frames, std::unique_ptr<FrameSource> source);
 // Copies bytes in at a byte offset (clipped to the buffer).
 void WriteBuffer(Buffer* buffer, uint32_t offset, const void* bytes, uint32_t count);
 // Position and loop start in frames of the buffer's own format.

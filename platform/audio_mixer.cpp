@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
+#include "platform/buffer_feed.h"
 
 namespace platform::audio {
 
@@ -24,6 +25,7 @@ struct Buffer {
   bool playing = false;
   bool loop = false;
   EndFlag* endFlag = nullptr;
+  std::unique_ptr<BufferFeed> feed;  // a streamed buffer's frames; `bytes` is then empty
 };
 
 namespace {
@@ -135,6 +137,7 @@ bool MixBuffer(Buffer& b, float* out, size_t count) {
 }
 
 bool MixAny(Buffer& b, float* out, size_t count) {
+  if (b.feed) return b.feed->MixInto(out, count, b.step, b.gain, b.loop, audio_device::PullsOnDemand());
   const bool stereo = b.format.channels == 2;
   if (b.format.bitsPerSample == 8) return stereo ? MixBuffer<2, 8>(b, out, count) : MixBuffer<1, 8>(b, out, count);
   return stereo ? MixBuffer<2, 16>(b, out, count) : MixBuffer<1, 16>(b, out, count);
@@ -199,13 +202,30 @@ void CloseOutput() {
   audio_device::Close();
 }
 
-Buffer* CreateBuffer(const PcmFormat& format, uint32_t byteSize) {
-  if (!OutputOpen() || !IsPlayableFormat(format) || byteSize < format.BytesPerFrame()) return nullptr;
+namespace {
+
+std::unique_ptr<Buffer> EmptyBuffer(const PcmFormat& format, uint32_t frames) {
   auto buffer = std::make_unique<Buffer>();
   buffer->format = format;
-  buffer->bytes.assign(byteSize, format.bitsPerSample == 8 ? 0x80 : 0);
-  buffer->frames = byteSize / format.BytesPerFrame();
+  buffer->frames = frames;
   buffer->step = (static_cast<uint64_t>(format.sampleRate) << 32) / kOutputRate;
+  return buffer;
+}
+
+}  // namespace
+
+Buffer* CreateBuffer(const PcmFormat& format, uint32_t byteSize) {
+  if (!OutputOpen() || !IsPlayableFormat(format) || byteSize < format.BytesPerFrame()) return nullptr;
+  auto buffer = EmptyBuffer(format, byteSize / format.BytesPerFrame());
+  buffer->bytes.assign(byteSize, format.bitsPerSample == 8 ? 0x80 : 0);
+  return buffer.release();
+}
+
+Buffer* CreateStreamedBuffer(const PcmFormat& format, uint32_t frames, std::unique_ptr<FrameSource> source) {
+  if (!OutputOpen() || !IsPlayableFormat(format) || format.bitsPerSample != 16 || frames == 0 || !source)
+    return nullptr;
+  auto buffer = EmptyBuffer(format, frames);
+  buffer->feed = std::make_unique<BufferFeed>(format, frames, std::move(source));
   return buffer.release();
 }
 
@@ -220,6 +240,8 @@ void ReleaseBuffer(Buffer* buffer) {
   delete buffer;
 }
 
+PcmFormat FormatOf(const Buffer* b) { return b ? b->format : PcmFormat{}; }
+
 void WriteBuffer(Buffer* b, uint32_t offset, const void* bytes, uint32_t count) {
   if (!b || offset >= b->bytes.size()) return;
   audio_device::Sync();
@@ -232,6 +254,7 @@ void SetPosition(Buffer* b, uint32_t frame) {
   audio_device::Sync();
   std::lock_guard guard(M().lock);
   b->position = static_cast<uint64_t>(std::min(frame, b->frames)) << 32;
+  if (b->feed) b->feed->SetPosition(frame);
 }
 
 void SetLoopStart(Buffer* b, uint32_t frame) {
@@ -239,6 +262,7 @@ void SetLoopStart(Buffer* b, uint32_t frame) {
   audio_device::Sync();
   std::lock_guard guard(M().lock);
   b->loopStart = std::min(frame, b->frames);
+  if (b->feed) b->feed->SetLoopStart(frame);
 }
 
 void SetEndNotification(Buffer* b, EndFlag* flag) {

@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
+
 namespace platform {
 
-class OggVorbisDecoder {
+// Also the frame source of a streamed buffer that plays the stream as it goes.
+class OggVorbisDecoder final : public audio::FrameSource {
  public:
   // Null when the bytes are not an Ogg Vorbis stream of 1 or 2 channels.
   static std::unique_ptr<OggVorbisDecoder> Open(std::string bytes);
-  ~OggVorbisDecoder();
+  ~OggVorbisDecoder() override;
   OggVorbisDecoder(const OggVorbisDecoder&) = delete;
   OggVorbisDecoder& operator=(const OggVorbisDecoder&) = delete;
 
@@ -24,8 +27,9 @@ class OggVorbisDecoder {
   // Decodes up to `bytes` bytes (whole frames) at the current place; returns
   // the bytes written, 0 at the end or on damage that cannot be read past.
   size_t Decode(uint8_t* destination, size_t bytes);
+  size_t ReadFrames(int16_t* to, size_t frames) override;
   // Moves to a frame; false when the stream cannot seek there.
-  bool SeekFrame(uint64_t frame);
+  bool SeekFrame(uint64_t frame) override;
 
   struct State;  // the library's handle over the bytes
 

@@ -86,6 +86,11 @@ size_t OggVorbisDecoder::Decode(uint8_t* destination, size_t bytes) {
   return done - done % frameBytes;
 }
 
+size_t OggVorbisDecoder::ReadFrames(int16_t* to, size_t frames) {
+  const size_t frameBytes = static_cast<size_t>(channels_) * 2;
+  return Decode(reinterpret_cast<uint8_t*>(to), frames * frameBytes) / frameBytes;
+}
+
 bool OggVorbisDecoder::SeekFrame(uint64_t frame) {
   return ov_pcm_seek(&state_->file, static_cast<ogg_int64_t>(frame)) == 0;
 }

@@ -1,8 +1,9 @@
 // Music as a player hears it: headless runs with --audio-out. The music
 // stream and the Ogg path start at their virtual time and loop, fades fall
 // to silence on time, loopbgm hands over from its intro to its loop, the
-// music ducks under a voice, MIDI and CD tracks sound, and end leaves
-// nothing sounding.
+// music ducks under a voice, MIDI and CD tracks sound, end leaves nothing
+// sounding, and long Ogg music starts at once and loops frame for frame.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -451,6 +452,71 @@ TEST(MusicEndToEndTest, DefineresetFadesTheMusicOutAndResetCutsIt) {
     } else {
       EXPECT_NEAR(end, 1000, 20);
     }
+  }
+}
+
+// Where `part` begins in `heard`, looked for from `from` to `to` (npos when
+// its first 4000 frames are nowhere there).
+size_t Where(const std::vector<int16_t>& heard, const std::vector<int16_t>& part, size_t from, size_t to) {
+  const size_t n = std::min<size_t>(4000, part.size());
+  for (size_t at = from; at < to && at + n <= heard.size(); ++at)
+    if (std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n), heard.begin() + static_cast<std::ptrdiff_t>(at)))
+      return at;
+  return std::string::npos;
+}
+
+// Ogg music long enough to be played as it is decoded loops frame for
+// frame as sox decodes the file: from its start, from a start position,
+// and as a loopbgm intro followed by its loop part (which starts at the
+// sound thread's next pass after the intro).
+TEST(MusicEndToEndTest, LongOggMusicLoopsFrameForFrame) {
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 a.wav synth 6 square 441 vol 0.5 && sox a.wav a.ogg");
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 b.wav synth 5 square 300 vol 0.3 && sox b.wav b.ogg");
+  const std::vector<int16_t> a = Samples(game.PathOf("a.ogg"));
+  const std::vector<int16_t> b = Samples(game.PathOf("b.ogg"));
+  ASSERT_GT(a.size(), 44100u * 5);
+  const std::vector<int16_t> aFrom2_5(a.begin() + 110250, a.end());
+  struct Case {
+    const char* command;
+    const std::vector<int16_t>* first;  // heard once
+    const std::vector<int16_t>* loop;   // then again and again
+  };
+  for (const Case& c : {Case{"bgm \"a.ogg\"", &a, &a}, Case{"bgm \"(2.5)a.ogg\"", &aFrom2_5, &aFrom2_5},
+                        Case{"loopbgm \"b.ogg\",\"a.ogg\"", &b, &a}}) {
+    SCOPED_TRACE(c.command);
+    WriteScript(game, std::string(c.command) + "\nwait 19000");
+    const auto played = Play(game, 25000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const size_t sound = FirstSound(played.left);
+    const size_t first = Where(played.left, *c.first, sound > 300 ? sound - 300 : 0, sound + 300);
+    ASSERT_NE(first, std::string::npos);
+    for (size_t i = 0; i < c.first->size(); ++i) ASSERT_EQ(played.left[first + i], (*c.first)[i]) << i;
+    const size_t after = first + c.first->size();
+    // The Ogg player's loop has no gap; the hand-over waits for a pass.
+    const size_t loopStart = Where(played.left, *c.loop, after, after + (c.first == c.loop ? 1 : 4410));
+    ASSERT_NE(loopStart, std::string::npos);
+    for (size_t pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < c.loop->size(); ++i)
+        ASSERT_EQ(played.left[loopStart + pass * c.loop->size() + i], (*c.loop)[i]) << pass << " " << i;
+  }
+}
+
+// Three minutes of Ogg music (about half a second to decode whole) start at
+// once on each road that plays Ogg: the window goes on and the first sample
+// sounds within a few ms of the command. Real time, so that a wait shows.
+TEST(MusicEndToEndTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
+  GameFolder game;
+  Make(game, Sine("long.ogg", 180, 441, 2));
+  for (const char* command : {"bgm \"long.ogg\"", "loopbgm \"long.ogg\",\"long.ogg\"", "dwave 1,\"long.ogg\""}) {
+    SCOPED_TRACE(command);
+    WriteScript(game, std::string("gettimer %1\n") + command + "\ngettimer %2\nprint 90,300");
+    const auto played = Play(game, 20000, {"--realtime"});
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double start = Ms(played.result.Variable("%1"));
+    EXPECT_LT(Ms(played.result.Variable("%2")) - start, 150);
+    EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 150);
+    EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
   }
 }
 

@@ -1,8 +1,10 @@
 // The mixer against its law: gains of millibel values within 1 LSB, 8-bit
 // and mono widening, resampling lengths at the rate limits, saturation, the
-// end flags of one-shot and stopped buffers, and loops from a start frame.
+// end flags of one-shot and stopped buffers, loops from a start frame, and
+// streamed buffers sounding frame for frame as the same sound in memory.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,101 @@ TEST_F(MixerTest, EndFlagsAndRewindAndLoops) {
   audio::SetLoopStart(b, 1);
   audio::Play(b, true);
   EXPECT_EQ(Mix(4), (std::vector<int16_t>{2, 2, 3, 3, 2, 2, 3, 3}));
+}
+
+// Frames from memory as a decoder gives them, in reads of uneven sizes;
+// the data may end before the buffer's length.
+class MemorySource : public audio::FrameSource {
+ public:
+  MemorySource(std::vector<int16_t> samples, uint16_t channels) : samples_(std::move(samples)), channels_(channels) {}
+  size_t ReadFrames(int16_t* to, size_t frames) override {
+    const size_t left = samples_.size() / channels_ - at_;
+    const size_t n = std::min({frames, left, size_t{1000} + at_ % 3001});
+    std::memcpy(to, samples_.data() + at_ * channels_, n * channels_ * 2);
+    at_ += n;
+    return n;
+  }
+  bool SeekFrame(uint64_t frame) override {
+    if (frame > samples_.size() / channels_) return false;
+    at_ = static_cast<size_t>(frame);
+    return true;
+  }
+
+ private:
+  std::vector<int16_t> samples_;
+  uint16_t channels_;
+  size_t at_ = 0;
+};
+
+// The same steps on a buffer in memory and on a streamed one: one-shot to
+// the end, looped across the end, from a loop start and a place, a loop
+// flag dropped while playing, a rewind after the end. Mixed in uneven
+// pieces so that ends fall anywhere in the mixer's chunks.
+TEST_F(MixerTest, AStreamedBufferSoundsAsTheSameBufferInMemory) {
+  struct Case {
+    uint16_t channels;
+    uint32_t rate;
+    uint32_t frames;
+    uint32_t dataFrames;  // fewer than `frames`: a silent tail
+  };
+  const Case cases[] = {{1, 44100, 100000, 100000}, {2, 44100, 90001, 90001}, {1, 22050, 50000, 50000},
+                        {2, 48000, 70000, 70000},   {1, 11025, 20000, 15000}, {2, 44100, 60000, 41000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.rate << " Hz " << c.frames);
+    const audio::PcmFormat format{c.channels, 16, c.rate};
+    std::vector<int16_t> samples(static_cast<size_t>(c.dataFrames) * c.channels);
+    uint32_t noise = 12345;
+    for (int16_t& s : samples) s = static_cast<int16_t>((noise = noise * 1103515245u + 12345u) >> 16);
+    std::vector<int16_t> whole = samples;
+    whole.resize(static_cast<size_t>(c.frames) * c.channels);
+    const double length = static_cast<double>(c.frames) * 44100 / c.rate;
+    auto run = [&](audio::Buffer* b) {
+      std::vector<int16_t> heard;
+      std::vector<int> flags;
+      audio::EndFlag ended;
+      audio::SetEndNotification(b, &ended);
+      auto mix = [&](double outputFrames) {
+        for (size_t left = static_cast<size_t>(outputFrames); left > 0;) {
+          const size_t n = std::min<size_t>(left, 777);
+          const auto out = Mix(n);
+          heard.insert(heard.end(), out.begin(), out.end());
+          left -= n;
+        }
+        flags.push_back(ended.Poll() * 2 + audio::IsPlaying(b));
+      };
+      audio::SetVolume(b, -600);
+      audio::Play(b, false);
+      mix(length + 1000);
+      audio::Play(b, true);
+      mix(length * 2.5);
+      audio::Stop(b);
+      audio::SetLoopStart(b, c.frames / 3);
+      audio::SetPosition(b, c.frames / 2);
+      audio::Play(b, true);
+      mix(length * 1.7);
+      audio::Play(b, false);
+      mix(length);
+      audio::SetPosition(b, c.frames);
+      audio::Play(b, false);
+      mix(100);
+      audio::Play(b, false);
+      mix(length / 4);
+      audio::Stop(b);
+      return std::make_pair(heard, flags);
+    };
+    const auto inMemory = run(Make(format, whole));
+    audio::Buffer* streamed =
+        audio::CreateStreamedBuffer(format, c.frames, std::make_unique<MemorySource>(samples, c.channels));
+    ASSERT_NE(streamed, nullptr);
+    made.push_back(streamed);
+    const auto fromStream = run(streamed);
+    EXPECT_EQ(fromStream.second, inMemory.second);
+    ASSERT_EQ(fromStream.first.size(), inMemory.first.size());
+    for (size_t i = 0; i < inMemory.first.size(); ++i)
+      ASSERT_EQ(fromStream.first[i], inMemory.first[i]) << "output sample " << i;
+  }
+  EXPECT_EQ(audio::CreateStreamedBuffer({1, 8, 44100}, 100, std::make_unique<MemorySource>(std::vector<int16_t>(), 1)),
+            nullptr);
 }
 
 }  // namespace
