@@ -18,5 +18,9 @@ void RecordTimedWaitTranscript(uint32_t milliseconds);
 void RecordButtonWaitTranscript(int32_t result);
 // The end of a choice: its texts (UTF-8) and the index taken (-1: none).
 void RecordSelectTranscript(const std::vector<std::string>& itemsUtf8, int32_t chosen);
+// Each pass of a wait for the player (a click, page, button, choice or text
+// field wait), after the input from before the wait was dropped: a headless
+// run delivers its "next" input now.
+void NoteWaitingForPlayer();
 
 }  // namespace platform

@@ -223,6 +223,7 @@ bool ButtonWait::Pass(int32_t* result) {
     if (autoClickOn && Elapsed() >= buttonWaitSeams.autoClickMs()) return true;
   }
 
+  platform::NoteWaitingForPlayer();
   if (!mainWindow->PumpOneMessage()) {
     // Rest in the platform's wait until input or the window's 30 ms timer,
     // which also brings the time-out and the auto-mode checks round.

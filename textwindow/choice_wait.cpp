@@ -199,6 +199,7 @@ int32_t SelectionWait::Run() {
 
   for (;;) {
     if (resetRequested || WaitMustEnd()) return 0;
+    platform::NoteWaitingForPlayer();
     if (!mainWindow->PumpOneMessage()) {
       // Rest until input or the window's timer, which brings the animation
       // tick round.

@@ -192,6 +192,7 @@ WaitEnd WaitForInput(const WaitRequest& request) {
   const uint32_t start = Now();
   for (;;) {
     if (request.timeoutMs >= 0 && Now() - start >= static_cast<uint32_t>(request.timeoutMs)) return WaitEnd::kTime;
+    platform::NoteWaitingForPlayer();
     const bool handled = PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
                                                    : kLongestIdleMs}));
     if (WaitMustEnd() || resetRequested) return WaitEnd::kEnding;
@@ -228,6 +229,7 @@ void WaitForClickWithCursor() {
     }
     if (autoMode && AutoTimePassed(elapsed) && VoiceIsOver()) break;
     if (autoClickOn && elapsed >= static_cast<uint32_t>(waitModes.autoClickMs)) break;
+    platform::NoteWaitingForPlayer();
     const bool handled = PumpOrIdle(IdleLength({
         saved ? kLongestIdleMs : Until(elapsed, kSaveAfterMs + 1),
         autoMode ? (AutoTimePassed(elapsed) ? kClickWaitIdleMs : AutoTimeLeft(elapsed)) : kLongestIdleMs,

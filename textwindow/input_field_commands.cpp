@@ -155,6 +155,7 @@ void CommandTextField() {
   platform::SetFocus(field);
   editOriginalProc = platform::SetWindowProcedure(field, InputEditProc);
   for (;;) {
+    platform::NoteWaitingForPlayer();
     if (mainWindow->PumpMessageAfterSleep()) {
       if (mainWindow->lastMessage == platform::WM_DESTROY) return;  // stores nothing
       if (leftClicked) {

@@ -11,11 +11,14 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/dialog_model.h"
 #include "platform/encoding.h"
 #include "platform/headless/bmp_snapshot.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_config.h"
 #include "platform/headless/headless_internal.h"
+#include "platform/headless/real_time_limit.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -31,6 +34,7 @@ struct NativeMessageBox {
   std::string text;
   int answer = IDOK;
   uint64_t answerAtMicros = 0;
+  std::optional<headless::ScriptedEvent> scripted;  // the answer line it took
 };
 
 }  // namespace backend
@@ -47,13 +51,25 @@ struct Action {
   bool release;
 };
 
+// A "next" line and the number of answer lines above it.
+struct NextLine {
+  ScriptedEvent event;
+  size_t answersBefore;
+};
+
 struct State {
   Config config;
   std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
-  std::vector<Action> actions;  // sorted; `next` is the first not yet fired
+  // Sorted by the "next" lines above them, then by time; `next` is the first
+  // not yet fired.
+  std::vector<Action> actions;
   size_t next = 0;
   std::vector<ScriptedEvent> answers;
   size_t nextAnswer = 0;
+  std::vector<NextLine> nextLines;  // in file order; the boxes give the answers among them
+  int nextLinesTaken = 0;
+  std::optional<Action> nextRelease;  // of the "next" click or key delivered last
+  bool awaitingPlayer = false;  // a wait for the player has passed since the last input
   int openBoxes = 0;
   std::vector<uint64_t> wakeTimes;  // answers of the boxes and dialogs open now
   FILE* transcript = nullptr;
@@ -126,6 +142,8 @@ int FirstButton(unsigned type) { return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
 void Fire(const Action& action) {
   Window* window = core::FirstWindow();
   const ScriptedEvent& e = action.event;
+  // Input may end the wait; a wait still going notes itself again.
+  if (!action.release && e.kind != ScriptedEvent::Kind::Shot) S().awaitingPlayer = false;
   if (FireServiceEvent(window, e, action.release)) return;
   int x = 0, y = 0;
   core::LastPointer(&x, &y);
@@ -167,6 +185,9 @@ void Fire(const Action& action) {
     case Kind::Close:
       core::OnCloseRequest(window);
       break;
+    case Kind::Shot:
+      if (window) WriteBmpSnapshot(e.text, window->Image());
+      break;
     default:
       break;
   }
@@ -182,17 +203,87 @@ uint64_t Now() {
   return VirtualNow();
 }
 
+// Lines below a "next" line wait until it has been taken.
+bool LinesAboveTaken(const ScriptedEvent& e) { return S().nextLinesTaken >= e.nextLinesBefore; }
+
+// Every line above `line` has been taken: the timed ones fired, the answers
+// given and the "next" ones delivered and released.
+bool LinesAboveTaken(const NextLine& line) {
+  auto& s = S();
+  const int k = line.event.nextLinesBefore;
+  return s.nextLinesTaken == k && !s.nextRelease && s.nextAnswer >= line.answersBefore &&
+         (s.next >= s.actions.size() || s.actions[s.next].event.nextLinesBefore > k);
+}
+
+
+// The engine waits for this input now: clicks at its own waits, keys and
+// text there or in a modal dialog; never under a message box.
+bool EngineWaitsFor(const ScriptedEvent& e) {
+  auto& s = S();
+  if (s.openBoxes > 0) return false;
+  const bool dialog = ShownModalDialog() != nullptr;
+  if (e.kind == ScriptedEvent::Kind::Click || e.kind == ScriptedEvent::Kind::RightClick)
+    return s.awaitingPlayer && !dialog;
+  return s.awaitingPlayer || dialog;
+}
+
+// The "next" line to deliver now, if any; the input of the lines above it
+// must have been taken from the queue.
+const NextLine* DueNextLine() {
+  auto& s = S();
+  if (s.nextLinesTaken >= static_cast<int>(s.nextLines.size())) return nullptr;
+  const NextLine& line = s.nextLines[static_cast<size_t>(s.nextLinesTaken)];
+  if (line.event.kind == ScriptedEvent::Kind::Answer || !LinesAboveTaken(line) || core::HasPendingMessages() ||
+      !EngineWaitsFor(line.event))
+    return nullptr;
+  return &line;
+}
+
+bool IsPress(ScriptedEvent::Kind kind) {
+  return kind == ScriptedEvent::Kind::Click || kind == ScriptedEvent::Kind::RightClick ||
+         kind == ScriptedEvent::Kind::Key;
+}
+
+// A "next" line's input now; a click or key is released kPressHoldMs later,
+// and only then is the line taken.
+void Deliver(const NextLine& line) {
+  auto& s = S();
+  const uint64_t now = Now();
+  Fire(Action{now, 0, line.event, false});
+  if (IsPress(line.event.kind)) s.nextRelease = Action{now + kPressHoldMs * 1000, 0, line.event, true};
+  else ++s.nextLinesTaken;
+}
+
+// Milliseconds since the start of the run, as the events file counts them.
+uint64_t RunMs() { return (Now() - S().config.clockStartMs * 1000ull) / 1000; }
+
+// One transcript line: the fields and the time it was written under `timeKey`.
+void WriteTranscriptLine(const std::string& fields, const char* timeKey = "ms") {
+  auto& s = S();
+  if (!s.transcript) return;
+  const std::string line = "{" + fields + ", \"" + timeKey + "\": " + std::to_string(RunMs()) + "}\n";
+  std::fputs(line.c_str(), s.transcript);
+  std::fflush(s.transcript);
+}
+
 // Ends the run once the time limit has passed, every scripted event due
 // before it has fired and the input those events made has been taken; a
-// second after the limit the run ends in any case.
+// second after the limit the run ends in any case. The real-time limit ends
+// it at once.
 void CheckLimit() {
   AudioClockAdvanced(Now());
   auto& s = S();
+  if (RealTimeLimitPassed()) {
+    if (ReportLimitReached("real-time", "--max-real-ms", s.config.maxRealMs)) platform::ExitProcess(kExitTimeLimit);
+    return;
+  }
   uint64_t limit = LimitMicros();
   uint64_t now = Now();
   if (now < limit) return;
   bool settled = (s.next >= s.actions.size() || s.actions[s.next].atMicros >= limit) && !core::HasPendingMessages();
-  if (settled || now >= limit + 1000000) platform::ExitProcess(kExitTimeLimit);
+  if ((settled || now >= limit + 1000000) &&
+      ReportLimitReached("time", "--max-ms", s.config.maxMs.value_or(kDefaultMaxVirtualMs)))
+    platform::ExitProcess(kExitTimeLimit);
 }
 
 }  // namespace
@@ -200,7 +291,26 @@ void CheckLimit() {
 std::optional<ScriptedEvent> TakeNextAnswer() {
   auto& s = S();
   if (s.nextAnswer >= s.answers.size()) return std::nullopt;
+  // A "next" answer is for the first box or dialog opened once the "next"
+  // lines above it have been delivered (the last one may still be held).
+  const ScriptedEvent& e = s.answers[s.nextAnswer];
+  if (e.next && s.nextLinesTaken + (s.nextRelease ? 1 : 0) != e.nextLinesBefore) return std::nullopt;
   return s.answers[s.nextAnswer++];
+}
+
+Window* ShownModalDialog() {
+  std::vector<WindowHandle> open = OpenDialogs();
+  return !open.empty() && open.back()->dialog->modal && open.back()->visible ? open.back() : nullptr;
+}
+
+bool AnswerDue(const ScriptedEvent& e) {
+  if (!e.next) return LinesAboveTaken(e);
+  auto& s = S();
+  return s.nextLinesTaken == e.nextLinesBefore && LinesAboveTaken(s.nextLines[static_cast<size_t>(e.nextLinesBefore)]);
+}
+
+void NoteAnswerGiven(const ScriptedEvent& e) {
+  if (e.next) ++S().nextLinesTaken;
 }
 
 void AddWakeTime(uint64_t atMicros) { S().wakeTimes.push_back(atMicros); }
@@ -220,21 +330,26 @@ void Configure(const Config& config) {
   s.realStart = std::chrono::steady_clock::now();
   s.actions.clear();
   s.answers.clear();
+  s.nextLines.clear();
   s.next = 0;
   s.nextAnswer = 0;
+  s.nextLinesTaken = 0;
+  s.nextRelease.reset();
+  s.awaitingPlayer = false;
   int order = 0;
   for (const auto& e : config.events) {
     uint64_t at = config.clockStartMs * 1000ull + e.atMs * 1000;
+    if (e.next) s.nextLines.push_back(NextLine{e, s.answers.size()});
     if (e.kind == ScriptedEvent::Kind::Answer) {
       s.answers.push_back(e);
       continue;
     }
+    if (e.next) continue;
     s.actions.push_back(Action{at, order++, e, false});
-    if (e.kind == ScriptedEvent::Kind::Click || e.kind == ScriptedEvent::Kind::RightClick ||
-        e.kind == ScriptedEvent::Kind::Key)
-      s.actions.push_back(Action{at + kPressHoldMs * 1000, order++, e, true});
+    if (IsPress(e.kind)) s.actions.push_back(Action{at + kPressHoldMs * 1000, order++, e, true});
   }
   std::stable_sort(s.actions.begin(), s.actions.end(), [](const Action& a, const Action& b) {
+    if (a.event.nextLinesBefore != b.event.nextLinesBefore) return a.event.nextLinesBefore < b.event.nextLinesBefore;
     return a.atMicros != b.atMicros ? a.atMicros < b.atMicros : a.order < b.order;
   });
   if (!config.transcriptPath.empty()) s.transcript = std::fopen(config.transcriptPath.c_str(), "w");
@@ -267,8 +382,24 @@ void DrainNativeEvents() {
   auto& s = S();
   if (s.draining) return;
   s.draining = true;
+  // Input waiting to be taken may end the wait that noted itself; if it goes
+  // on, its next pass notes itself again.
+  if (core::HasPendingMessages()) s.awaitingPlayer = false;
   uint64_t now = headless::Now();
-  while (s.next < s.actions.size() && s.actions[s.next].atMicros <= now) headless::Fire(s.actions[s.next++]);
+  for (;;) {
+    if (s.nextRelease && s.nextRelease->atMicros <= now) {
+      headless::Fire(*s.nextRelease);
+      s.nextRelease.reset();
+      ++s.nextLinesTaken;
+    } else if (s.next < s.actions.size() && s.actions[s.next].atMicros <= now &&
+               headless::LinesAboveTaken(s.actions[s.next].event)) {
+      headless::Fire(s.actions[s.next++]);
+    } else if (const headless::NextLine* line = headless::DueNextLine()) {
+      headless::Deliver(*line);
+    } else {
+      break;
+    }
+  }
   headless::FireDueDialogAnswers(now);
   s.draining = false;
   headless::CheckLimit();
@@ -278,8 +409,15 @@ void WaitForNativeEvents(uint64_t timeoutMicros) {
   auto& s = S();
   uint64_t now = headless::Now();
   uint64_t until = now + timeoutMicros;
-  if (s.next < s.actions.size()) until = std::min(until, std::max(now, s.actions[s.next].atMicros));
-  for (uint64_t answerAt : s.wakeTimes) until = std::min(until, std::max(now, answerAt));
+  // Lines held back by a "next" line above them wake nothing.
+  if (s.next < s.actions.size() && headless::LinesAboveTaken(s.actions[s.next].event))
+    until = std::min(until, std::max(now, s.actions[s.next].atMicros));
+  if (s.nextRelease) until = std::min(until, std::max(now, s.nextRelease->atMicros));
+  if (headless::DueNextLine()) until = now;
+  // An answer whose time has passed is held back the same way (a due one was
+  // given before this wait).
+  for (uint64_t answerAt : s.wakeTimes)
+    if (answerAt > now) until = std::min(until, answerAt);
   until = std::min(until, headless::LimitMicros());
   if (s.config.realtime) {
     std::unique_lock guard(s.wakeLock);
@@ -360,10 +498,11 @@ LocalDateTime NativeLocalDateTime() {
 NativeMessageBox* OpenNativeMessageBox(Window*, const std::string& textUtf8, const std::string& captionUtf8,
                                        unsigned type) {
   auto& s = S();
-  auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::FirstButton(type), headless::Now()};
+  auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::FirstButton(type), headless::Now(), {}};
   if (auto e = headless::TakeNextAnswer()) {
     if (headless::BoxHasButton(type, e->answer)) box->answer = e->answer;
-    box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, headless::ScriptMicros(*e));
+    if (!e->next) box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, headless::ScriptMicros(*e));
+    box->scripted = e;
   }
   ++s.openBoxes;
   headless::AddWakeTime(box->answerAtMicros);
@@ -372,16 +511,13 @@ NativeMessageBox* OpenNativeMessageBox(Window*, const std::string& textUtf8, con
 
 bool PollNativeMessageBox(NativeMessageBox* box, int* answer) {
   auto& s = S();
-  if (headless::Now() < box->answerAtMicros) return false;
+  if (headless::Now() < box->answerAtMicros || (box->scripted && !headless::AnswerDue(*box->scripted))) return false;
   *answer = box->answer;
-  if (s.transcript) {
-    std::string line = "{\"caption\": " + headless::JsonString(box->caption) +
-                       ", \"text\": " + headless::JsonString(box->text) + ", \"buttons\": \"" +
-                       headless::ButtonsName(box->type) + "\", \"answer\": \"" + headless::AnswerName(box->answer) +
-                       "\"}\n";
-    std::fputs(line.c_str(), s.transcript);
-    std::fflush(s.transcript);
-  }
+  if (box->scripted) headless::NoteAnswerGiven(*box->scripted);
+  headless::WriteTranscriptLine("\"caption\": " + headless::JsonString(box->caption) +
+                                ", \"text\": " + headless::JsonString(box->text) + ", \"buttons\": \"" +
+                                headless::ButtonsName(box->type) + "\", \"answer\": \"" +
+                                headless::AnswerName(box->answer) + "\"");
   --s.openBoxes;
   headless::RemoveWakeTime(box->answerAtMicros);
   delete box;
@@ -403,37 +539,25 @@ void BeforeExit(int) {
 
 // A stop for the player, as one line of the transcript.
 void RecordWaitTranscript(std::string_view kind, std::string_view textUtf8) {
-  auto& s = headless::S();
-  if (!s.transcript) return;
-  const std::string line = "{\"wait\": " + headless::JsonString(std::string(kind)) +
-                           ", \"text\": " + headless::JsonString(std::string(textUtf8)) + "}\n";
-  std::fputs(line.c_str(), s.transcript);
-  std::fflush(s.transcript);
+  headless::WriteTranscriptLine("\"wait\": " + headless::JsonString(std::string(kind)) +
+                                ", \"text\": " + headless::JsonString(std::string(textUtf8)));
 }
 
+// "ms" here is the wait's length, older than the time every line carries.
 void RecordTimedWaitTranscript(uint32_t milliseconds) {
-  auto& s = headless::S();
-  if (!s.transcript) return;
-  std::fprintf(s.transcript, "{\"wait\": \"timed\", \"ms\": %u}\n", static_cast<unsigned>(milliseconds));
-  std::fflush(s.transcript);
+  headless::WriteTranscriptLine("\"wait\": \"timed\", \"ms\": " + std::to_string(milliseconds), "at_ms");
 }
 
 void RecordButtonWaitTranscript(int32_t result) {
-  auto& s = headless::S();
-  if (!s.transcript) return;
-  const std::string line = "{\"wait\": \"button\", \"result\": " + std::to_string(result) + "}\n";
-  std::fputs(line.c_str(), s.transcript);
-  std::fflush(s.transcript);
+  headless::WriteTranscriptLine("\"wait\": \"button\", \"result\": " + std::to_string(result));
 }
 
 void RecordSelectTranscript(const std::vector<std::string>& itemsUtf8, int32_t chosen) {
-  auto& s = headless::S();
-  if (!s.transcript) return;
-  std::string line = "{\"wait\": \"select\", \"items\": [";
-  for (size_t k = 0; k < itemsUtf8.size(); ++k) line += (k ? ", " : "") + headless::JsonString(itemsUtf8[k]);
-  line += "], \"chosen\": " + std::to_string(chosen) + "}\n";
-  std::fputs(line.c_str(), s.transcript);
-  std::fflush(s.transcript);
+  std::string fields = "\"wait\": \"select\", \"items\": [";
+  for (size_t k = 0; k < itemsUtf8.size(); ++k) fields += (k ? ", " : "") + headless::JsonString(itemsUtf8[k]);
+  headless::WriteTranscriptLine(fields + "], \"chosen\": " + std::to_string(chosen));
 }
+
+void NoteWaitingForPlayer() { headless::S().awaitingPlayer = true; }
 
 }  // namespace platform

@@ -11,8 +11,16 @@
 
 namespace platform::headless {
 
-// The next scripted answer, or nothing.
+// The next scripted answer, or nothing (also while a "next" answer is not
+// yet due to be taken).
 std::optional<ScriptedEvent> TakeNextAnswer();
+// A taken answer may be given now (its time aside): the "next" lines above
+// it have been taken, and for a "next" answer every line above it.
+bool AnswerDue(const ScriptedEvent& e);
+void NoteAnswerGiven(const ScriptedEvent& e);
+// The innermost dialog when it is modal and shown (its procedure has set it
+// up): it has the keyboard.
+Window* ShownModalDialog();
 // A virtual moment a wait must not sleep past (an answer falls due then).
 void AddWakeTime(uint64_t atMicros);
 void RemoveWakeTime(uint64_t atMicros);

@@ -1,7 +1,7 @@
 // ombrel-headless: the engine on the headless backend, for tests and for game
 // authors' regression runs. Scripted input at virtual times, a screenshot and
 // a transcript of message boxes; exit status 0 (normal end), 1 (script
-// error), 2 (usage), 3 (time limit).
+// error), 2 (usage), 3 (time limit, virtual or real).
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include "platform/menu.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_config.h"
+#include "platform/headless/real_time_limit.h"
 #include "platform/startup.h"
 #include "platform/window.h"
 #include "interpreter/variables.h"
@@ -24,8 +25,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ombrel-headless [--game DIR] [--events FILE] [--screenshot FILE.bmp] [--transcript FILE.jsonl]\n"
-    "                       [--max-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR] [--screen-bpp N]\n"
-    "                       [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n"
+    "                       [--max-ms N] [--max-real-ms N] [--realtime] [--lock-dir DIR] [--temp-dir DIR]\n"
+    "                       [--screen-bpp N] [--fail-fullscreen N] [--clock-start MS] [--dump-variables FILE]\n"
     "                       [--local-time YYYY-MM-DDTHH:MM:SS] [--dump-menu FILE]\n"
     "                       [--audio-out FILE.wav] [--no-audio-device]\n";
 
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
       std::string error;
       auto events = platform::headless::ParseEvents(text, &error);
       if (!events) Usage(error);
+      for (auto& e : *events)
+        if (e.kind == platform::headless::ScriptedEvent::Kind::Shot) e.text = AbsolutePath(e.text);
       config.events = std::move(*events);
     } else if (option == "--screenshot") {
       config.screenshotPath = AbsolutePath(value());
@@ -105,6 +108,9 @@ int main(int argc, char** argv) {
       config.transcriptPath = AbsolutePath(value());
     } else if (option == "--max-ms") {
       config.maxMs = Number("--max-ms", value());
+    } else if (option == "--max-real-ms") {
+      config.maxRealMs = Number("--max-real-ms", value());
+      if (config.maxRealMs == 0) Usage("--max-real-ms needs a whole number above 0");
     } else if (option == "--realtime") {
       config.realtime = true;
     } else if (option == "--lock-dir") {
@@ -137,7 +143,9 @@ int main(int argc, char** argv) {
       Usage("unknown option " + option);
     }
   }
+  if (config.maxRealMs == 0) config.maxRealMs = platform::headless::kDefaultMaxRealMs;
   platform::headless::Configure(config);
+  platform::headless::StartRealTimeLimit(config.maxRealMs);
   platform::headless::ConfigureAudio(audioOut, noAudioDevice, config.clockStartMs * 1000ull);
   platform::SetGameFolder(game);
   return WinMain(nullptr, "", platform::SW_SHOWNORMAL);

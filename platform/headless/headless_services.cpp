@@ -3,6 +3,7 @@
 // their controls and type into the focused text field.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -24,7 +25,7 @@ namespace headless {
 struct PendingAnswer {
   Window* dialog;
   uint64_t atMicros;
-  int answer;
+  ScriptedEvent line;
 };
 
 struct Services {
@@ -32,6 +33,7 @@ struct Services {
   std::vector<PendingAnswer> answers;
   bool padAttached = false;  // from the first "pad" line on
   GamepadState pad;
+  bool dialogKeyHeld = false;  // a dialog took the key now held, and takes its release
 };
 
 Services& V() {
@@ -122,6 +124,21 @@ void TypeText(Window* mainWindow, const std::string& textUtf8) {
   }
 }
 
+// A modal dialog has the keyboard: Esc is its Cancel button and Enter its
+// default button, as the desktop's dialog manager makes them. True when the
+// dialog took the key; the game then sees neither it nor its release.
+bool DialogKey(const ScriptedEvent& e, bool release) {
+  auto& v = V();
+  if (release || e.kind == ScriptedEvent::Kind::KeyUp) return std::exchange(v.dialogKeyHeld, false);
+  Window* dialog = ShownModalDialog();
+  if (!dialog || e.keys.size() != 1) return false;
+  if (e.keys[0] == VK_ESCAPE) core::OnDialogCancel(dialog);
+  else if (e.keys[0] == VK_RETURN) core::OnDialogEnter(dialog);
+  else return false;
+  v.dialogKeyHeld = true;
+  return true;
+}
+
 }  // namespace
 
 bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) {
@@ -158,6 +175,7 @@ bool FireServiceEvent(Window* mainWindow, const ScriptedEvent& e, bool release) 
         if (!release && (esc || e.kind == Kind::Click || e.kind == Kind::RightClick)) SetMenuOpen(false);
         return true;
       }
+      if (e.kind != Kind::Click && e.kind != Kind::RightClick && DialogKey(e, release)) return true;
       // A focused text field types the key's character, or takes one back
       // for Backspace; the key messages still go to the field's procedure.
       if (Window* field = FocusedTextField(mainWindow); field && !release && e.kind != Kind::KeyUp && !e.keys.empty()) {
@@ -179,16 +197,17 @@ void FireDueDialogAnswers(uint64_t nowMicros) {
   auto& answers = V().answers;
   for (size_t i = 0; i < answers.size();) {
     PendingAnswer a = answers[i];
-    if (a.atMicros > nowMicros) {
+    if (a.atMicros > nowMicros || !AnswerDue(a.line)) {
       ++i;
       continue;
     }
     answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
     RemoveWakeTime(a.atMicros);
+    NoteAnswerGiven(a.line);
     if (!IsDialog(a.dialog)) continue;
     // As a press of the dialog's OK or Cancel button.
-    Window* button = GetDlgItem(a.dialog, a.answer);
-    PostMessage(a.dialog, WM_COMMAND, MakeWParam(static_cast<unsigned>(a.answer), BN_CLICKED),
+    Window* button = GetDlgItem(a.dialog, a.line.answer);
+    PostMessage(a.dialog, WM_COMMAND, MakeWParam(static_cast<unsigned>(a.line.answer), BN_CLICKED),
                 reinterpret_cast<LParam>(button));
   }
 }
@@ -205,9 +224,13 @@ void OpenNativeMenuBar(Window*) { headless::SetMenuOpen(true); }
 
 void CreateNativeDialog(Window* dialog) {
   auto e = headless::TakeNextAnswer();
-  if (!e || (e->answer != IDOK && e->answer != IDCANCEL)) return;
-  uint64_t at = std::max(headless::VirtualNow(), headless::ScriptMicros(*e));
-  headless::V().answers.push_back(headless::PendingAnswer{dialog, at, e->answer});
+  if (!e) return;
+  if (e->answer != IDOK && e->answer != IDCANCEL) {
+    headless::NoteAnswerGiven(*e);  // taken, and answers nothing
+    return;
+  }
+  uint64_t at = e->next ? headless::VirtualNow() : std::max(headless::VirtualNow(), headless::ScriptMicros(*e));
+  headless::V().answers.push_back(headless::PendingAnswer{dialog, at, *e});
   headless::AddWakeTime(at);
 }
 
@@ -216,6 +239,7 @@ void DestroyNativeDialog(Window* dialog) {
   for (size_t i = 0; i < answers.size();) {
     if (answers[i].dialog == dialog) {
       headless::RemoveWakeTime(answers[i].atMicros);
+      headless::NoteAnswerGiven(answers[i].line);  // the dialog took it with it
       answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;

@@ -1,5 +1,6 @@
 // Parser of the headless events file: timed clicks, keys, pointer moves,
-// wheel notches, window closing and answers for message boxes.
+// wheel notches, window closing and answers for message boxes, and the
+// "next" lines that wait for the engine instead of a time.
 #include <charconv>
 #include <map>
 
@@ -70,6 +71,7 @@ std::optional<std::vector<unsigned>> ParseKeyName(std::string_view name) {
 std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std::string* error) {
   std::vector<ScriptedEvent> events;
   int lineNumber = 0;
+  int nextLines = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -84,9 +86,15 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       return std::nullopt;
     };
     ScriptedEvent e;
-    if (!ParseNumber(words[0], &e.atMs)) return fail("expected a time in milliseconds");
+    e.next = words[0] == "next";
+    e.nextLinesBefore = nextLines;
+    if (!e.next && !ParseNumber(words[0], &e.atMs)) return fail("expected a time in milliseconds or next");
     if (words.size() < 2) return fail("expected an event name");
     std::string_view kind = words[1];
+    if (e.next && kind != "click" && kind != "rclick" && kind != "key" && kind != "text" && kind != "answer" &&
+        kind != "shot")
+      return fail("next takes click, rclick, key, text, answer or shot");
+    nextLines += e.next;
     size_t args = words.size() - 2;
     auto position = [&](size_t first) {
       return ParseNumber(words[first], &e.x) && ParseNumber(words[first + 1], &e.y);
@@ -135,8 +143,9 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       if (args != 3 || !ParseNumber(words[2], &e.padButtons) || e.padButtons > 0xFF || !position(3) || e.x < -100 ||
           e.x > 100 || e.y < -100 || e.y > 100)
         return fail("expected a button mask of 0-255 and x and y in -100..100");
-    } else if (kind == "text" || kind == "control") {
-      e.kind = kind == "text" ? ScriptedEvent::Kind::Text : ScriptedEvent::Kind::Control;
+    } else if (kind == "text" || kind == "control" || kind == "shot") {
+      e.kind = kind == "text" ? ScriptedEvent::Kind::Text
+               : kind == "shot" ? ScriptedEvent::Kind::Shot : ScriptedEvent::Kind::Control;
       size_t first = 2;
       if (kind == "control") {
         if (args < 2 || !ParseNumber(words[2], &e.id)) return fail("expected a control and a value");
@@ -148,6 +157,7 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
       if (words.size() > first) rest = line.substr(static_cast<size_t>(words[first].data() - line.data()));
       while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
       e.text = std::string(rest);
+      if (e.kind == ScriptedEvent::Kind::Shot && e.text.empty()) return fail("expected a file name");
     } else {
       return fail("unknown event");
     }

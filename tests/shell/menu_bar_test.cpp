@@ -354,4 +354,12 @@ TEST(MenuBarTest, TheVolumeDialogSetsTheVolumesKeptInEnvdata) {
   EXPECT_EQ(env.music, 70);
 }
 
+// Esc is the dialog's close button here as on the desktop.
+TEST(MenuBarTest, EscClosesTheVolumeDialog) {
+  MenuRun run = PlayWithMenu(kWaitForEvents, "1000 menu 40024\n1100 control 1006 40\n1400 key esc\n" +
+                                                 std::string(kEndWait));
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.output;
+  EXPECT_EQ(ReadEnv(run.envdata).voice, 40);
+}
+
 }  // namespace

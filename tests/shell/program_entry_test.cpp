@@ -1,9 +1,10 @@
 // The program entry and the headless runner's contract, run as a player would
 // start the engine: the second-instance refusal, the colour-depth refusal,
-// scripted events at their virtual times, the time limit, the screenshot and
-// the usage error.
+// scripted events at their virtual times, the time limits (virtual and real),
+// the screenshot and the usage error.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/process.h"
@@ -87,6 +88,61 @@ TEST(ProgramEntryTest, EventsFireAtTheirVirtualTimes) {
   }
 }
 
+// A script looping without a wait holds the virtual clock still: only the
+// real-time limit ends it, whatever else was asked for.
+TEST(ProgramEntryTest, TheRealTimeLimitEndsALoopThatNeverWaits) {
+  GameFolder game;
+  game.Write("0.txt", ShiftJisScript("*define\ngame\n*start\n*l\nadd %0,1\ngoto *l\n"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string events;
+  } cases[] = {
+      {"virtual limit", {"--max-ms", "1000"}, ""},
+      {"real clock", {"--realtime", "--max-ms", "1000"}, ""},
+      {"close event", {}, "600 close\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessOptions options;
+    options.extraArguments = c.arguments;
+    options.extraArguments.insert(options.extraArguments.end(), {"--max-real-ms", "300"});
+    options.events = c.events;
+    auto start = std::chrono::steady_clock::now();
+    auto result = RunHeadless(game.Path(), options);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.exitStatus, 3) << result.output;
+    EXPECT_NE(result.output.find("real-time limit (--max-real-ms 300)"), std::string::npos) << result.output;
+    EXPECT_LT(seconds, 5.0);
+  }
+}
+
+// Each limit says which one ended the run; a run that still reaches the
+// engine's waits ends through them, with its exit-time files written.
+TEST(ProgramEntryTest, TheLimitThatEndedTheRunIsNamed) {
+  GameFolder game;
+  game.Write("0.txt", ShiftJisScript("*define\ngame\n*start\n*l\nadd %0,1\nprint 1\ngoto *l\n"));
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* line;
+    const char* other;
+  } cases[] = {
+      {{"--max-ms", "700", "--max-real-ms", "600000"}, "time limit (--max-ms 700)", "real-time"},
+      {{"--max-ms", "3600000", "--max-real-ms", "2000"}, "real-time limit (--max-real-ms 2000)", "(--max-ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    HeadlessOptions options;
+    options.extraArguments = c.arguments;
+    auto result = RunHeadless(game.Path(), options);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(c.other), std::string::npos) << result.output;
+    EXPECT_NE(result.Variable("%0"), "0") << "the variables were dumped at exit";
+    EXPECT_EQ(result.screenshot.width, 640);
+  }
+}
+
 TEST(ProgramEntryTest, ScreenshotIsTheWindowPicture) {
   GameFolder game;
   WriteQuestionGame(game);
@@ -109,6 +165,13 @@ TEST(ProgramEntryTest, UsageErrorsExitWithTwo) {
     auto result = RunHeadless(game.Path(), options);
     EXPECT_EQ(result.exitStatus, 2) << args[0];
     EXPECT_NE(result.output.find("usage:"), std::string::npos);
+  }
+  for (const char* limit : {"0", "-5"}) {
+    HeadlessOptions options;
+    options.extraArguments = {"--max-real-ms", limit};
+    auto result = RunHeadless(game.Path(), options);
+    EXPECT_EQ(result.exitStatus, 2) << limit;
+    EXPECT_NE(result.output.find("--max-real-ms needs a whole number"), std::string::npos) << result.output;
   }
   game.Write("events.txt", "10 dance\n");
   HeadlessOptions options;

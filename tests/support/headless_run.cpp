@@ -98,7 +98,10 @@ void ParseTranscript(const std::string& text, std::vector<MessageBoxRecord>* box
       }
       if (colon != std::string::npos && number != std::string::npos && line[number] != '"') {
         if (key == "chosen") wait.result = std::atoi(line.c_str() + number);
-        if (key == "ms") wait.ms = std::strtol(line.c_str() + number, nullptr, 10);
+        // A timed wait's "ms" is its length and "at_ms" its time; elsewhere "ms" is the time.
+        const long value = std::strtol(line.c_str() + number, nullptr, 10);
+        if (key == "ms" && wait.kind == "timed") wait.ms = value;
+        else if (key == "ms" || key == "at_ms") wait.atMs = box.atMs = value;
         if (key == "result") wait.result = std::atoi(line.c_str() + number);
         pos = number;
         continue;

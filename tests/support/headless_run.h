@@ -14,6 +14,7 @@ struct MessageBoxRecord {
   std::string text;     // UTF-8
   std::string buttons;  // "ok", "yesno" or "okcancel"
   std::string answer;   // "ok", "cancel", "yes" or "no"
+  long atMs = -1;       // the virtual time the line was written
 };
 
 // A stop of the text window for the player: "click" or "page", and the page
@@ -23,8 +24,9 @@ struct MessageBoxRecord {
 struct WaitRecord {
   std::string kind;
   std::string text;
-  long ms = -1;
+  long ms = -1;    // how long a timed wait lasted
   int result = 0;
+  long atMs = -1;  // the virtual time the line was written
 };
 
 struct Bitmap {

@@ -1,0 +1,122 @@
+// The events file's "next" lines, which wait for the engine to wait for the
+// player instead of a time, and the virtual time on every transcript line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/game_script.h"
+
+namespace {
+
+using game_script::Game;
+using game_script::PlayWithEvents;
+using test_support::HeadlessResult;
+
+// Two pages, then a timed wait whose transcript line tells when the second
+// page was left.
+const std::string kTwoPages = Game("あ\\\nい\\\nmov %1,1\nwait 1");
+
+long LeftSecondPageAt(const HeadlessResult& r) {
+  for (const auto& w : r.waits)
+    if (w.kind == "timed") return w.atMs;
+  return -1;
+}
+
+TEST(NextEventsTest, ANextClickWaitsForTheEngineWhereATimedOneIsDropped) {
+  struct Case {
+    const char* what;
+    const char* events;
+    int exitStatus;
+    long leftAfter, leftBefore;  // when the second page ended
+  } cases[] = {
+      // The script starts at about 500 ms: clicks before then go nowhere.
+      {"timed clicks too early", "10 click\n50 click\n", 3, -2, 0},
+      {"two next clicks", "next click\nnext click\n", 0, 0, 1000},
+      // A timed line after a "next" one keeps its own time.
+      {"a timed line after", "next click\n3000 click\n", 0, 3000, 3100},
+      // A "next" line waits for the lines above it.
+      {"a timed line before", "2000 move 5 5\nnext click\nnext click\n", 0, 2000, 2100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HeadlessResult r = PlayWithEvents(kTwoPages, c.events, 5000);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.output;
+    EXPECT_GT(LeftSecondPageAt(r), c.leftAfter);
+    EXPECT_LT(LeftSecondPageAt(r), c.leftBefore);
+  }
+}
+
+TEST(NextEventsTest, DialogsAndBoxesTakeNextTextKeysAndAnswers) {
+  const std::string game = Game("input $1,\"名前\",\"既定\",10,0\nyesnobox %2,\"続けますか？\",\"質問\"\nあ\\");
+  struct Case {
+    const char* events;
+    const char* name;
+    const char* answer;
+  } cases[] = {
+      {"next text 山田\nnext answer no\nnext key enter\n", "山田", "no"},
+      {"next key esc\nnext answer yes\nnext key enter\n", "既定", "yes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    const HeadlessResult r = PlayWithEvents(game, c.events, 5000);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(r.Variable("$1"), c.name);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].answer, c.answer);
+  }
+}
+
+// A shot at a wait keeps the picture the player sees there.
+TEST(NextEventsTest, AShotKeepsThePictureOfTheWait) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(Game("bg #ff0000,1\nあ\\\nbg #0000ff,1\nい\\")));
+  test_support::HeadlessOptions options;
+  options.events = "next shot " + game.PathOf("red.bmp") + "\nnext click\nnext shot " + game.PathOf("blue.bmp") +
+                   "\nnext click\n";
+  options.maxMs = 5000;
+  const HeadlessResult r = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(r.exitStatus, 0) << r.output;
+  // Each background under the default message window's shading (0x99 of 0xFF).
+  EXPECT_EQ(test_support::ReadBmp24(game.Read("red.bmp")).RgbAt(5, 5), 0x990000u);
+  EXPECT_EQ(test_support::ReadBmp24(game.Read("blue.bmp")).RgbAt(5, 5), 0x000099u);
+}
+
+TEST(NextEventsTest, MalformedLinesAreUsageErrors) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"next move 1 1\n", "events line 1: next takes click, rclick, key, text, answer or shot"},
+      {"next close\n", "events line 1: next takes click, rclick, key, text, answer or shot"},
+      {"soon click\n", "events line 1: expected a time in milliseconds or next"},
+      {"10 shot\n", "events line 1: expected a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const HeadlessResult r = PlayWithEvents(kTwoPages, c.line, 1000);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
+// Each line carries the virtual time it was written; a timed wait keeps its
+// length as "ms" and has its time as "at_ms".
+TEST(TranscriptTest, EveryLineCarriesTheTimeItWasWritten) {
+  const HeadlessResult r =
+      PlayWithEvents(Game("あ\\\nwait 300\nyesnobox %2,\"続けますか？\",\"質問\""), "1500 click\n", 5000);
+  ASSERT_EQ(r.exitStatus, 0) << r.output;
+  ASSERT_EQ(r.waits.size(), 2u);
+  EXPECT_EQ(r.waits[0].kind, "page");
+  EXPECT_GE(r.waits[0].atMs, 400);
+  EXPECT_LT(r.waits[0].atMs, 1500);
+  EXPECT_EQ(r.waits[1].kind, "timed");
+  EXPECT_EQ(r.waits[1].ms, 300);
+  EXPECT_GE(r.waits[1].atMs, 1800);
+  EXPECT_LT(r.waits[1].atMs, 1900);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_GE(r.boxes[0].atMs, r.waits[1].atMs);
+  EXPECT_LT(r.boxes[0].atMs, 1950);
+}
+
+}  // namespace
