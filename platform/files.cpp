@@ -1,6 +1,7 @@
 // Script file names mapped onto the host file system: either separator, any
 // ASCII letter case per component, Shift-JIS names tried as UTF-8 and as raw
-// bytes. Atomic replacement keeps the old file when a write fails.
+// bytes, every host path opened beneath the game folder. Atomic replacement
+// keeps the old file when a write fails.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -8,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/open_beneath.h"
 
 namespace platform {
 namespace {
@@ -22,7 +25,15 @@ std::string Join(const std::string& dir, const std::string& entry) {
   return dir + "/" + entry;
 }
 
-bool HostExists(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0; }
+// Stats a host path beneath the game folder: 0, or the errno of the open
+// (ENOENT when nothing is there, EXDEV for a link that leads out).
+int StatBeneath(const std::string& path, struct stat* st) {
+  int fd = OpenBeneath(path, O_PATH);
+  if (fd < 0) return errno;
+  int result = ::fstat(fd, st) == 0 ? 0 : errno;
+  ::close(fd);
+  return result;
+}
 
 // The host spellings a script component may have: as given, and converted
 // from Shift-JIS when that is valid and differs.
@@ -37,9 +48,13 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   auto spellings = Spellings(component);
   struct stat st;
   for (const auto& s : spellings)
-    if (HostExists(Join(dir, s), &st)) return s;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
+    if (StatBeneath(Join(dir, s), &st) == 0) return s;
+  int dirFd = OpenBeneath(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
+  DIR* d = dirFd < 0 ? nullptr : ::fdopendir(dirFd);
+  if (!d) {
+    if (dirFd >= 0) ::close(dirFd);
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view entry(e->d_name);
@@ -73,7 +88,10 @@ std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
     }
     std::string next = Join(dir, *entry);
     struct stat st;
-    bool exists = HostExists(next, &st);
+    int error = StatBeneath(next, &st);
+    // A link leading out of the game folder is refused, never created through.
+    if (error != 0 && error != ENOENT) return std::nullopt;
+    bool exists = error == 0;
     if (!last) {
       if (!exists || !S_ISDIR(st.st_mode)) return std::nullopt;
     } else if (want == Want::File) {
@@ -89,7 +107,7 @@ std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
 }
 
 std::optional<std::string> ReadHost(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenBeneath(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string data;
   char buffer[65536];
@@ -105,6 +123,56 @@ std::optional<std::string> ReadHost(const std::string& path) {
   }
   ::close(fd);
   return data;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Tries at new names for the temporary file before a replace gives up.
+constexpr int kTemporaryNameTries = 100;
+
+// The data go to a new temporary file beside `name` in `dir`, are flushed,
+// and the temporary file is renamed over `name` (removed on any failure).
+bool ReplaceInFolder(int dir, const std::string& name, std::string_view data) {
+  static std::atomic<unsigned> serial{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
+    temporary = name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
+  if (!ok) ::unlinkat(dir, temporary.c_str(), 0);
+  return ok;
+}
+
+// open(2) flags of a C stdio mode ("r", "w+", "ab", "wx", ...), or nothing.
+std::optional<int> OpenFlags(const std::string& mode) {
+  if (mode.empty()) return std::nullopt;
+  bool update = mode.find('+') != std::string::npos;
+  int flags;
+  switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return std::nullopt;
+  }
+  if (mode.find('x') != std::string::npos) flags |= O_EXCL;
+  return flags;
 }
 
 }  // namespace
@@ -183,58 +251,57 @@ std::optional<std::string> ReadFileText(std::string_view scriptName) {
 }
 
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {
-  std::string pattern = hostPath + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  const char* p = data.data();
-  size_t left = data.size();
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok) ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(name.data(), hostPath.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
+  size_t slash = hostPath.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool ok = ReplaceInFolder(dir, hostPath.substr(slash + 1), data);
+  ::close(dir);
   return ok;
 }
 
 bool WriteFileAtomic(std::string_view scriptName, std::string_view data) {
   auto path = ResolvePathForWriting(scriptName);
-  return path && WriteHostFileAtomic(*path, data);
+  if (!path) return false;
+  std::string name;
+  int dir = OpenParentBeneath(*path, &name);
+  if (dir < 0) return false;
+  bool ok = ReplaceInFolder(dir, name, data);
+  ::close(dir);
+  return ok;
 }
 
 FILE* OpenFile(std::string_view scriptName, const char* mode) {
   std::string hostMode;
   for (const char* m = mode; *m; ++m)
     if (*m != 't') hostMode.push_back(*m);
-  bool reading = !hostMode.empty() && hostMode[0] == 'r';
+  std::optional<int> flags = OpenFlags(hostMode);
+  if (!flags) return nullptr;
+  bool reading = hostMode[0] == 'r';
   auto path = reading ? ResolveExistingFile(scriptName) : ResolvePathForWriting(scriptName);
   if (!path) return nullptr;
-  return std::fopen(path->c_str(), hostMode.c_str());
+  int fd = OpenBeneath(*path, *flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, hostMode.c_str());
+  if (!file) ::close(fd);
+  return file;
 }
 
 bool RemoveFile(std::string_view scriptName) {
   auto path = ResolveExistingFile(scriptName);
-  return path && ::unlink(path->c_str()) == 0;
+  if (!path) return false;
+  std::string name;
+  int dir = OpenParentBeneath(*path, &name);
+  if (dir < 0) return false;
+  bool ok = ::unlinkat(dir, name.c_str(), 0) == 0;
+  ::close(dir);
+  return ok;
 }
 
 std::optional<int64_t> FileModifiedTime(std::string_view scriptName) {
   auto path = ResolveExistingFile(scriptName);
   struct stat st;
-  if (!path || ::stat(path->c_str(), &st) != 0) return std::nullopt;
+  if (!path || StatBeneath(*path, &st) != 0) return std::nullopt;
   return static_cast<int64_t>(st.st_mtime);
 }
 

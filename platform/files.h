@@ -42,7 +42,10 @@ struct ScriptPathParts {
 // game folder itself, or climbs above it at any point ("a\..\..\x",
 // "..\game\x"): callers then
 // behave as for a missing file (reads find nothing, writes fail). A ".."
-// that stays inside ("sub\..\x.txt") is kept working.
+// that stays inside ("sub\..\x.txt") is kept working. The host paths the
+// functions below give, open or remove are then resolved beneath the game
+// folder (platform/open_beneath.h): a symbolic link whose target leads out
+// of it is a missing file too, one that stays inside is followed.
 std::optional<ScriptPathParts> ConfineScriptPath(std::string_view name);
 
 // Host path of an existing regular file, or nothing.

@@ -35,12 +35,13 @@ constexpr int kChildNotifyFd = 3;
 constexpr uint32_t kGoOn = 0x0400 + 10;
 constexpr uint32_t kEnd = 0x0400 + 20;
 
-// The host path of a program named relative to the game folder, else the
-// name for a PATH search.
-std::optional<std::string> GameFolderProgram(const std::string& name) {
-  std::optional<std::string> host = ResolveExistingFile(name);
-  if (host && (*host)[0] != '/') host->insert(0, "./");
-  return host;
+// The program a command line's first word names: a file of the game folder
+// (any case, either separator), else a name with a slash as it is. A bare
+// name outside the game folder is never looked up on the PATH.
+std::optional<std::string> ProgramPath(const std::string& name) {
+  if (std::optional<std::string> host = ResolveExistingFile(name)) return "./" + *host;
+  if (name.find('/') != std::string::npos) return name;
+  return std::nullopt;
 }
 
 // How often a watcher without a process descriptor looks whether its child
@@ -150,9 +151,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-bool Spawn(std::vector<std::string> args, int notifyFd, pid_t* child) {
-  if (args.empty()) return false;
-  std::optional<std::string> local = GameFolderProgram(args[0]);
+// Starts `program` (searched on the PATH only with `search`, for the
+// engine's own helpers) with the arguments, never through a shell.
+bool Spawn(const std::string& program, bool search, std::vector<std::string> args, int notifyFd, pid_t* child) {
   std::vector<std::string> env =
       EnvironmentWith(std::string(kNotifyVariable) + "=" + (notifyFd >= 0 ? std::to_string(kChildNotifyFd) : ""));
   std::vector<char*> argv = Pointers(args);
@@ -160,8 +161,8 @@ bool Spawn(std::vector<std::string> args, int notifyFd, pid_t* child) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (notifyFd >= 0) posix_spawn_file_actions_adddup2(&actions, notifyFd, kChildNotifyFd);
-  int error = local ? ::posix_spawn(child, local->c_str(), &actions, nullptr, argv.data(), envp.data())
-                    : ::posix_spawnp(child, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  int error = search ? ::posix_spawnp(child, program.c_str(), &actions, nullptr, argv.data(), envp.data())
+                     : ::posix_spawn(child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return error == 0;
 }
@@ -193,16 +194,18 @@ bool OpenWithDefaultHandler(std::string_view fileOrAddress) {
   if (fileOrAddress.empty()) return false;
   std::string target = ResolveExistingFile(fileOrAddress).value_or(std::string(fileOrAddress));
   pid_t child;
-  if (!Spawn({kDefaultHandler, target}, -1, &child)) return false;
+  if (!Spawn(kDefaultHandler, true, {kDefaultHandler, target}, -1, &child)) return false;
   Watch(-1, child, nullptr);
   return true;
 }
 
 bool LaunchProgram(std::string_view commandLine, const LaunchReport& report) {
   std::vector<std::string> args = SplitCommandLine(commandLine);
+  std::optional<std::string> program = args.empty() ? std::nullopt : ProgramPath(args[0]);
+  if (!program) return false;
   pid_t child;
   if (!report) {
-    if (!Spawn(args, -1, &child)) return false;
+    if (!Spawn(*program, false, args, -1, &child)) return false;
     Watch(-1, child, nullptr);
     return true;
   }
@@ -216,7 +219,7 @@ bool LaunchProgram(std::string_view commandLine, const LaunchReport& report) {
     ::close(fds[0]);
     return false;
   }
-  bool started = Spawn(args, writeEnd, &child);
+  bool started = Spawn(*program, false, args, writeEnd, &child);
   ::close(writeEnd);
   if (!started) {
     ::close(fds[0]);

@@ -24,7 +24,8 @@ bool OpenWithDefaultHandler(std::string_view fileOrAddress);
 using LaunchReport = std::function<void(uint32_t message)>;
 
 // Starts the program of the command line. Its first word names a file of the
-// game folder (any case, either separator) or else a program on the PATH.
+// game folder (any case, either separator), or a program by a path with a
+// slash; a bare name is never looked up on the PATH.
 // With a report callback the child gets a channel: the number of a file
 // descriptor in the environment variable OMBREL_NOTIFY_FD (see the plug-in
 // ABI header). False when it could not be started (no report then).

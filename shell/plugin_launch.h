@@ -13,11 +13,15 @@ inline constexpr uint32_t kWinexecEnd = 0x0400 + 20;
 // a program starts; bound by the sound subsystem (null: nothing to stop).
 extern void (*winexecStopAudio)();
 
+// Both commands first ask the player, once per distinct text, whether it may
+// be run ("外部プログラムを実行します。よろしいですか？" and the text, Yes or No,
+// No the default); only a Yes runs it.
+
 // The command logic of `shell`: the result is not looked at.
 void OpenWithShell(std::string_view fileOrAddress);
 
 // The command logic of `winexec`. With `wait` it pumps messages until the
 // program reports go on (the command ends) or end (the main window is
-// destroyed); a program that cannot start, or ends or closes its channel
-// without a report, counts as go on, so the wait always ends.
+// destroyed); a program refused or that cannot start, or that ends or closes
+// its channel without a report, counts as go on, so the wait always ends.
 void RunProgram(std::string_view commandLine, int32_t wait);

@@ -119,7 +119,8 @@ NativeMessageBox* OpenNativeMessageBox(Window* owner, const std::string& textUtf
   if (!parent) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   std::vector<gtk::ButtonRow> buttons = gtk::ButtonsFor(type);
   for (const auto& button : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.response);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().response);
+  const bool second = (type & MB_DEFBUTTON2) && buttons.size() > 1;
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons[second ? 1 : 0].response);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk::OnResponse), box);
   g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk::OnDelete), nullptr);
   gtk_window_present(GTK_WINDOW(dialog));

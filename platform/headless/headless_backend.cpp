@@ -137,7 +137,14 @@ bool BoxHasButton(unsigned type, int answer) {
   }
 }
 
-int FirstButton(unsigned type) { return (type & 0xF) == MB_YESNO ? IDYES : IDOK; }
+// The first button, or the second of two where the box makes it the default.
+int DefaultButton(unsigned type) {
+  switch (type & 0xF) {
+    case MB_YESNO: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
+    case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
+    default: return IDOK;
+  }
+}
 
 void Fire(const Action& action) {
   Window* window = core::FirstWindow();
@@ -498,7 +505,7 @@ LocalDateTime NativeLocalDateTime() {
 NativeMessageBox* OpenNativeMessageBox(Window*, const std::string& textUtf8, const std::string& captionUtf8,
                                        unsigned type) {
   auto& s = S();
-  auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::FirstButton(type), headless::Now(), {}};
+  auto* box = new NativeMessageBox{type, captionUtf8, textUtf8, headless::DefaultButton(type), headless::Now(), {}};
   if (auto e = headless::TakeNextAnswer()) {
     if (headless::BoxHasButton(type, e->answer)) box->answer = e->answer;
     if (!e->next) box->answerAtMicros = std::max<uint64_t>(box->answerAtMicros, headless::ScriptMicros(*e));

@@ -271,4 +271,19 @@ TEST(ExtractionInAGame, ArchivesClimbingOutOfTheGameFolderAreNotRead) {
   EXPECT_EQ(run.Variable("$2"), "");
 }
 
+TEST(ClimbingArchives, ALinkedArchiveIsReadOnlyFromInside) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("archive/hostile_games/linked_archives", player, "game");
+  player.Write("arc.oma", BuildArchive({{"in_oma.dat", 0, "secret"}}));
+  player.Write("game/packs/inside.oma", BuildArchive({{"in_linked.dat", 0, "inside"}}));
+  std::filesystem::create_symlink("packs/inside.oma", game + "/arc.oma");
+  std::filesystem::create_symlink("../arc.oma", game + "/arc1.oma");
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Variable("$1"), "");
+  EXPECT_EQ(run.Variable("$2"), "inside");
+}
+
 }  // namespace

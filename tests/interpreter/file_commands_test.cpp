@@ -211,5 +211,35 @@ TEST(FileCommandsConfined, NamesClimbingOutOfTheGameFolderFindNothing) {
   EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), "csvファイルが開けません。");
 }
 
+// The same through links the game ships: links leading to the player's files
+// find nothing and touch nothing there, a link within the game works.
+TEST(FileCommandsConfined, LinksLeadingOutOfTheGameFolderFindNothing) {
+  test_support::GameFolder player;
+  const std::string game = test_support::CopyFixtureGame("interpreter/hostile_games/linked_names", player, "game");
+  player.Write("outside.dat", "secret");
+  player.Write("outside.ini", "[s]\nk=secret\n");
+  player.Write("victim.dat", "keep me");
+  namespace fs = std::filesystem;
+  fs::create_symlink("../outside.dat", game + "/secret.dat");
+  fs::create_symlink("../victim.dat", game + "/planted.dat");
+  fs::create_symlink(player.Path(), game + "/elsewhere");
+  fs::create_symlink("sub", game + "/inner");
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
+  EXPECT_EQ(run.Variable("$1"), "");
+  EXPECT_EQ(run.Variable("$2"), "");
+  EXPECT_EQ(run.Variable("$3"), "inside");
+  EXPECT_EQ(run.Variable("%1"), "0");
+  EXPECT_EQ(run.Variable("%2"), "1");
+  EXPECT_EQ(run.Variable("$4"), "");
+  EXPECT_EQ(player.Read("victim.dat"), "keep me");
+  EXPECT_FALSE(player.Exists("created.dat"));
+  EXPECT_FALSE(player.Exists("written.csv"));
+  EXPECT_TRUE(player.Exists("game/sub/made.dat"));
+  ASSERT_EQ(run.boxes.size(), 1u) << run.output;
+  EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), "csvファイルが開けません。");
+}
+
 }  // namespace
 }  // namespace interpreter_test

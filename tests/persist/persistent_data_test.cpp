@@ -1,5 +1,6 @@
 // Global variables across runs: gloval.sav written with globalon only, read
 // at the next start, its byte layout, the save folder, and a short file.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,23 @@ TEST(PersistentDataTest, SavedirHoldsTheFilesOfTheGame) {
   EXPECT_TRUE(game.Exists("saves/kidoku.dat"));
   EXPECT_FALSE(game.Exists("save1.dat"));
   EXPECT_FALSE(game.Exists("gloval.sav"));
+}
+
+// A save folder that is a link: to the player's folder elsewhere nothing is
+// written (the planted file stays alone), to a folder of the game it works.
+TEST(PersistentDataTest, SavedirThroughALinkStaysInsideTheGame) {
+  const std::string script = Game("mov %250,4 : savegame 1", "", "savedir \"saves\\\"\nglobalon\nkidokuskip\n");
+  GameFolder elsewhere, out, in;
+  elsewhere.Write("planted", "p");
+  std::filesystem::create_symlink(elsewhere.Path(), out.PathOf("saves"));
+  Play(out, script);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.Path()), {}), 1);
+  EXPECT_EQ(elsewhere.Read("planted"), "p");
+  in.Write("real/keep", "");
+  std::filesystem::create_symlink("real", in.PathOf("saves"));
+  ASSERT_EQ(Play(in, script).exitStatus, 0);
+  EXPECT_TRUE(in.Exists("real/save1.dat"));
+  EXPECT_TRUE(in.Exists("real/gloval.sav"));
 }
 
 TEST(PersistentDataTest, AShortFileGivesZerosAndEmptyStringsForTheRest) {

@@ -1,12 +1,14 @@
 // Script names mapped onto the game folder: separators, letter case,
 // Shift-JIS names, parent folders, bad names; text-mode reading and the
-// atomic replacement that keeps the old file when a write fails.
+// atomic replacement that keeps the old file when a write fails; symbolic
+// links followed only while they stay inside, by the kernel or by the walk.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/open_beneath.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_folder.h"
 
@@ -143,5 +145,70 @@ TEST_F(FilesTest, OpenFileReadsExistingAndCreatesNew) {
   EXPECT_TRUE(game.Exists("Data/new.csv"));
   EXPECT_EQ(platform::OpenFile("nofolder\\new.csv", "wb"), nullptr);
 }
+
+// The game is played from play/, beside a folder of the player's holding a
+// planted file; the game ships links to it and links within itself. Run once
+// with the kernel resolving and once with the engine's own walk.
+class LinkedNames : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    platform::ForceBeneathWalk(GetParam());
+    player.Write("outside/planted.txt", "planted");
+    player.Write("play/sub/real.txt", "real");
+    player.Write("play/sub/gone.txt", "g");
+    namespace fs = std::filesystem;
+    fs::create_symlink("../outside/planted.txt", player.PathOf("play/secret.txt"));
+    fs::create_symlink(player.PathOf("outside/planted.txt"), player.PathOf("play/absolute.txt"));
+    fs::create_symlink("../outside", player.PathOf("play/elsewhere"));
+    fs::create_symlink("sub/../../outside/new.txt", player.PathOf("play/dangling.txt"));
+    fs::create_symlink("sub", player.PathOf("play/inner"));
+    fs::create_symlink("inner/real.txt", player.PathOf("play/alias.txt"));
+    fs::create_symlink("loop", player.PathOf("play/loop"));
+    previous = fs::current_path();
+    fs::current_path(player.PathOf("play"));
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    platform::ForceBeneathWalk(false);
+  }
+  test_support::GameFolder player;
+  std::filesystem::path previous;
+};
+
+TEST_P(LinkedNames, LinksAreFollowedOnlyWhileTheyStayInside) {
+  for (const char* name : {"secret.txt", "absolute.txt", "elsewhere\\planted.txt", "ELSEWHERE\\new.txt",
+                           "dangling.txt", "loop"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(platform::FileExists(name));
+    EXPECT_FALSE(platform::ReadFileBinary(name));
+    EXPECT_FALSE(platform::FileModifiedTime(name));
+    EXPECT_EQ(platform::OpenFile(name, "rb"), nullptr);
+    EXPECT_FALSE(platform::ResolvePathForWriting(name));
+    EXPECT_EQ(platform::OpenFile(name, "wb"), nullptr);
+    EXPECT_EQ(platform::OpenFile(name, "ab"), nullptr);
+    EXPECT_FALSE(platform::WriteFileAtomic(name, "overwritten"));
+    EXPECT_FALSE(platform::RemoveFile(name));
+  }
+  EXPECT_FALSE(platform::ResolveExistingDirectory("elsewhere"));
+  EXPECT_EQ(player.Read("outside/planted.txt"), "planted");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(player.PathOf("outside")), {}), 1);
+
+  EXPECT_EQ(platform::ReadFileBinary("INNER\\real.txt"), "real");
+  EXPECT_EQ(platform::ReadFileBinary("alias.txt"), "real");
+  EXPECT_TRUE(platform::ResolveExistingDirectory("inner"));
+  EXPECT_TRUE(platform::FileModifiedTime("alias.txt"));
+  FILE* append = platform::OpenFile("alias.txt", "ab");
+  ASSERT_NE(append, nullptr);
+  std::fputs("+", append);
+  std::fclose(append);
+  EXPECT_EQ(player.Read("play/sub/real.txt"), "real+");
+  EXPECT_TRUE(platform::WriteFileAtomic("inner\\made.txt", "m"));
+  EXPECT_EQ(player.Read("play/sub/made.txt"), "m");
+  EXPECT_TRUE(platform::RemoveFile("inner\\gone.txt"));
+  EXPECT_FALSE(player.Exists("play/sub/gone.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolvers, LinkedNames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Walk" : "Kernel"; });
 
 }  // namespace

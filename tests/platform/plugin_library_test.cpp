@@ -19,6 +19,8 @@ TEST(PluginLibrary, NamesMapInsideTheGameFolderOnly) {
   ScopedGameFolder folder;
   std::filesystem::create_directories("Plug/Deep");
   for (const char* file : {"Effect.SO", "Plug/Deep/font.so", "noext.so", "other.bin"}) std::ofstream(file) << "x";
+  std::filesystem::create_symlink("Plug/Deep/font.so", "linked.so");
+  std::filesystem::create_symlink("/usr/lib/x86_64-linux-gnu/libc.so.6", "system.so");
   struct Case {
     const char* name;
     const char* hostPath;  // null: refused or missing
@@ -39,6 +41,8 @@ TEST(PluginLibrary, NamesMapInsideTheGameFolderOnly) {
       {"plug\\..\\effect.dll", nullptr},
       {"plug\\", nullptr},
       {"libc.so.6", nullptr},  // never found through the system's search path
+      {"linked.dll", "./linked.so"},  // a link that stays inside
+      {"system.dll", nullptr},        // a link to a library outside
   };
   for (const Case& c : cases) {
     auto path = platform::PluginHostPath(c.name);

@@ -1,6 +1,6 @@
 // Launching programs: the command line split into an argument vector with no
-// shell in between, programs of the game folder, and the report channel that
-// always ends a wait.
+// shell in between, programs of the game folder and no PATH search, the
+// report channel that always ends a wait, and the player's consent first.
 #include "shell/plugin_launch.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,13 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_config.h"
 #include "platform/launch.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/game_script.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/script_text.h"
 
 using test_support::ScopedGameFolder;
 
@@ -66,20 +70,43 @@ TEST(PluginLaunch, ProgramsReportThroughTheirChannel) {
 
 TEST(PluginLaunch, NoShellInterpretsTheCommandLine) {
   ScopedGameFolder folder;
+  WriteScript("touch.sh", "for name; do : > \"$name\"; done");
   bool started = false;
-  ASSERT_EQ(LaunchAndWaitForReport("touch \"a b\" c;d $HOME", &started), kWinexecGoOn);
+  ASSERT_EQ(LaunchAndWaitForReport("touch.sh \"a b\" c;d $HOME", &started), kWinexecGoOn);
   EXPECT_TRUE(std::filesystem::exists("a b"));
   EXPECT_TRUE(std::filesystem::exists("c;d"));
   EXPECT_TRUE(std::filesystem::exists("$HOME"));
 }
 
+// Only programs of the game folder and names with a slash start: a bare name
+// is not looked for on the PATH, so no shell is reached that way either.
+TEST(PluginLaunch, BareNamesAreNotSearchedOnThePath) {
+  ScopedGameFolder folder;
+  for (const char* line : {"true", "sh -c true", "env true", "TRUE.EXE"})
+    EXPECT_FALSE(platform::LaunchProgram(line, nullptr)) << line;
+  EXPECT_TRUE(platform::LaunchProgram("/bin/true", nullptr));
+}
+
+// The in-process headless backend, answering the next `count` boxes Yes.
+void AnswerYes(int count) {
+  platform::headless::Config config;
+  platform::headless::ScriptedEvent yes;
+  yes.kind = platform::headless::ScriptedEvent::Kind::Answer;
+  yes.answer = platform::IDYES;
+  config.events.assign(static_cast<size_t>(count), yes);
+  platform::headless::Configure(config);
+}
+
 TEST(PluginLaunch, WinexecWithoutWaitReturnsAtOnce) {
   ScopedGameFolder folder;
+  WriteScript("start.sh", ": > started");
+  AnswerYes(1);
   int stops = 0;
   static int* counter = &stops;
   winexecStopAudio = [] { ++*counter; };
-  RunProgram("touch started", 0);
+  RunProgram("start.sh", 0);
   winexecStopAudio = nullptr;
+  platform::headless::Configure(platform::headless::Config{});
   EXPECT_EQ(stops, 1);
   for (int i = 0; i < 500 && !std::filesystem::exists("started"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -93,7 +120,7 @@ class WinexecWait : public ::testing::Test {
   void SetUp() override {
     // The virtual clock: the watcher holds it while the program runs, so
     // its report arrives at the moment it was started.
-    platform::headless::Configure(platform::headless::Config{});
+    AnswerYes(3);
     mainWindow = &application;
     platform::WindowSpec spec;
     spec.procedure = MainWindowProc;
@@ -124,6 +151,86 @@ TEST_F(WinexecWait, GoOnOrTheProgramsEndEndsTheWait) {
 TEST_F(WinexecWait, EndDestroysTheMainWindow) {
   WriteScript("end.sh", "echo 1044 >&$OMBREL_NOTIFY_FD");
   EXPECT_EXIT(RunProgram("end.sh", 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A game asks to run programs: the player's answers decide, one box per
+// distinct command line, No when the run scripts no answer.
+const char kQuestion[] = "外部プログラムを実行します。よろしいですか？\n";
+
+test_support::HeadlessResult PlayLaunching(const test_support::GameFolder& game, const std::string& start,
+                                           const std::string& events) {
+  game.Write("0.txt", test_support::ShiftJisScript(game_script::Game(start)));
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  options.events = events;
+  options.maxMs = 5000;
+  return test_support::RunHeadless(game.Path(), options);
+}
+
+void WriteGameScript(const test_support::GameFolder& game, const std::string& name, const std::string& body) {
+  game.Write(name, "#!/bin/sh\n" + body + "\n");
+  std::filesystem::permissions(game.PathOf(name), std::filesystem::perms::owner_all);
+}
+
+TEST(LaunchConsent, OnlyAYesRunsAndTheAnswerHolds) {
+  const struct {
+    const char* events;
+    const char* ran;  // what mark.sh wrote
+    std::vector<std::string> answers;  // of the boxes for "one" and "two"
+  } cases[] = {
+      {"0 answer yes\n0 answer no\n", "one\none\n", {"yes", "no"}},
+      {"0 answer no\n0 answer yes\n", "two\n", {"no", "yes"}},
+      {"", "", {"no", "no"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    test_support::GameFolder game;
+    WriteGameScript(game, "mark.sh", "echo \"$1\" >> ran.txt; echo 1034 >&$OMBREL_NOTIFY_FD");
+    const test_support::HeadlessResult run = PlayLaunching(
+        game, "winexec \"mark.sh one\",1\nwinexec \"mark.sh one\",1\nwinexec \"mark.sh two\",1", c.events);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(test_support::ReadHostFile(game.PathOf("ran.txt")), c.ran);
+    ASSERT_EQ(run.boxes.size(), 2u) << run.output;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(run.boxes[i].text, std::string(kQuestion) + (i == 0 ? "mark.sh one" : "mark.sh two"));
+      EXPECT_EQ(run.boxes[i].buttons, "yesno");
+      EXPECT_EQ(run.boxes[i].answer, c.answers[i]);
+    }
+  }
+}
+
+// Even with a Yes, a bare name outside the game folder (a shell among them)
+// is not looked up on the PATH; a path the player agreed to runs.
+TEST(LaunchConsent, AYesStillSearchesNoPath) {
+  test_support::GameFolder game;
+  WriteGameScript(game, "mark.sh", "echo \"$1\" >> ran.txt; echo 1034 >&$OMBREL_NOTIFY_FD");
+  const test_support::HeadlessResult run =
+      PlayLaunching(game, "winexec \"touch made\",1\nwinexec \"sh mark.sh shell\",1\nwinexec \"/bin/sh mark.sh absolute\",1",
+                    "0 answer yes\n0 answer yes\n0 answer yes\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_EQ(run.boxes.size(), 3u) << run.output;
+  EXPECT_FALSE(game.Exists("made"));
+  EXPECT_EQ(test_support::ReadHostFile(game.PathOf("ran.txt")), "absolute\n");
+}
+
+// shell hands the document to the desktop opener (here a stand-in on the
+// PATH that notes what it was given) only after a Yes.
+TEST(LaunchConsent, ShellOpensOnlyWhatThePlayerAgreedTo) {
+  test_support::GameFolder game, bin;
+  const std::string log = bin.PathOf("opened.txt");
+  WriteGameScript(bin, "xdg-open", "echo \"$1\" >> " + log);
+  game.Write("yes.html", "y");
+  game.Write("no.html", "n");
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1);
+  const test_support::HeadlessResult run =
+      PlayLaunching(game, "shell \"no.html\"\nshell \"yes.html\"", "0 answer no\n0 answer yes\n");
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(run.boxes.size(), 2u) << run.output;
+  EXPECT_EQ(run.boxes[0].text, std::string(kQuestion) + "no.html");
+  for (int i = 0; i < 500 && test_support::ReadHostFile(log).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test_support::ReadHostFile(log), "yes.html\n");
 }
 
 }  // namespace

@@ -388,6 +388,7 @@ struct BoxAnswerer {
   bool close;
   int response;
   SeenBox seen;
+  bool pressEnter = false;  // activate the default button instead
 };
 
 gboolean AnswerOpenBox(gpointer data) {
@@ -405,7 +406,9 @@ gboolean AnswerOpenBox(gpointer data) {
   answerer->seen.transientForOwner =
       gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(Native(answerer->owner)->toplevel);
   answerer->seen.ownerEnabled = IsWindowEnabled(answerer->owner);
-  if (answerer->close) {
+  if (answerer->pressEnter) {
+    gtk_window_activate_default(GTK_WINDOW(dialog));
+  } else if (answerer->close) {
     gtk_window_close(GTK_WINDOW(dialog));
   } else {
     gtk_dialog_response(GTK_DIALOG(dialog), answerer->response);
@@ -440,6 +443,19 @@ TEST_F(GtkBackend, MessageBoxesShowTheirButtonsAndGiveTheAnswer) {
     EXPECT_TRUE(answerer.seen.transientForOwner);
     EXPECT_FALSE(answerer.seen.ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(window_));
+  }
+}
+
+// Enter takes the default button: the first, or the second where the box
+// makes it the default (the question before a program runs).
+TEST_F(GtkBackend, EnterTakesTheDefaultButton) {
+  const std::pair<unsigned, int> cases[] = {
+      {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}};
+  for (const auto& [type, expected] : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    BoxAnswerer answerer{window_, false, 0, {}, true};
+    g_timeout_add(30, AnswerOpenBox, &answerer);
+    EXPECT_EQ(MessageBox(window_, "?", "?", type), expected);
   }
 }
 
