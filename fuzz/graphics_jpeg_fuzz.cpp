@@ -1,5 +1,5 @@
-// The picture path on arbitrary bytes (JPEG, and GIF by its signature): a
-// decode either fails or yields a bitmap of the picture's size.
+// The picture path on arbitrary bytes (BMP, JPEG and GIF by their first
+// bytes): a decode either fails or yields a bitmap of the picture's size.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Dib bitmaps and the BMP reader and writer. The reader is length-aware:
-// headers that do not fit or lie about their sizes are refused, and pixel
-// bytes missing at the end of a truncated file are left zero.
+// headers that do not fit or lie about their sizes are refused, and so are
+// files too short for the pixel rows they claim.
 #include "graphics/dib.h"
 
 #include <algorithm>
@@ -91,8 +91,7 @@ void Dib::AllocateBitmap() {
 
 int Dib::CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel) {
   FreeBitmap();
-  if (newWidth < 1 || newHeight < 1 || newWidth > kMaxDibDimension || newHeight > kMaxDibDimension ||
-      !IsKnownDepth(bitsPerPixel)) {
+  if (!IsKnownDepth(bitsPerPixel) || !DibSizeAllowed(newWidth, newHeight, bitsPerPixel)) {
     width = height = imageBytes = 0;
     return 0;
   }
@@ -138,7 +137,9 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
   int64_t fileHeight = header.biHeight;
   const bool topDown = fileHeight < 0;
   if (topDown) fileHeight = -fileHeight;
-  if (fileWidth < 1 || fileHeight < 1 || fileWidth > kMaxDibDimension || fileHeight > kMaxDibDimension) return 0;
+  const int outBits = bitFields ? 24 : bitsPerPixel;
+  if (!DibSizeAllowed(fileWidth, fileHeight, bitsPerPixel) || !DibSizeAllowed(fileWidth, fileHeight, outBits))
+    return 0;
   if (header.biClrUsed > kMaxPaletteEntries) return 0;
 
   // Channel masks follow a 40-byte header and lie inside the longer ones.
@@ -161,6 +162,10 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
 
   const int64_t fileStride = DibStride(bitsPerPixel, fileWidth);
   const int64_t fileImageBytes = fileStride * fileHeight;
+  // Every row must be in the file (the last one may lack its padding, as some
+  // writers leave it out): a small file never claims a large bitmap.
+  const int64_t lastRowPadding = fileStride - (bitsPerPixel * fileWidth + 7) / 8;
+  if (pixelsAt > size || static_cast<int64_t>(size - pixelsAt) < fileImageBytes - lastRowPadding) return 0;
 
   fileHeader = file;
   infoHeader = header;
@@ -168,7 +173,6 @@ int Dib::LoadBmpFromMemory(const uint8_t* data, size_t size) {
   infoHeader.biHeight = static_cast<int32_t>(fileHeight);
   width = static_cast<int32_t>(fileWidth);
   height = static_cast<int32_t>(fileHeight);
-  const int outBits = bitFields ? 24 : bitsPerPixel;
   if (bitFields) {
     infoHeader.biBitCount = 24;
     infoHeader.biCompression = BI_RGB;

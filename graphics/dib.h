@@ -15,8 +15,18 @@
 // Largest width or height a bitmap may have; larger headers are refused.
 constexpr int kMaxDibDimension = 16384;
 
+// Largest pixel block a bitmap may have (256 MiB): with the side limit, what
+// any decoded picture may claim before memory is taken for it.
+constexpr int64_t kMaxDibBytes = int64_t{1} << 28;
+
 // Bytes of one row: bits per pixel times width, padded to four bytes.
 constexpr int64_t DibStride(int64_t bitsPerPixel, int64_t width) { return ((bitsPerPixel * width + 31) / 32) * 4; }
+
+// Both sides in 1..kMaxDibDimension and the pixel block within kMaxDibBytes.
+constexpr bool DibSizeAllowed(int64_t width, int64_t height, int64_t bitsPerPixel) {
+  return width >= 1 && height >= 1 && width <= kMaxDibDimension && height <= kMaxDibDimension &&
+         DibStride(bitsPerPixel, width) * height <= kMaxDibBytes;
+}
 
 class Dib {
  public:
@@ -37,11 +47,12 @@ class Dib {
   int32_t imageBytes = 0;
   int32_t paletteCount = 0;
 
-  // A zero-filled bitmap; 0 (and no bitmap) for sizes outside 1..kMaxDibDimension
+  // A zero-filled bitmap; 0 (and no bitmap) for a size DibSizeAllowed refuses
   // or a depth other than 1, 4, 8, 16, 24, 32.
   int CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel);
-  // 1 on success; 0 when the file is missing or is not a BMP this engine reads
-  // (the Dib is then left without a bitmap).
+  // 1 on success; 0 when the file is missing, is not a BMP this engine reads,
+  // or is too short for the pixels its header claims (the Dib is then left
+  // without a bitmap).
   int LoadBmpFile(std::string_view path);
   int LoadBmpFromMemory(const uint8_t* data, size_t size);
   // Writes the bitmap as a BMP file, atomically; false when nothing was written.

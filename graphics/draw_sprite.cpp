@@ -38,12 +38,18 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
 
   const int cellWidth = GetCellWidth();
   const int cellStart = cell * GetCellPitch();
-  int srcX = 0, srcY = 0, width = cellWidth, height = dib.height;
-  if (x < clip.left) srcX = clip.left - x, width -= srcX, x = clip.left;
-  if (y < clip.top) srcY = clip.top - y, height -= srcY, y = clip.top;
-  width = std::min(width, clip.right - x + 1);
-  height = std::min(height, clip.bottom - y + 1);
-  if (width <= 0 || height <= 0) return;
+  // Cut in 64 bits, since a position from a damaged save may be any 32-bit
+  // value; what is left lies inside the target and fits again.
+  int64_t cutX = 0, cutY = 0, cutWidth = cellWidth, cutHeight = dib.height, atX = x, atY = y;
+  if (atX < clip.left) cutX = clip.left - atX, cutWidth -= cutX, atX = clip.left;
+  if (atY < clip.top) cutY = clip.top - atY, cutHeight -= cutY, atY = clip.top;
+  cutWidth = std::min<int64_t>(cutWidth, clip.right - atX + 1);
+  cutHeight = std::min<int64_t>(cutHeight, clip.bottom - atY + 1);
+  if (cutWidth <= 0 || cutHeight <= 0) return;
+  const int srcX = static_cast<int>(cutX), srcY = static_cast<int>(cutY);
+  const int width = static_cast<int>(cutWidth), height = static_cast<int>(cutHeight);
+  x = static_cast<int>(atX);
+  y = static_cast<int>(atY);
 
   // Opacity is kept as given but only 0..255 reach the table.
   const bool blended = alpha != -1;

@@ -30,7 +30,8 @@ void Sprite::DrawSpriteRotated(Sprite* target, int centreX, int centreY, int xSc
   const int drawnCell = std::clamp(cell, 0, std::max(cellCount - 1, 0));
   draw.cellWidth = GetCellWidth();
   draw.cellStart = drawnCell * GetCellPitch();
-  const double w = draw.cellWidth * xScale * 0.01, h = dib.height * yScale * 0.01;
+  // Products in double: a scale from a damaged save may be any 32-bit value.
+  const double w = draw.cellWidth * (xScale * 0.01), h = dib.height * (yScale * 0.01);
   const double halfDiagonal = 0.5 * std::sqrt(w * w + h * h);
   const int radius = halfDiagonal < 1e9 ? static_cast<int>(halfDiagonal) : 1000000000;
   draw.centreX = centreX;

@@ -69,6 +69,7 @@ void Dispatch(const char* name, const CommandEntry* builtIn, bool resolved, int 
   const CommandEntry* entry = resolved ? builtIn : FindCommand(name);
   if (entry != nullptr && (defineMode || !entry->defineOnly)) {
     if (entry->handler == nullptr) ReportErrorFormat(kCaptionCommandError, kCommandNotBuilt, name);
+    runningCommand = entry->name;
     entry->handler();
     return;
   }
@@ -89,6 +90,8 @@ CommandSite commandSites[kCommandSites];
 
 }  // namespace
 
+const char* runningCommand = "";
+
 void DispatchCommand(const char* name, int defineMode) { Dispatch(name, nullptr, false, defineMode); }
 
 void DispatchCommandAtCursor(int defineMode) {
@@ -101,6 +104,7 @@ void DispatchCommandAtCursor(int defineMode) {
     // What Dispatch would do when nothing stands between the word and its handler.
     if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
         (defineMode || !entry->defineOnly)) {
+      runningCommand = entry->name;
       entry->handler();
       return;
     }

@@ -7,6 +7,10 @@
 // Names declared by defsub, lower case, in declaration order.
 extern StringQueue defsubList;
 
+// The table name of the built-in command whose handler runs ("" before any),
+// for the errors that name it.
+extern const char* runningCommand;
+
 // `name` is lower case; the cursor stands behind it, at the operands.
 void DispatchCommand(const char* name, int defineMode);
 // Reads the command word at the cursor and dispatches it. The word at one

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interpreter/dispatcher.h"
 #include "interpreter/error_captions.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
@@ -24,6 +25,10 @@ constexpr const char* kModuloByZero =
 // 式の入れ子が深すぎます。
 constexpr const char* kNestingTooDeep =
     "\x8E\xAE\x82\xCC\x93\xFC\x82\xEA\x8Eq\x82\xAA\x90[\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
+
+// %sの文字列が長すぎます。
+constexpr const char* kStringTooLong =
+    "%s\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
 
 // Parentheses nest in one expression; the evaluator recurses once per level.
 constexpr int kMaxParenDepth = 200;
@@ -248,12 +253,17 @@ int32_t EvalNumExpr() {
   return value;
 }
 
+void CheckStringValueLength(size_t length) {
+  if (length > kMaxStringValueBytes) ReportErrorFormat(kCaptionRuntimeError, kStringTooLong, runningCommand);
+}
+
 void ReadStringExpr(std::string& out) {
   ParseStringArg(out);
   std::string next;
   while (CurrentScriptByte() == '+') {
     ++scriptPos;
     ParseStringArg(next);
+    CheckStringValueLength(out.size() + next.size());
     out += next;
   }
 }

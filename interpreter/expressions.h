@@ -3,8 +3,15 @@
 // operand, so commands call a reader and then expect their separator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The longest string value a script can make, far beyond any game's text.
+inline constexpr size_t kMaxStringValueBytes = size_t{64} << 20;
+// A value of `length` bytes longer than that is a run-time error naming the
+// running command.
+void CheckStringValueLength(size_t length);
 
 // a + b as script arithmetic adds: wrapping at 32 bits.
 inline int32_t WrappingAdd(int32_t a, int32_t b) {
@@ -14,5 +21,5 @@ inline int32_t WrappingAdd(int32_t a, int32_t b) {
 // Wrapping 32-bit arithmetic with + - * / and mod; the cursor is left on
 // the first byte after the expression.
 int32_t EvalNumExpr();
-// String operands joined by '+'.
+// String operands joined by '+'; a result past kMaxStringValueBytes is refused.
 void ReadStringExpr(std::string& out);

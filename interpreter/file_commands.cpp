@@ -2,6 +2,7 @@
 // csvwrite, csvclose), readfile, filecreate, fileremove, fileexist, getreg, getini.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -126,7 +127,8 @@ void CommandReadfile() {
   ReadStringExpr(name);
   std::optional<std::string> bytes;
   if (platform::FileExists(name)) {
-    bytes = platform::ReadFileBinary(name);
+    // One byte past the longest value tells a file too long for it.
+    bytes = platform::ReadFileBinary(name, kMaxStringValueBytes + 1);
   } else {
     std::string copy = name;
     if (!ExtractToTempFile(copy)) return;  // no copy: the variable keeps its text
@@ -135,6 +137,7 @@ void CommandReadfile() {
     RemoveTempCopy(copy);
   }
   // The text ends at the file's first zero byte.
+  if (bytes) CheckStringValueLength(std::strlen(bytes->c_str()));
   strVars[number].Assign(bytes ? bytes->c_str() : "");
 }
 

@@ -77,6 +77,7 @@ void CommandAdd() {
     std::string text(strVars[target].c_str());
     std::string tail;
     ReadStringExpr(tail);
+    CheckStringValueLength(text.size() + tail.size());
     text += tail;
     strVars[target].Assign(text.c_str());
     return;

@@ -26,6 +26,7 @@
 #include "shell/dll_cache.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
+#include "textwindow/text_log.h"
 
 LoadGosub loadGosub;
 int32_t gameLoaded = 0;
@@ -101,12 +102,13 @@ bool ValidCallStack(const std::vector<int32_t>& stack, int32_t scriptLength) {
   return true;
 }
 
-// Reads the whole file; reports a damaged one. Nothing is changed yet.
+// Reads the file as far as a save can reach; reports a damaged one. Nothing
+// is changed yet.
 std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
   if (slot == -1) return std::nullopt;
   const std::string path = SaveSlotPath(slot, "dat");
   if (!platform::FileExists(path)) return std::nullopt;
-  std::optional<std::string> bytes = platform::ReadFileBinary(path);
+  std::optional<std::string> bytes = platform::ReadFileBinary(path, LargestSaveFile(CurrentBlockShape()));
   if (!bytes) return std::nullopt;
   auto loaded = std::make_optional<LoadedSave>();
   loaded->state.sound.voiceOnBgmChannel = saveStateSeams.sound.voiceOnBgmChannel() ? 1 : 0;
@@ -235,6 +237,23 @@ void RestoreDevices(const SavedState& state) {
 }
 
 }  // namespace
+
+size_t LargestSaveFile(const SaveBlockShape& shape) {
+  // The integers and the names of the block (1,272 names of at most 256
+  // bytes, some 40 KB of integers and a full call stack) fit in this.
+  constexpr size_t kFixedFieldsRoom = size_t{1} << 20;
+  constexpr size_t kLargestPageCount = 10000;
+  size_t arrays = 0;
+  for (const int32_t count : shape.arrayCounts) arrays += static_cast<size_t>(std::max(count, 0)) * sizeof(int32_t);
+  const size_t variables = static_cast<size_t>(std::clamp<int32_t>(shape.globalBorder, 0, kVariableCount)) *
+                           (sizeof(int32_t) + kStringVariableCapacity);
+  const size_t pages =
+      std::clamp<size_t>(static_cast<size_t>(std::max(maxLookbackPages, 0)), 16, kLargestPageCount) + 1;
+  const size_t lists = 2 * sizeof(int32_t) + pages * (kTextLogPageSize + kTextLogTagSize);
+  const size_t position = 2 * sizeof(int32_t);
+  const size_t savedText = kStringVariableCapacity + 3;  // `"text"*` of savegame2
+  return kFixedFieldsRoom + arrays + variables + lists + position + savedText;
+}
 
 bool DecodeSaveFile(std::string bytes, const SaveBlockShape& shape, int32_t scriptLength, LoadedSave& out) {
   SaveStream stream = SaveStream::ForReading(std::move(bytes));

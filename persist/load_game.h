@@ -2,6 +2,7 @@
 // position), and the `loadgosub` routine called after every load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,11 @@ struct LoadedSave {
 // position. A file that merely ends early reads the rest as 0 and "".
 // `out.state` may carry the load-time inputs (voiceOnBgmChannel, bgmFileName).
 bool DecodeSaveFile(std::string bytes, const SaveBlockShape& shape, int32_t scriptLength, LoadedSave& out);
+
+// The longest save file the reader takes in for this block shape: every
+// string at its field's capacity, the lookback lists of a generous page count,
+// the position and a savegame2 text. A longer file is read as its first part.
+size_t LargestSaveFile(const SaveBlockShape& shape);
 
 // True when a save was loaded. A missing or unreadable file changes nothing
 // and gives false; a damaged one reports "セーブデータが壊れています。".

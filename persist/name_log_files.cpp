@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "graphics/image_load_settings.h"
+#include "graphics/sprite.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "shell/engine_settings.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr uint8_t kLogKey = engine_settings::kScriptDatKey;
 constexpr const char* kFileLogName = "Ombrflog.dat";
 constexpr const char* kLabelLogName = "Ombrllog.dat";
+// The count line, then every entry the log can hold in its quotes, each as
+// long as an image spec (a file name comes from one; labels are shorter).
+constexpr size_t kLargestLogFile = 16 + 1 + static_cast<size_t>(kStringLogCapacity) * (kSpriteSpecSize + 2);
 
 }  // namespace
 
@@ -56,7 +60,7 @@ void DecodeStringLog(std::string_view bytes, StringLog& log) {
 }
 
 void LoadStringLog(StringLog& log, const std::string& path) {
-  std::optional<std::string> bytes = platform::ReadFileBinary(path);
+  std::optional<std::string> bytes = platform::ReadFileBinary(path, kLargestLogFile);
   if (bytes) DecodeStringLog(*bytes, log);
 }
 

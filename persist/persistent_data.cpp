@@ -3,6 +3,7 @@
 #include "persist/persistent_data.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/image_load_settings.h"
 #include "interpreter/script_buffer.h"
@@ -23,13 +24,19 @@ constexpr const char* kGlobalVariablesFile = "gloval.sav";
 
 int32_t FirstGlobal() { return std::clamp<int32_t>(globalBorder, 0, kVariableCount); }
 
+// Each global is an integer and a string of which the reader keeps at most a
+// field's worth; bytes past that much of a file cannot be any global's.
+size_t LargestGlobalVariablesFile() {
+  return static_cast<size_t>(kVariableCount - FirstGlobal()) * (sizeof(int32_t) + kStringVariableCapacity);
+}
+
 }  // namespace
 
 std::string EncodeGlobalVariables() {
   SaveStream stream;
   for (int32_t i = FirstGlobal(); i < kVariableCount; ++i) {
     stream.WriteInt(numVars[i]);
-    stream.WriteString(strVars[i].c_str());
+    stream.WriteString(std::string_view(strVars[i].c_str(), strnlen(strVars[i].c_str(), kStringVariableCapacity - 1)));
   }
   return std::string(stream.Image());
 }
@@ -44,7 +51,8 @@ void DecodeGlobalVariables(std::string_view bytes) {
 
 void ReadGlobalVariables(const char* path) {
   // An unreadable file counts as a missing one: the globals stay cleared.
-  if (std::optional<std::string> bytes = platform::ReadFileBinary(path)) DecodeGlobalVariables(*bytes);
+  if (std::optional<std::string> bytes = platform::ReadFileBinary(path, LargestGlobalVariablesFile()))
+    DecodeGlobalVariables(*bytes);
 }
 
 void SavePersistentData() {

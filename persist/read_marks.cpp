@@ -23,10 +23,11 @@ struct WriteAtExit {
 }  // namespace
 
 void LoadReadFlags() {
-  std::optional<std::string> bytes = platform::ReadFileBinary(SaveFolderPath(kReadMarksFile));
+  // The block holds one bit per script byte; the file is read no further.
+  std::optional<std::string> bytes = platform::ReadFileBinary(SaveFolderPath(kReadMarksFile), readFlags.bits.size());
   if (!bytes) return;
   // An empty block or file copies nothing (and the empty block has no storage).
-  const size_t count = std::min(bytes->size(), readFlags.bits.size());
+  const size_t count = bytes->size();
   if (count > 0) std::memcpy(readFlags.bits.data(), bytes->data(), count);
 }
 

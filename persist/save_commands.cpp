@@ -56,7 +56,7 @@ void CommandGetsavestr() {
   const int32_t slot = EvalNumExpr();
   getretValue = 1;
   strVars[number].Assign("");
-  std::optional<std::string> bytes = platform::ReadFileBinary(SaveSlotPath(slot, "dat"));
+  std::optional<std::string> bytes = platform::ReadFileBinary(SaveSlotPath(slot, "dat"), LargestSaveFile(CurrentBlockShape()));
   if (!bytes || bytes->size() < 3 || bytes->back() != '*') return;
   const size_t open = bytes->rfind('"', bytes->size() - 3);
   if (open == std::string::npos) return;

@@ -211,7 +211,9 @@ void GatherLiveState(SavedState& state) {
   const int32_t border = CurrentBlockShape().globalBorder;
   state.numVars.assign(numVars, numVars + std::clamp<int32_t>(border, 0, kVariableCount));
   state.strVars.resize(state.numVars.size());
-  for (size_t i = 0; i < state.strVars.size(); ++i) state.strVars[i] = strVars[i].c_str();
+  // A load keeps no more of a string than its field holds, so no more is taken.
+  for (size_t i = 0; i < state.strVars.size(); ++i)
+    state.strVars[i].assign(strVars[i].c_str(), strnlen(strVars[i].c_str(), kStringVariableCapacity - 1));
   const int32_t depth = std::clamp<int32_t>(callStackDepth, 0, kCallStackCapacity);
   state.callStack.assign(callStack, callStack + depth);
   state.arrayElements.clear();

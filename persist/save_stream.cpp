@@ -79,7 +79,7 @@ void SaveStream::TransferString(char* buffer, size_t capacity) {
 
 void SaveStream::TransferString(std::string& value, size_t capacity) {
   if (toMemory_) {
-    WriteString(value);
+    WriteString(std::string_view(value).substr(0, capacity - 1));
   } else {
     value = ReadString(capacity);
   }

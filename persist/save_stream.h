@@ -30,6 +30,7 @@ class SaveStream {
   void TransferInt(int32_t& value);
   // Reading stops at the field's capacity (`capacity` - 1 bytes kept); the
   // rest of an over-long string is consumed so the stream stays aligned.
+  // Writing stores no more than reading keeps.
   void TransferString(char* buffer, size_t capacity);
   void TransferString(std::string& value, size_t capacity);
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -234,6 +235,22 @@ std::optional<std::string> ReadFileBinary(std::string_view scriptName) {
   auto path = ResolveExistingFile(scriptName);
   if (!path) return std::nullopt;
   return ReadHost(*path);
+}
+
+std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes) {
+  FILE* file = OpenFile(scriptName, "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  while (data.size() < maxBytes) {
+    const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - data.size()), file);
+    if (n == 0) break;
+    data.append(buffer, n);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return data;
 }
 
 std::optional<std::string> ReadFileText(std::string_view scriptName) {

@@ -62,6 +62,9 @@ bool FileExists(std::string_view scriptName);
 // Whole-file reads. Text mode turns CR LF into LF and stops at a 0x1A byte.
 std::optional<std::string> ReadFileBinary(std::string_view scriptName);
 std::optional<std::string> ReadFileText(std::string_view scriptName);
+// At most maxBytes from the start: a file longer than its layout allows is
+// read as its first part, never whole.
+std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes);
 
 // Replaces the file atomically: the data go to a temporary file beside it,
 // are flushed, and the temporary file is renamed over the old one, so a

@@ -20,6 +20,10 @@
 namespace {
 
 constexpr int kApplyPumps = 100;
+// The fields EncodeEnvData writes, each string kept to its capacity.
+constexpr size_t kEnvIntFields = 11;
+constexpr size_t kEnvStringFields = 3;
+constexpr size_t kLargestEnvData = kEnvIntFields * sizeof(int32_t) + kEnvStringFields * kEnvStringCapacity;
 
 void PostFontCommand(const std::string& face) {
   if (face == textWindow.defaultFontFace) {
@@ -93,13 +97,13 @@ void SaveEnvData() {
 }
 
 void ReadEnvSaveDir(char* saveDirOut) {
-  std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile);
+  std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile, kLargestEnvData);
   if (!bytes) return;
   platform::CopySjisBounded(saveDirOut, kEnvStringCapacity, DecodeEnvData(*bytes).saveDir);
 }
 
 void ApplyEnvData() {
-  std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile);
+  std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile, kLargestEnvData);
   if (!bytes) return;
   const EnvData data = DecodeEnvData(*bytes);
   platform::CopySjisBounded(shellSeams.cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);

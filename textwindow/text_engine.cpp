@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/narrow_position.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
@@ -94,13 +95,6 @@ void SetTextColor(int32_t rgb, TextRun& run) {
   tw.textColorG = (rgb >> 8) & 0xFF;
   tw.textColorB = rgb & 0xFF;
   if (!run.inButton) run.drawColor = rgb & 0xFFFFFF;
-}
-
-// A wide position where 32 bits are stored or drawn at: far outside any
-// screen when it does not fit, so nothing of it is ever seen.
-int Narrow(int64_t v) {
-  constexpr int64_t kFar = int64_t{1} << 30;
-  return static_cast<int>(std::clamp(v, -kFar, kFar));
 }
 
 void LogByte(char byte) {
@@ -198,8 +192,8 @@ bool WaitWasInterrupted() {
 
 void PlaceClickCursor(const TextRun& run, int entry) {
   TextWindow& tw = textWindow;
-  tw.clickCursorX = Narrow(tw.clickCursorOffsetX[entry] + (tw.clickCursorRelative[entry] ? run.x : 0));
-  tw.clickCursorY = Narrow(tw.clickCursorOffsetY[entry] + (tw.clickCursorRelative[entry] ? run.y : 0));
+  tw.clickCursorX = NarrowPosition(tw.clickCursorOffsetX[entry] + (tw.clickCursorRelative[entry] ? run.x : 0));
+  tw.clickCursorY = NarrowPosition(tw.clickCursorOffsetY[entry] + (tw.clickCursorRelative[entry] ? run.y : 0));
 }
 
 // The stop of a line wait (kind 0) or a page wait (kind 1): the text
@@ -265,8 +259,8 @@ void BeginTextButton(TextRun& run) {
   if (run.buttonRow < 0) return;
   const int row = run.buttonRow;
   tw.textButtonNumber[row] = number;
-  tw.textButtonStartX[row] = Narrow(run.x);
-  tw.textButtonStartY[row] = Narrow(run.y);
+  tw.textButtonStartX[row] = NarrowPosition(run.x);
+  tw.textButtonStartY[row] = NarrowPosition(run.y);
   char* label = tw.textButtonLabels[row];
   int length = 0;
   for (int32_t p = k; run.text[p] != '\0' && run.text[p] != '>'; p += 2) {
@@ -288,7 +282,7 @@ void EndTextButton(TextRun& run) {
   const int row = run.buttonRow;
   int64_t endX = run.x - 1;
   if (endX < tw.textLeft) endX = tw.textLeft + int64_t{tw.textPitchX} * tw.textColumns - 1;
-  tw.textButtonEndX[row] = Narrow(endX);
+  tw.textButtonEndX[row] = NarrowPosition(endX);
   tw.textButtonCommands[row].clear();
   tw.textButtonCount = row + 1;
   run.buttonRow = -1;
@@ -326,9 +320,9 @@ void EndRuby(TextRun& run, int32_t readingEnd) {
     std::memcpy(reading, run.text + run.readingStart, std::max(length, 0));
   }
   run.rubyState = kNoRuby;
-  if (tw.textPitchX != 0) tw.textColumn = Narrow(tw.textColumn + run.extra / tw.textPitchX);
+  if (tw.textPitchX != 0) tw.textColumn = NarrowPosition(tw.textColumn + run.extra / tw.textPitchX);
   if (VerticalWriting()) run.y += run.extra / 2; else run.x += run.extra / 2;
-  DrawRubyText(Narrow(run.rubyBaseX), Narrow(run.rubyBaseY), reading, 1, TextColor());
+  DrawRubyText(NarrowPosition(run.rubyBaseX), NarrowPosition(run.rubyBaseY), reading, 1, TextColor());
   run.extra = 0;
 }
 
@@ -435,7 +429,7 @@ Next DrawCharacter(TextRun& run) {
   LogByte(pair[1]);
   tw.shownPageText.append(pair, 2);
   const uint32_t start = platform::GetTickCount();
-  DrawGlyph(pair, Narrow(run.x), Narrow(run.y), run.drawColor, !run.atOnce);
+  DrawGlyph(pair, NarrowPosition(run.x), NarrowPosition(run.y), run.drawColor, !run.atOnce);
   run.glyphDrawn = true;
   DelayAfterGlyph(run, start);
   run.i += 2;

@@ -7,6 +7,7 @@
 
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
+#include "graphics/narrow_position.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/window.h"
@@ -59,12 +60,12 @@ void BlendStoredText(int left, int top, int right, int bottom, Sprite& target) {
   const bool distance = tw.shadeDistanceOn && tw.textShadow;
   if (distance) {
     for (int y = top; y <= bottom; ++y) {
-      const int shadowY = y + tw.shadeDistanceY;
+      const int64_t shadowY = int64_t{y} + tw.shadeDistanceY;
       if (shadowY < 0 || shadowY >= screenHeight) continue;
       const uint8_t* alpha = AlphaRow(y);
-      uint8_t* row = RowFromTop(target, shadowY);
+      uint8_t* row = RowFromTop(target, static_cast<int>(shadowY));
       for (int x = left; x <= right; ++x) {
-        const int shadowX = x + tw.shadeDistanceX;
+        const int64_t shadowX = int64_t{x} + tw.shadeDistanceX;
         if (alpha[x] == 0 || shadowX < 0 || shadowX >= screenWidth) continue;
         DarkenPixel(row + shadowX * 3, alpha[x]);
       }
@@ -104,6 +105,14 @@ bool WindowRectWithin(const InclusiveRect* clip, InclusiveRect* out) {
 void PlayWindowEffect(const InclusiveRect& rect) {
   TextWindow& tw = textWindow;
   mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+}
+
+// The window rectangle with its right and bottom edges moved out by `grow`;
+// a window corner from a damaged save is kept in range.
+InclusiveRect GrownWindowRect(int grow) {
+  const TextWindow& tw = textWindow;
+  return {tw.textWindowLeft, tw.textWindowTop, NarrowPosition(int64_t{tw.textWindowRightBottom[0]} + grow),
+          NarrowPosition(int64_t{tw.textWindowRightBottom[1]} + grow)};
 }
 
 }  // namespace
@@ -150,8 +159,7 @@ void ClearTextBuffers() {
 
 void RedrawTextWindowArea(int grow) {
   TextWindow& tw = textWindow;
-  const InclusiveRect rect{tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0] + grow,
-                           tw.textWindowRightBottom[1] + grow};
+  const InclusiveRect rect = GrownWindowRect(grow);
   mainWindow->ComposeScreenRect(&rect);
   mainWindow->PlayEffect(1, 0, nullptr, &rect);
   tw.textWindowDrawn = tw.textWindowVisible = 1;
@@ -211,9 +219,7 @@ void ShowTextWindowForText() {
   TextWindow& tw = textWindow;
   tw.textWindowVisible = 1;
   mainWindow->ComposeWholeScreen();
-  const InclusiveRect rect{tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0] + 2,
-                           tw.textWindowRightBottom[1] + 2};
-  PlayWindowEffect(rect);
+  PlayWindowEffect(GrownWindowRect(2));
   tw.textWindowDrawn = 1;
 }
 

@@ -26,6 +26,8 @@ TEST(Dib, RefusesSizesOutsideTheCap) {
   Dib dib;
   EXPECT_EQ(dib.CreateEmptyDib(0, 5, 24), 0);
   EXPECT_EQ(dib.CreateEmptyDib(kMaxDibDimension + 1, 1, 24), 0);
+  // Both sides allowed, but 768 MiB of pixels in all.
+  EXPECT_EQ(dib.CreateEmptyDib(kMaxDibDimension, kMaxDibDimension, 24), 0);
   EXPECT_EQ(dib.CreateEmptyDib(4, 4, 7), 0);
   EXPECT_FALSE(dib.HasBitmap());
 }
@@ -83,15 +85,20 @@ TEST(BmpReader, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(BmpReader, TruncatedPixelsAreZero) {
-  Bytes b = BmpHeaders(1, 2, 24);
-  b.U8(1).U8(2).U8(3);  // only part of the bottom row
+// A file must hold the pixel rows its header claims, so a small file never
+// makes a large bitmap; only the last row's padding may be missing.
+TEST(BmpReader, PixelsTheFileCannotHoldAreRefused) {
+  Bytes cut = BmpHeaders(1, 2, 24);
+  cut.U8(1).U8(2).U8(3).U8(0).U8(4).U8(5);  // the bottom row and part of the top one
   Dib dib;
-  ASSERT_EQ(dib.LoadBmpFromMemory(b.Ptr(), b.Size()), 1);
-  EXPECT_EQ(dib.bits[0], 1);
-  EXPECT_EQ(dib.bits[2], 3);
-  EXPECT_EQ(dib.bits[3], 0);
-  EXPECT_EQ(dib.bits[4], 0);
+  EXPECT_EQ(dib.LoadBmpFromMemory(cut.Ptr(), cut.Size()), 0);
+  EXPECT_FALSE(dib.HasBitmap());
+
+  Bytes unpadded = BmpHeaders(1, 2, 24);
+  unpadded.U8(1).U8(2).U8(3).U8(0).U8(4).U8(5).U8(6);
+  ASSERT_EQ(dib.LoadBmpFromMemory(unpadded.Ptr(), unpadded.Size()), 1);
+  EXPECT_EQ(dib.RowFromTop(0)[2], 6);
+  EXPECT_EQ(dib.RowFromTop(0)[3], 0);
 }
 
 TEST(BmpReader, TopDownRowsAreTurnedOver) {

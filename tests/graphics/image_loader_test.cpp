@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -24,7 +23,9 @@
 #include "tests/archive/lzss_encoder.h"
 #include "tests/archive/spb_encoder.h"
 #include "tests/graphics/graphics_test_support.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/fixture_game.h"
+#include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
 
 using gfxtest::Bgr;
@@ -214,6 +215,29 @@ TEST_F(LoaderTest, JpegModeRetriesBmpNamesAsJpg) {
   const Bgr red = PixelAt(sprite, 1, 1);
   EXPECT_NEAR(red.r, 254, 4);
   EXPECT_NEAR(red.g, 0, 4);
+}
+
+// The content picks the decoder, whatever the name says: a BMP or a GIF
+// named .jpg shows its pixels; bytes that none of them begin with (a JPEG
+// needs FF D8 FF) keep the picture error.
+TEST_F(LoaderTest, PicturesAreRecognisedByTheirContentNotTheirName) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert is needed for the pictures";
+  for (const char* format : {"BMP3", "GIF"}) {
+    SCOPED_TRACE(format);
+    const std::string name = std::string(format) + ".jpg";
+    ASSERT_EQ(std::system(("convert -size 4x2 xc:#ff0000 " + std::string(format) + ":" + folder.Path() + "/" + name)
+                              .c_str()),
+              0);
+    ASSERT_FALSE(Load((":c;" + name).c_str()));
+    ASSERT_TRUE(sprite.HasImage());
+    EXPECT_EQ(sprite.dib.width, 4);
+    EXPECT_EQ(sprite.dib.height, 2);
+    EXPECT_EQ(PixelAt(sprite, 3, 1), (Bgr{0, 0, 255}));
+  }
+  folder.Write("other.jpg", std::string("\xFF\xD8\x00\x00BM GIF8", 10));
+  const auto unknown = Load(":c;other.jpg");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->message, "JPEGがロード出来ません。OLEが使えません");
 }
 
 TEST_F(LoaderTest, ArchiveMembers) {
@@ -458,12 +482,6 @@ uintmax_t LargestFileIn(const std::string& folder) {
   return largest;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // its shadow memory needs more address space than the limit
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 }  // namespace
 
 // A 25-byte archive whose one member claims 0x7FFFFFFF bytes once made the
@@ -487,18 +505,43 @@ TEST(HostileArchives, MembersBeyondTheFileFailAtOnce) {
     test_support::HeadlessOptions options;
     options.screenshot = false;
     options.tempDir = player.PathOf("temp");
-    if (!kAddressSanitizer) options.addressSpaceLimit = 1500000LL * 1024;
-    const auto start = std::chrono::steady_clock::now();
-    const test_support::HeadlessResult run = test_support::RunHeadless(game, options);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const test_support::HeadlessResult run = test_support::RunBounded(game, options);
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     ASSERT_EQ(run.boxes.size(), 1u) << run.output;
     EXPECT_EQ(run.boxes[0].caption, "エラー");
     EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), c.message);
     EXPECT_LT(LargestFileIn(player.PathOf("temp")), 4096u) << "no copy of the claimed size";
-    if (!kAddressSanitizer) {
-      EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
-    }
+  }
+}
+
+// Tiny pictures whose headers claim up to 1 GiB once took that much a
+// sprite. A BMP is refused when the file cannot hold the pixels it claims,
+// and any decoded picture past 2^28 bytes, before memory is taken for it:
+// the loader's own error, at once, in 1.5 GB of address space.
+TEST(HostilePictures, ClaimsBeyondTheBoundsFailAtOnce) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"huge.bmp", "ロード失敗!"},
+      {"huge.spb", "ロード失敗!"},
+      {"huge.jpg", "JPEGがロード出来ません。OLEが使えません"},
+      {"huge_gif.jpg", "JPEGがロード出来ません。OLEが使えません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::GameFolder player;
+    const std::string game =
+        test_support::CopyFixtureGame("graphics/hostile_games/pictures_beyond_bounds", player, "game");
+    player.Write("game/0.txt", test_support::ShiftJisScript(game_script::Game(
+                                   std::string("lsp 1,\"") + c.name + "\",0,0 : lsp 2,\"" + c.name + "\",0,0")));
+    test_support::HeadlessOptions options;
+    options.screenshot = false;
+    const test_support::HeadlessResult run = test_support::RunBounded(game, options);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    ASSERT_EQ(run.boxes.size(), 1u) << run.output;
+    EXPECT_EQ(run.boxes[0].caption, "エラー");
+    EXPECT_EQ(run.boxes[0].text.substr(0, run.boxes[0].text.find('\n')), c.message);
   }
 }
 

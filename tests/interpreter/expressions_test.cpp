@@ -7,6 +7,8 @@
 #include <climits>
 
 #include "tests/interpreter/interpreter_host.h"
+#include "tests/support/bounded_run.h"
+#include "tests/support/game_script.h"
 
 namespace interpreter_test {
 namespace {
@@ -149,6 +151,34 @@ TEST(ExpressionTest, AnOperandReadBeforeReadsAsTheFirstTime) {
       ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
       EXPECT_EQ(value, expected) << script << " pass " << pass;
     }
+  }
+}
+
+// `add $0,$0` 31 times once built a 2 GiB string. A value beyond 64 MiB is
+// now a run-time error naming the command that made it, whichever way it
+// grows, before the memory is taken.
+TEST(StringValueBound, LongerValuesAreRunTimeErrorsNamingTheCommand) {
+  const struct {
+    const char* start;
+    const char* message;
+    int line;
+  } cases[] = {
+      {"mov $0,\"ab\"\nfor %1=1 to 31\nadd $0,$0\nnext", "addの文字列が長すぎます。", 6},
+      {"mov $0,\"ab\"\nfor %1=1 to 24\nadd $0,$0\nnext\nmov $1,$0+$0+$0", "movの文字列が長すぎます。", 8},
+      {"readfile $0,\"long.txt\"", "readfileの文字列が長すぎます。", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    test_support::GameFolder game;
+    game.Write("0.txt", test_support::ShiftJisScript(game_script::Game(c.start)));
+    game.Write("long.txt", std::string(kMaxStringValueBytes + 1, 'a'));
+    test_support::HeadlessOptions options;
+    options.maxMs = 5000;
+    options.screenshot = false;
+    // The values allowed on the way are copied some ten times in all: about
+    // a gigabyte, a fraction of a second on an idle machine.
+    game_script::ExpectError(test_support::RunBounded(game.Path(), options, std::chrono::seconds(20)), "実行時エラー",
+                             c.message, c.line);
   }
 }
 

@@ -1,5 +1,6 @@
 // Global variables across runs: gloval.sav written with globalon only, read
-// at the next start, its byte layout, the save folder, and a short file.
+// at the next start, its byte layout, the save folder, a short file, and the
+// persistent files read no further than their layouts reach.
 #include <filesystem>
 #include <string>
 
@@ -8,7 +9,9 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/persistent_data.h"
+#include "tests/graphics/bmp_fixture.h"
 #include "tests/persist/play_script.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
@@ -91,6 +94,41 @@ TEST(PersistentDataTest, AShortFileGivesZerosAndEmptyStringsForTheRest) {
   EXPECT_EQ(numVars[4095], 0);
   numVars[200] = 0;
   strVars[200].Assign("");
+}
+
+// A sparse 3 GiB file once took 6 GB and most of a minute to read at start.
+// Each file grown so (its first part the one the previous run wrote) is now
+// read as that first part: the run keeps what the file held, at once, in
+// 1.5 GB of address space.
+TEST(PersistentDataTest, FilesGrownFarBeyondTheirLayoutAreReadAsTheirFirstPart) {
+  const std::string script = Game(
+      "getvoicevol %4 : mov %2,%250\n"
+      "if fchk \"SKY.bmp\" mov %3,1\n"
+      "if %250==0 voicevol 40 : bg \"sky.bmp\",1 : mov %250,5\n"
+      "getvoicevol %5",
+      "", "globalon\nkidokuskip\nfilelog\n");
+  for (const char* file : {"gloval.sav", "envdata", "kidoku.dat", "Ombrflog.dat"}) {
+    SCOPED_TRACE(file);
+    GameFolder game;
+    game.Write("sky.bmp", bmp_fixture::Solid(640, 480, bmp_fixture::kBlue));
+    const HeadlessResult first = Play(game, script);
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    const std::string marks = game.Read("kidoku.dat");
+    std::filesystem::resize_file(game.PathOf(file), std::uintmax_t{3} << 30);
+    game.Write("0.txt", test_support::ShiftJisScript(script));
+    HeadlessOptions options;
+    options.maxMs = 5000;
+    options.screenshot = false;
+    const HeadlessResult next = test_support::RunBounded(game.Path(), options);
+    ASSERT_EQ(next.exitStatus, 0) << next.output;
+    EXPECT_EQ(next.Variable("%2"), "5");
+    EXPECT_EQ(next.Variable("%3"), "1");
+    EXPECT_EQ(next.Variable("%4"), first.Variable("%5"));
+    // The marks are written back at their own size, the first run's kept.
+    const std::string kept = game.Read("kidoku.dat");
+    ASSERT_EQ(kept.size(), marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(kept[i] & marks[i], marks[i]) << "byte " << i;
+  }
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/graphics/bmp_fixture.h"
 #include "tests/persist/save_layout_reader.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/script_text.h"
@@ -171,6 +173,21 @@ TEST(SaveGameEndToEndTest, DamagedSavesAreRefusedWithTheMessageAndKeptAsTheyAre)
     EXPECT_EQ(result.boxes[0].text.substr(0, std::string(kBrokenSaveData).size()), kBrokenSaveData);
     EXPECT_TRUE(game.Read("save1.dat") == c.bytes);
   }
+}
+
+// A save grown to a sparse 3 GiB once took 4 GB to load. It now loads as
+// the save it starts with, at once and in 1.5 GB of address space.
+TEST(SaveGameEndToEndTest, ASaveGrownFarBeyondItsLayoutLoadsAsItsFirstPart) {
+  GameFolder game;
+  WriteScene(game);
+  const HeadlessResult first = Play(game);
+  ASSERT_EQ(first.exitStatus, 0) << first.output;
+  std::filesystem::resize_file(game.PathOf("save1.dat"), std::uintmax_t{3} << 30);
+  HeadlessOptions options;
+  options.maxMs = 5000;
+  const HeadlessResult second = test_support::RunBounded(game.Path(), options);
+  EXPECT_EQ(second.Variable("%301"), "0");
+  ExpectSameScene(first, second);
 }
 
 TEST(SaveGameEndToEndTest, ASaveCutInsideTheSpriteListLoadsTheRestAsZeros) {

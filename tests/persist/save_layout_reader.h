@@ -13,6 +13,7 @@ namespace save_layout {
 struct Sprite {
   std::string spec;
   int32_t x, y, visible, cell, alpha;
+  size_t xOffset;  // of x, in the file
 };
 
 struct SaveFile {
@@ -42,6 +43,8 @@ struct SaveFile {
   size_t pageCountOffset = 0;
   size_t positionOffset = 0;   // of the line count
   size_t sprite2Offset = 0;    // of item 22
+  std::vector<size_t> sprite2Fields;  // of each second-kind sprite's cx
+  size_t textAreaOffset = 0;   // of item 5's text left
   size_t item23Offset = 0;
 };
 
@@ -84,6 +87,7 @@ inline SaveFile Parse(const std::string& bytes, int border = 200, int arrayEleme
   f.textBold = r.I(), f.textShadow = r.I(), r.Ints(5); // 2
   r.S(), r.S();                                     // 3
   r.Ints(2), r.S();                                 // 4
+  f.textAreaOffset = r.pos();
   r.Ints(14, &f.textArea), r.S();                   // 5
   r.Ints(6);                                        // 6
   f.backgroundName = r.S();                         // 7
@@ -93,6 +97,7 @@ inline SaveFile Parse(const std::string& bytes, int border = 200, int arrayEleme
   for (int i = 0; i < 1000; ++i) {                  // 10
     Sprite s;
     s.spec = r.S();
+    s.xOffset = r.pos();
     s.x = r.I(), s.y = r.I(), s.visible = r.I(), s.cell = r.I(), s.alpha = r.I();
     f.sprites.push_back(s);
   }
@@ -116,6 +121,7 @@ inline SaveFile Parse(const std::string& bytes, int border = 200, int arrayEleme
   f.sprite2Offset = r.pos();
   for (int i = 0; i < 256; ++i) {                   // 22
     f.sprite2Specs.push_back(r.S());
+    f.sprite2Fields.push_back(r.pos());
     r.Ints(8);
   }
   f.item23Offset = r.pos();

@@ -2,6 +2,8 @@
 // how the game set it, the lookback pages, the bar and number overlays, and
 // silence for the looping sounds the running game had started.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,6 +89,47 @@ TEST(SaveWindowEndToEndTest, ALoadInAFreshRunBringsBackTheWindowThePagesAndTheOv
   EXPECT_TRUE(second.screenshot.pixels == first.screenshot.pixels);
   EXPECT_EQ(second.screenshot.RgbAt(50, 15), bmp_fixture::kRed);  // the bar
   EXPECT_NE(second.screenshot.RgbAt(35, 305), bmp_fixture::kWhite);  // the tinted window
+}
+
+std::string WithInt(std::string bytes, size_t offset, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+// Window corners, sprite positions and scales from a damaged save once
+// overflowed 32-bit sums and products (the sanitizer build stopped on them).
+// Worked out wide and clamped, they load and draw nothing out of place.
+TEST(SaveWindowEndToEndTest, ExtremeWindowCornersPositionsAndScalesLoad) {
+  const std::string script = std::string(kWindowScript)
+                                 .replace(std::string(kWindowScript).find("print 1\n"), 8,
+                                          "lsp 5,\":c;blue.bmp\",100,50\n"
+                                          "lsp2 3,\":c;blue.bmp\",300,200,100,100,30\nprint 1\n");
+  GameFolder game;
+  game.Write("blue.bmp", bmp_fixture::Solid(40, 30, bmp_fixture::kBlue));
+  ASSERT_EQ(PlayWindowScript(game, script).exitStatus, 0);
+  const std::string saved = game.Read("save1.dat");
+  const save_layout::SaveFile f = save_layout::Parse(saved);
+  constexpr int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+  const size_t window = f.textAreaOffset + 10 * 4, sprite = f.sprites[5].xOffset, turned = f.sprite2Fields[3];
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"window corners at the far ends", WithInt(WithInt(WithInt(WithInt(saved, window, kLow), window + 4, kLow),
+                                                         window + 8, kHigh), window + 12, kHigh)},
+      {"sprite far left and up", WithInt(WithInt(saved, sprite, kLow), sprite + 4, kLow)},
+      {"sprite far right and down", WithInt(WithInt(saved, sprite, kHigh), sprite + 4, kHigh)},
+      {"turned sprite scaled to the far end", WithInt(WithInt(saved, turned + 8, kHigh), turned + 12, kHigh)},
+      {"turned sprite centred far off", WithInt(WithInt(saved, turned, kLow), turned + 4, kHigh)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.Write("save1.dat", c.bytes);
+    const HeadlessResult loaded = PlayWindowScript(game, script);
+    ASSERT_EQ(loaded.exitStatus, 0) << loaded.output;
+    EXPECT_EQ(loaded.Variable("%301"), "0");
+    EXPECT_TRUE(loaded.boxes.empty());
+  }
 }
 
 // A load in the same run, while the window shows text, brings back the page
