@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -17,6 +18,20 @@
 
 namespace platform {
 namespace {
+
+// A replacement is written first to "<name>.tmp-" plus mkstemp's six letters.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempLetters = 6;
+
+bool IsTempFileName(std::string_view name) {
+  if (name.size() <= kTempInfix.size() + kTempLetters) return false;
+  const size_t infix = name.size() - kTempLetters - kTempInfix.size();
+  if (name.substr(infix, kTempInfix.size()) != kTempInfix) return false;
+  for (char c : name.substr(name.size() - kTempLetters))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 std::string Join(const std::string& dir, const std::string& entry) {
   if (dir.empty() || dir == ".") return entry;
   return dir + "/" + entry;
@@ -183,7 +198,7 @@ std::optional<std::string> ReadFileText(std::string_view scriptName) {
 }
 
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {
-  std::string pattern = hostPath + ".tmp-XXXXXX";
+  std::string pattern = hostPath + std::string(kTempInfix) + std::string(kTempLetters, 'X');
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
@@ -209,6 +224,18 @@ bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {
   if (ok) ok = ::rename(name.data(), hostPath.c_str()) == 0;
   if (!ok) ::unlink(name.data());
   return ok;
+}
+
+void RemoveLeftoverTempFiles(const std::string& hostFolder) {
+  DIR* d = ::opendir(hostFolder.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    if (!IsTempFileName(e->d_name)) continue;
+    const std::string path = Join(hostFolder, e->d_name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) ::unlink(path.c_str());
+  }
+  ::closedir(d);
 }
 
 bool WriteFileAtomic(std::string_view scriptName, std::string_view data) {

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gamepad.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "shell/debug_window.h"
 #include "shell/engine_settings.h"
@@ -64,6 +65,10 @@ void ApplyFullStartDefaults() {
   saveDir[0] = '\0';
   shellSeams.readEnvSaveDir(saveDir);
   saveDir[sizeof saveDir - 1] = '\0';
+  // Saves of a run that was killed mid-write left their temporary files here.
+  if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
+    if (auto folder = platform::ResolveExistingDirectory(saveDir)) platform::RemoveLeftoverTempFiles(*folder);
+  }
   defsubList.Clear();
   textGosubOn = 0;
   textGosubLabel.Assign(nullptr);

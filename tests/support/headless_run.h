@@ -60,6 +60,10 @@ struct HeadlessOptions {
   // `ulimit -v` set them; a write past the file-size limit fails (EFBIG).
   long long fileSizeLimit = -1;
   long long addressSpaceLimit = -1;
+  // Once the game folder holds the file `signalOnFile` (the script wrote it),
+  // the run gets `signal`, as a player's kill or Ctrl+C sends it.
+  std::string signalOnFile;
+  int signal = 0;
 };
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options);
