@@ -23,15 +23,9 @@ ClickWaitSeams clickWaitSeams = {
     .rightClickMode = &rightClickModeCell,
 };
 
-void RequestDefaultClickCursors() {
-  waitModes.defaultCursorsRequested = true;
-  waitModes.cursorImageNames[0][0] = waitModes.cursorImageNames[1][0] = '\0';
-}
-
-void LoadRequestedClickCursors() {
-  if (!waitModes.defaultCursorsRequested) return;
-  waitModes.defaultCursorsRequested = false;
+void LoadDefaultClickCursor(int n) {
+  waitModes.cursorImageNames[n][0] = '\0';
   imageLoadQuiet = 1;
-  for (int k = 0; k < 2; ++k) LoadImageJpegFallback(&waitModes.cursorSurfaces[k], kDefaultCursorSpecs[k]);
+  LoadImageJpegFallback(&waitModes.cursorSurfaces[n], kDefaultCursorSpecs[n]);
   imageLoadQuiet = 0;
 }
