@@ -36,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
 #include "shell/random_numbers.h"
+#include "shell/seam_check.h"
 #include "shell/shell_seams.h"
 #include "textwindow/text_window_seams.h"
 
@@ -169,6 +170,7 @@ void MainWindow::RunEngine() {
   if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
   quitRequested = 0;
   BindShellStateIntoInterpreter();
+  CheckSeamsBound();
   for (;;) {
     ApplyFullStartDefaults();
     LoadScript();

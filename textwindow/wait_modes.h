@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/sprite.h"
 #include "shell/input_flags.h"
@@ -55,6 +56,8 @@ struct ClickWaitSeams {
 };
 
 extern ClickWaitSeams clickWaitSeams;
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> ClickWaitSeamPlaceholders();
 
 // Default cursor `n` (0 line wait, 1 page wait), loaded at once and quietly
 // (a missing image is a blank), the script's name for it forgotten. A reset
