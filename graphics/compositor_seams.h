@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/inclusive_rect.h"
 #include "platform/glyph_rasterizer.h"
@@ -55,3 +56,5 @@ struct CompositorSeams {
 
 extern CompositorSeams compositorSeams;
 void ResetCompositorSeams();
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> CompositorSeamPlaceholders();

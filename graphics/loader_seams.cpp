@@ -9,4 +9,9 @@ void NoTextSpriteDefault(Sprite*, const int32_t*, const char*, int, int) {}
 
 LoaderSeams loaderSeams = {NoTextSpriteSized, NoTextSpriteDefault, nullptr};
 
+std::vector<const void*> LoaderSeamPlaceholders() {
+  return {reinterpret_cast<const void*>(NoTextSpriteSized), reinterpret_cast<const void*>(NoTextSpriteDefault),
+          nullptr};
+}
+
 void ResetLoaderSeams() { loaderSeams = {NoTextSpriteSized, NoTextSpriteDefault, nullptr}; }

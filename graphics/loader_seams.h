@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class Sprite;
 
@@ -19,3 +20,5 @@ struct LoaderSeams {
 
 extern LoaderSeams loaderSeams;
 void ResetLoaderSeams();
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> LoaderSeamPlaceholders();

@@ -63,6 +63,17 @@ static constexpr InterpreterSeams kDefaultSeams{
 
 InterpreterSeams interpreterSeams = kDefaultSeams;
 
+std::vector<const void*> InterpreterSeamPlaceholders() {
+  std::vector<const void*> placeholders = {
+      reinterpret_cast<const void*>(DoNothing),      reinterpret_cast<const void*>(IgnoreText),
+      reinterpret_cast<const void*>(IgnoreSegment),  reinterpret_cast<const void*>(IgnorePosition),
+      reinterpret_cast<const void*>(Unchecked),
+  };
+  const char* cells = reinterpret_cast<const char*>(&defaultCells);
+  for (size_t at = 0; at < sizeof defaultCells; at += sizeof(int32_t)) placeholders.push_back(cells + at);
+  return placeholders;
+}
+
 void ResetInterpreterSeams() {
   defaultCells = DefaultCells{};
   interpreterSeams = kDefaultSeams;

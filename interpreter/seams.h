@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct InterpreterSeams {
   // Engine shell: the full reset of the engine state.
@@ -68,3 +69,5 @@ extern InterpreterSeams interpreterSeams;
 
 // Puts every entry and cell back to its default (and the cells to zero).
 void ResetInterpreterSeams();
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> InterpreterSeamPlaceholders();

@@ -1,5 +1,5 @@
 // The read-mark block: allocation at `kidokuskip`, the file in the save
-// folder, the per-statement test and mark, and the write at process exit.
+// folder, the per-statement test and mark.
 #include "persist/read_marks.h"
 
 #include <algorithm>
@@ -14,11 +14,6 @@ int32_t skipReadOnly = 1;
 namespace {
 
 constexpr const char* kReadMarksFile = "kidoku.dat";
-
-// Marks set since the last write are kept when the process ends.
-struct WriteAtExit {
-  ~WriteAtExit() { SaveReadFlags(); }
-} writeAtExit;
 
 }  // namespace
 

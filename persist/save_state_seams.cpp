@@ -2,6 +2,8 @@
 // and the sound entries do nothing.
 #include "persist/save_state_seams.h"
 
+#include "shell/seam_check.h"
+
 namespace {
 
 template <typename T>
@@ -39,3 +41,6 @@ constexpr SaveStateSeams kDefaultSaveStateSeams{
 SaveStateSeams saveStateSeams = kDefaultSaveStateSeams;
 
 void ResetSaveStateSeams() { saveStateSeams = kDefaultSaveStateSeams; }
+
+// Every default entry stands in for its owner.
+std::vector<const void*> SaveStateSeamPlaceholders() { return SeamEntries(kDefaultSaveStateSeams); }

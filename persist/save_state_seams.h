@@ -76,3 +76,5 @@ struct SaveStateSeams {
 
 extern SaveStateSeams saveStateSeams;
 void ResetSaveStateSeams();
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> SaveStateSeamPlaceholders();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -57,14 +58,25 @@ class Converter {
   std::mutex lock_;
 };
 
+// Holds its value for the whole life of the process, through static
+// destruction: files written at exit (the read marks) convert their names
+// after the statics built before their first conversion are gone.
+template <typename T>
+union Lasting {
+  template <typename... Args>
+  explicit Lasting(Args&&... args) : value(std::forward<Args>(args)...) {}
+  ~Lasting() {}
+  T value;
+};
+
 Converter& ToUtf8() {
-  static Converter c("UTF-8", "CP932");
-  return c;
+  static Lasting<Converter> c("UTF-8", "CP932");
+  return c.value;
 }
 
 Converter& FromUtf8() {
-  static Converter c("CP932", "UTF-8");
-  return c;
+  static Lasting<Converter> c("CP932", "UTF-8");
+  return c.value;
 }
 
 bool IsAscii(std::string_view s) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -21,6 +22,24 @@
 
 namespace platform {
 namespace {
+
+// A replacement is written first to "<name>.tmp-<process>-<serial>"; earlier
+// versions named it "<name>.tmp-" plus mkstemp's six letters.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempLetters = 6;
+
+bool IsTempFileName(std::string_view name) {
+  const size_t infix = name.rfind(kTempInfix);
+  if (infix == std::string_view::npos || infix == 0) return false;
+  const std::string_view tail = name.substr(infix + kTempInfix.size());
+  const auto all = [](std::string_view text, int (*test)(int)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+  };
+  const size_t dash = tail.find('-');
+  if (dash != std::string_view::npos) return all(tail.substr(0, dash), isdigit) && all(tail.substr(dash + 1), isdigit);
+  return tail.size() == kTempLetters && all(tail, isalnum);
+}
+
 std::string Join(const std::string& dir, const std::string& entry) {
   if (dir.empty() || dir == ".") return entry;
   return dir + "/" + entry;
@@ -149,7 +168,7 @@ bool ReplaceInFolder(int dir, const std::string& name, std::string_view data) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
-    temporary = name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    temporary = name + std::string(kTempInfix) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -275,6 +294,18 @@ bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {
   bool ok = ReplaceInFolder(dir, hostPath.substr(slash + 1), data);
   ::close(dir);
   return ok;
+}
+
+void RemoveLeftoverTempFiles(const std::string& hostFolder) {
+  DIR* d = ::opendir(hostFolder.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    if (!IsTempFileName(e->d_name)) continue;
+    const std::string path = Join(hostFolder, e->d_name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) ::unlink(path.c_str());
+  }
+  ::closedir(d);
 }
 
 bool WriteFileAtomic(std::string_view scriptName, std::string_view data) {

@@ -84,5 +84,10 @@ std::optional<LocalDateTime> FileModifiedLocalTime(std::string_view scriptName);
 
 // Host (absolute or relative) paths, used by the platform itself.
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data);
+// Removes the temporary files of replacements that never finished (a killed
+// process) from the folder: our own regular files named as they are named.
+// Only for a process that holds the single-instance lock, so that no other
+// writer's file is taken.
+void RemoveLeftoverTempFiles(const std::string& hostFolder);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/queue_internal.h"
 #include "platform/window.h"
 
@@ -103,6 +104,14 @@ uint64_t MicrosUntilNextTimer(uint64_t fallback) {
   return best;
 }
 
+void EndOnSignal() {
+  static bool ending = false;
+  if (ending || EndSignalReceived() == 0) return;
+  ending = true;
+  if (Window* main = FirstWindow()) DestroyWindow(main);
+  ExitProcess(0);
+}
+
 void ForgetWindowMessages(WindowHandle window) {
   auto& q = Queue();
   std::lock_guard guard(q.lock);
@@ -120,6 +129,7 @@ bool PeekMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi, un
   OMBREL_ASSERT_WINDOW_THREAD();
   backend::NotePoll();
   backend::DrainNativeEvents();
+  core::EndOnSignal();
   core::RunMenuPauseIfOpen();
   const bool remove = (flags & PM_REMOVE) != 0;
   auto& q = Queue();

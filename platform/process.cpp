@@ -3,11 +3,13 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +136,30 @@ void ReleaseInstanceLock(InstanceLock* lock) {
   ::close(lock->fd);
   lock->fd = -1;
 }
+
+bool HoldsInstanceLock(const InstanceLock* lock) { return lock && lock->fd >= 0; }
+
+namespace {
+
+volatile std::sig_atomic_t endSignal = 0;
+
+void NoteEndSignal(int signal) { endSignal = signal; }
+
+}  // namespace
+
+void CatchEndSignals() {
+  struct sigaction end {};
+  end.sa_handler = NoteEndSignal;
+  sigemptyset(&end.sa_mask);
+  end.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &end, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int EndSignalReceived() { return endSignal; }
 
 namespace {
 

@@ -15,6 +15,17 @@ struct InstanceLock;
 InstanceLock* AcquireInstanceLock(std::string_view name);
 // Idempotent; null is allowed.
 void ReleaseInstanceLock(InstanceLock* lock);
+// True when the lock is really held (not only granted for want of a place).
+bool HoldsInstanceLock(const InstanceLock* lock);
+
+// SIGTERM, SIGINT and SIGHUP end the game as a destroyed main window does
+// (the persistent data written, no question): the handler only notes the
+// signal, and the window thread's next message pump destroys the window. A
+// second such signal ends the program at once. SIGXFSZ is ignored, so a
+// write past the file-size limit fails with EFBIG like a full disk.
+void CatchEndSignals();
+// The signal noted by the handler, 0 while none came.
+int EndSignalReceived();
 
 // Creates (when missing) the private per-user folder of that name (mode
 // 0700, owned by us, not a link) and returns its path ending in '/'.

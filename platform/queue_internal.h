@@ -18,6 +18,9 @@ void ForgetWindowMessages(WindowHandle window);
 // A window (of `filter`, or any) whose update region is not empty.
 Window* WindowNeedingPaint(WindowHandle filter);
 uint32_t NowMs();
+// After an end signal (see CatchEndSignals): destroys the main window, whose
+// destruction ends the process, or ends it when there is none.
+void EndOnSignal();
 // True when a message was posted (from any thread) since the last PeekMessage.
 bool HasUnseenPosts();
 // Runs the menu pause while a menu of any window is open (see menu.h).

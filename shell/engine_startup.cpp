@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gamepad.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "shell/debug_window.h"
 #include "shell/engine_settings.h"
@@ -35,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
 #include "shell/random_numbers.h"
+#include "shell/seam_check.h"
 #include "shell/shell_seams.h"
 #include "textwindow/text_window_seams.h"
 
@@ -64,6 +66,10 @@ void ApplyFullStartDefaults() {
   saveDir[0] = '\0';
   shellSeams.readEnvSaveDir(saveDir);
   saveDir[sizeof saveDir - 1] = '\0';
+  // Saves of a run that was killed mid-write left their temporary files here.
+  if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
+    if (auto folder = platform::ResolveExistingDirectory(saveDir)) platform::RemoveLeftoverTempFiles(*folder);
+  }
   defsubList.Clear();
   textGosubOn = 0;
   textGosubLabel.Assign(nullptr);
@@ -165,6 +171,7 @@ void MainWindow::RunEngine() {
   if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
   quitRequested = 0;
   BindShellStateIntoInterpreter();
+  CheckSeamsBound();
   for (;;) {
     ApplyFullStartDefaults();
     LoadScript();

@@ -34,6 +34,12 @@ struct InstanceMutexRelease {
   }
 };
 
+// Row 8's exit work: the marks set since the last write are kept. Declared
+// after the block, so the block is still whole when this runs.
+struct ReadFlagsWriteAtExit {
+  ~ReadFlagsWriteAtExit() { SaveReadFlags(); }
+};
+
 }  // namespace
 
 Sprite displaySurface;                                                // 1
@@ -43,6 +49,7 @@ static const bool multiplyTableBuilt = (BuildMultiplyTable(), true);  // 5
 MenuKeywordTable menuKeywordTable;                                    // 6
 ArchiveBucket archiveIndex[kArchiveBucketCount];                      // 7
 ReadFlags readFlags;                                                  // 8
+static ReadFlagsWriteAtExit readFlagsWriteAtExit;                     // 8: kidoku.dat written at exit
 StringLog fileLog;                                                    // 17
 StringLog labelLog;                                                   // 18
 DllCache dllCache;                                                    // 19

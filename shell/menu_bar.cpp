@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/compositor_seams.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "media/sound_settings.h"
@@ -301,5 +302,6 @@ void InstallMenuBar() {
   shellSeams.applyDefaultFont = ApplyDefaultFont;
   shellSeams.applyScriptMenuBar = ApplyScriptMenuBar;
   shellSeams.fillFontMenu = FillBarFontMenu;
+  compositorSeams.fontMenuIndex = FindFontRow;
   ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenus, &previousFullStart);
 }

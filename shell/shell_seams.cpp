@@ -78,3 +78,9 @@ constexpr ShellSeams kDefaultShellSeams{
 
 // Constant-initialised, so every seam is callable before the program entry.
 ShellSeams shellSeams = kDefaultShellSeams;
+
+std::vector<const void*> ShellSeamPlaceholders() {
+  return {reinterpret_cast<const void*>(Nothing),         reinterpret_cast<const void*>(NothingBool),
+          reinterpret_cast<const void*>(NothingUnsigned), reinterpret_cast<const void*>(NothingCheck),
+          reinterpret_cast<const void*>(NothingText),     reinterpret_cast<const void*>(NothingConstText)};
+}

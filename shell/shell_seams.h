@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include <cstdint>
+#include <vector>
 
 struct ShellSeams {
   // Playback upkeep on every tick of the 30 ms timer.
@@ -80,6 +81,8 @@ struct ShellSeams {
 };
 
 extern ShellSeams shellSeams;
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> ShellSeamPlaceholders();
 
 // Puts `step` in front of what `hook` already runs, once however often its
 // owner binds: `step` calls `*previous` (when set) so the other steps still run.

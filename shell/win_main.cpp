@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "shell/engine_settings.h"
@@ -32,6 +33,7 @@ void PrepareTempDir(char* buffer) {
 void RemoveTempDir() { platform::RemovePrivateTempDir(engine_settings::kTempFolderName); }
 
 int WinMain(platform::InstanceHandle instance, const char* commandLine, int showCommand) {
+  platform::CatchEndSignals();
   platform::InstanceLock* lock = platform::AcquireInstanceLock(engine_settings::kInstanceLockName);
   if (!lock) {
     platform::MessageBox(nullptr, kSecondInstanceText, kStartupErrorCaption, platform::MB_OK | platform::MB_ICONSTOP);
@@ -53,6 +55,8 @@ int WinMain(platform::InstanceHandle instance, const char* commandLine, int show
   // empty folder name leaves the current directory as it is.
   std::string folder = platform::GameFolder();
   if (!folder.empty()) platform::SetCurrentDirectory(folder);
+  // Ours from a run that was killed mid-write: the lock says no one else writes.
+  if (platform::HoldsInstanceLock(instanceMutex)) platform::RemoveLeftoverTempFiles(".");
 
   PrepareTempDir(tempDirPath);
 

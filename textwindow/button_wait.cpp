@@ -22,6 +22,7 @@
 #include "shell/shell_seams.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"
+#include "shell/seam_check.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/text_log.h"
@@ -533,15 +534,21 @@ bool ButtonWait::PollKeys(int32_t* result) {
   return false;
 }
 
+void NothingAnimates() {}
+const char* NoChoiceText(int) { return ""; }
+bool VoiceEnded(uint32_t) { return IsVoicePlaying() == 0; }
+uint32_t NoAutoClick() { return 0; }
+
+constexpr ButtonWaitSeams kDefaultButtonWaitSeams = {
+    NothingAnimates, NoChoiceText, DefaultSelectColor, VoiceEnded, NoAutoClick,
+};
+
 }  // namespace
 
-ButtonWaitSeams buttonWaitSeams = {
-    [] {},
-    [](int) { return ""; },
-    DefaultSelectColor,
-    [](uint32_t) { return IsVoicePlaying() == 0; },
-    [] { return uint32_t{0}; },
-};
+ButtonWaitSeams buttonWaitSeams = kDefaultButtonWaitSeams;
+
+// Every default entry stands in for its owner.
+std::vector<const void*> ButtonWaitSeamPlaceholders() { return SeamEntries(kDefaultButtonWaitSeams); }
 
 void DrawSelectItem(int index, int highlight) {
   const TextWindow& tw = textWindow;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ButtonWaitSeams {
   // The sprites' animation tick (AdvanceAnimations of the click waits); run
@@ -23,3 +24,5 @@ struct ButtonWaitSeams {
 };
 
 extern ButtonWaitSeams buttonWaitSeams;
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> ButtonWaitSeamPlaceholders();

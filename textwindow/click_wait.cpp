@@ -95,7 +95,6 @@ class ClickCursor {
  public:
   explicit ClickCursor(int kind) {
     if (kind != kLineWait && kind != kPageWait) return;
-    LoadRequestedClickCursors();
     sprite_ = &waitModes.cursorSurfaces[kind - 1];
     if (!sprite_->HasImage()) {
       sprite_ = nullptr;

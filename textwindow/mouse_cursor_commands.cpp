@@ -4,6 +4,7 @@
 // where they stand (after the text or at a fixed pixel).
 #include <string>
 
+#include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_captions.h"
@@ -72,11 +73,18 @@ void CaptureCursorNames(std::string (&names)[2]) {
   for (int k = 0; k < 2; ++k) names[k] = waitModes.cursorImageNames[k];
 }
 
-// A load starts from the default cursors and puts the game's own back.
+// A load puts the game's own cursors back, quietly, and the default for a
+// cursor the game never set.
 void RestoreCursorNames(const std::string (&names)[2]) {
-  RequestDefaultClickCursors();
-  for (int k = 0; k < 2; ++k)
-    if (!names[k].empty()) SetClickCursorImage(k, names[k].c_str());
+  for (int k = 0; k < 2; ++k) {
+    if (names[k].empty()) {
+      LoadDefaultClickCursor(k);
+      continue;
+    }
+    imageLoadQuiet = 1;
+    SetClickCursorImage(k, names[k].c_str());
+    imageLoadQuiet = 0;
+  }
 }
 
 const CommandBinding kMouseCursorCommands[] = {
@@ -89,7 +97,6 @@ const CommandBinding kMouseCursorCommands[] = {
 }  // namespace
 
 void SetClickCursorImage(int n, const char* spec) {
-  LoadRequestedClickCursors();
   char* name = waitModes.cursorImageNames[n];
   platform::CopySjisBounded(name, sizeof waitModes.cursorImageNames[n], spec);
   LoadImageJpegFallback(&waitModes.cursorSurfaces[n], name);

@@ -31,7 +31,7 @@ void (*previousFullStart)() = nullptr;
 void ResetWithTextWindow() {
   if (previousReset) previousReset();
   ResetTextWindow();
-  RequestDefaultClickCursors();
+  for (int k = 0; k < 2; ++k) LoadDefaultClickCursor(k);
 }
 
 void FullStartWithTextWindow() {

@@ -4,6 +4,7 @@
 
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
+#include "shell/seam_check.h"
 
 namespace {
 
@@ -13,25 +14,27 @@ int32_t rightClickModeCell = 0;
 
 constexpr const char* kDefaultCursorSpecs[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
+void NoSystemMenu(int) {}
+void NoLookback() {}
+
+constexpr ClickWaitSeams kDefaultClickWaitSeams = {
+    .runSystemMenu = NoSystemMenu,
+    .showLookback = NoLookback,
+    .rightClickMode = &rightClickModeCell,
+};
+
 }  // namespace
 
 WaitModes waitModes;
 
-ClickWaitSeams clickWaitSeams = {
-    .runSystemMenu = [](int) {},
-    .showLookback = [] {},
-    .rightClickMode = &rightClickModeCell,
-};
+ClickWaitSeams clickWaitSeams = kDefaultClickWaitSeams;
 
-void RequestDefaultClickCursors() {
-  waitModes.defaultCursorsRequested = true;
-  waitModes.cursorImageNames[0][0] = waitModes.cursorImageNames[1][0] = '\0';
-}
+// Every default entry stands in for its owner.
+std::vector<const void*> ClickWaitSeamPlaceholders() { return SeamEntries(kDefaultClickWaitSeams); }
 
-void LoadRequestedClickCursors() {
-  if (!waitModes.defaultCursorsRequested) return;
-  waitModes.defaultCursorsRequested = false;
+void LoadDefaultClickCursor(int n) {
+  waitModes.cursorImageNames[n][0] = '\0';
   imageLoadQuiet = 1;
-  for (int k = 0; k < 2; ++k) LoadImageJpegFallback(&waitModes.cursorSurfaces[k], kDefaultCursorSpecs[k]);
+  LoadImageJpegFallback(&waitModes.cursorSurfaces[n], kDefaultCursorSpecs[n]);
   imageLoadQuiet = 0;
 }

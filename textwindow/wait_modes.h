@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/sprite.h"
 #include "shell/input_flags.h"
@@ -37,7 +38,6 @@ struct WaitModes {
   Sprite cursorSurfaces[2];
   // The screen under the cursor during a click wait.
   Sprite clickSaveSurface;
-  bool defaultCursorsRequested = false;
   // The image specs `setcursor` gave (saved with the game); empty for a
   // default cursor.
   char cursorImageNames[2][256] = {};
@@ -56,14 +56,14 @@ struct ClickWaitSeams {
 };
 
 extern ClickWaitSeams clickWaitSeams;
+// The defaults that stand in for an owner not bound yet (for the start-up check).
+std::vector<const void*> ClickWaitSeamPlaceholders();
 
-// A reset asks for the two default click cursors; they are loaded, quietly
-// (missing images are blanks), when a click wait first needs them, so a
-// game that never waits for a click never looks for them. `setcursor`
-// loading a cursor of its own first loads the request's defaults, so the
-// other cursor keeps its default. The request forgets the script's names.
-void RequestDefaultClickCursors();
-void LoadRequestedClickCursors();
+// Default cursor `n` (0 line wait, 1 page wait), loaded at once and quietly
+// (a missing image is a blank), the script's name for it forgotten. A reset
+// and a load take them before any wait, so the first wait shows its cursor
+// from its first moment.
+void LoadDefaultClickCursor(int n);
 // Cursor `n` (0 line wait, 1 page wait) from an image spec, kept by name.
 void SetClickCursorImage(int n, const char* spec);
 // The names' entries in the save seams.

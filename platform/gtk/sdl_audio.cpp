@@ -1,7 +1,7 @@
 // The real audio output: one SDL2 device at 44100 Hz 16-bit stereo whose
 // callback mixes the playing buffers. 512-frame periods (11.6 ms) keep the
 // time from a play to the loudspeaker well under 50 ms.
-#include <SDL.h>
+#include "platform/gtk/sdl_start.h"
 
 #include "platform/audio.h"
 #include "platform/audio_device.h"
@@ -21,7 +21,7 @@ void Callback(void*, Uint8* stream, int bytes) {
 
 bool Open() {
   if (device != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (gtk::StartSdlSubsystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(audio::kOutputRate);
   want.format = AUDIO_S16LSB;

@@ -1,6 +1,6 @@
 // The gamepad through SDL2's joystick layer, which serves game controllers
 // and plain joysticks alike; reopened after an unplug.
-#include <SDL.h>
+#include "platform/gtk/sdl_start.h"
 
 #include "platform/gamepad.h"
 
@@ -14,7 +14,7 @@ int32_t ScaleAxis(Sint16 raw) { return static_cast<int32_t>((static_cast<int64_t
 
 bool OpenPad() {
   if (!subsystemUp) {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    if (gtk::StartSdlSubsystem(SDL_INIT_JOYSTICK) != 0) return false;
     subsystemUp = true;
   }
   SDL_JoystickUpdate();

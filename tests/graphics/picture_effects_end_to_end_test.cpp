@@ -47,6 +47,7 @@ struct GameRun {
   std::vector<std::pair<std::string, std::string>> plugins;  // test plug-in, file name in the game
   long maxMs = 20000;
   std::vector<std::string> setUp;  // shell commands run in the game folder first (fixtures)
+  std::string events;              // the player's input (--events)
 };
 
 GameRun Script(std::string script, Files files = {}) {
@@ -66,6 +67,7 @@ std::unique_ptr<Played> Play(const GameRun& run) {
     EXPECT_EQ(std::system(("cd '" + game.Path() + "' && " + command).c_str()), 0) << command;
   test_support::HeadlessOptions options;
   options.maxMs = run.maxMs;
+  options.events = run.events;
   played->result = test_support::RunHeadless(game.Path(), options);
   return played;
 }
@@ -334,6 +336,19 @@ TEST(PictureEffectsEndToEndTest, DrawingApiPluginReachesEveryExport) {
             "data 20 10 1\ndata 0 0 0\n"
             "dib 3 2 0 top ff0000 bottom 0000ff freed\ndibzero\nfill\nrefresh\nevents 0\noma 0\n"
             "sp\nrender\nbltsp\nbltbg\nbg2\nsp2\nbg\nclear\n");
+}
+
+// The face the player picked in the font menu comes with its row there.
+TEST(PictureEffectsEndToEndTest, FontTypeReportsTheFontMenuRowPicked) {
+  GameRun run = Script(Game("wait 1000\nexec_dll \"api.dll/font\""));
+  run.plugins = {{"drawing_api_plugin", "api.so"}};
+  run.events = "1000 menu 0\n";
+  auto played = Play(run);
+  ASSERT_EQ(played->result.exitStatus, 0) << Describe(played->result);
+  const std::string calls = played->Read("api_calls.txt");
+  ASSERT_GE(calls.size(), 4u) << calls;
+  EXPECT_EQ(calls.substr(calls.size() - 4), "] 0\n") << calls;
+  EXPECT_EQ(calls.find("\x82l\x82r"), std::string::npos) << "still the default face: " << calls;
 }
 
 TEST(PictureEffectsEndToEndTest, DrawingApiDrawsWhatAPlayerSees) {

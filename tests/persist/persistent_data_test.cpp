@@ -82,6 +82,37 @@ TEST(PersistentDataTest, SavedirThroughALinkStaysInsideTheGame) {
   EXPECT_TRUE(in.Exists("real/gloval.sav"));
 }
 
+// The read marks are written at exit, after the statics are destroyed, into
+// a save folder with a name that is not ASCII: a Shift-JIS one the script
+// names, or the bytes an envdata damaged at bytes 52-55 gives. The run still
+// ends normally (the release build once ended on a crash there).
+TEST(PersistentDataTest, ReadMarksReachANonAsciiSaveFolderAtExit) {
+  GameFolder plain;
+  ASSERT_EQ(Play(plain, Game("")).exitStatus, 0);
+  std::string damaged = plain.Read("envdata");
+  ASSERT_EQ(damaged.size(), 60u);
+  // The last byte of the music-duck field and the empty save folder's NUL
+  // spoiled: the folder's name then runs on into the auto-mode wait (1000).
+  damaged.replace(52, 4, "\xFF\xFF\xFF\xFF");
+  struct Case {
+    const char* name;
+    const char* defines;
+    std::string envdata;
+    std::string folder;  // host name
+  } cases[] = {
+      {"savedir", "savedir \"セーブ\"\nkidokuskip\n", "", "セーブ"},
+      {"damaged envdata", "kidokuskip\n", damaged, "\xFF\xE8\x03"},
+  };
+  for (const Case& c : cases) {
+    GameFolder game;
+    if (!c.envdata.empty()) game.Write("envdata", c.envdata);
+    game.Write(c.folder + "/keep", "");
+    const HeadlessResult run = Play(game, Game("mov %1,1", "", c.defines));
+    EXPECT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
+    EXPECT_TRUE(game.Exists(c.folder + "/kidoku.dat")) << c.name;
+  }
+}
+
 TEST(PersistentDataTest, AShortFileGivesZerosAndEmptyStringsForTheRest) {
   globalBorder = 200;
   numVars[200] = numVars[201] = numVars[4095] = 5;

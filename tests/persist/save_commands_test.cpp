@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,21 @@ TEST(SaveCommandsTest, NothingIsSavedBeforeTheFirstSavePoint) {
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   EXPECT_EQ(r.Variable("%1"), "1");
   EXPECT_FALSE(game.Exists("save1.dat"));
+}
+
+// Past the file-size limit (ulimit -f) a save fails as on a full disk: the
+// engine is not killed, getret gives 1, no temporary file stays behind.
+TEST(SaveCommandsTest, ASaveBeyondTheFileSizeLimitFails) {
+  GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(Game("savegame 1 : getret %1")));
+  HeadlessOptions options;
+  options.screenshot = false;
+  options.fileSizeLimit = 4096;
+  const HeadlessResult r = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(r.exitStatus, 0) << r.output;
+  EXPECT_EQ(r.Variable("%1"), "1");
+  for (const auto& entry : std::filesystem::directory_iterator(game.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("save1"), std::string::npos) << entry.path();
 }
 
 TEST(SaveCommandsTest, SaveoffKeepsTheLastSavePointAndErrorsaveWritesSlot999) {

@@ -4,7 +4,10 @@
 // the screenshot and the usage error.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/process.h"
@@ -153,6 +156,48 @@ TEST(ProgramEntryTest, ScreenshotIsTheWindowPicture) {
   EXPECT_EQ(result.screenshot.width, 640);
   EXPECT_EQ(result.screenshot.height, 480);
   EXPECT_EQ(result.screenshot.RgbAt(320, 240), 0u);
+}
+
+// A kill, Ctrl+C or a closed terminal ends the game as a destroyed window
+// does: no question, the persistent data written, status 0.
+TEST(ProgramEntryTest, EndSignalsEndTheGameAsTheWindowsDestruction) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    GameFolder game;
+    game.Write("0.txt", ShiftJisScript("*define\nglobalon\ngame\n*start\nmov %250,7\nsavegame 1\nあ@\nend\n"));
+    HeadlessOptions options;
+    options.extraArguments = {"--realtime"};
+    options.maxMs = 30000;
+    options.screenshot = false;
+    options.signalOnFile = "save1.dat";
+    options.signal = signal;
+    auto result = RunHeadless(game.Path(), options);
+    EXPECT_EQ(result.exitStatus, 0) << strsignal(signal);
+    EXPECT_TRUE(result.boxes.empty()) << strsignal(signal);
+    EXPECT_EQ(game.Read("gloval.sav").substr(50 * 5, 5), std::string("\x07\x00\x00\x00\x00", 5)) << strsignal(signal);
+    EXPECT_TRUE(game.Exists("envdata")) << strsignal(signal);
+  }
+}
+
+// Temporary files of replacements a killed run never finished are removed at
+// the next start, beside the game and in the save folder; other files stay.
+TEST(ProgramEntryTest, LeftoverTemporaryFilesAreRemovedAtStart) {
+  GameFolder game;
+  game.Write("0.txt", ShiftJisScript("*define\nsavedir \"saves\"\ngame\n*start\nend\n"));
+  game.Write("saves/keep", "");
+  HeadlessOptions options;
+  options.screenshot = false;
+  ASSERT_EQ(RunHeadless(game.Path(), options).exitStatus, 0);  // envdata now names the save folder
+  const char* leftovers[] = {"envdata.tmp-Ab12Cd", "save3.dat.tmp-x0x0x0", "saves/gloval.sav.tmp-QwErTy",
+                             "saves/save1.dat.tmp-000000", "save2.dat.tmp-4242-7"};
+  const char* others[] = {"notes.tmp-12345", "notes.tmp-1234567", "data.tmp-abcdef.txt", ".tmp-abcdef",
+                          "saves/save1.dat.tmp-ab_def"};
+  for (const char* name : leftovers) game.Write(name, "cut");
+  for (const char* name : others) game.Write(name, "mine");
+  std::filesystem::create_directory(game.PathOf("dir.tmp-abcdef"));
+  ASSERT_EQ(RunHeadless(game.Path(), options).exitStatus, 0);
+  for (const char* name : leftovers) EXPECT_FALSE(game.Exists(name)) << name;
+  for (const char* name : others) EXPECT_EQ(game.Read(name), "mine") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(game.PathOf("dir.tmp-abcdef")));
 }
 
 TEST(ProgramEntryTest, UsageErrorsExitWithTwo) {

@@ -175,7 +175,6 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     if (options.fileSizeLimit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -192,7 +191,16 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (options.signal != 0) {
+    const std::string trigger = gameFolder + "/" + options.signalOnFile;
+    bool sent = false;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (!sent && std::filesystem::exists(trigger)) sent = ::kill(pid, options.signal) == 0;
+      ::usleep(10000);
+    }
+  } else {
+    ::waitpid(pid, &status, 0);
+  }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ParseTranscript(ReadHostFile(work + "/boxes.jsonl"), &result.boxes, &result.waits);
   result.screenshot = ReadBmp24(ReadHostFile(work + "/screen.bmp"));

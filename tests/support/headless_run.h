@@ -65,6 +65,10 @@ struct HeadlessOptions {
   // Real seconds after which a run that hangs is killed (SIGALRM, exit
   // status 142); 0: no limit.
   unsigned realSecondsLimit = 0;
+  // Once the game folder holds the file `signalOnFile` (the script wrote it),
+  // the run gets `signal`, as a player's kill or Ctrl+C sends it.
+  std::string signalOnFile;
+  int signal = 0;
 };
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options);

@@ -221,4 +221,42 @@ TEST(MouseCommandsTest, ALoadBringsBackTheCursorTheResetForgot) {
   EXPECT_EQ(magenta, 0);
 }
 
+// The reset loads the default click cursors itself, before any wait: the
+// file log holds both from the first statement on.
+TEST(MouseCommandsTest, TheResetLoadsTheDefaultCursors) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript(Game("if fchk \"cursor0.bmp\" mov %1,1\n"
+                                                        "if fchk \"cursor1.bmp\" mov %2,1",
+                                                        "", "filelog\n")));
+  HeadlessOptions options;
+  options.screenshot = false;
+  const HeadlessResult result = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.Variable("%1"), "1");
+  EXPECT_EQ(result.Variable("%2"), "1");
+}
+
+// A load loads the default cursors itself too: the first wait after it,
+// begun at about 885 ms, shows its cursor at once rather than a cell
+// period (160 ms) later. The cursors: three cells of 8 x 8 magenta, the
+// top-left pixel white (the transparent colour).
+TEST(MouseCommandsTest, TheFirstWaitAfterALoadShowsTheDefaultCursorAtOnce) {
+  test_support::GameFolder game;
+  game.Write("0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nif %300==1 goto *again\nあ\n"
+                                                   "if %300==1 goto *shown\nsavegame 1\nmov %300,1\nreset\n"
+                                                   "*again\nloadgame 1\n*shown\nwait 300\nい@\nend\n"));
+  const std::string images = "cd '" + game.Path() + "' && convert -size 24x8 xc:'#ff00ff' -fill white -draw "
+                             "'point 0,0' -type truecolor BMP3:cursor0.bmp && cp cursor0.bmp cursor1.bmp";
+  ASSERT_EQ(std::system(images.c_str()), 0);
+  HeadlessOptions options;
+  options.maxMs = 950;
+  const HeadlessResult result = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(result.waits.size(), 2u) << result.output;  // the timed wait, then the click wait
+  ASSERT_EQ(result.waits[1].kind, "click");
+  int magenta = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) magenta += result.screenshot.RgbAt(x, y) == 0xFF00FFu;
+  EXPECT_EQ(magenta, 64);
+}
+
 }  // namespace

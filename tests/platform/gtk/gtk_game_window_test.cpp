@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -100,6 +101,44 @@ TEST(GameWindow, F10OpensTheMenuBarInFullScreen) {
   const std::string box = WindowInfo("バージョン情報", 30, [](const std::string& i) { return Field(i, "Width:") > 0; });
   EXPECT_EQ(Field(info, "Width:"), screenWidth) << "not in full screen: " << info;
   EXPECT_GT(Field(box, "Width:"), 0) << "no version box";
+}
+
+// With the sound device open (SDL's dummy output stands in for a sound card),
+// a kill or Ctrl+C still ends the game as its window's destruction does:
+// status 0 and the global variables written.
+TEST(GameWindow, EndSignalsEndTheGameWithTheSoundDeviceOpen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
+  for (int signal : {SIGTERM, SIGINT}) {
+    test_support::GameFolder game;
+    test_support::GameFolder runtime;  // a lock and temporary folder of its own
+    game.Write("0.txt", test_support::ShiftJisScript(
+                            "*define\nglobalon\ngame\n*start\nmov %250,7\nsavegame 1\nあ@\nend\n"));
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+      ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(game.Exists("save1.dat"));
+    ::kill(child, signal);
+    int status = 0;
+    pid_t ended = 0;
+    for (int attempt = 0; attempt < 200 && ended == 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = ::waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_EQ(ended, child) << strsignal(signal) << " did not end the game";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(signal) << ": status " << status;
+    EXPECT_TRUE(game.Exists("gloval.sav")) << strsignal(signal);
+  }
 }
 
 }  // namespace
