@@ -1,6 +1,7 @@
-// OMBREL_KERNEL_LEVEL=portable|avx2|avx512 holds the pixel kernels to that
-// level for the whole benchmark run, so one machine gives the figures of the
-// narrower machines players own (unset: the widest the processor has).
+// OMBREL_KERNEL_LEVEL=portable|avx2|avx512|avx512vbmi holds the pixel kernels
+// to that level for the whole benchmark run, so one machine gives the figures
+// of the narrower machines players own (unset: the widest the processor has;
+// avx512 is AVX-512 without the byte-permute instructions).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,11 @@ const bool kernelLevelApplied = [] {
     LimitBlendKernels(BlendKernels::kAvx2);
   } else if (std::strcmp(level, "avx512") == 0) {
     LimitBlendKernels(BlendKernels::kAvx512);
+  } else if (std::strcmp(level, "avx512vbmi") == 0) {
+    LimitBlendKernels(BlendKernels::kAvx512Vbmi);
   } else {
-    std::fprintf(stderr, "OMBREL_KERNEL_LEVEL: unknown level \"%s\" (portable, avx2 or avx512)\n", level);
+    std::fprintf(stderr, "OMBREL_KERNEL_LEVEL: unknown level \"%s\" (portable, avx2, avx512 or avx512vbmi)\n",
+                 level);
     std::exit(2);
   }
   std::fprintf(stderr, "pixel kernels held to level %s\n", level);

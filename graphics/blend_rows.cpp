@@ -16,7 +16,7 @@
 
 namespace {
 
-BlendKernels kernelLimit = BlendKernels::kAvx512;
+BlendKernels kernelLimit = kWidestBlendKernels;
 
 // Portable forms; also the tails of the vector forms.
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
@@ -105,7 +105,7 @@ bool CpuHasAvx512() {
 bool CpuHasVbmi() {
   static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
                           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
-  return has && kernelLimit >= BlendKernels::kAvx512;
+  return has && kernelLimit >= BlendKernels::kAvx512Vbmi;
 }
 bool CpuHasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
@@ -716,6 +716,21 @@ __attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixe
 }  // namespace
 
 void LimitBlendKernels(BlendKernels limit) { kernelLimit = limit; }
+
+bool ProcessorRunsBlendKernels(BlendKernels level) {
+#if OMBREL_X86_KERNELS
+  const BlendKernels saved = kernelLimit;
+  kernelLimit = kWidestBlendKernels;
+  bool runs = true;
+  if (level >= BlendKernels::kAvx2) runs = CpuHasAvx2() && CpuHasSsse3();
+  if (level >= BlendKernels::kAvx512) runs = runs && CpuHasAvx512();
+  if (level >= BlendKernels::kAvx512Vbmi) runs = runs && CpuHasVbmi();
+  kernelLimit = saved;
+  return runs;
+#else
+  return level == BlendKernels::kPortable;
+#endif
+}
 BlendKernels BlendKernelLimit() { return kernelLimit; }
 
 bool BlendKernelsUseAvx512Vbmi() {

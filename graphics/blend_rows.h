@@ -7,9 +7,14 @@
 #include <cstdint>
 
 // The widest kernels the machine offers are used; tests and benchmarks may
-// hold them back to check every form against the table.
-enum class BlendKernels { kPortable, kAvx2, kAvx512 };
+// hold them back to check every form against the table. kAvx512 is AVX-512
+// without the byte-permute instructions (VBMI), as many processors have it.
+enum class BlendKernels { kPortable, kAvx2, kAvx512, kAvx512Vbmi };
+constexpr BlendKernels kWidestBlendKernels = BlendKernels::kAvx512Vbmi;
 void LimitBlendKernels(BlendKernels limit);
+// Whether this processor has what the kernels of `level` need (a test of a
+// level it lacks would only run a narrower one).
+bool ProcessorRunsBlendKernels(BlendKernels level);
 // Whether the AVX-512 byte-permute kernels are in use (other files' vector paths follow this).
 bool BlendKernelsUseAvx512Vbmi();
 // The widest kernels allowed (other files' run-time choices follow it).

@@ -10,6 +10,7 @@
 #include "graphics/row_bands.h"
 #include "tests/graphics/draw_sprite_rotated_reference.h"
 #include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/kernel_levels.h"
 
 using gfxtest::Bgr;
 using gfxtest::MakeSurface;
@@ -213,13 +214,8 @@ TEST_F(RotatedTest, AffineWithAFlatMatrixDrawsNothing) {
   EXPECT_EQ(s.transMode, 3);
 }
 
-class RotatedKernel : public ::testing::TestWithParam<BlendKernels> {
- protected:
-  void SetUp() override { LimitBlendKernels(GetParam()); }
-  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
-};
-INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel,
-                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
+class RotatedKernel : public gfxtest::KernelLevelTest {};
+INSTANTIATE_TEST_SUITE_P(EveryForm, RotatedKernel, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 namespace {
 

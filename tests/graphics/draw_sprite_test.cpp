@@ -9,6 +9,7 @@
 #include "graphics/blend_rows.h"
 #include "tests/graphics/draw_sprite_reference.h"
 #include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/kernel_levels.h"
 
 using gfxtest::Bgr;
 using gfxtest::MakeSurface;
@@ -201,13 +202,8 @@ TEST_F(DrawSpriteTest, ClipIsLimitedToScreenAndTarget) {
   EXPECT_EQ(PixelAt(small, 3, 3), kRed);
 }
 
-class BlendRows : public ::testing::TestWithParam<BlendKernels> {
- protected:
-  void SetUp() override { LimitBlendKernels(GetParam()); }
-  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
-};
-INSTANTIATE_TEST_SUITE_P(EveryForm, BlendRows,
-                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
+class BlendRows : public gfxtest::KernelLevelTest {};
+INSTANTIATE_TEST_SUITE_P(EveryForm, BlendRows, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 TEST_P(BlendRows, KernelsMatchTheTableOverEveryPair) {
   BuildMultiplyTable();

@@ -24,6 +24,7 @@
 #include "platform/glyph_rasterizer.h"
 #include "platform/ombrel_plugin_abi.h"
 #include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/kernel_levels.h"
 
 namespace {
 
@@ -346,11 +347,7 @@ namespace {
 
 // Each vector tint (AVX2, AVX-512) gives the plain loop's bytes for every
 // grey sum and a spread of tints, in whole-screen and row passes.
-class ScreenFiltersTest : public ::testing::TestWithParam<BlendKernels> {
- protected:
-  void SetUp() override { LimitBlendKernels(GetParam()); }
-  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
-};
+class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
 
 TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   gfxtest::PrepareGraphics(766, 3);
@@ -386,6 +383,7 @@ TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   monoMode = savedMono;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, ::testing::Values(BlendKernels::kAvx2, BlendKernels::kAvx512));
+INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, ::testing::Values(BlendKernels::kAvx2, BlendKernels::kAvx512Vbmi),
+                         gfxtest::KernelLevelTestName);
 
 }  // namespace

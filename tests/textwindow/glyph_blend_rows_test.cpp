@@ -10,6 +10,7 @@
 
 #include "graphics/blend_rows.h"
 #include "graphics/multiply_table.h"
+#include "tests/graphics/kernel_levels.h"
 
 namespace {
 
@@ -39,13 +40,8 @@ TEST(GlyphBlendReference, EveryLevelOverEveryDisplayByteFollowsTheTable) {
   }
 }
 
-class GlyphBlendRows : public ::testing::TestWithParam<BlendKernels> {
- protected:
-  void SetUp() override { LimitBlendKernels(GetParam()); }
-  void TearDown() override { LimitBlendKernels(BlendKernels::kAvx512); }
-};
-INSTANTIATE_TEST_SUITE_P(EveryForm, GlyphBlendRows,
-                         ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512));
+class GlyphBlendRows : public gfxtest::KernelLevelTest {};
+INSTANTIATE_TEST_SUITE_P(EveryForm, GlyphBlendRows, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 // Every row length up to a few vectors and the screen's widths, with and
 // without the shadow, over filter levels and arbitrary weights; the bytes

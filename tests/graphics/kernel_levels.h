@@ -1,0 +1,48 @@
+// Tests that compare the vector forms of the pixel kernels with the portable
+// one run once per level; a level this processor lacks is reported skipped,
+// since holding the kernels to it would only run a narrower form again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/blend_rows.h"
+
+namespace gfxtest {
+
+inline std::string KernelLevelName(BlendKernels level) {
+  switch (level) {
+    case BlendKernels::kPortable:
+      return "Portable";
+    case BlendKernels::kAvx2:
+      return "Avx2";
+    case BlendKernels::kAvx512:
+      return "Avx512";
+    case BlendKernels::kAvx512Vbmi:
+      return "Avx512Vbmi";
+  }
+  return "Unknown";
+}
+
+class KernelLevelTest : public ::testing::TestWithParam<BlendKernels> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorRunsBlendKernels(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << KernelLevelName(GetParam()) << " kernels";
+    }
+    LimitBlendKernels(GetParam());
+  }
+  void TearDown() override { LimitBlendKernels(kWidestBlendKernels); }
+};
+
+inline auto EveryKernelLevel() {
+  return ::testing::Values(BlendKernels::kPortable, BlendKernels::kAvx2, BlendKernels::kAvx512,
+                           BlendKernels::kAvx512Vbmi);
+}
+
+inline std::string KernelLevelTestName(const ::testing::TestParamInfo<BlendKernels>& info) {
+  return KernelLevelName(info.param);
+}
+
+}  // namespace gfxtest
