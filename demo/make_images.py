@@ -243,6 +243,34 @@ def choice_buttons():
     write_bmp24("go_lit.bmp", 2 * w, h, lambda x, y: plate(x % w, y, True, "umbrella" if x < w else "star"))
 
 
+def click_cursors():
+    """The click-wait cursors the engine loads as ":l/3,160,2;cursor0.bmp" (a
+    line wait) and cursor1.bmp (a page wait): three 16 x 16 cells side by
+    side, shown in turn, the top-left pixel the key colour."""
+    cell = 16
+
+    def line_cursor(x, y):
+        # A downward triangle that bobs by two pixels a cell.
+        y -= 2 * (x // cell)
+        x %= cell
+        if 3 <= y <= 11 and abs(x - 7.5) <= (11 - y) * 0.6:
+            return (255, 255, 255) if y > 4 else (200, 210, 255)
+        return KEY
+
+    def page_cursor(x, y):
+        # A square whose inner light grows over the cells.
+        c, x = x // cell, x % cell
+        if 2 <= x <= 13 and 2 <= y <= 13:
+            inner = 5 - 2 * c
+            if inner <= x <= 15 - inner and inner <= y <= 15 - inner:
+                return (255, 230, 120)
+            return (230, 230, 255)
+        return KEY
+
+    write_bmp24("cursor0.bmp", 3 * cell, cell, line_cursor)
+    write_bmp24("cursor1.bmp", 3 * cell, cell, page_cursor)
+
+
 if __name__ == "__main__":
     sky()
     night()
@@ -255,4 +283,5 @@ if __name__ == "__main__":
     for i, text in enumerate(LABELS):
         label(i, text)
     choice_buttons()
+    click_cursors()
     movie()

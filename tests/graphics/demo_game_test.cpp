@@ -3,6 +3,7 @@
 // (a standing figure over a colour background), and its music, voice line and
 // effect sound in the audio output.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -120,13 +121,26 @@ TEST(DemoGameTest, TheRightClickOpensTheSystemMenuAndEscClosesIt) {
   // where the next character's cell was copied over it, the page composed
   // again has each one.
   ASSERT_EQ(closed.screenshot.width, 640) << closed.output;
+  // The waiting page shows the line cursor (cursor0.bmp, its top light blue)
+  // after the text, in whichever cell it has reached: its place is left out below.
+  int cursorX = 640, cursorY = 480;
+  for (int y = 280; y < 460; ++y)
+    for (int x = 20; x < 620; ++x)
+      if (page.screenshot.RgbAt(x, y) == 0xC8D2FFu) cursorX = std::min(cursorX, x), cursorY = std::min(cursorY, y);
+  ASSERT_LT(cursorX, 640) << "no click cursor on the waiting page";
+  auto inCursor = [&](int x, int y) {
+    return x >= cursorX - 4 && x <= cursorX + 13 && y >= cursorY - 8 && y <= cursorY + 14;
+  };
   int ink = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
+      if (inCursor(x, y)) continue;
       const uint32_t was = page.screenshot.RgbAt(x, y);
       const bool inWindow = x >= 20 && x <= 619 && y >= 280 && y <= 459;
       const uint32_t now = closed.screenshot.RgbAt(x, y);
-      if (!inWindow) ASSERT_EQ(now, was) << x << "," << y;
+      if (!inWindow) {
+        ASSERT_EQ(now, was) << x << "," << y;
+      }
       if (inWindow && IsInk(was)) {
         ++ink;
         EXPECT_TRUE(IsInk(now)) << x << "," << y;
@@ -135,6 +149,47 @@ TEST(DemoGameTest, TheRightClickOpensTheSystemMenuAndEscClosesIt) {
   }
   EXPECT_GT(ink, 500);
   EXPECT_EQ(closed.waits.size(), 1u);
+}
+
+// The scripted run of play-demo.sh (demo/play.events, each line waiting for
+// the game) plays the demo through, and the music fades out before the end
+// rather than being cut by it.
+double Rms(const std::vector<int16_t>& audio, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(audio[i]) * audio[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST(DemoGameTest, TheScriptedRunPlaysItThroughAndTheMusicFadesOut) {
+  test_support::GameFolder game;
+  CopyDemo(game);
+  test_support::HeadlessOptions options;
+  options.maxMs = 120000;
+  options.screenshot = false;
+  options.events = test_support::ReadHostFile(OMBREL_SOURCE_DIR "/demo/play.events");
+  // Its pictures go into the game folder.
+  const std::string shot = "next shot ", into = shot + game.Path() + "/";
+  for (size_t at = 0; (at = options.events.find(shot, at)) != std::string::npos; at += into.size())
+    options.events.replace(at, shot.size(), into);
+  options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
+  auto result = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  std::vector<std::string> kinds;
+  for (const auto& w : result.waits) kinds.push_back(w.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"click", "page", "input", "select", "page", "page", "button", "page"}));
+  EXPECT_EQ(result.Variable("$1"), "ミナ");
+  EXPECT_TRUE(game.Exists("wait-06-system-menu.bmp"));
+  // Stereo frames: a quarter second is 2 x 11025 samples.
+  const std::vector<int16_t> audio = sound_fixtures::Samples(game.PathOf("demo-audio.wav"));
+  const size_t quarter = 2 * 11025;
+  ASSERT_GT(audio.size(), 8 * quarter);
+  const size_t end = audio.size();
+  const double before = Rms(audio, end - 7 * quarter, end - 6 * quarter);
+  const double during = Rms(audio, end - 4 * quarter, end - 3 * quarter);
+  const double last = Rms(audio, end - quarter, end);
+  EXPECT_GT(before, 300.0);
+  EXPECT_LT(during, before);
+  EXPECT_LT(last, before / 4);
 }
 
 }  // namespace

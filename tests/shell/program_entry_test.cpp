@@ -131,7 +131,7 @@ TEST(ProgramEntryTest, TheLimitThatEndedTheRunIsNamed) {
     const char* other;
   } cases[] = {
       {{"--max-ms", "700", "--max-real-ms", "600000"}, "time limit (--max-ms 700)", "real-time"},
-      {{"--max-ms", "3600000", "--max-real-ms", "2000"}, "real-time limit (--max-real-ms 2000)", "(--max-ms"},
+      {{"--max-ms", "3600000", "--max-real-ms", "3000"}, "real-time limit (--max-real-ms 3000)", "(--max-ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
