@@ -1,5 +1,7 @@
-// Ogg files on arbitrary bytes through both Ogg roads: the whole-file decode
-// into a channel buffer and the player's decode; neither may crash or hang.
+// Ogg files on arbitrary bytes through the Ogg roads: the whole-file decode
+// and a channel buffer, streamed when the stream claims to be long, played
+// once and looped across its end (a seek back in damaged data); none may
+// crash or hang.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!buffer) return 0;
   platform::audio::Play(buffer, false);
   std::vector<int16_t> out(2 * 1024);
+  platform::audio::MixOutput(out.data(), 1024);
+  platform::audio::Stop(buffer);
+  platform::audio::SetLoopStart(buffer, 100);
+  platform::audio::SetPosition(buffer, 0xFFFFFFFFu);  // at the end: on from the loop start
+  platform::audio::Play(buffer, true);
   platform::audio::MixOutput(out.data(), 1024);
   platform::audio::ReleaseBuffer(buffer);
   return 0;

@@ -49,6 +49,9 @@ void BufferFeed::Reset(uint32_t frame) {
 
 void BufferFeed::SetPosition(uint32_t frame) {
   std::lock_guard guard(lock_);
+  // Already there (a play from the start just after opening): what was
+  // read ahead stays, so the first frame sounds at once.
+  if (!atEnd_ && phase_ == 0 && skip_ == 0 && frame == HeadFrame()) return;
   phase_ = 0;
   skip_ = 0;
   Reset(frame);
@@ -59,8 +62,10 @@ void BufferFeed::SetLoopStart(uint32_t frame) {
   frame = std::min(frame, frames_);
   if (frame == loopStart_) return;
   loopStart_ = frame;
-  // What was read past the end went on from the old loop start.
-  if (!atEnd_) Reset(static_cast<uint32_t>(HeadFrame()));
+  // Nothing read past the end yet: the feeder takes the new start there.
+  const Segment& segment = Current();
+  if (atEnd_ || (segmentCount_ == 1 && !segment.wrap && next_ < frames_)) return;
+  Reset(static_cast<uint32_t>(HeadFrame()));
 }
 
 bool BufferFeed::CanRead() const {

@@ -130,6 +130,10 @@ std::optional<std::string> ReadHost(const std::string& path) {
   int fd = OpenBeneath(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string data;
+  // Sized once from the file: a music file of megabytes is not copied over
+  // and over as the string grows.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

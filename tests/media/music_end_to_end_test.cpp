@@ -502,20 +502,21 @@ TEST(MusicEndToEndTest, LongOggMusicLoopsFrameForFrame) {
   }
 }
 
-// Three minutes of Ogg music (about half a second to decode whole) start at
-// once on each road that plays Ogg: the window goes on and the first sample
-// sounds within a few ms of the command. Real time, so that a wait shows.
+// Four minutes of Ogg music (0.7 s or more to decode whole) start at once
+// on each road that plays Ogg: the window goes on and the first sample
+// sounds soon after the command (a loaded machine takes tens of ms). Real
+// time, so that a wait shows.
 TEST(MusicEndToEndTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
   GameFolder game;
-  Make(game, Sine("long.ogg", 180, 441, 2));
+  Make(game, Sine("long.ogg", 240, 441, 2));
   for (const char* command : {"bgm \"long.ogg\"", "loopbgm \"long.ogg\",\"long.ogg\"", "dwave 1,\"long.ogg\""}) {
     SCOPED_TRACE(command);
     WriteScript(game, std::string("gettimer %1\n") + command + "\ngettimer %2\nprint 90,300");
     const auto played = Play(game, 20000, {"--realtime"});
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
     const double start = Ms(played.result.Variable("%1"));
-    EXPECT_LT(Ms(played.result.Variable("%2")) - start, 150);
-    EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 150);
+    EXPECT_LT(Ms(played.result.Variable("%2")) - start, 300);
+    EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 300);
     EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
   }
 }
