@@ -166,7 +166,7 @@ TEST(DemoGameTest, TheScriptedRunPlaysItThroughAndTheMusicFadesOut) {
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.screenshot = false;
-  options.events = test_support::ReadHostFile(OMBREL_SOURCE_DIR "/demo/play.events");
+  options.events = test_support::ReadHostFile(test_support::SourceDir() + "/demo/play.events");
   // Its pictures go into the game folder.
   const std::string shot = "next shot ", into = shot + game.Path() + "/";
   for (size_t at = 0; (at = options.events.find(shot, at)) != std::string::npos; at += into.size())

@@ -345,7 +345,9 @@ TEST(HostileMusic, RatesBelowTheMixersArePlayedByNothing) {
   ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
   EXPECT_TRUE(played.result.boxes.empty());
   EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, Ms(played.result.Variable("%1")), 5);
-  if (!kAddressSanitizer) EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
+  if (!kAddressSanitizer) {
+    EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
+  }
 }
 
 // Every fade-out entry while loopbgm waits for its intro's end: the sound
