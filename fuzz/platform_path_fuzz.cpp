@@ -41,7 +41,7 @@ bool InsideGameFolder(const std::string& path) {
     if (part == "..") return false;
   static const std::string folder = std::filesystem::current_path().string() + "/";
   std::error_code error;
-  std::string resolved = std::filesystem::weakly_canonical(path, error).string();
+  std::string resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error).string();
   return !error && resolved.compare(0, folder.size(), folder) == 0;
 }
 

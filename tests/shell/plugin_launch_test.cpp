@@ -205,7 +205,9 @@ TEST(LaunchConsent, AYesStillSearchesNoPath) {
   test_support::GameFolder game;
   WriteGameScript(game, "mark.sh", "echo \"$1\" >> ran.txt; echo 1034 >&$OMBREL_NOTIFY_FD");
   const test_support::HeadlessResult run =
-      PlayLaunching(game, "winexec \"touch made\",1\nwinexec \"sh mark.sh shell\",1\nwinexec \"/bin/sh mark.sh absolute\",1",
+      PlayLaunching(game,
+                    "winexec \"touch made\",1\nwinexec \"sh mark.sh shell\",1\n"
+                    "winexec \"/bin/sh mark.sh absolute\",1",
                     "0 answer yes\n0 answer yes\n0 answer yes\n");
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   ASSERT_EQ(run.boxes.size(), 3u) << run.output;
