@@ -107,7 +107,12 @@ TEST(EffectsEndToEndTest, HowLongEffectsTake) {
     run.events = c.events;
     Played played = Play(run);
     ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
-    EXPECT_EQ(played.result.Variable("%1"), std::to_string(c.ms)) << label;
+    // Each poll of the clock moves virtual time on by 10 us, but not while a
+    // worker thread is busy, so the timer's start may fall on either side of
+    // a millisecond: the reading is the duration or one more.
+    const int ms = std::stoi(played.result.Variable("%1").empty() ? "0" : played.result.Variable("%1"));
+    EXPECT_GE(ms, c.ms) << label;
+    EXPECT_LE(ms, c.ms + 1) << label;
   }
 }
 
