@@ -32,7 +32,7 @@ run_fuzz_target() {
   if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
       > "$root/build/fuzz/logs/$name.log" 2>&1; then
-    echo "-- $name: $(grep -v '^$' "$root/build/fuzz/logs/$name.log" | tail -n 1)"
+    echo "-- $name: $(grep -a -v '^$' "$root/build/fuzz/logs/$name.log" | tail -n 1)"
   else
     echo "-- $name FAILED:"
     tail -n 40 "$root/build/fuzz/logs/$name.log"
