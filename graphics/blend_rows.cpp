@@ -117,6 +117,33 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i p) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
+#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// T[a][x] + T[255 - a][y] on 32 bytes (wa = a, wr = 255 - a in 16-bit lanes).
+OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i wr) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wr)));
+  const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wr)));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// T[a][x] on 32 bytes.
+OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
+                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
+}
+
+// T[w][x] on 32 bytes with a weight a byte.
+OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(
+      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
+      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
+}
+
 __attribute__((target("avx2"))) inline __m256i Weighted32(__m256i x, __m256i y, __m256i w) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(255);
@@ -141,17 +168,12 @@ __attribute__((target("avx2"))) void WeightedAvx2(uint8_t* out, const uint8_t* x
 }
 
 __attribute__((target("avx2"))) void ConstantAvx2(uint8_t* dst, const uint8_t* src, size_t n, int a) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), wa)),
-                                        Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), wr)));
-    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), wa)),
-                                        Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), wr)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Constant32(s, d, wa, wr));
   }
   ConstantTail(dst, src, a, i, n);
 }
@@ -183,25 +205,6 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(d, s, k));
   }
   SelectTail(dst, src, w, i, n);
-}
-
-#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
-// T[a][x] + T[255 - a][y] on 32 bytes (wa = a, wr = 255 - a in 16-bit lanes).
-OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i wr) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
-                                      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wr)));
-  const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)),
-                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wr)));
-  return _mm256_packus_epi16(lo, hi);
-}
-
-// T[a][x] on 32 bytes.
-OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
-                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
 }
 
 // Byte j of the result is 0xFF where bit j of `bits` is set.
@@ -263,14 +266,6 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
   } else {
     KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
   }
-}
-
-// T[w][x] on 32 bytes with a weight a byte.
-OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(
-      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
-      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
 }
 
 // Two 48-byte groups of 16 pixels side by side: part k of the first group in

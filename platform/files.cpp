@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -126,17 +127,20 @@ std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
   return dir;
 }
 
-std::optional<std::string> ReadHost(const std::string& path) {
+// At most `maxBytes` of the file beneath the game folder.
+std::optional<std::string> ReadHost(const std::string& path, size_t maxBytes) {
   int fd = OpenBeneath(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string data;
   // Sized once from the file: a music file of megabytes is not copied over
   // and over as the string grows.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    data.reserve(std::min(static_cast<size_t>(status.st_size), maxBytes));
+  }
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (data.size() < maxBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -255,25 +259,13 @@ std::optional<std::string> ResolvePathForWriting(std::string_view scriptName) {
 bool FileExists(std::string_view scriptName) { return ResolveExistingFile(scriptName).has_value(); }
 
 std::optional<std::string> ReadFileBinary(std::string_view scriptName) {
-  auto path = ResolveExistingFile(scriptName);
-  if (!path) return std::nullopt;
-  return ReadHost(*path);
+  return ReadFileBinary(scriptName, std::numeric_limits<size_t>::max());
 }
 
 std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes) {
-  FILE* file = OpenFile(scriptName, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string data;
-  char buffer[65536];
-  while (data.size() < maxBytes) {
-    const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - data.size()), file);
-    if (n == 0) break;
-    data.append(buffer, n);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return data;
+  auto path = ResolveExistingFile(scriptName);
+  if (!path) return std::nullopt;
+  return ReadHost(*path, maxBytes);
 }
 
 std::optional<std::string> ReadFileText(std::string_view scriptName) {

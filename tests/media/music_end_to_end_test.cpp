@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/media/sound_fixtures.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/loopback_listener.h"
@@ -320,12 +321,6 @@ TEST(HostileMusic, ManifestsInMusicFilesConnectNowhere) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // its shadow memory needs more address space than the limit
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A 4 KB WAVE at 1 Hz would be resampled into most of a gigabyte: below the
 // mixer's lowest rate (100 Hz) no path decodes it, so the music stream, the
 // waveaudio device and a channel all play nothing, at once, in a process
@@ -340,12 +335,12 @@ TEST(HostileMusic, RatesBelowTheMixersArePlayedByNothing) {
               "bgm \"slow.wav\"\nprint 90,300\nbgmstop\nwave \"slow.wav\"\nprint 90,300\nwavestop\n"
               "dwave 1,\"slow.wav\"\nprint 90,300\ngettimer %1\nwave \"lowest.wav\"\nprint 90,700");
   const auto start = std::chrono::steady_clock::now();
-  const auto played = Play(game, 6000, {}, kAddressSanitizer ? -1 : 1500000LL * 1024);
+  const auto played = Play(game, 6000, {}, test_support::kUnderAddressSanitizer ? -1 : 1500000LL * 1024);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
   EXPECT_TRUE(played.result.boxes.empty());
   EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, Ms(played.result.Variable("%1")), 5);
-  if (!kAddressSanitizer) {
+  if (!test_support::kUnderAddressSanitizer) {
     EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
   }
 }
