@@ -234,7 +234,3 @@ std::vector<std::string> FixedPitchJapaneseFaces() {
 }
 
 }  // namespace platform
-
-// fontconfig loses a few bytes while it parses its configuration files, once
-// per process; the leak checker of sanitised builds is told to ignore them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
