@@ -32,7 +32,12 @@ run_fuzz_target() {
   if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
       > "$root/build/fuzz/logs/$name.log" 2>&1; then
-    echo "-- $name: $(grep -a -v '^$' "$root/build/fuzz/logs/$name.log" | tail -n 1)"
+    # The fuzzer's closing "Done" line, which the leak checker's list of
+    # suppressions used may follow.
+    local summary
+    summary="$(grep -a '^Done ' "$root/build/fuzz/logs/$name.log" | tail -n 1)"
+    [ -n "$summary" ] || summary="$(grep -a -v '^$' "$root/build/fuzz/logs/$name.log" | tail -n 1)"
+    echo "-- $name: $summary"
   else
     echo "-- $name FAILED:"
     tail -n 40 "$root/build/fuzz/logs/$name.log"
