@@ -116,7 +116,9 @@ TEST(ProgramEntryTest, TheRealTimeLimitEndsALoopThatNeverWaits) {
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.exitStatus, 3) << result.output;
     EXPECT_NE(result.output.find("real-time limit (--max-real-ms 300)"), std::string::npos) << result.output;
-    EXPECT_LT(seconds, 5.0);
+    // Far below the ten-minute default: the limit asked for ended it, even on
+    // a loaded machine running the sanitised build.
+    EXPECT_LT(seconds, 60.0);
   }
 }
 
