@@ -365,7 +365,9 @@ TEST_P(FadeWhileHandingOverTest, TheScriptGoesOnPastTheFade) {
                         c.entry + "\nmov %1,1");
   std::vector<std::string> extra;
   if (c.realtime) extra.push_back("--realtime");
-  const auto played = Play(game, 3000, extra);
+  // The script ends well under a second after its start; on the real clock a
+  // busy machine may take longer to get there, and only a hang takes the limit.
+  const auto played = Play(game, c.realtime ? 20000 : 3000, extra);
   ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
   EXPECT_EQ(played.result.Variable("%1"), "1");
 }
