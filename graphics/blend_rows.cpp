@@ -129,21 +129,6 @@ OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i 
   return _mm256_packus_epi16(lo, hi);
 }
 
-// T[a][x] on 32 bytes.
-OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
-                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
-}
-
-// T[w][x] on 32 bytes with a weight a byte.
-OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(
-      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
-      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
-}
-
 __attribute__((target("avx2"))) inline __m256i Weighted32(__m256i x, __m256i y, __m256i w) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(255);
@@ -207,65 +192,50 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
   SelectTail(dst, src, w, i, n);
 }
 
-// Byte j of the result is 0xFF where bit j of `bits` is set.
-OMBREL_AVX2_INLINE __m256i BytesOfBits(uint32_t bits) {
-  const __m256i spread = _mm256_shuffle_epi8(
-      _mm256_set1_epi32(static_cast<int>(bits)),
-      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-  const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
-  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+// Products of bytes without unpacking them: an even byte is multiplied in the
+// low half of its 16-bit lane, an odd byte in the high half (the high word of
+// two high bytes' product is their product). Only ands, multiplies and two
+// shifts; the shuffle unit, which the pixel moves need, stays free.
+struct Weights32 {
+  __m256i even, odd;  // weights of the even bytes in 0x00FF, of the odd in 0xFF00
+};
+OMBREL_AVX2_INLINE Weights32 ByteWeights(__m256i w) {
+  return {_mm256_and_si256(w, _mm256_set1_epi16(0x00FF)), _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
+}
+OMBREL_AVX2_INLINE Weights32 ConstantWeights(int a) {
+  return {_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(a << 8))};
+}
+// 255 - w for every weight.
+OMBREL_AVX2_INLINE Weights32 Complement(const Weights32& w) {
+  return {_mm256_xor_si256(w.even, _mm256_set1_epi16(0x00FF)),
+          _mm256_xor_si256(w.odd, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
 }
 
-// The first byte of every pixel in a group of 32 pixels (96 bits, one a byte).
-constexpr unsigned __int128 kPixelStarts = (static_cast<unsigned __int128>(0x24924924u) << 64) | 0x9249249249249249ull;
-
-// Keyed rows 32 pixels (three 32-byte vectors) at a time: the byte compares
-// with the key become a 96-bit mask, a pixel is drawn unless its three bits
-// are all set, and the drawn bytes come back as byte masks for the select.
-template <int kKind>
-__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
-  alignas(32) uint8_t keyBytes[96];
-  for (int i = 0; i < 96; ++i) keyBytes[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
-  const __m256i k[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 32)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 64))};
-  const bool keyed = key <= 0xFFFFFF;
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) {
-    const uint8_t* s = src + p * 3;
-    uint8_t* d = dst + p * 3;
-    __m256i sv[3];
-    unsigned __int128 drawn = ~static_cast<unsigned __int128>(0);
-    for (int v = 0; v < 3; ++v) sv[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * v));
-    if (keyed) {
-      unsigned __int128 equal = 0;
-      for (int v = 0; v < 3; ++v) {
-        const uint32_t e = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sv[v], k[v])));
-        equal |= static_cast<unsigned __int128>(e) << (32 * v);
-      }
-      const unsigned __int128 keyPixels = equal & (equal >> 1) & (equal >> 2) & kPixelStarts;
-      drawn = ~(keyPixels | (keyPixels << 1) | (keyPixels << 2));
-    }
-    for (int v = 0; v < 3; ++v) {
-      const uint32_t bits = static_cast<uint32_t>(drawn >> (32 * v));
-      if (bits == 0) continue;
-      __m256i r = sv[v];
-      if constexpr (kKind != kKeyCopy) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v));
-        r = kKind == kKeyBlend ? Constant32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Times32(sv[v], wa));
-        if (bits != ~0u) r = _mm256_blendv_epi8(dv, r, BytesOfBits(bits));
-      } else if (bits != ~0u) {
-        r = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v)), r, BytesOfBits(bits));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * v), r);
-    }
-  }
-  if constexpr (kKind == kKeyCopy) {
-    KeyCopyTail(dst, src, key, p, pixels);
-  } else {
-    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
-  }
+// 128 * T[w][x] in the 16-bit lanes of the even and of the odd bytes:
+// the high word of p * 0x8081 is 128 * (p / 255) plus less than 128.
+struct Halves32 {
+  __m256i even, odd;
+};
+OMBREL_AVX2_INLINE Halves32 Scaled(__m256i x, const Weights32& w) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081)), whole = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, _mm256_set1_epi16(0x00FF)), w.even);
+  const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(x, _mm256_set1_epi16(static_cast<short>(0xFF00))), w.odd);
+  return {_mm256_and_si256(_mm256_mulhi_epu16(even, k), whole), _mm256_and_si256(_mm256_mulhi_epu16(odd, k), whole)};
+}
+OMBREL_AVX2_INLINE Halves32 Sum(const Halves32& x, const Halves32& y) {
+  return {_mm256_add_epi16(x.even, y.even), _mm256_add_epi16(x.odd, y.odd)};
+}
+// Bytes again from halves of at most 128 * 255.
+OMBREL_AVX2_INLINE __m256i Join(const Halves32& h) {
+  return _mm256_or_si256(_mm256_srli_epi16(h.even, 7), _mm256_slli_epi16(h.odd, 1));
+}
+OMBREL_AVX2_INLINE __m256i JoinSaturated(const Halves32& h) {
+  const __m256i top = _mm256_set1_epi16(128 * 255);
+  return Join({_mm256_min_epu16(h.even, top), _mm256_min_epu16(h.odd, top)});
+}
+// T[w][x] + T[255 - w][y].
+OMBREL_AVX2_INLINE __m256i Mix32(__m256i x, __m256i y, const Weights32& w, const Weights32& rest) {
+  return Join(Sum(Scaled(x, w), Scaled(y, rest)));
 }
 
 // Two 48-byte groups of 16 pixels side by side: part k of the first group in
@@ -280,51 +250,179 @@ OMBREL_AVX2_INLINE void StoreLanes(uint8_t* p, int k, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * k), _mm256_extracti128_si256(v, 1));
 }
 
-// Byte j of part k of a group takes its pixel's first byte, 3 * ((16k + j) / 3),
-// from part 0, from bytes 15.. (parts 0 and 1 aligned by 15) and from bytes 30..
-struct LaneMaskSpread {
-  alignas(32) uint8_t index[3][32];
-  constexpr LaneMaskSpread() : index{} {
-    constexpr int kFirst[3] = {0, 15, 30};
+// Byte j of lane part k is byte 16k + j % 16 of a 16-pixel group: its channel,
+// and 0xFF where a pixel starts.
+struct LanePhases {
+  alignas(32) uint8_t channel[3][32];
+  alignas(32) uint8_t start[3][32];
+  constexpr LanePhases() : channel{}, start{} {
     for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 32; ++j) index[k][j] = static_cast<uint8_t>((16 * k + j % 16) / 3 * 3 - kFirst[k]);
+      for (int j = 0; j < 32; ++j) {
+        channel[k][j] = static_cast<uint8_t>((16 * k + j % 16) % 3);
+        start[k][j] = (16 * k + j % 16) % 3 == 0 ? 0xFF : 0;
+      }
   }
 };
-constexpr LaneMaskSpread kLaneMaskSpread;
+constexpr LanePhases kLanePhases;
 
-// Masked rows 32 pixels at a time, in one pass: the mask's first byte of each
-// pixel is spread over its three bytes, weighed by the opacity and blended.
+// 0xFF on every byte of the key pixels of a lane-split group: a pixel is a key
+// pixel when its byte compares at its start and the two after all hold, and
+// that mark is spread back over its three bytes (byte shifts stay in a lane).
+OMBREL_AVX2_INLINE void KeyBytes(const __m256i s[3], const __m256i key[3], __m256i keyed[3]) {
+  const __m256i* start = reinterpret_cast<const __m256i*>(kLanePhases.start);
+  const __m256i e0 = _mm256_cmpeq_epi8(s[0], key[0]), e1 = _mm256_cmpeq_epi8(s[1], key[1]);
+  const __m256i e2 = _mm256_cmpeq_epi8(s[2], key[2]);
+  const __m256i a0 = _mm256_and_si256(_mm256_and_si256(e0, _mm256_load_si256(start)),
+                                      _mm256_and_si256(_mm256_alignr_epi8(e1, e0, 1), _mm256_alignr_epi8(e1, e0, 2)));
+  const __m256i a1 = _mm256_and_si256(_mm256_and_si256(e1, _mm256_load_si256(start + 1)),
+                                      _mm256_and_si256(_mm256_alignr_epi8(e2, e1, 1), _mm256_alignr_epi8(e2, e1, 2)));
+  const __m256i a2 = _mm256_and_si256(_mm256_and_si256(e2, _mm256_load_si256(start + 2)),
+                                      _mm256_and_si256(_mm256_srli_si256(e2, 1), _mm256_srli_si256(e2, 2)));
+  keyed[0] = _mm256_or_si256(a0, _mm256_or_si256(_mm256_slli_si256(a0, 1), _mm256_slli_si256(a0, 2)));
+  keyed[1] = _mm256_or_si256(a1, _mm256_or_si256(_mm256_alignr_epi8(a1, a0, 15), _mm256_alignr_epi8(a1, a0, 14)));
+  keyed[2] = _mm256_or_si256(a2, _mm256_or_si256(_mm256_alignr_epi8(a2, a1, 15), _mm256_alignr_epi8(a2, a1, 14)));
+}
+
+// Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
+// pixel are written whole, parts of key pixels only are left alone.
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i* channel = reinterpret_cast<const __m256i*>(kLanePhases.channel);
+  const __m256i k[3] = {_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
+                        _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 1)),
+                        _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 2))};
+  const bool keyed = key <= 0xFFFFFF;
+  const Weights32 wa = ConstantWeights(a), wr = ConstantWeights(255 - a);
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    const uint8_t* s = src + p * 3;
+    uint8_t* d = dst + p * 3;
+    const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
+    __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    if (keyed) KeyBytes(sv, k, kept);
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+      const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
+      if (bits == ~0u) continue;
+      if constexpr (kKind == kKeyCopy) {
+        StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
+      } else {
+        const __m256i dv = LoadLanes(d, v);
+        const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Join(Scaled(sv[v], wa)));
+        StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
+      }
+    }
+  }
+  if constexpr (kKind == kKeyCopy) {
+    KeyCopyTail(dst, src, key, p, pixels);
+  } else {
+    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
+  }
+}
+
+// Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
+// mask bytes of its pixels' starts, all within the 16 bytes from the first
+// of them: where to load them and how to spread them.
+struct MaskWindows {
+  int from[3][2];
+  alignas(32) uint8_t spread[3][32];
+  constexpr MaskWindows() : from{}, spread{} {
+    for (int k = 0; k < 3; ++k)
+      for (int h = 0; h < 2; ++h) {
+        const int at = 32 * k + 16 * h;
+        from[k][h] = at / 3 * 3;
+        for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
+      }
+  }
+};
+constexpr MaskWindows kMaskWindows;
+
+OMBREL_AVX2_INLINE __m256i SpreadMask(const uint8_t* mask, int k) {
+  const __m256i window = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][0]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][1])), 1);
+  return _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMaskWindows.spread[k])));
+}
+
+// Masked rows 32 pixels at a time in one pass, source and target in plain
+// 32-byte vectors: each pixel's mask byte is spread over its three bytes,
+// weighed by the opacity and blended. Fully transparent vectors are skipped.
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
                                                  int a) {
-  const __m256i spread[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[0])),
-                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[1])),
-                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[2]))};
   const __m256i ones = _mm256_set1_epi8(-1);
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a));
+  const Weights32 wa = ConstantWeights(a);
   size_t p = 0;
   for (; p + 32 <= pixels; p += 32) {
     const uint8_t* m = mask + p * 3;
-    const __m256i m0 = LoadLanes(m, 0), m1 = LoadLanes(m, 1), m2 = LoadLanes(m, 2);
-    const __m256i spreadMask[3] = {_mm256_shuffle_epi8(m0, spread[0]),
-                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m1, m0, 15), spread[1]),
-                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m2, m1, 14), spread[2])};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
-      const __m256i s = LoadLanes(src + p * 3, k), d = LoadLanes(dst + p * 3, k);
+      const __m256i mk = SpreadMask(m, k);
+      const __m256i* sp = reinterpret_cast<const __m256i*>(src + p * 3 + 32 * k);
+      __m256i* dp = reinterpret_cast<__m256i*>(dst + p * 3 + 32 * k);
       __m256i r;
       if constexpr (kKind == kMaskText) {
-        r = _mm256_adds_epu8(Product32(d, spreadMask[k]), a == 255 ? s : Times32(s, wa));
+        const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
+        const Halves32 kept = Scaled(d, ByteWeights(mk));
+        r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
       } else {
-        const __m256i clear = _mm256_xor_si256(spreadMask[k], ones);  // 255 - m
-        const __m256i w = a == 255 ? clear : Times32(clear, wa);
-        r = kKind == kMaskBlend ? Weighted32(s, d, w) : _mm256_adds_epu8(d, Product32(s, w));
+        // Mask 255 is transparent: the target stays.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
+        const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
+        const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
+        const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
+        r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
       }
-      StoreLanes(dst + p * 3, k, r);
+      _mm256_storeu_si256(dp, r);
     }
   }
   if constexpr (kKind == kMaskBlend) MaskBlendTail(dst, src, mask, a, p, pixels);
   if constexpr (kKind == kMaskAdd) MaskAddTail(dst, src, mask, a, p, pixels);
   if constexpr (kKind == kMaskText) TextTail(dst, src, mask, a, p, pixels);
+}
+
+// 8-bit rows 8 pixels at a time: the palette entries are gathered as
+// dwords and packed to 24 bytes, which are written with the target's own bytes
+// under key pixels and past the eighth pixel (the next step writes those).
+struct PalettePack {
+  alignas(32) uint8_t bytes[32];  // three of every four bytes, in each lane
+  alignas(32) int32_t dwords[8];  // the lanes' 12 bytes side by side
+  constexpr PalettePack() : bytes{}, dwords{0, 1, 2, 4, 5, 6, 3, 7} {
+    for (int j = 0; j < 32; ++j) bytes[j] = j % 16 < 12 ? static_cast<uint8_t>(j % 16 / 3 * 4 + j % 16 % 3) : 0x80;
+  }
+};
+constexpr PalettePack kPalettePack;
+
+OMBREL_AVX2_INLINE __m256i PackPixels(__m256i quads) {
+  return _mm256_permutevar8x32_epi32(
+      _mm256_shuffle_epi8(quads, _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.bytes))),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.dwords)));
+}
+
+template <bool kBlend>
+__attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels,
+                                                    const uint8_t* palette, int key, int a) {
+  const Weights32 wa = ConstantWeights(a), wr = ConstantWeights(255 - a);
+  // An index never equals a key outside 0..255.
+  const __m256i vkey = _mm256_set1_epi32(key >= 0 && key <= 255 ? key : -1);
+  const __m256i ones = _mm256_set1_epi8(-1);
+  size_t p = 0;
+  // A step writes 32 bytes from pixel p: it stays inside the row.
+  for (; p + 11 <= pixels; p += 8) {
+    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + p)));
+    const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, vkey), ones));
+    __m256i colour = PackPixels(_mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4));
+    __m256i* out = reinterpret_cast<__m256i*>(dst + p * 3);
+    const __m256i d = _mm256_loadu_si256(out);
+    if constexpr (kBlend) colour = Mix32(colour, d, wa, wr);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(d, colour, drawn));
+  }
+  if constexpr (kBlend) {
+    PaletteBlendTail(dst, indices, palette, key, a, p, pixels);
+  } else {
+    PaletteTail(dst, indices, palette, key, p, pixels);
+  }
 }
 
 // The byte-permute kernels are compiled for wider instruction sets than these
@@ -860,6 +958,7 @@ void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const 
                      const PalettePlanes* planes, int key) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<false>(dst, indices, pixels, *planes, key, 255);
+  if (CpuHasAvx2()) return PaletteRowAvx2<false>(dst, indices, pixels, palette, key, 255);
 #endif
   PaletteTail(dst, indices, palette, key, 0, pixels);
 }
@@ -868,6 +967,7 @@ void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const
                       const PalettePlanes* planes, int key, int a) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<true>(dst, indices, pixels, *planes, key, a);
+  if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, key, a);
 #endif
   PaletteBlendTail(dst, indices, palette, key, a, 0, pixels);
 }
