@@ -18,7 +18,7 @@ namespace {
 
 BlendKernels kernelLimit = kWidestBlendKernels;
 
-// Portable forms; also the tails of the vector forms.
+// Plain forms of the byte kernels; also the tails of their vector forms.
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
 }
@@ -34,63 +34,208 @@ void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, si
 void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
   for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
 }
-void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
-  }
-}
-void PaletteBlendTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, int a, size_t p,
-                      size_t n) {
-  for (; p < n; ++p) {
-    if (indices[p] == key) continue;
-    const uint8_t* colour = palette + indices[p] * 4;
-    for (int c = 0; c < 3; ++c) {
-      dst[p * 3 + c] = static_cast<uint8_t>(MulDiv255(a, colour[c]) + MulDiv255(255 - a, dst[p * 3 + c]));
-    }
-  }
-}
-void MaskBlendTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(w, src[i]) + MulDiv255(255 - w, dst[i]));
-  }
-}
-void MaskAddTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, dst[i] + MulDiv255(w, src[i])));
-  }
-}
-void TextTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t m = mask[p * 3];
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) {
-      dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(m, dst[i]) + MulDiv255(a, src[i])));
-    }
-  }
-}
-template <bool kAdd>
-void KeyBlendTail(uint8_t* dst, const uint8_t* src, uint32_t key, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key) continue;
-    uint8_t* d = dst + p * 3;
-    for (int c = 0; c < 3; ++c) {
-      d[c] = static_cast<uint8_t>(kAdd ? std::min<uint32_t>(255, d[c] + MulDiv255(a, s[c]))
-                                       : MulDiv255(a, s[c]) + MulDiv255(255 - a, d[c]));
-    }
-  }
-}
-
-void KeyCopyTail(uint8_t* dst, const uint8_t* src, uint32_t key, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
-  }
-}
-
 enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
+
+// The pixel kernels' portable forms work on chunks of 64 pixels: the weight
+// or key mark of each pixel is spread over its three bytes first, then one
+// plain loop of fixed length over the bytes does the blend in 16-bit
+// arithmetic, which compilers turn into vector code for any target (SSE2 on
+// every x86-64). The result is built in a chunk of its own, so source and
+// target may be the same row.
+constexpr size_t kChunkPixels = 64, kChunkBytes = kChunkPixels * 3;
+
+// T[a][x] in 16-bit arithmetic (a * x + 1 + (a * x >> 8) stays below 65536).
+inline uint16_t Times(uint16_t a, uint16_t x) {
+  const uint16_t p = static_cast<uint16_t>(a * x);
+  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
+}
+
+#if defined(__SSE2__)
+// SSE2, which every x86-64 has, does the chunk loops 16 bytes at a time with
+// the products taken in the even and odd halves of 16-bit lanes.
+#define OMBREL_SSE2_CHUNKS 1
+struct Weights16 {
+  __m128i even, odd;
+};
+inline Weights16 ByteWeights16(__m128i w) {
+  return {_mm_and_si128(w, _mm_set1_epi16(0x00FF)), _mm_and_si128(w, _mm_set1_epi16(static_cast<short>(0xFF00)))};
+}
+inline Weights16 ConstantWeights16(int a) {
+  return {_mm_set1_epi16(static_cast<short>(a)), _mm_set1_epi16(static_cast<short>(a << 8))};
+}
+inline Weights16 Complement16(const Weights16& w) {
+  return {_mm_xor_si128(w.even, _mm_set1_epi16(0x00FF)), _mm_xor_si128(w.odd, _mm_set1_epi16(static_cast<short>(0xFF00)))};
+}
+struct Halves16 {
+  __m128i even, odd;  // 128 * T[w][x] per lane
+};
+inline Halves16 Scaled16(__m128i x, const Weights16& w) {
+  const __m128i k = _mm_set1_epi16(static_cast<short>(0x8081)), whole = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i even = _mm_mullo_epi16(_mm_and_si128(x, _mm_set1_epi16(0x00FF)), w.even);
+  const __m128i odd = _mm_mulhi_epu16(_mm_and_si128(x, _mm_set1_epi16(static_cast<short>(0xFF00))), w.odd);
+  return {_mm_and_si128(_mm_mulhi_epu16(even, k), whole), _mm_and_si128(_mm_mulhi_epu16(odd, k), whole)};
+}
+inline Halves16 Sum16(const Halves16& x, const Halves16& y) {
+  return {_mm_add_epi16(x.even, y.even), _mm_add_epi16(x.odd, y.odd)};
+}
+inline __m128i Join16(const Halves16& h) {
+  return _mm_or_si128(_mm_srli_epi16(h.even, 7), _mm_slli_epi16(h.odd, 1));
+}
+// min(h, 128 * 255) as h - (h - 128 * 255 saturated): SSE2 has no unsigned 16-bit min.
+inline __m128i JoinSaturated16(const Halves16& h) {
+  const __m128i top = _mm_set1_epi16(128 * 255);
+  return Join16({_mm_sub_epi16(h.even, _mm_subs_epu16(h.even, top)), _mm_sub_epi16(h.odd, _mm_subs_epu16(h.odd, top))});
+}
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// The bytes of a chunk of `n` pixels at `from`: the row itself for a whole
+// chunk, a copy padded with zeros for the short last one.
+struct ChunkBytes {
+  alignas(16) uint8_t copy[kChunkBytes];
+  const uint8_t* bytes;
+  ChunkBytes(const uint8_t* from, size_t n) : bytes(copy) {
+    if (n == kChunkPixels) {
+      bytes = from;
+      return;
+    }
+    std::memcpy(copy, from, n * 3);
+    std::memset(copy + n * 3, 0, kChunkBytes - n * 3);
+  }
+};
+
+// Writes byte b on the three bytes of pixel p as one four-byte store; the
+// fourth byte is the next pixel's, written after (buffers have a byte more).
+inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
+  const uint32_t spread = b * 0x01010101u;
+  std::memcpy(bytes + p * 3, &spread, 4);
+}
+
+// 16 bytes of a masked chunk: r = the blend of source s onto target d by mask m.
+template <int kKind>
+inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const uint8_t* m, int a) {
+#if OMBREL_SSE2_CHUNKS
+  const __m128i x = Load16(s), y = Load16(d), mv = Load16(m), ones = _mm_set1_epi8(-1);
+  const Weights16 wa = ConstantWeights16(a);
+  if constexpr (kKind == kMaskText) {
+    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
+    Store16(r, a == 255 ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa))));
+  } else {
+    const __m128i clear = _mm_xor_si128(mv, ones);  // 255 - m
+    const Weights16 w = ByteWeights16(a == 255 ? clear : Join16(Scaled16(clear, wa)));
+    Store16(r, kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
+                                   : _mm_adds_epu8(y, Join16(Scaled16(x, w))));
+  }
+#else
+  const uint16_t opacity = static_cast<uint16_t>(a);
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t x = s[i], y = d[i];
+    // The weight of the source, T[255 - m][a].
+    const uint16_t v = Times(static_cast<uint16_t>(255 - m[i]), opacity);
+    if constexpr (kKind == kMaskBlend) r[i] = static_cast<uint8_t>(Times(v, x) + Times(255 - v, y));
+    if constexpr (kKind == kMaskAdd) r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(v, x)));
+    if constexpr (kKind == kMaskText) {
+      r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, Times(m[i], y) + Times(opacity, x)));
+    }
+  }
+#endif
+}
+
+template <int kKind>
+void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
+  alignas(16) uint8_t m[kChunkBytes + 1];
+  std::memset(m + n * 3, 0, kChunkBytes + 1 - n * 3);
+  for (size_t p = 0; p < n; ++p) PutOnPixel(m, p, mask[p * 3]);
+  const ChunkBytes s(src, n), d(dst, n);
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t i = 0; i < kChunkBytes; i += 16) MaskBytes16<kKind>(r + i, s.bytes + i, d.bytes + i, m + i, a);
+  std::memcpy(dst, r, n * 3);
+}
+
+template <int kKind>
+void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    MaskChunk<kKind>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
+  }
+}
+
+// 0xFF on the three bytes of every source pixel equal to the key.
+inline void MarkKeyPixels(const uint8_t* src, size_t n, uint32_t key, uint8_t* kept) {
+  if (key > 0xFFFFFF) {
+    std::memset(kept, 0, n * 3);
+    return;
+  }
+  const uint16_t blueGreen = static_cast<uint16_t>(key);
+  const uint8_t red = static_cast<uint8_t>(key >> 16);
+  for (size_t p = 0; p < n; ++p) {
+    uint16_t bg;
+    std::memcpy(&bg, src + p * 3, 2);
+    PutOnPixel(kept, p, static_cast<uint8_t>(-static_cast<int>((bg == blueGreen) & (src[p * 3 + 2] == red))));
+  }
+}
+
+// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
+template <int kKind>
+inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
+#if OMBREL_SSE2_CHUNKS
+  const __m128i x = Load16(c), y = Load16(d), k = Load16(kept);
+  __m128i v = x;
+  if constexpr (kKind == kKeyBlend) v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
+  if constexpr (kKind == kKeyAdd) v = _mm_adds_epu8(y, Join16(Scaled16(x, ConstantWeights16(a))));
+  Store16(r, _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, y)));
+#else
+  const uint16_t opacity = static_cast<uint16_t>(a), rest = static_cast<uint16_t>(255 - a);
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t x = c[i], y = d[i];
+    uint8_t v = c[i];
+    if constexpr (kKind == kKeyBlend) v = static_cast<uint8_t>(Times(opacity, x) + Times(rest, y));
+    if constexpr (kKind == kKeyAdd) v = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(opacity, x)));
+    r[i] = static_cast<uint8_t>((v & ~kept[i]) | (d[i] & kept[i]));
+  }
+#endif
+}
+
+// Draws the colours `c` of a chunk onto the target, blended or added at
+// opacity a (copied at kKeyCopy), leaving the bytes marked in `kept`.
+template <int kKind>
+void DrawChunk(uint8_t* dst, const uint8_t* c, const uint8_t* kept, size_t n, int a) {
+  const ChunkBytes d(dst, n);
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t i = 0; i < kChunkBytes; i += 16) DrawBytes16<kKind>(r + i, c + i, d.bytes + i, kept + i, a);
+  std::memcpy(dst, r, n * 3);
+}
+
+template <int kKind>
+void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    const size_t n = std::min(kChunkPixels, pixels - p);
+    alignas(16) uint8_t kept[kChunkBytes + 1];
+    std::memset(kept + n * 3, 0, kChunkBytes + 1 - n * 3);
+    MarkKeyPixels(src + p * 3, n, key, kept);
+    const ChunkBytes s(src + p * 3, n);
+    DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
+  }
+}
+
+template <int kKind>
+void PaletteRowPortable(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    const size_t n = std::min(kChunkPixels, pixels - p);
+    // One byte more: each colour is written as its whole four-byte entry.
+    alignas(16) uint8_t colours[kChunkBytes + 1];
+    alignas(16) uint8_t kept[kChunkBytes + 1];
+    std::memset(colours + n * 3, 0, kChunkBytes + 1 - n * 3);
+    std::memset(kept + n * 3, 0, kChunkBytes + 1 - n * 3);
+    for (size_t q = 0; q < n; ++q) {
+      const int index = indices[p + q];
+      std::memcpy(colours + q * 3, palette + index * 4, 4);
+      PutOnPixel(kept, q, static_cast<uint8_t>(-static_cast<int>(index == key)));
+    }
+    DrawChunk<kKind>(dst + p * 3, colours, kept, n, a);
+  }
+}
 
 #if OMBREL_X86_KERNELS
 
@@ -283,42 +428,59 @@ OMBREL_AVX2_INLINE void KeyBytes(const __m256i s[3], const __m256i key[3], __m25
   keyed[2] = _mm256_or_si256(a2, _mm256_or_si256(_mm256_alignr_epi8(a2, a1, 15), _mm256_alignr_epi8(a2, a1, 14)));
 }
 
+// The last, short group of a row goes through zeroed copies of its bytes, so
+// that every pixel takes the vector path and nothing past the row is touched.
+struct Scratch96 {
+  alignas(32) uint8_t bytes[96] = {};
+};
+
+struct KeyConstants32 {
+  __m256i key[3];  // the key's bytes in the phase of each lane part
+  Weights32 opacity, rest;
+  bool keyed;
+};
+
 // Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
 // pixel are written whole, parts of key pixels only are left alone.
+template <int kKind>
+OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+  const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
+  __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  if (c.keyed) KeyBytes(sv, c.key, kept);
+#pragma GCC unroll 3
+  for (int v = 0; v < 3; ++v) {
+    const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
+    if (bits == ~0u) continue;
+    if constexpr (kKind == kKeyCopy) {
+      StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
+    } else {
+      const __m256i dv = LoadLanes(d, v);
+      const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
+                                           : _mm256_adds_epu8(dv, Join(Scaled(sv[v], c.opacity)));
+      StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
+    }
+  }
+}
+
 template <int kKind>
 __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const __m256i* channel = reinterpret_cast<const __m256i*>(kLanePhases.channel);
-  const __m256i k[3] = {_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
-                        _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 1)),
-                        _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 2))};
-  const bool keyed = key <= 0xFFFFFF;
-  const Weights32 wa = ConstantWeights(a), wr = ConstantWeights(255 - a);
+  const KeyConstants32 c{{_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
+                          _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 1)),
+                          _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 2))},
+                         ConstantWeights(a),
+                         ConstantWeights(255 - a),
+                         key <= 0xFFFFFF};
   size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) {
-    const uint8_t* s = src + p * 3;
-    uint8_t* d = dst + p * 3;
-    const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
-    __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-    if (keyed) KeyBytes(sv, k, kept);
-#pragma GCC unroll 3
-    for (int v = 0; v < 3; ++v) {
-      const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
-      if (bits == ~0u) continue;
-      if constexpr (kKind == kKeyCopy) {
-        StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
-      } else {
-        const __m256i dv = LoadLanes(d, v);
-        const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Join(Scaled(sv[v], wa)));
-        StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
-      }
-    }
-  }
-  if constexpr (kKind == kKeyCopy) {
-    KeyCopyTail(dst, src, key, p, pixels);
-  } else {
-    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
-  }
+  for (; p + 32 <= pixels; p += 32) KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
+  if (p == pixels) return;
+  const size_t n = (pixels - p) * 3;
+  Scratch96 s, d;
+  std::memcpy(s.bytes, src + p * 3, n);
+  std::memcpy(d.bytes, dst + p * 3, n);
+  KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
+  std::memcpy(dst + p * 3, d.bytes, n);
 }
 
 // Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
@@ -347,44 +509,58 @@ OMBREL_AVX2_INLINE __m256i SpreadMask(const uint8_t* mask, int k) {
 
 // Masked rows 32 pixels at a time in one pass, source and target in plain
 // 32-byte vectors: each pixel's mask byte is spread over its three bytes,
-// weighed by the opacity and blended. Fully transparent vectors are skipped.
+// weighed by the opacity and blended. Vectors of mask 255 (transparent) are
+// skipped, and without opacity those of mask 0 are copies.
+template <int kKind>
+OMBREL_AVX2_INLINE void MaskGroupAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a,
+                                      const Weights32& wa) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    const __m256i mk = SpreadMask(mask, k);
+    const __m256i* sp = reinterpret_cast<const __m256i*>(src + 32 * k);
+    __m256i* dp = reinterpret_cast<__m256i*>(dst + 32 * k);
+    __m256i r;
+    if constexpr (kKind == kMaskText) {
+      const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
+      const Halves32 kept = Scaled(d, ByteWeights(mk));
+      r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
+    } else {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
+      const __m256i s = _mm256_loadu_si256(sp);
+      if (kKind == kMaskBlend && a == 255 && _mm256_testz_si256(mk, mk)) {
+        _mm256_storeu_si256(dp, s);
+        continue;
+      }
+      const __m256i d = _mm256_loadu_si256(dp);
+      const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
+      const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
+      r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
+    }
+    _mm256_storeu_si256(dp, r);
+  }
+}
+
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
                                                  int a) {
-  const __m256i ones = _mm256_set1_epi8(-1);
   const Weights32 wa = ConstantWeights(a);
   size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) {
-    const uint8_t* m = mask + p * 3;
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-      const __m256i mk = SpreadMask(m, k);
-      const __m256i* sp = reinterpret_cast<const __m256i*>(src + p * 3 + 32 * k);
-      __m256i* dp = reinterpret_cast<__m256i*>(dst + p * 3 + 32 * k);
-      __m256i r;
-      if constexpr (kKind == kMaskText) {
-        const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
-        const Halves32 kept = Scaled(d, ByteWeights(mk));
-        r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
-      } else {
-        // Mask 255 is transparent: the target stays.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
-        const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
-        const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
-        const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
-        r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
-      }
-      _mm256_storeu_si256(dp, r);
-    }
-  }
-  if constexpr (kKind == kMaskBlend) MaskBlendTail(dst, src, mask, a, p, pixels);
-  if constexpr (kKind == kMaskAdd) MaskAddTail(dst, src, mask, a, p, pixels);
-  if constexpr (kKind == kMaskText) TextTail(dst, src, mask, a, p, pixels);
+  for (; p + 32 <= pixels; p += 32) MaskGroupAvx2<kKind>(dst + p * 3, src + p * 3, mask + p * 3, a, wa);
+  if (p == pixels) return;
+  const size_t n = (pixels - p) * 3;
+  Scratch96 s, m, d;
+  std::memcpy(s.bytes, src + p * 3, n);
+  std::memcpy(m.bytes, mask + p * 3, n);
+  std::memcpy(d.bytes, dst + p * 3, n);
+  MaskGroupAvx2<kKind>(d.bytes, s.bytes, m.bytes, a, wa);
+  std::memcpy(dst + p * 3, d.bytes, n);
 }
 
-// 8-bit rows 8 pixels at a time: the palette entries are gathered as
-// dwords and packed to 24 bytes, which are written with the target's own bytes
-// under key pixels and past the eighth pixel (the next step writes those).
+// 8-bit rows 8 pixels at a time: the colours are looked up one by one
+// (vector gathers are slower than that on many processors) and packed to 24
+// bytes in three words; the compares of the indices with the key are packed
+// the same way, so key pixels keep the target's bytes.
 struct PalettePack {
   alignas(32) uint8_t bytes[32];  // three of every four bytes, in each lane
   alignas(32) int32_t dwords[8];  // the lanes' 12 bytes side by side
@@ -400,29 +576,56 @@ OMBREL_AVX2_INLINE __m256i PackPixels(__m256i quads) {
       _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.dwords)));
 }
 
+OMBREL_AVX2_INLINE __m256i PaletteColours8(const uint8_t* palette, const uint8_t* indices) {
+  const auto colour = [&](int i) -> uint64_t {
+    uint32_t quad;
+    std::memcpy(&quad, palette + indices[i] * 4, 4);
+    return quad & 0xFFFFFF;
+  };
+  const uint64_t c2 = colour(2), c5 = colour(5);
+  return _mm256_setr_epi64x(static_cast<int64_t>(colour(0) | colour(1) << 24 | c2 << 48),
+                            static_cast<int64_t>(c2 >> 16 | colour(3) << 8 | colour(4) << 32 | c5 << 56),
+                            static_cast<int64_t>(c5 >> 8 | colour(6) << 16 | colour(7) << 40), 0);
+}
+
+struct PaletteConstants32 {
+  __m256i key;  // the key index in every dword
+  Weights32 opacity, rest;
+};
+
+// A step reads 8 indices and 32 bytes of the target from its first pixel
+// and writes only the 24 bytes of its pixels: the next step's load must not
+// wait on a store that overlaps it.
+template <bool kBlend>
+OMBREL_AVX2_INLINE void PaletteStepAvx2(const PaletteConstants32& c, uint8_t* out, const uint8_t* indices,
+                                        const uint8_t* palette) {
+  const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
+  const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, c.key), _mm256_set1_epi8(-1)));
+  __m256i colour = PaletteColours8(palette, indices);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  if constexpr (kBlend) colour = Mix32(colour, d, c.opacity, c.rest);
+  const __m256i r = _mm256_blendv_epi8(d, colour, drawn);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(r));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(r, 1));
+}
+
 template <bool kBlend>
 __attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels,
                                                     const uint8_t* palette, int key, int a) {
-  const Weights32 wa = ConstantWeights(a), wr = ConstantWeights(255 - a);
   // An index never equals a key outside 0..255.
-  const __m256i vkey = _mm256_set1_epi32(key >= 0 && key <= 255 ? key : -1);
-  const __m256i ones = _mm256_set1_epi8(-1);
+  const PaletteConstants32 c{_mm256_set1_epi32(key >= 0 && key <= 255 ? key : -1), ConstantWeights(a),
+                             ConstantWeights(255 - a)};
   size_t p = 0;
-  // A step writes 32 bytes from pixel p: it stays inside the row.
-  for (; p + 11 <= pixels; p += 8) {
-    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + p)));
-    const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, vkey), ones));
-    __m256i colour = PackPixels(_mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4));
-    __m256i* out = reinterpret_cast<__m256i*>(dst + p * 3);
-    const __m256i d = _mm256_loadu_si256(out);
-    if constexpr (kBlend) colour = Mix32(colour, d, wa, wr);
-    _mm256_storeu_si256(out, _mm256_blendv_epi8(d, colour, drawn));
-  }
-  if constexpr (kBlend) {
-    PaletteBlendTail(dst, indices, palette, key, a, p, pixels);
-  } else {
-    PaletteTail(dst, indices, palette, key, p, pixels);
-  }
+  for (; p + 11 <= pixels; p += 8) PaletteStepAvx2<kBlend>(c, dst + p * 3, indices + p, palette);
+  if (p == pixels) return;
+  // At most 10 pixels are left: two steps over zeroed copies.
+  const size_t left = pixels - p;
+  alignas(16) uint8_t index[16] = {};
+  alignas(32) uint8_t out[64] = {};
+  std::memcpy(index, indices + p, left);
+  std::memcpy(out, dst + p * 3, left * 3);
+  for (size_t q = 0; q < left; q += 8) PaletteStepAvx2<kBlend>(c, out + q * 3, index + q, palette);
+  std::memcpy(dst + p * 3, out, left * 3);
 }
 
 // The byte-permute kernels are compiled for wider instruction sets than these
@@ -880,7 +1083,7 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyCopy>(dst, src, pixels, key, 255);
 #endif
-  KeyCopyTail(dst, src, key, 0, pixels);
+  KeyRowPortable<kKeyCopy>(dst, src, pixels, key, 255);
 }
 
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
@@ -888,7 +1091,7 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
-  MaskBlendTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskBlend>(dst, src, mask, pixels, a);
 }
 
 namespace {
@@ -919,7 +1122,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
-  MaskAddTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskAdd>(dst, src, mask, pixels, a);
 }
 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
@@ -927,7 +1130,7 @@ void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pi
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
-  TextTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskText>(dst, src, mask, pixels, a);
 }
 
 void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
@@ -935,7 +1138,7 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyBlend>(dst, src, pixels, key, a);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
-  KeyBlendTail<false>(dst, src, key, a, 0, pixels);
+  KeyRowPortable<kKeyBlend>(dst, src, pixels, key, a);
 }
 
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
@@ -943,7 +1146,7 @@ void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, 
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyAdd>(dst, src, pixels, key, a);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyAdd>(dst, src, pixels, key, a);
 #endif
-  KeyBlendTail<true>(dst, src, key, a, 0, pixels);
+  KeyRowPortable<kKeyAdd>(dst, src, pixels, key, a);
 }
 
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
@@ -960,7 +1163,7 @@ void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const 
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<false>(dst, indices, pixels, *planes, key, 255);
   if (CpuHasAvx2()) return PaletteRowAvx2<false>(dst, indices, pixels, palette, key, 255);
 #endif
-  PaletteTail(dst, indices, palette, key, 0, pixels);
+  PaletteRowPortable<kKeyCopy>(dst, indices, pixels, palette, key, 255);
 }
 
 void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
@@ -969,5 +1172,5 @@ void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<true>(dst, indices, pixels, *planes, key, a);
   if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, key, a);
 #endif
-  PaletteBlendTail(dst, indices, palette, key, a, 0, pixels);
+  PaletteRowPortable<kKeyBlend>(dst, indices, pixels, palette, key, a);
 }
