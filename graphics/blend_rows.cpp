@@ -89,6 +89,27 @@ inline __m128i JoinSaturated16(const Halves16& h) {
 }
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// 0xFF at the first byte of every pixel of 16.
+struct PixelStarts {
+  alignas(16) uint8_t bytes[48];
+  constexpr PixelStarts() : bytes{} {
+    for (int j = 0; j < 48; j += 3) bytes[j] = 0xFF;
+  }
+};
+constexpr PixelStarts kPixelStarts;
+
+template <int kBy>
+inline __m128i BytesAfter(__m128i e, __m128i next) {
+  return _mm_or_si128(_mm_srli_si128(e, kBy), _mm_slli_si128(next, 16 - kBy));
+}
+inline __m128i KeyStarts(__m128i e, __m128i next, const uint8_t* starts) {
+  return _mm_and_si128(_mm_and_si128(e, Load16(starts)), _mm_and_si128(BytesAfter<1>(e, next), BytesAfter<2>(e, next)));
+}
+inline __m128i OverPixels(__m128i a, __m128i before) {
+  return _mm_or_si128(a, _mm_or_si128(_mm_or_si128(_mm_slli_si128(a, 1), _mm_srli_si128(before, 15)),
+                                      _mm_or_si128(_mm_slli_si128(a, 2), _mm_srli_si128(before, 14))));
+}
+
 #endif
 
 // The bytes of a chunk of `n` pixels at `from`: the row itself for a whole
@@ -143,12 +164,28 @@ inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const ui
 #endif
 }
 
+// The first byte of every pixel of a chunk over its three bytes.
+inline void SpreadWeights(const uint8_t* mask, uint8_t* m) {
+#if OMBREL_SSE2_CHUNKS
+  const uint8_t* starts = kPixelStarts.bytes;
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i a0 = _mm_and_si128(Load16(mask + at), Load16(starts));
+    const __m128i a1 = _mm_and_si128(Load16(mask + at + 16), Load16(starts + 16));
+    const __m128i a2 = _mm_and_si128(Load16(mask + at + 32), Load16(starts + 32));
+    Store16(m + at, OverPixels(a0, _mm_setzero_si128()));
+    Store16(m + at + 16, OverPixels(a1, a0));
+    Store16(m + at + 32, OverPixels(a2, a1));
+  }
+#else
+  for (size_t p = 0; p < kChunkPixels; ++p) PutOnPixel(m, p, mask[p * 3]);
+#endif
+}
+
 template <int kKind>
 void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
+  const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
   alignas(16) uint8_t m[kChunkBytes + 1];
-  std::memset(m + n * 3, 0, kChunkBytes + 1 - n * 3);
-  for (size_t p = 0; p < n; ++p) PutOnPixel(m, p, mask[p * 3]);
-  const ChunkBytes s(src, n), d(dst, n);
+  SpreadWeights(weights.bytes, m);
   alignas(16) uint8_t r[kChunkBytes];
   for (size_t i = 0; i < kChunkBytes; i += 16) MaskBytes16<kKind>(r + i, s.bytes + i, d.bytes + i, m + i, a);
   std::memcpy(dst, r, n * 3);
@@ -161,20 +198,50 @@ void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size
   }
 }
 
-// 0xFF on the three bytes of every source pixel equal to the key.
-inline void MarkKeyPixels(const uint8_t* src, size_t n, uint32_t key, uint8_t* kept) {
-  if (key > 0xFFFFFF) {
-    std::memset(kept, 0, n * 3);
+// 0xFF on the three bytes of every source pixel of a chunk (all 192 bytes
+// present) equal to the key; kNoKey24 marks none.
+struct KeyMarks {
+  alignas(16) uint8_t pattern[48];  // the key's bytes over 16 pixels
+  bool keyed;
+  explicit KeyMarks(uint32_t key) : keyed(key <= 0xFFFFFF) {
+    for (int p = 0; p < 16; ++p) {
+      pattern[p * 3] = static_cast<uint8_t>(key);
+      pattern[p * 3 + 1] = static_cast<uint8_t>(key >> 8);
+      pattern[p * 3 + 2] = static_cast<uint8_t>(key >> 16);
+    }
+  }
+  void Mark(const uint8_t* src, uint8_t* kept) const;
+};
+
+#if OMBREL_SSE2_CHUNKS
+// 16 pixels (three vectors) at a time: a pixel is a key pixel when the byte
+// compares at its start and the two after all hold; the mark is spread back
+// over its bytes by whole-register byte shifts.
+void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
+  if (!keyed) {
+    std::memset(kept, 0, kChunkBytes);
     return;
   }
-  const uint16_t blueGreen = static_cast<uint16_t>(key);
-  const uint8_t red = static_cast<uint8_t>(key >> 16);
-  for (size_t p = 0; p < n; ++p) {
-    uint16_t bg;
-    std::memcpy(&bg, src + p * 3, 2);
-    PutOnPixel(kept, p, static_cast<uint8_t>(-static_cast<int>((bg == blueGreen) & (src[p * 3 + 2] == red))));
+  const uint8_t* starts = kPixelStarts.bytes;
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i e0 = _mm_cmpeq_epi8(Load16(src + at), Load16(pattern));
+    const __m128i e1 = _mm_cmpeq_epi8(Load16(src + at + 16), Load16(pattern + 16));
+    const __m128i e2 = _mm_cmpeq_epi8(Load16(src + at + 32), Load16(pattern + 32));
+    const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
+    const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
+    Store16(kept + at, OverPixels(a0, _mm_setzero_si128()));
+    Store16(kept + at + 16, OverPixels(a1, a0));
+    Store16(kept + at + 32, OverPixels(a2, a1));
   }
 }
+#else
+void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
+  for (size_t p = 0; p < kChunkPixels; ++p) {
+    const bool key = keyed && std::memcmp(src + p * 3, pattern, 3) == 0;
+    PutOnPixel(kept, p, key ? 0xFF : 0);
+  }
+}
+#endif
 
 // 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
 template <int kKind>
@@ -209,12 +276,12 @@ void DrawChunk(uint8_t* dst, const uint8_t* c, const uint8_t* kept, size_t n, in
 
 template <int kKind>
 void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  const KeyMarks marks(key);
   for (size_t p = 0; p < pixels; p += kChunkPixels) {
     const size_t n = std::min(kChunkPixels, pixels - p);
-    alignas(16) uint8_t kept[kChunkBytes + 1];
-    std::memset(kept + n * 3, 0, kChunkBytes + 1 - n * 3);
-    MarkKeyPixels(src + p * 3, n, key, kept);
     const ChunkBytes s(src + p * 3, n);
+    alignas(16) uint8_t kept[kChunkBytes + 1];
+    marks.Mark(s.bytes, kept);
     DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
   }
 }
