@@ -38,11 +38,10 @@ enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
 // The pixel kernels' portable forms work on chunks of 64 pixels: the weight
-// or key mark of each pixel is spread over its three bytes first, then one
-// plain loop of fixed length over the bytes does the blend in 16-bit
-// arithmetic, which compilers turn into vector code for any target (SSE2 on
-// every x86-64). The result is built in a chunk of its own, so source and
-// target may be the same row.
+// or key mark of each pixel is spread over its three bytes first, then a loop
+// of fixed length blends the bytes 16 at a time (in SSE2, which every x86-64
+// has; elsewhere in plain 16-bit arithmetic). The result is built in a chunk
+// of its own, so source and target may be the same row.
 constexpr size_t kChunkPixels = 64, kChunkBytes = kChunkPixels * 3;
 
 // T[a][x] in 16-bit arithmetic (a * x + 1 + (a * x >> 8) stays below 65536).
@@ -249,7 +248,9 @@ inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const ui
 #if OMBREL_SSE2_CHUNKS
   const __m128i x = Load16(c), y = Load16(d), k = Load16(kept);
   __m128i v = x;
-  if constexpr (kKind == kKeyBlend) v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
+  if constexpr (kKind == kKeyBlend) {
+    v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
+  }
   if constexpr (kKind == kKeyAdd) v = _mm_adds_epu8(y, Join16(Scaled16(x, ConstantWeights16(a))));
   Store16(r, _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, y)));
 #else
