@@ -1,6 +1,8 @@
 // The compositor: a full frame of a background, 20 sprites and three standing
-// images against memcpy of one frame over the scene's working set; a small sprite's move recomposing only
-// its rectangle; and the cost of scanning 1000 mostly empty slots for a 40x40 rect.
+// images against memcpy of one frame over the scene's working set; the same
+// with 100 sprites, which must fit in one 60 Hz frame; a small sprite's move
+// recomposing only its rectangle; and the cost of scanning 1000 mostly empty
+// slots for a 40x40 rect.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ void ShapeMask(Sprite& s) {
 // A typical scene: a background, 20 keyed 64x64 sprites spread over the
 // screen (a quarter of them half transparent), and three 200x400 standing
 // images with mask halves (shaped like a figure, or random noise at worst).
-void BuildScene(int width, int height, bool randomMasks = false) {
+void BuildScene(int width, int height, bool randomMasks = false, int spriteCount = kBenchSprites) {
   BuildMultiplyTable();
   screenWidth = width;
   screenHeight = height;
@@ -58,7 +60,7 @@ void BuildScene(int width, int height, bool randomMasks = false) {
   ResetCompositorSeams();
   for (Sprite* s : {&newSurface, &backgroundSurface}) s->CreateSurface(width, height, 24);
   FillRandom(backgroundSurface, 1);
-  for (int i = 0; i < kBenchSprites; ++i) {
+  for (int i = 0; i < spriteCount; ++i) {
     const int n = i * 37 % kSpriteCount;
     Sprite& s = sprites[n];
     s.CreateSurface(64, 64, 24);
@@ -84,22 +86,36 @@ void BuildScene(int width, int height, bool randomMasks = false) {
   }
 }
 
-void BM_ComposeFullFrame(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  BuildScene(width, height, state.range(2) != 0);
+void RunFullFrame(benchmark::State& state, int width, int height, bool randomMasks, int spriteCount) {
+  BuildScene(width, height, randomMasks, spriteCount);
   MainWindow window;
   // The background, the frame composed into, the sprites and the standing images.
   size_t working = static_cast<size_t>(backgroundSurface.dib.imageBytes) + newSurface.dib.imageBytes;
-  for (int i = 0; i < kBenchSprites; ++i) working += sprites[i * 37 % kSpriteCount].dib.imageBytes;
+  for (int i = 0; i < spriteCount; ++i) working += sprites[i * 37 % kSpriteCount].dib.imageBytes;
   for (const Sprite& s : standingSurfaces) working += s.dib.imageBytes;
   gfxbench::RunAgainstMemcpy(
       state, static_cast<size_t>(width) * height * 3, [&] { window.ComposeScreenRect(nullptr); }, {}, {working});
+}
+
+void BM_ComposeFullFrame(benchmark::State& state) {
+  RunFullFrame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0,
+               kBenchSprites);
 }
 BENCHMARK(BM_ComposeFullFrame)
     ->ArgNames({"w", "h", "random_masks"})
     ->ArgsProduct({{640}, {480}, {0, 1}})
     ->ArgsProduct({{800}, {600}, {0, 1}})
     ->UseManualTime();
+
+// A full redraw with 100 visible keyed sprites; "of_60hz_frame" is the share
+// of a 16.7 ms frame it takes (it must stay below 1).
+void BM_ComposeHundredSprites(benchmark::State& state) {
+  RunFullFrame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false, 100);
+  // The memcpy time over the ratio is the time of one redraw.
+  const double ratio = state.counters["ratio_to_memcpy"].value;
+  if (ratio > 0) state.counters["of_60hz_frame"] = state.counters["memcpy_us"].value / ratio * 1e-6 * 60;
+}
+BENCHMARK(BM_ComposeHundredSprites)->ArgNames({"w", "h"})->Args({640, 480})->Args({800, 600})->UseManualTime();
 
 // A 32x32 sprite stepping 4 pixels: old and new rectangles composed as one.
 void BM_ComposeSmallSpriteMove(benchmark::State& state) {

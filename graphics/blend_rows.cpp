@@ -18,7 +18,7 @@ namespace {
 
 BlendKernels kernelLimit = kWidestBlendKernels;
 
-// Portable forms; also the tails of the vector forms.
+// Plain forms of the byte kernels; also the tails of their vector forms.
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
 }
@@ -34,63 +34,276 @@ void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, si
 void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
   for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
 }
-void PaletteTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    if (indices[p] != key) std::memcpy(dst + p * 3, palette + indices[p] * 4, 3);
-  }
-}
-void PaletteBlendTail(uint8_t* dst, const uint8_t* indices, const uint8_t* palette, int key, int a, size_t p,
-                      size_t n) {
-  for (; p < n; ++p) {
-    if (indices[p] == key) continue;
-    const uint8_t* colour = palette + indices[p] * 4;
-    for (int c = 0; c < 3; ++c) {
-      dst[p * 3 + c] = static_cast<uint8_t>(MulDiv255(a, colour[c]) + MulDiv255(255 - a, dst[p * 3 + c]));
-    }
-  }
-}
-void MaskBlendTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(w, src[i]) + MulDiv255(255 - w, dst[i]));
-  }
-}
-void MaskAddTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t w = MulDiv255(255 - mask[p * 3], a);
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, dst[i] + MulDiv255(w, src[i])));
-  }
-}
-void TextTail(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint32_t m = mask[p * 3];
-    for (size_t i = p * 3; i < p * 3 + 3; ++i) {
-      dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(m, dst[i]) + MulDiv255(a, src[i])));
-    }
-  }
-}
-template <bool kAdd>
-void KeyBlendTail(uint8_t* dst, const uint8_t* src, uint32_t key, int a, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == key) continue;
-    uint8_t* d = dst + p * 3;
-    for (int c = 0; c < 3; ++c) {
-      d[c] = static_cast<uint8_t>(kAdd ? std::min<uint32_t>(255, d[c] + MulDiv255(a, s[c]))
-                                       : MulDiv255(a, s[c]) + MulDiv255(255 - a, d[c]));
-    }
-  }
-}
-
-void KeyCopyTail(uint8_t* dst, const uint8_t* src, uint32_t key, size_t p, size_t n) {
-  for (; p < n; ++p) {
-    const uint8_t* s = src + p * 3;
-    if (static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) != key) std::memcpy(dst + p * 3, s, 3);
-  }
-}
-
 enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
+
+// The pixel kernels' portable forms work on chunks of 64 pixels: the weight
+// or key mark of each pixel is spread over its three bytes first, then a loop
+// of fixed length blends the bytes 16 at a time (in SSE2, which every x86-64
+// has; elsewhere in plain 16-bit arithmetic). The result is built in a chunk
+// of its own, so source and target may be the same row.
+constexpr size_t kChunkPixels = 64, kChunkBytes = kChunkPixels * 3;
+
+// T[a][x] in 16-bit arithmetic (a * x + 1 + (a * x >> 8) stays below 65536).
+inline uint16_t Times(uint16_t a, uint16_t x) {
+  const uint16_t p = static_cast<uint16_t>(a * x);
+  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
+}
+
+#if defined(__SSE2__)
+// SSE2, which every x86-64 has, does the chunk loops 16 bytes at a time with
+// the products taken in the even and odd halves of 16-bit lanes.
+#define OMBREL_SSE2_CHUNKS 1
+struct Weights16 {
+  __m128i even, odd;
+};
+inline Weights16 ByteWeights16(__m128i w) {
+  return {_mm_and_si128(w, _mm_set1_epi16(0x00FF)), _mm_and_si128(w, _mm_set1_epi16(static_cast<short>(0xFF00)))};
+}
+inline Weights16 ConstantWeights16(int a) {
+  return {_mm_set1_epi16(static_cast<short>(a)), _mm_set1_epi16(static_cast<short>(a << 8))};
+}
+inline Weights16 Complement16(const Weights16& w) {
+  return {_mm_xor_si128(w.even, _mm_set1_epi16(0x00FF)), _mm_xor_si128(w.odd, _mm_set1_epi16(static_cast<short>(0xFF00)))};
+}
+struct Halves16 {
+  __m128i even, odd;  // 128 * T[w][x] per lane
+};
+inline Halves16 Scaled16(__m128i x, const Weights16& w) {
+  const __m128i k = _mm_set1_epi16(static_cast<short>(0x8081)), whole = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i even = _mm_mullo_epi16(_mm_and_si128(x, _mm_set1_epi16(0x00FF)), w.even);
+  const __m128i odd = _mm_mulhi_epu16(_mm_and_si128(x, _mm_set1_epi16(static_cast<short>(0xFF00))), w.odd);
+  return {_mm_and_si128(_mm_mulhi_epu16(even, k), whole), _mm_and_si128(_mm_mulhi_epu16(odd, k), whole)};
+}
+inline Halves16 Sum16(const Halves16& x, const Halves16& y) {
+  return {_mm_add_epi16(x.even, y.even), _mm_add_epi16(x.odd, y.odd)};
+}
+inline __m128i Join16(const Halves16& h) {
+  return _mm_or_si128(_mm_srli_epi16(h.even, 7), _mm_slli_epi16(h.odd, 1));
+}
+// min(h, 128 * 255) as h - (h - 128 * 255 saturated): SSE2 has no unsigned 16-bit min.
+inline __m128i JoinSaturated16(const Halves16& h) {
+  const __m128i top = _mm_set1_epi16(128 * 255);
+  return Join16({_mm_sub_epi16(h.even, _mm_subs_epu16(h.even, top)), _mm_sub_epi16(h.odd, _mm_subs_epu16(h.odd, top))});
+}
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// 0xFF at the first byte of every pixel of 16.
+struct PixelStarts {
+  alignas(16) uint8_t bytes[48];
+  constexpr PixelStarts() : bytes{} {
+    for (int j = 0; j < 48; j += 3) bytes[j] = 0xFF;
+  }
+};
+constexpr PixelStarts kPixelStarts;
+
+template <int kBy>
+inline __m128i BytesAfter(__m128i e, __m128i next) {
+  return _mm_or_si128(_mm_srli_si128(e, kBy), _mm_slli_si128(next, 16 - kBy));
+}
+inline __m128i KeyStarts(__m128i e, __m128i next, const uint8_t* starts) {
+  return _mm_and_si128(_mm_and_si128(e, Load16(starts)), _mm_and_si128(BytesAfter<1>(e, next), BytesAfter<2>(e, next)));
+}
+inline __m128i OverPixels(__m128i a, __m128i before) {
+  return _mm_or_si128(a, _mm_or_si128(_mm_or_si128(_mm_slli_si128(a, 1), _mm_srli_si128(before, 15)),
+                                      _mm_or_si128(_mm_slli_si128(a, 2), _mm_srli_si128(before, 14))));
+}
+
+#endif
+
+// The bytes of a chunk of `n` pixels at `from`: the row itself for a whole
+// chunk, a copy padded with zeros for the short last one.
+struct ChunkBytes {
+  alignas(16) uint8_t copy[kChunkBytes];
+  const uint8_t* bytes;
+  ChunkBytes(const uint8_t* from, size_t n) : bytes(copy) {
+    if (n == kChunkPixels) {
+      bytes = from;
+      return;
+    }
+    std::memcpy(copy, from, n * 3);
+    std::memset(copy + n * 3, 0, kChunkBytes - n * 3);
+  }
+};
+
+// Writes byte b on the three bytes of pixel p as one four-byte store; the
+// fourth byte is the next pixel's, written after (buffers have a byte more).
+inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
+  const uint32_t spread = b * 0x01010101u;
+  std::memcpy(bytes + p * 3, &spread, 4);
+}
+
+// 16 bytes of a masked chunk: r = the blend of source s onto target d by mask m.
+template <int kKind>
+inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const uint8_t* m, int a) {
+#if OMBREL_SSE2_CHUNKS
+  const __m128i x = Load16(s), y = Load16(d), mv = Load16(m), ones = _mm_set1_epi8(-1);
+  const Weights16 wa = ConstantWeights16(a);
+  if constexpr (kKind == kMaskText) {
+    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
+    Store16(r, a == 255 ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa))));
+  } else {
+    const __m128i clear = _mm_xor_si128(mv, ones);  // 255 - m
+    const Weights16 w = ByteWeights16(a == 255 ? clear : Join16(Scaled16(clear, wa)));
+    Store16(r, kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
+                                   : _mm_adds_epu8(y, Join16(Scaled16(x, w))));
+  }
+#else
+  const uint16_t opacity = static_cast<uint16_t>(a);
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t x = s[i], y = d[i];
+    // The weight of the source, T[255 - m][a].
+    const uint16_t v = Times(static_cast<uint16_t>(255 - m[i]), opacity);
+    if constexpr (kKind == kMaskBlend) r[i] = static_cast<uint8_t>(Times(v, x) + Times(255 - v, y));
+    if constexpr (kKind == kMaskAdd) r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(v, x)));
+    if constexpr (kKind == kMaskText) {
+      r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, Times(m[i], y) + Times(opacity, x)));
+    }
+  }
+#endif
+}
+
+// The first byte of every pixel of a chunk over its three bytes.
+inline void SpreadWeights(const uint8_t* mask, uint8_t* m) {
+#if OMBREL_SSE2_CHUNKS
+  const uint8_t* starts = kPixelStarts.bytes;
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i a0 = _mm_and_si128(Load16(mask + at), Load16(starts));
+    const __m128i a1 = _mm_and_si128(Load16(mask + at + 16), Load16(starts + 16));
+    const __m128i a2 = _mm_and_si128(Load16(mask + at + 32), Load16(starts + 32));
+    Store16(m + at, OverPixels(a0, _mm_setzero_si128()));
+    Store16(m + at + 16, OverPixels(a1, a0));
+    Store16(m + at + 32, OverPixels(a2, a1));
+  }
+#else
+  for (size_t p = 0; p < kChunkPixels; ++p) PutOnPixel(m, p, mask[p * 3]);
+#endif
+}
+
+template <int kKind>
+void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
+  const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
+  alignas(16) uint8_t m[kChunkBytes + 1];
+  SpreadWeights(weights.bytes, m);
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t i = 0; i < kChunkBytes; i += 16) MaskBytes16<kKind>(r + i, s.bytes + i, d.bytes + i, m + i, a);
+  std::memcpy(dst, r, n * 3);
+}
+
+template <int kKind>
+void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    MaskChunk<kKind>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
+  }
+}
+
+// 0xFF on the three bytes of every source pixel of a chunk (all 192 bytes
+// present) equal to the key; kNoKey24 marks none.
+struct KeyMarks {
+  alignas(16) uint8_t pattern[48];  // the key's bytes over 16 pixels
+  bool keyed;
+  explicit KeyMarks(uint32_t key) : keyed(key <= 0xFFFFFF) {
+    for (int p = 0; p < 16; ++p) {
+      pattern[p * 3] = static_cast<uint8_t>(key);
+      pattern[p * 3 + 1] = static_cast<uint8_t>(key >> 8);
+      pattern[p * 3 + 2] = static_cast<uint8_t>(key >> 16);
+    }
+  }
+  void Mark(const uint8_t* src, uint8_t* kept) const;
+};
+
+#if OMBREL_SSE2_CHUNKS
+// 16 pixels (three vectors) at a time: a pixel is a key pixel when the byte
+// compares at its start and the two after all hold; the mark is spread back
+// over its bytes by whole-register byte shifts.
+void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
+  if (!keyed) {
+    std::memset(kept, 0, kChunkBytes);
+    return;
+  }
+  const uint8_t* starts = kPixelStarts.bytes;
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i e0 = _mm_cmpeq_epi8(Load16(src + at), Load16(pattern));
+    const __m128i e1 = _mm_cmpeq_epi8(Load16(src + at + 16), Load16(pattern + 16));
+    const __m128i e2 = _mm_cmpeq_epi8(Load16(src + at + 32), Load16(pattern + 32));
+    const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
+    const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
+    Store16(kept + at, OverPixels(a0, _mm_setzero_si128()));
+    Store16(kept + at + 16, OverPixels(a1, a0));
+    Store16(kept + at + 32, OverPixels(a2, a1));
+  }
+}
+#else
+void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
+  for (size_t p = 0; p < kChunkPixels; ++p) {
+    const bool key = keyed && std::memcmp(src + p * 3, pattern, 3) == 0;
+    PutOnPixel(kept, p, key ? 0xFF : 0);
+  }
+}
+#endif
+
+// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
+template <int kKind>
+inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
+#if OMBREL_SSE2_CHUNKS
+  const __m128i x = Load16(c), y = Load16(d), k = Load16(kept);
+  __m128i v = x;
+  if constexpr (kKind == kKeyBlend) {
+    v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
+  }
+  if constexpr (kKind == kKeyAdd) v = _mm_adds_epu8(y, Join16(Scaled16(x, ConstantWeights16(a))));
+  Store16(r, _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, y)));
+#else
+  const uint16_t opacity = static_cast<uint16_t>(a), rest = static_cast<uint16_t>(255 - a);
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t x = c[i], y = d[i];
+    uint8_t v = c[i];
+    if constexpr (kKind == kKeyBlend) v = static_cast<uint8_t>(Times(opacity, x) + Times(rest, y));
+    if constexpr (kKind == kKeyAdd) v = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(opacity, x)));
+    r[i] = static_cast<uint8_t>((v & ~kept[i]) | (d[i] & kept[i]));
+  }
+#endif
+}
+
+// Draws the colours `c` of a chunk onto the target, blended or added at
+// opacity a (copied at kKeyCopy), leaving the bytes marked in `kept`.
+template <int kKind>
+void DrawChunk(uint8_t* dst, const uint8_t* c, const uint8_t* kept, size_t n, int a) {
+  const ChunkBytes d(dst, n);
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t i = 0; i < kChunkBytes; i += 16) DrawBytes16<kKind>(r + i, c + i, d.bytes + i, kept + i, a);
+  std::memcpy(dst, r, n * 3);
+}
+
+template <int kKind>
+void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  const KeyMarks marks(key);
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    const size_t n = std::min(kChunkPixels, pixels - p);
+    const ChunkBytes s(src + p * 3, n);
+    alignas(16) uint8_t kept[kChunkBytes + 1];
+    marks.Mark(s.bytes, kept);
+    DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
+  }
+}
+
+template <int kKind>
+void PaletteRowPortable(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette, int key, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    const size_t n = std::min(kChunkPixels, pixels - p);
+    // One byte more: each colour is written as its whole four-byte entry.
+    alignas(16) uint8_t colours[kChunkBytes + 1];
+    alignas(16) uint8_t kept[kChunkBytes + 1];
+    std::memset(colours + n * 3, 0, kChunkBytes + 1 - n * 3);
+    std::memset(kept + n * 3, 0, kChunkBytes + 1 - n * 3);
+    for (size_t q = 0; q < n; ++q) {
+      const int index = indices[p + q];
+      std::memcpy(colours + q * 3, palette + index * 4, 4);
+      PutOnPixel(kept, q, static_cast<uint8_t>(-static_cast<int>(index == key)));
+    }
+    DrawChunk<kKind>(dst + p * 3, colours, kept, n, a);
+  }
+}
 
 #if OMBREL_X86_KERNELS
 
@@ -127,21 +340,6 @@ OMBREL_AVX2_INLINE __m256i Constant32(__m256i x, __m256i y, __m256i wa, __m256i 
   const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)),
                                       Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wr)));
   return _mm256_packus_epi16(lo, hi);
-}
-
-// T[a][x] on 32 bytes.
-OMBREL_AVX2_INLINE __m256i Times32(__m256i x, __m256i wa) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa)),
-                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa)));
-}
-
-// T[w][x] on 32 bytes with a weight a byte.
-OMBREL_AVX2_INLINE __m256i Product32(__m256i x, __m256i w) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(
-      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero))),
-      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero))));
 }
 
 __attribute__((target("avx2"))) inline __m256i Weighted32(__m256i x, __m256i y, __m256i w) {
@@ -207,65 +405,50 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
   SelectTail(dst, src, w, i, n);
 }
 
-// Byte j of the result is 0xFF where bit j of `bits` is set.
-OMBREL_AVX2_INLINE __m256i BytesOfBits(uint32_t bits) {
-  const __m256i spread = _mm256_shuffle_epi8(
-      _mm256_set1_epi32(static_cast<int>(bits)),
-      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-  const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
-  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+// Products of bytes without unpacking them: an even byte is multiplied in the
+// low half of its 16-bit lane, an odd byte in the high half (the high word of
+// two high bytes' product is their product). Only ands, multiplies and two
+// shifts; the shuffle unit, which the pixel moves need, stays free.
+struct Weights32 {
+  __m256i even, odd;  // weights of the even bytes in 0x00FF, of the odd in 0xFF00
+};
+OMBREL_AVX2_INLINE Weights32 ByteWeights(__m256i w) {
+  return {_mm256_and_si256(w, _mm256_set1_epi16(0x00FF)), _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
+}
+OMBREL_AVX2_INLINE Weights32 ConstantWeights(int a) {
+  return {_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(a << 8))};
+}
+// 255 - w for every weight.
+OMBREL_AVX2_INLINE Weights32 Complement(const Weights32& w) {
+  return {_mm256_xor_si256(w.even, _mm256_set1_epi16(0x00FF)),
+          _mm256_xor_si256(w.odd, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
 }
 
-// The first byte of every pixel in a group of 32 pixels (96 bits, one a byte).
-constexpr unsigned __int128 kPixelStarts = (static_cast<unsigned __int128>(0x24924924u) << 64) | 0x9249249249249249ull;
-
-// Keyed rows 32 pixels (three 32-byte vectors) at a time: the byte compares
-// with the key become a 96-bit mask, a pixel is drawn unless its three bits
-// are all set, and the drawn bytes come back as byte masks for the select.
-template <int kKind>
-__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
-  alignas(32) uint8_t keyBytes[96];
-  for (int i = 0; i < 96; ++i) keyBytes[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
-  const __m256i k[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 32)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(keyBytes + 64))};
-  const bool keyed = key <= 0xFFFFFF;
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)), wr = _mm256_set1_epi16(static_cast<short>(255 - a));
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) {
-    const uint8_t* s = src + p * 3;
-    uint8_t* d = dst + p * 3;
-    __m256i sv[3];
-    unsigned __int128 drawn = ~static_cast<unsigned __int128>(0);
-    for (int v = 0; v < 3; ++v) sv[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * v));
-    if (keyed) {
-      unsigned __int128 equal = 0;
-      for (int v = 0; v < 3; ++v) {
-        const uint32_t e = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sv[v], k[v])));
-        equal |= static_cast<unsigned __int128>(e) << (32 * v);
-      }
-      const unsigned __int128 keyPixels = equal & (equal >> 1) & (equal >> 2) & kPixelStarts;
-      drawn = ~(keyPixels | (keyPixels << 1) | (keyPixels << 2));
-    }
-    for (int v = 0; v < 3; ++v) {
-      const uint32_t bits = static_cast<uint32_t>(drawn >> (32 * v));
-      if (bits == 0) continue;
-      __m256i r = sv[v];
-      if constexpr (kKind != kKeyCopy) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v));
-        r = kKind == kKeyBlend ? Constant32(sv[v], dv, wa, wr) : _mm256_adds_epu8(dv, Times32(sv[v], wa));
-        if (bits != ~0u) r = _mm256_blendv_epi8(dv, r, BytesOfBits(bits));
-      } else if (bits != ~0u) {
-        r = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32 * v)), r, BytesOfBits(bits));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * v), r);
-    }
-  }
-  if constexpr (kKind == kKeyCopy) {
-    KeyCopyTail(dst, src, key, p, pixels);
-  } else {
-    KeyBlendTail<kKind == kKeyAdd>(dst, src, key, a, p, pixels);
-  }
+// 128 * T[w][x] in the 16-bit lanes of the even and of the odd bytes:
+// the high word of p * 0x8081 is 128 * (p / 255) plus less than 128.
+struct Halves32 {
+  __m256i even, odd;
+};
+OMBREL_AVX2_INLINE Halves32 Scaled(__m256i x, const Weights32& w) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081)), whole = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, _mm256_set1_epi16(0x00FF)), w.even);
+  const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(x, _mm256_set1_epi16(static_cast<short>(0xFF00))), w.odd);
+  return {_mm256_and_si256(_mm256_mulhi_epu16(even, k), whole), _mm256_and_si256(_mm256_mulhi_epu16(odd, k), whole)};
+}
+OMBREL_AVX2_INLINE Halves32 Sum(const Halves32& x, const Halves32& y) {
+  return {_mm256_add_epi16(x.even, y.even), _mm256_add_epi16(x.odd, y.odd)};
+}
+// Bytes again from halves of at most 128 * 255.
+OMBREL_AVX2_INLINE __m256i Join(const Halves32& h) {
+  return _mm256_or_si256(_mm256_srli_epi16(h.even, 7), _mm256_slli_epi16(h.odd, 1));
+}
+OMBREL_AVX2_INLINE __m256i JoinSaturated(const Halves32& h) {
+  const __m256i top = _mm256_set1_epi16(128 * 255);
+  return Join({_mm256_min_epu16(h.even, top), _mm256_min_epu16(h.odd, top)});
+}
+// T[w][x] + T[255 - w][y].
+OMBREL_AVX2_INLINE __m256i Mix32(__m256i x, __m256i y, const Weights32& w, const Weights32& rest) {
+  return Join(Sum(Scaled(x, w), Scaled(y, rest)));
 }
 
 // Two 48-byte groups of 16 pixels side by side: part k of the first group in
@@ -280,51 +463,237 @@ OMBREL_AVX2_INLINE void StoreLanes(uint8_t* p, int k, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * k), _mm256_extracti128_si256(v, 1));
 }
 
-// Byte j of part k of a group takes its pixel's first byte, 3 * ((16k + j) / 3),
-// from part 0, from bytes 15.. (parts 0 and 1 aligned by 15) and from bytes 30..
-struct LaneMaskSpread {
-  alignas(32) uint8_t index[3][32];
-  constexpr LaneMaskSpread() : index{} {
-    constexpr int kFirst[3] = {0, 15, 30};
+// Byte j of lane part k is byte 16k + j % 16 of a 16-pixel group: its channel,
+// and 0xFF where a pixel starts.
+struct LanePhases {
+  alignas(32) uint8_t channel[3][32];
+  alignas(32) uint8_t start[3][32];
+  constexpr LanePhases() : channel{}, start{} {
     for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 32; ++j) index[k][j] = static_cast<uint8_t>((16 * k + j % 16) / 3 * 3 - kFirst[k]);
+      for (int j = 0; j < 32; ++j) {
+        channel[k][j] = static_cast<uint8_t>((16 * k + j % 16) % 3);
+        start[k][j] = (16 * k + j % 16) % 3 == 0 ? 0xFF : 0;
+      }
   }
 };
-constexpr LaneMaskSpread kLaneMaskSpread;
+constexpr LanePhases kLanePhases;
 
-// Masked rows 32 pixels at a time, in one pass: the mask's first byte of each
-// pixel is spread over its three bytes, weighed by the opacity and blended.
+// 0xFF on every byte of the key pixels of a lane-split group: a pixel is a key
+// pixel when its byte compares at its start and the two after all hold, and
+// that mark is spread back over its three bytes (byte shifts stay in a lane).
+OMBREL_AVX2_INLINE void KeyBytes(const __m256i s[3], const __m256i key[3], __m256i keyed[3]) {
+  const __m256i* start = reinterpret_cast<const __m256i*>(kLanePhases.start);
+  const __m256i e0 = _mm256_cmpeq_epi8(s[0], key[0]), e1 = _mm256_cmpeq_epi8(s[1], key[1]);
+  const __m256i e2 = _mm256_cmpeq_epi8(s[2], key[2]);
+  const __m256i a0 = _mm256_and_si256(_mm256_and_si256(e0, _mm256_load_si256(start)),
+                                      _mm256_and_si256(_mm256_alignr_epi8(e1, e0, 1), _mm256_alignr_epi8(e1, e0, 2)));
+  const __m256i a1 = _mm256_and_si256(_mm256_and_si256(e1, _mm256_load_si256(start + 1)),
+                                      _mm256_and_si256(_mm256_alignr_epi8(e2, e1, 1), _mm256_alignr_epi8(e2, e1, 2)));
+  const __m256i a2 = _mm256_and_si256(_mm256_and_si256(e2, _mm256_load_si256(start + 2)),
+                                      _mm256_and_si256(_mm256_srli_si256(e2, 1), _mm256_srli_si256(e2, 2)));
+  keyed[0] = _mm256_or_si256(a0, _mm256_or_si256(_mm256_slli_si256(a0, 1), _mm256_slli_si256(a0, 2)));
+  keyed[1] = _mm256_or_si256(a1, _mm256_or_si256(_mm256_alignr_epi8(a1, a0, 15), _mm256_alignr_epi8(a1, a0, 14)));
+  keyed[2] = _mm256_or_si256(a2, _mm256_or_si256(_mm256_alignr_epi8(a2, a1, 15), _mm256_alignr_epi8(a2, a1, 14)));
+}
+
+// The last, short group of a row goes through zeroed copies of its bytes, so
+// that every pixel takes the vector path and nothing past the row is touched.
+struct Scratch96 {
+  alignas(32) uint8_t bytes[96] = {};
+};
+
+struct KeyConstants32 {
+  __m256i key[3];  // the key's bytes in the phase of each lane part
+  Weights32 opacity, rest;
+  bool keyed;
+};
+
+// Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
+// pixel are written whole, parts of key pixels only are left alone.
+template <int kKind>
+OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+  const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
+  __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  if (c.keyed) KeyBytes(sv, c.key, kept);
+#pragma GCC unroll 3
+  for (int v = 0; v < 3; ++v) {
+    const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
+    if (bits == ~0u) continue;
+    if constexpr (kKind == kKeyCopy) {
+      StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
+    } else {
+      const __m256i dv = LoadLanes(d, v);
+      const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
+                                           : _mm256_adds_epu8(dv, Join(Scaled(sv[v], c.opacity)));
+      StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
+    }
+  }
+}
+
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i* channel = reinterpret_cast<const __m256i*>(kLanePhases.channel);
+  const KeyConstants32 c{{_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
+                          _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 1)),
+                          _mm256_shuffle_epi8(keys, _mm256_load_si256(channel + 2))},
+                         ConstantWeights(a),
+                         ConstantWeights(255 - a),
+                         key <= 0xFFFFFF};
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
+  if (p == pixels) return;
+  const size_t n = (pixels - p) * 3;
+  Scratch96 s, d;
+  std::memcpy(s.bytes, src + p * 3, n);
+  std::memcpy(d.bytes, dst + p * 3, n);
+  KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
+  std::memcpy(dst + p * 3, d.bytes, n);
+}
+
+// Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
+// mask bytes of its pixels' starts, all within the 16 bytes from the first
+// of them: where to load them and how to spread them.
+struct MaskWindows {
+  int from[3][2];
+  alignas(32) uint8_t spread[3][32];
+  constexpr MaskWindows() : from{}, spread{} {
+    for (int k = 0; k < 3; ++k)
+      for (int h = 0; h < 2; ++h) {
+        const int at = 32 * k + 16 * h;
+        from[k][h] = at / 3 * 3;
+        for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
+      }
+  }
+};
+constexpr MaskWindows kMaskWindows;
+
+OMBREL_AVX2_INLINE __m256i SpreadMask(const uint8_t* mask, int k) {
+  const __m256i window = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][0]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][1])), 1);
+  return _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMaskWindows.spread[k])));
+}
+
+// Masked rows 32 pixels at a time in one pass, source and target in plain
+// 32-byte vectors: each pixel's mask byte is spread over its three bytes,
+// weighed by the opacity and blended. Vectors of mask 255 (transparent) are
+// skipped, and without opacity those of mask 0 are copies.
+template <int kKind>
+OMBREL_AVX2_INLINE void MaskGroupAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a,
+                                      const Weights32& wa) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    const __m256i mk = SpreadMask(mask, k);
+    const __m256i* sp = reinterpret_cast<const __m256i*>(src + 32 * k);
+    __m256i* dp = reinterpret_cast<__m256i*>(dst + 32 * k);
+    __m256i r;
+    if constexpr (kKind == kMaskText) {
+      const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
+      const Halves32 kept = Scaled(d, ByteWeights(mk));
+      r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
+    } else {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
+      const __m256i s = _mm256_loadu_si256(sp);
+      if (kKind == kMaskBlend && a == 255 && _mm256_testz_si256(mk, mk)) {
+        _mm256_storeu_si256(dp, s);
+        continue;
+      }
+      const __m256i d = _mm256_loadu_si256(dp);
+      const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
+      const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
+      r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
+    }
+    _mm256_storeu_si256(dp, r);
+  }
+}
+
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
                                                  int a) {
-  const __m256i spread[3] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[0])),
-                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[1])),
-                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMaskSpread.index[2]))};
-  const __m256i ones = _mm256_set1_epi8(-1);
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a));
+  const Weights32 wa = ConstantWeights(a);
   size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) {
-    const uint8_t* m = mask + p * 3;
-    const __m256i m0 = LoadLanes(m, 0), m1 = LoadLanes(m, 1), m2 = LoadLanes(m, 2);
-    const __m256i spreadMask[3] = {_mm256_shuffle_epi8(m0, spread[0]),
-                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m1, m0, 15), spread[1]),
-                                   _mm256_shuffle_epi8(_mm256_alignr_epi8(m2, m1, 14), spread[2])};
-    for (int k = 0; k < 3; ++k) {
-      const __m256i s = LoadLanes(src + p * 3, k), d = LoadLanes(dst + p * 3, k);
-      __m256i r;
-      if constexpr (kKind == kMaskText) {
-        r = _mm256_adds_epu8(Product32(d, spreadMask[k]), a == 255 ? s : Times32(s, wa));
-      } else {
-        const __m256i clear = _mm256_xor_si256(spreadMask[k], ones);  // 255 - m
-        const __m256i w = a == 255 ? clear : Times32(clear, wa);
-        r = kKind == kMaskBlend ? Weighted32(s, d, w) : _mm256_adds_epu8(d, Product32(s, w));
-      }
-      StoreLanes(dst + p * 3, k, r);
-    }
+  for (; p + 32 <= pixels; p += 32) MaskGroupAvx2<kKind>(dst + p * 3, src + p * 3, mask + p * 3, a, wa);
+  if (p == pixels) return;
+  const size_t n = (pixels - p) * 3;
+  Scratch96 s, m, d;
+  std::memcpy(s.bytes, src + p * 3, n);
+  std::memcpy(m.bytes, mask + p * 3, n);
+  std::memcpy(d.bytes, dst + p * 3, n);
+  MaskGroupAvx2<kKind>(d.bytes, s.bytes, m.bytes, a, wa);
+  std::memcpy(dst + p * 3, d.bytes, n);
+}
+
+// 8-bit rows 8 pixels at a time: the colours are looked up one by one
+// (vector gathers are slower than that on many processors) and packed to 24
+// bytes in three words; the compares of the indices with the key are packed
+// the same way, so key pixels keep the target's bytes.
+struct PalettePack {
+  alignas(32) uint8_t bytes[32];  // three of every four bytes, in each lane
+  alignas(32) int32_t dwords[8];  // the lanes' 12 bytes side by side
+  constexpr PalettePack() : bytes{}, dwords{0, 1, 2, 4, 5, 6, 3, 7} {
+    for (int j = 0; j < 32; ++j) bytes[j] = j % 16 < 12 ? static_cast<uint8_t>(j % 16 / 3 * 4 + j % 16 % 3) : 0x80;
   }
-  if constexpr (kKind == kMaskBlend) MaskBlendTail(dst, src, mask, a, p, pixels);
-  if constexpr (kKind == kMaskAdd) MaskAddTail(dst, src, mask, a, p, pixels);
-  if constexpr (kKind == kMaskText) TextTail(dst, src, mask, a, p, pixels);
+};
+constexpr PalettePack kPalettePack;
+
+OMBREL_AVX2_INLINE __m256i PackPixels(__m256i quads) {
+  return _mm256_permutevar8x32_epi32(
+      _mm256_shuffle_epi8(quads, _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.bytes))),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.dwords)));
+}
+
+OMBREL_AVX2_INLINE __m256i PaletteColours8(const uint8_t* palette, const uint8_t* indices) {
+  const auto colour = [&](int i) -> uint64_t {
+    uint32_t quad;
+    std::memcpy(&quad, palette + indices[i] * 4, 4);
+    return quad & 0xFFFFFF;
+  };
+  const uint64_t c2 = colour(2), c5 = colour(5);
+  return _mm256_setr_epi64x(static_cast<int64_t>(colour(0) | colour(1) << 24 | c2 << 48),
+                            static_cast<int64_t>(c2 >> 16 | colour(3) << 8 | colour(4) << 32 | c5 << 56),
+                            static_cast<int64_t>(c5 >> 8 | colour(6) << 16 | colour(7) << 40), 0);
+}
+
+struct PaletteConstants32 {
+  __m256i key;  // the key index in every dword
+  Weights32 opacity, rest;
+};
+
+// A step reads 8 indices and 32 bytes of the target from its first pixel
+// and writes only the 24 bytes of its pixels: the next step's load must not
+// wait on a store that overlaps it.
+template <bool kBlend>
+OMBREL_AVX2_INLINE void PaletteStepAvx2(const PaletteConstants32& c, uint8_t* out, const uint8_t* indices,
+                                        const uint8_t* palette) {
+  const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
+  const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, c.key), _mm256_set1_epi8(-1)));
+  __m256i colour = PaletteColours8(palette, indices);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  if constexpr (kBlend) colour = Mix32(colour, d, c.opacity, c.rest);
+  const __m256i r = _mm256_blendv_epi8(d, colour, drawn);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(r));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(r, 1));
+}
+
+template <bool kBlend>
+__attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels,
+                                                    const uint8_t* palette, int key, int a) {
+  // An index never equals a key outside 0..255.
+  const PaletteConstants32 c{_mm256_set1_epi32(key >= 0 && key <= 255 ? key : -1), ConstantWeights(a),
+                             ConstantWeights(255 - a)};
+  size_t p = 0;
+  for (; p + 11 <= pixels; p += 8) PaletteStepAvx2<kBlend>(c, dst + p * 3, indices + p, palette);
+  if (p == pixels) return;
+  // At most 10 pixels are left: two steps over zeroed copies.
+  const size_t left = pixels - p;
+  alignas(16) uint8_t index[16] = {};
+  alignas(32) uint8_t out[64] = {};
+  std::memcpy(index, indices + p, left);
+  std::memcpy(out, dst + p * 3, left * 3);
+  for (size_t q = 0; q < left; q += 8) PaletteStepAvx2<kBlend>(c, out + q * 3, index + q, palette);
+  std::memcpy(dst + p * 3, out, left * 3);
 }
 
 // The byte-permute kernels are compiled for wider instruction sets than these
@@ -782,7 +1151,7 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyCopy>(dst, src, pixels, key, 255);
 #endif
-  KeyCopyTail(dst, src, key, 0, pixels);
+  KeyRowPortable<kKeyCopy>(dst, src, pixels, key, 255);
 }
 
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
@@ -790,7 +1159,7 @@ void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
-  MaskBlendTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskBlend>(dst, src, mask, pixels, a);
 }
 
 namespace {
@@ -821,7 +1190,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
-  MaskAddTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskAdd>(dst, src, mask, pixels, a);
 }
 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
@@ -829,7 +1198,7 @@ void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pi
   if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
-  TextTail(dst, src, mask, a, 0, pixels);
+  MaskRowPortable<kMaskText>(dst, src, mask, pixels, a);
 }
 
 void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
@@ -837,7 +1206,7 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyBlend>(dst, src, pixels, key, a);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
-  KeyBlendTail<false>(dst, src, key, a, 0, pixels);
+  KeyRowPortable<kKeyBlend>(dst, src, pixels, key, a);
 }
 
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
@@ -845,7 +1214,7 @@ void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, 
   if (CpuHasVbmi()) return KeyRowVbmi<kKeyAdd>(dst, src, pixels, key, a);
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyAdd>(dst, src, pixels, key, a);
 #endif
-  KeyBlendTail<true>(dst, src, key, a, 0, pixels);
+  KeyRowPortable<kKeyAdd>(dst, src, pixels, key, a);
 }
 
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
@@ -860,14 +1229,16 @@ void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const 
                      const PalettePlanes* planes, int key) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<false>(dst, indices, pixels, *planes, key, 255);
+  if (CpuHasAvx2()) return PaletteRowAvx2<false>(dst, indices, pixels, palette, key, 255);
 #endif
-  PaletteTail(dst, indices, palette, key, 0, pixels);
+  PaletteRowPortable<kKeyCopy>(dst, indices, pixels, palette, key, 255);
 }
 
 void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                       const PalettePlanes* planes, int key, int a) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<true>(dst, indices, pixels, *planes, key, a);
+  if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, key, a);
 #endif
-  PaletteBlendTail(dst, indices, palette, key, a, 0, pixels);
+  PaletteRowPortable<kKeyBlend>(dst, indices, pixels, palette, key, a);
 }

@@ -74,7 +74,7 @@ struct PalettePlanes {
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes);
 // Writes the palette colours of 8-bit pixels, leaving the target under pixels
 // whose index is `key` (-1: none). `planes` (built from the same palette) may
-// be null; the vector form needs it.
+// be null; the byte-permute form needs it.
 void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                      const PalettePlanes* planes, int key);
 // The same with opacity: out = T[a][colour] + T[255 - a][dst].

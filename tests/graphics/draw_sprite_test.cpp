@@ -291,15 +291,12 @@ TEST_P(BlendRows, MaskKernelsBlendARowOntoItself) {
   }
 }
 
-TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
-  BuildMultiplyTable();
-  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
-  std::mt19937 random(5);
-  // Key pixels in runs and alone, pixels that differ from the key in one byte
-  // only, and every opacity against every source byte.
-  const uint32_t key = 0x00A0B0C0;
-  const size_t pixels = 256 * 3 + 45;
-  std::vector<uint8_t> src(pixels * 3), dst(pixels * 3);
+int T(int a, int v) { return MultiplyByTable(a, v); }
+
+// Source pixels for the keyed kernels: key pixels in runs and alone, and
+// pixels that differ from the key in one byte only.
+std::vector<uint8_t> KeyedPixels(size_t pixels, uint32_t key, std::mt19937& random) {
+  std::vector<uint8_t> src(pixels * 3);
   for (size_t p = 0; p < pixels; ++p) {
     uint32_t v = random() & 0xFFFFFF;
     if (random() % 3 == 0) v = key;
@@ -307,43 +304,81 @@ TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
     src[p * 3] = static_cast<uint8_t>(v), src[p * 3 + 1] = static_cast<uint8_t>(v >> 8);
     src[p * 3 + 2] = static_cast<uint8_t>(v >> 16);
   }
+  return src;
+}
+
+void ExpectKeyRowsMatchTheTable(const std::vector<uint8_t>& src, const std::vector<uint8_t>& dst, uint32_t k, int a) {
+  const size_t pixels = src.size() / 3;
+  std::vector<uint8_t> blend = dst, add = dst, copy = dst;
+  KeyBlendRow24(blend.data(), src.data(), pixels, k, a);
+  KeyAddRow24(add.data(), src.data(), pixels, k, a);
+  if (a == 255) KeyCopyRow24(copy.data(), src.data(), pixels, k);
+  for (size_t i = 0; i < pixels * 3; ++i) {
+    const uint8_t* s = &src[i / 3 * 3];
+    const bool isKey = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == k;
+    ASSERT_EQ(blend[i], isKey ? dst[i] : T(a, src[i]) + T(255 - a, dst[i])) << i << " a " << a << " of " << pixels;
+    ASSERT_EQ(add[i], isKey ? dst[i] : std::min(255, dst[i] + T(a, src[i]))) << i << " a " << a << " of " << pixels;
+    if (a == 255) {
+      ASSERT_EQ(copy[i], isKey ? dst[i] : src[i]) << i << " of " << pixels;
+    }
+  }
+}
+
+void ExpectPaletteRowsMatchTheTable(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& dst,
+                                    const uint8_t* palette, int k, int a) {
+  const size_t pixels = indices.size();
+  PalettePlanes planes;
+  BuildPalettePlanes(palette, &planes);
+  std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
+  PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
+  PaletteCopyRow8(plain.data(), indices.data(), pixels, palette, nullptr, k);
+  PaletteBlendRow8(blend.data(), indices.data(), pixels, palette, &planes, k, a);
+  for (size_t i = 0; i < pixels * 3; ++i) {
+    const int index = indices[i / 3], colour = palette[index * 4 + i % 3];
+    ASSERT_EQ(copy[i], index == k ? dst[i] : colour) << i << " of " << pixels;
+    ASSERT_EQ(plain[i], copy[i]) << i << " of " << pixels;
+    ASSERT_EQ(blend[i], index == k ? dst[i] : T(a, colour) + T(255 - a, dst[i])) << i << " a " << a << " of " << pixels;
+  }
+}
+
+TEST_P(BlendRows, KeyAndPaletteKernelsMatchTheTable) {
+  BuildMultiplyTable();
+  std::mt19937 random(5);
+  // Every opacity against every source byte.
+  const uint32_t key = 0x00A0B0C0;
+  const size_t pixels = 256 * 3 + 45;
+  const std::vector<uint8_t> src = KeyedPixels(pixels, key, random);
+  std::vector<uint8_t> dst(pixels * 3);
   for (auto& d : dst) d = static_cast<uint8_t>(random());
   for (int a = 0; a < 256; ++a) {
-    for (uint32_t k : {key, kNoKey24}) {
-      std::vector<uint8_t> blend = dst, add = dst, copy = dst;
-      KeyBlendRow24(blend.data(), src.data(), pixels, k, a);
-      KeyAddRow24(add.data(), src.data(), pixels, k, a);
-      if (a == 255 && k == key) KeyCopyRow24(copy.data(), src.data(), pixels, k);
-      for (size_t i = 0; i < pixels * 3; ++i) {
-        const uint8_t* s = &src[i / 3 * 3];
-        const bool isKey = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) == k;
-        ASSERT_EQ(blend[i], isKey ? dst[i] : T(a, src[i]) + T(255 - a, dst[i])) << i << " a " << a;
-        ASSERT_EQ(add[i], isKey ? dst[i] : std::min(255, dst[i] + T(a, src[i]))) << i << " a " << a;
-        if (a == 255 && k == key) {
-          ASSERT_EQ(copy[i], isKey ? dst[i] : src[i]) << i;
-        }
-      }
-    }
+    for (uint32_t k : {key, kNoKey24}) ExpectKeyRowsMatchTheTable(src, dst, k, a);
   }
   // Every index of a random palette, with and without a key index.
   uint8_t palette[1024];
   for (auto& b : palette) b = static_cast<uint8_t>(random());
-  PalettePlanes planes;
-  BuildPalettePlanes(palette, &planes);
   std::vector<uint8_t> indices(pixels);
   for (size_t p = 0; p < pixels; ++p) indices[p] = static_cast<uint8_t>(p < 512 ? p : random());
   for (int k : {-1, 0, 77, 255, 256 + 77}) {
-    for (int a : {0, 90, 255}) {
-      std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
-      PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
-      PaletteCopyRow8(plain.data(), indices.data(), pixels, palette, nullptr, k);
-      PaletteBlendRow8(blend.data(), indices.data(), pixels, palette, &planes, k, a);
-      for (size_t i = 0; i < pixels * 3; ++i) {
-        const int index = indices[i / 3], colour = palette[index * 4 + i % 3];
-        ASSERT_EQ(copy[i], index == k ? dst[i] : colour) << i;
-        ASSERT_EQ(plain[i], copy[i]) << i;
-        ASSERT_EQ(blend[i], index == k ? dst[i] : T(a, colour) + T(255 - a, dst[i])) << i << " a " << a;
-      }
+    for (int a : {0, 90, 255}) ExpectPaletteRowsMatchTheTable(indices, dst, palette, k, a);
+  }
+}
+
+// Rows that end at every place of a vector step, in buffers of their exact
+// size (a step reading or writing past the row shows under the sanitizer).
+TEST_P(BlendRows, KeyAndPaletteKernelsStopAtTheRowEnd) {
+  BuildMultiplyTable();
+  std::mt19937 random(6);
+  uint8_t palette[1024];
+  for (auto& b : palette) b = static_cast<uint8_t>(random());
+  const uint32_t key = 0x00102030;
+  for (size_t pixels : {1, 7, 8, 10, 11, 12, 19, 31, 32, 33, 63, 64, 65, 96, 127}) {
+    const std::vector<uint8_t> src = KeyedPixels(pixels, key, random);
+    std::vector<uint8_t> dst(pixels * 3), indices(pixels);
+    for (auto& d : dst) d = static_cast<uint8_t>(random());
+    for (auto& i : indices) i = static_cast<uint8_t>(random() % 4 ? random() : 9);
+    for (int a : {77, 255}) {
+      ExpectKeyRowsMatchTheTable(src, dst, key, a);
+      ExpectPaletteRowsMatchTheTable(indices, dst, palette, 9, a);
     }
   }
 }
