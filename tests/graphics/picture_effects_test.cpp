@@ -345,7 +345,7 @@ TEST(ImageToolsTest, MaskValuesAndCrop) {
 
 namespace {
 
-// Each vector tint (AVX2, AVX-512) gives the plain loop's bytes for every
+// The tint at every kernel level gives the plain loop's bytes for every
 // grey sum and a spread of tints, in whole-screen and row passes.
 class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
 
@@ -383,7 +383,6 @@ TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   monoMode = savedMono;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, ::testing::Values(BlendKernels::kAvx2, BlendKernels::kAvx512Vbmi),
-                         gfxtest::KernelLevelTestName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 }  // namespace
