@@ -119,15 +119,16 @@ OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
 }
 
-// A tint t below 255 as one multiply: floor(g * M / 65536) with M =
+// A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
 // ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
-// where the fraction of g t / 255 is at most 254/255. T[g][255] is g itself.
+// where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
+// floor((g + 1) * 65535 / 65536), so those lanes add 1 to the grey first.
 struct TintFactor {
-  __m256i multiplier, keep;
+  __m256i multiplier, bias;
 };
 
 OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, const TintFactor& tint) {
-  return _mm256_add_epi16(_mm256_mulhi_epu16(grey, tint.multiplier), _mm256_and_si256(grey, tint.keep));
+  return _mm256_mulhi_epu16(_mm256_add_epi16(grey, tint.bias), tint.multiplier);
 }
 
 // The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
@@ -156,14 +157,14 @@ __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t co
   const int channelTint[3] = {blue, green, red};
   TintFactor tint[3];
   for (int h = 0; h < 3; ++h) {
-    alignas(32) uint16_t multiplier[16], keep[16];
+    alignas(32) uint16_t multiplier[16], bias[16];
     for (int j = 0; j < 16; ++j) {
       const int t = channelTint[(8 * h + j % 8) % 3];
-      multiplier[j] = static_cast<uint16_t>(t == 255 ? 0 : (t * 65536 + 254) / 255);
-      keep[j] = t == 255 ? 0xFFFF : 0;
+      multiplier[j] = static_cast<uint16_t>(t == 255 ? 65535 : (t * 65536 + 254) / 255);
+      bias[j] = t == 255 ? 1 : 0;
     }
     tint[h] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier)),
-               _mm256_load_si256(reinterpret_cast<const __m256i*>(keep))};
+               _mm256_load_si256(reinterpret_cast<const __m256i*>(bias))};
   }
   const __m256i third = _mm256_set1_epi16(21846);
   size_t done = 0;
