@@ -16,9 +16,6 @@
 
 namespace {
 
-// Byte `i` of a row of pixels in 0xRRGGBB: blue, green, red in memory.
-uint8_t Channel(uint32_t rgb, size_t i) { return static_cast<uint8_t>(rgb >> (8 * (i % 3))); }
-
 #if OMBREL_GLYPH_X86
 
 bool UseAvx2() {
@@ -225,13 +222,17 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const
 
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
                             bool nearShadow) {
-  for (size_t i = 0; i < 3 * pixels; ++i) {
-    const uint32_t c = coverage[i / 3];
-    uint32_t d = display[i];
-    if (nearShadow && i >= 3) d = MulDiv255(d, 255 - coverage[i / 3 - 1]);
-    const uint32_t ink = MulDiv255(Channel(rgb, i), c);
-    layer[i] = static_cast<uint8_t>(ink);
-    display[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(d, 255 - c) + ink));
+  const uint32_t colour[3] = {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
+  uint32_t left = 0;  // T[255][d] = d: the first pixel is not darkened
+  for (size_t p = 0; p < pixels; ++p, display += 3, layer += 3) {
+    const uint32_t c = coverage[p];
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t d = nearShadow ? MulDiv255(display[k], 255 - left) : display[k];
+      const uint32_t ink = MulDiv255(colour[k], c);
+      layer[k] = static_cast<uint8_t>(ink);
+      display[k] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(d, 255 - c) + ink));
+    }
+    left = c;
   }
 }
 
