@@ -134,8 +134,10 @@ OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, const TintFactor& tint) {
 // The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
 // registers `first` and `second` (parts half and half + 1).
 OMBREL_TINT_AVX2 __m256i PixelSums(__m256i first, __m256i second, const __m256i (&masks)[2][2]) {
-  const __m256i pair = _mm256_or_si256(_mm256_shuffle_epi8(first, masks[0][0]), _mm256_shuffle_epi8(second, masks[0][1]));
-  const __m256i red = _mm256_or_si256(_mm256_shuffle_epi8(first, masks[1][0]), _mm256_shuffle_epi8(second, masks[1][1]));
+  const __m256i pair =
+      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[0][0]), _mm256_shuffle_epi8(second, masks[0][1]));
+  const __m256i red =
+      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[1][0]), _mm256_shuffle_epi8(second, masks[1][1]));
   return _mm256_add_epi16(_mm256_maddubs_epi16(pair, _mm256_set1_epi8(1)), red);
 }
 
