@@ -3,19 +3,16 @@
 // rendering the same glyphs mono at the same size.
 #include <benchmark/benchmark.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdint>
 #include <vector>
 
+#include "bench/freetype_page.h"
 #include "platform/encoding.h"
 #include "platform/glyph_rasterizer.h"
 
 namespace {
 
 constexpr int kCell = 72;
-constexpr const char* kGothicFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 // The first 400 characters of the first kanji level.
 const std::vector<uint16_t>& PageCodes() {
@@ -65,24 +62,13 @@ void GlyphPageFromCache(benchmark::State& state) {
 
 // The baseline: FreeType loading and scan-converting each glyph, nothing else.
 void FreeTypeAloneGlyphPage(benchmark::State& state) {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kGothicFile, 0, &face) != 0) {
+  ftbench::FreeTypePage page(PageCodes(), kCell, kCell);
+  if (!page.Ready()) {
     state.SkipWithError("IPAGothic is not installed");
     return;
   }
-  FT_Set_Pixel_Sizes(face, kCell, kCell);
-  std::vector<char32_t> codePoints;
-  for (uint16_t code : PageCodes()) codePoints.push_back(platform::Cp932CodePoint(code));
-  for (auto _ : state) {
-    for (char32_t cp : codePoints) {
-      FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO | FT_LOAD_RENDER);
-      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-    }
-  }
+  for (auto _ : state) page.Draw();
   state.SetItemsProcessed(state.iterations() * 400);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 BENCHMARK(GlyphPageFirstDraw)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,16 @@
 // The text window's hot paths on an 800 x 600 screen: a page of 400 distinct
-// full-width glyphs at 24 px drawn for the first time (rasterise, filter,
-// blend) next to the rasteriser alone, the same page from the glyph cache
-// against a frame memcpy, and a whole page of display text at once.
+// full-width bold glyphs at 24 px drawn for the first time (rasterise, filter,
+// blend) against FreeType alone scan-converting them, next to the rasteriser
+// alone; the same page from the glyph cache against a frame memcpy, and a
+// whole page of display text at once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench/freetype_page.h"
 #include "bench/graphics_bench_support.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/glyph_rasterizer.h"
@@ -66,16 +70,30 @@ void DrawPage(const std::vector<std::string>& kanji) {
 
 size_t FrameBytes() { return static_cast<size_t>(platform::ImageView::StrideFor(kWidth)) * kHeight; }
 
+// "ratio_to_freetype": FreeType's time for the same glyphs at the same em box
+// (2W x H of the 3x font), measured after the draws, over the draw's time.
 void TextWindowGlyphPageFirstDraw(benchmark::State& state) {
   PrepareScreen();
   const auto kanji = DistinctKanji();
+  double drawSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     ReleaseGlyphFonts();  // a fresh font: every glyph is rasterised again
     platform::DropGlyphCaches();
     CreateTextGlyphFont();
     DrawPage(kanji);
     benchmark::ClobberMemory();
+    drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  std::vector<uint16_t> codes;
+  for (const std::string& pair : kanji)
+    codes.push_back(static_cast<uint16_t>(static_cast<unsigned char>(pair[0]) << 8 | static_cast<unsigned char>(pair[1])));
+  ftbench::FreeTypePage freeType(codes, 3 * kFontSize, 3 * kFontSize);
+  if (!freeType.Ready()) return state.SkipWithError("IPAGothic is not installed");
+  const double perDraw = drawSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const double perFreeType = freeType.SecondsPerPage(perDraw * 10);
+  state.counters["ratio_to_freetype"] = perFreeType / perDraw;
+  state.counters["freetype_ms"] = perFreeType * 1e3;
 }
 
 // What the rasteriser alone costs for the same glyphs and font request.

@@ -56,103 +56,144 @@ void BuildTintTables(TintTables& tables) {
 bool vectorFiltersAllowed = true;
 
 #if defined(__x86_64__)
-// Thirty-two pixels (96 bytes) at a time: the bytes are split into blue, green
-// and red planes, the grey level and tint computed in 16-bit lanes with the
-// exact forms of the table (s / 3 = s * 21846 >> 16 for s <= 765, and
-// T[a][x] = a * x * 0x8081 >> 23), and the planes woven back.
+// Thirty-two pixels (96 bytes) at a time, as two blocks of 16 pixels, one in
+// each 128-bit half of the registers (shuffles stay within a half). Each
+// pixel's sum is gathered into a 16-bit lane (blue and green as a byte pair
+// summed by one multiply-add, red beside them), divided by 3 exactly (s / 3 =
+// s * 21846 >> 16 for s <= 765), and the grey levels are spread straight to
+// the 16-bit lanes of the output bytes, where each takes its channel's tint
+// with a multiply that gives the table's values exactly.
 using ShuffleMask = std::array<int8_t, 16>;
+constexpr int8_t kZeroByte = -1;
 
-// Plane `plane`'s byte for lane j (0..15) taken from register `part` (0..2) of
-// a 48-byte block, or -1 (zero) when it lies in another register.
-constexpr ShuffleMask SplitMask(int plane, int part) {
+// Byte positions of a 48-byte block (or -1) as the shuffle of its register
+// `part` (bytes 16 part to 16 part + 15): -1 where the byte lies elsewhere.
+constexpr ShuffleMask FromPart(const std::array<int, 16>& positions, int part) {
   ShuffleMask mask{};
   for (int j = 0; j < 16; ++j) {
-    const int at = 3 * j + plane - 16 * part;
-    mask[j] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -1);
+    const int at = positions[j] - 16 * part;
+    mask[j] = static_cast<int8_t>(positions[j] >= 0 && at >= 0 && at < 16 ? at : kZeroByte);
   }
   return mask;
 }
-// Output register `part`'s byte p taken from plane `plane`, or -1.
-constexpr ShuffleMask WeaveMask(int plane, int part) {
+// Pixels 8 half to 8 half + 7 as 16-bit lanes: blue and green (`pair`), or
+// red and a zero byte.
+constexpr std::array<int, 16> SumBytes(int half, bool pair) {
+  std::array<int, 16> positions{};
+  for (int k = 0; k < 8; ++k) {
+    const int pixel = 8 * half + k;
+    positions[2 * k] = 3 * pixel + (pair ? 0 : 2);
+    positions[2 * k + 1] = pair ? 3 * pixel + 1 : -1;
+  }
+  return positions;
+}
+// Output bytes 8 h to 8 h + 7 of a block, each the grey lane of its pixel in
+// the 16-bit grey of pixels 0-7 (h < 3) or 8-15.
+constexpr ShuffleMask SpreadGrey(int h) {
   ShuffleMask mask{};
-  for (int p = 0; p < 16; ++p) {
-    const int q = 16 * part + p;
-    mask[p] = static_cast<int8_t>(q % 3 == plane ? q / 3 : -1);
+  for (int j = 0; j < 8; ++j) {
+    const int word = (8 * h + j) / 3 % 8;
+    mask[2 * j] = static_cast<int8_t>(2 * word);
+    mask[2 * j + 1] = static_cast<int8_t>(2 * word + 1);
   }
   return mask;
 }
-template <int plane, int part>
-constexpr ShuffleMask kSplit = SplitMask(plane, part);
-template <int plane, int part>
-constexpr ShuffleMask kWeave = WeaveMask(plane, part);
+struct TintMasks {
+  // [half][pair or red][part]: the lanes of pixels 0-7 lie in parts 0 and 1,
+  // of pixels 8-15 in parts 1 and 2.
+  ShuffleMask sum[2][2][2];
+  ShuffleMask spread[6];
+};
+constexpr TintMasks kTintMasks = [] {
+  TintMasks m{};
+  for (int half = 0; half < 2; ++half)
+    for (int pair = 0; pair < 2; ++pair)
+      for (int k = 0; k < 2; ++k) m.sum[half][pair][k] = FromPart(SumBytes(half, pair == 0), half + k);
+  for (int h = 0; h < 6; ++h) m.spread[h] = SpreadGrey(h);
+  return m;
+}();
 
-// Shuffles work within each 128-bit half of an AVX2 register, so each half
-// holds one 48-byte block: the first block in the low halves, the next in
-// the high ones.
-__attribute__((target("avx2"))) inline __m256i Shuffle(__m256i v, const ShuffleMask& mask) {
-  return _mm256_shuffle_epi8(
-      v, _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data()))));
+#define OMBREL_TINT_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
 }
 
-template <int plane>
-__attribute__((target("avx2"))) inline __m256i Plane(__m256i a, __m256i b, __m256i c) {
-  return _mm256_or_si256(_mm256_or_si256(Shuffle(a, kSplit<plane, 0>), Shuffle(b, kSplit<plane, 1>)),
-                         Shuffle(c, kSplit<plane, 2>));
+// A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
+// ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
+// where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
+// floor((g + 1) * 65535 / 65536), so those lanes add 1 to the grey first.
+struct TintFactor {
+  __m256i multiplier, bias;
+};
+
+OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, const TintFactor& tint) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(grey, tint.bias), tint.multiplier);
 }
 
-template <int part>
-__attribute__((target("avx2"))) inline __m256i Weave(__m256i blue, __m256i green, __m256i red) {
-  return _mm256_or_si256(_mm256_or_si256(Shuffle(blue, kWeave<0, part>), Shuffle(green, kWeave<1, part>)),
-                         Shuffle(red, kWeave<2, part>));
+// The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
+// registers `first` and `second` (parts half and half + 1).
+OMBREL_TINT_AVX2 __m256i PixelSums(__m256i first, __m256i second, const __m256i (&masks)[2][2]) {
+  const __m256i pair =
+      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[0][0]), _mm256_shuffle_epi8(second, masks[0][1]));
+  const __m256i red =
+      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[1][0]), _mm256_shuffle_epi8(second, masks[1][1]));
+  return _mm256_add_epi16(_mm256_maddubs_epi16(pair, _mm256_set1_epi8(1)), red);
 }
 
-__attribute__((target("avx2"))) inline __m256i TintLane(__m256i grey, __m256i tint) {
-  const __m256i product = _mm256_mullo_epi16(grey, tint);
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-__attribute__((target("avx2"))) inline __m256i LoadPair(const uint8_t* low, const uint8_t* high) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
-}
-
-__attribute__((target("avx2"))) inline void StorePair(uint8_t* low, uint8_t* high, __m256i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(v));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+// Sixteen output bytes of each block: two runs of eight, their grey levels
+// spread from `first` and `second` and tinted.
+OMBREL_TINT_AVX2 __m256i TintedBytes(__m256i first, __m256i second, __m256i spreadFirst, __m256i spreadSecond,
+                                     const TintFactor& tintFirst, const TintFactor& tintSecond) {
+  return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(first, spreadFirst), tintFirst),
+                             TintLane(_mm256_shuffle_epi8(second, spreadSecond), tintSecond));
 }
 
 __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t count, int blue, int green, int red) {
-  const __m256i zero = _mm256_setzero_si256(), third = _mm256_set1_epi16(21846);
-  const __m256i tintB = _mm256_set1_epi16(static_cast<short>(blue));
-  const __m256i tintG = _mm256_set1_epi16(static_cast<short>(green));
-  const __m256i tintR = _mm256_set1_epi16(static_cast<short>(red));
+  __m256i sumMasks[2][2][2], spread[6];
+  for (int half = 0; half < 2; ++half)
+    for (int pair = 0; pair < 2; ++pair)
+      for (int k = 0; k < 2; ++k) sumMasks[half][pair][k] = Mask(kTintMasks.sum[half][pair][k]);
+  for (int h = 0; h < 6; ++h) spread[h] = Mask(kTintMasks.spread[h]);
+  // Output bytes 8 h on start at channel 8 h % 3: 0, 2, 1, 0, 2, 1.
+  const int channelTint[3] = {blue, green, red};
+  TintFactor tint[3];
+  for (int h = 0; h < 3; ++h) {
+    alignas(32) uint16_t multiplier[16], bias[16];
+    for (int j = 0; j < 16; ++j) {
+      const int t = channelTint[(8 * h + j % 8) % 3];
+      multiplier[j] = static_cast<uint16_t>(t == 255 ? 65535 : (t * 65536 + 254) / 255);
+      bias[j] = t == 255 ? 1 : 0;
+    }
+    tint[h] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier)),
+               _mm256_load_si256(reinterpret_cast<const __m256i*>(bias))};
+  }
+  const __m256i third = _mm256_set1_epi16(21846);
   size_t done = 0;
   for (; done + 32 <= count; done += 32, pixels += 96) {
-    uint8_t* next = pixels + 48;
-    const __m256i a = LoadPair(pixels, next), b = LoadPair(pixels + 16, next + 16), c = LoadPair(pixels + 32, next + 32);
-    const __m256i pb = Plane<0>(a, b, c), pg = Plane<1>(a, b, c), pr = Plane<2>(a, b, c);
-    const __m256i greyLow = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(pb, zero), _mm256_unpacklo_epi8(pg, zero)),
-                         _mm256_unpacklo_epi8(pr, zero)),
-        third);
-    const __m256i greyHigh = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(pb, zero), _mm256_unpackhi_epi8(pg, zero)),
-                         _mm256_unpackhi_epi8(pr, zero)),
-        third);
-    // Unpack and pack work within each half, so the lanes come back in order.
-    const __m256i ob = _mm256_packus_epi16(TintLane(greyLow, tintB), TintLane(greyHigh, tintB));
-    const __m256i og = _mm256_packus_epi16(TintLane(greyLow, tintG), TintLane(greyHigh, tintG));
-    const __m256i orr = _mm256_packus_epi16(TintLane(greyLow, tintR), TintLane(greyHigh, tintR));
-    StorePair(pixels, next, Weave<0>(ob, og, orr));
-    StorePair(pixels + 16, next + 16, Weave<1>(ob, og, orr));
-    StorePair(pixels + 32, next + 32, Weave<2>(ob, og, orr));
+    // Memory holds blocks A and B as A0 A1 A2 B0 B1 B2 (16 bytes each);
+    // register k gets Ak in its low half and Bk in its high one.
+    const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+    const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32));
+    const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 64));
+    const __m256i a = _mm256_blend_epi32(l0, l1, 0xF0), b = _mm256_permute2x128_si256(l0, l2, 0x21),
+                  c = _mm256_blend_epi32(l1, l2, 0xF0);
+    const __m256i greyLow = _mm256_mulhi_epu16(PixelSums(a, b, sumMasks[0]), third);
+    const __m256i greyHigh = _mm256_mulhi_epu16(PixelSums(b, c, sumMasks[1]), third);
+    // Output bytes 0-15, 16-31 and 32-47 of each block.
+    const __m256i out0 = TintedBytes(greyLow, greyLow, spread[0], spread[1], tint[0], tint[1]);
+    const __m256i out1 = TintedBytes(greyLow, greyHigh, spread[2], spread[3], tint[2], tint[0]);
+    const __m256i out2 = TintedBytes(greyHigh, greyHigh, spread[4], spread[5], tint[1], tint[2]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_permute2x128_si256(out0, out1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 32), _mm256_blend_epi32(out2, out0, 0xF0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 64), _mm256_permute2x128_si256(out1, out2, 0x31));
   }
   return done;
 }
 
-bool HasAvx2() {
+bool UseAvx2Tint() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && BlendKernelLimit() >= BlendKernels::kAvx2;
 }
 
 // Sixty-four pixels (192 bytes) at a time with byte permutes across the whole
@@ -260,7 +301,7 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
     pixels += done * 3;
     count -= done;
   }
-  if (vectorFiltersAllowed && HasAvx2()) {
+  if (vectorFiltersAllowed && UseAvx2Tint()) {
     const size_t done = TintPixelsAvx2(pixels, count, blue, green, red);
     pixels += done * 3;
     count -= done;

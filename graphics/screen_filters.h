@@ -20,6 +20,6 @@ extern int32_t monoTintRed;
 // the whole screen, else row by row.
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
 // Tests and benchmarks hold the vector forms of the tint back to compare them
-// with the plain loop; all give the same bytes. The AVX-512 form also follows
-// LimitBlendKernels, so kAvx2 there leaves the AVX2 form in use.
+// with the plain loop; all give the same bytes. The vector forms also follow
+// LimitBlendKernels: kAvx2 there leaves the AVX2 form in use, kPortable none.
 void UseVectorScreenFilters(bool allowed);

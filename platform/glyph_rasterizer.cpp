@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +236,23 @@ const uint64_t& ExpandedByte(uint8_t bits) {
   return table[bits];
 }
 
+// Zero bytes around a bitmap row copied for bold: enough for the widest
+// bold (64 columns, at a 2048 px em) and a word's reach either side.
+constexpr int32_t kRowPadBytes = 16;
+constexpr int32_t kSmearSpan = 32;
+
+// Columns `column` to `column` + 7 of a padded row of bits (most significant
+// first), each the OR of itself and the `span` (at most kSmearSpan) columns
+// before it: from a big-endian word holding the 32 columns before the eight.
+uint8_t SmearedEight(const uint8_t* rowBits, int32_t column, int32_t span) {
+  uint64_t word;
+  std::memcpy(&word, rowBits + (column >> 3) - 4, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  uint64_t wide = word;
+  for (int32_t k = 1; k <= span; ++k) wide |= word >> k;
+  return static_cast<uint8_t>(wide >> (24 - (column & 7)));
+}
+
 // Scan-converts one glyph with its pen on the baseline of a cell of
 // `cellWidth` x `cellHeight` whose top-left is (0, 0); ink outside the cell
 // is dropped, and bold widens every stroke to the right within it.
@@ -259,27 +277,28 @@ Ink DrawInCell(FontFace& face, FT_Size size, uint32_t glyph, int32_t cellWidth, 
   ink.width = x1 - x0;
   ink.height = y1 - y0;
   ink.pixels.resize(static_cast<size_t>(ink.width) * ink.height);
-  // One row of the bitmap as bytes, `widen` blank columns before it, so that
-  // a bold pixel is the OR of the `widen` + 1 bytes ending at its column.
-  int32_t columns = static_cast<int32_t>(bitmap.width);
+  // Bold works on the row's bits, eight columns at a time.
   thread_local std::vector<uint8_t> row;
-  row.assign(static_cast<size_t>(widen + columns + widen + 8), 0);
-  uint8_t* bytes = row.data() + widen;
-  int32_t pitch = bitmap.pitch;
-  uint8_t inked = 0;
+  const int32_t rowBytes = (static_cast<int32_t>(bitmap.width) + 7) / 8;
+  row.assign(static_cast<size_t>(kRowPadBytes + rowBytes + kRowPadBytes), 0);
+  uint8_t* rowBits = row.data() + kRowPadBytes;
+  const int32_t pitch = bitmap.pitch;
+  const uint8_t lastByteMask = static_cast<uint8_t>(0xFF00 >> ((bitmap.width - 1) % 8 + 1));
+  unsigned inked = 0;
   for (int32_t y = y0; y < y1; ++y) {
-    int32_t line = y - top;
+    const int32_t line = y - top;
     const uint8_t* bits = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(line) * pitch
                                      : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - line) * -pitch;
-    for (int32_t b = 0; b < (columns + 7) / 8; ++b) std::memcpy(bytes + 8 * b, &ExpandedByte(bits[b]), 8);
-    std::fill(bytes + columns, bytes + columns + widen + 8, 0);
+    std::memcpy(rowBits, bits, static_cast<size_t>(rowBytes));
+    rowBits[rowBytes - 1] &= lastByteMask;  // bits past the last column may be anything
     uint8_t* out = &ink.At(0, y - y0);
-    const uint8_t* from = bytes + (x0 - left);
-    for (int32_t x = 0; x < ink.width; ++x) {
-      uint8_t v = from[x];
-      for (int32_t k = 1; k <= widen; ++k) v |= from[x - k];
-      out[x] = v;
-      inked |= v;
+    for (int32_t x = 0; x < ink.width; x += 8) {
+      const int32_t column = x + x0 - left;
+      unsigned eight = 0;
+      for (int32_t start = 0; start <= widen; start += kSmearSpan + 1)
+        eight |= SmearedEight(rowBits, column - start, std::min(kSmearSpan, widen - start));
+      inked |= eight;
+      std::memcpy(out + x, &ExpandedByte(static_cast<uint8_t>(eight)), static_cast<size_t>(std::min(8, ink.width - x)));
     }
   }
   if (!inked) return Ink{};

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Byte `i` of a row of pixels in 0xRRGGBB: blue, green, red in memory.
-uint8_t Channel(uint32_t rgb, size_t i) { return static_cast<uint8_t>(rgb >> (8 * (i % 3))); }
-
 #if OMBREL_GLYPH_X86
 
 bool UseAvx2() {
@@ -26,60 +23,131 @@ bool UseAvx2() {
   return has && BlendKernelLimit() >= BlendKernels::kAvx2;
 }
 
+#define OMBREL_GLYPH_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
 // floor(p / 255) of 16-bit products of two bytes.
-__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i p) {
+OMBREL_GLYPH_AVX2 __m256i Div255x16(__m256i p) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-// T[w][x] on 32 bytes.
-__attribute__((target("avx2"))) inline __m256i Times32(__m256i x, __m256i w) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(w, zero)));
-  const __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(w, zero)));
-  return _mm256_packus_epi16(lo, hi);
+// A 16-byte lane of a row starts at byte t, pixel t / 3, channel t % 3 (its
+// phase); 32-byte steps and the last step (which ends with the row) start
+// lanes of phases (f, f + 1 mod 3). kLaneSpread[f][o] spreads 16 weights
+// loaded from pixel p - o to the lane's bytes.
+struct LaneTables {
+  alignas(16) uint8_t spread[3][16][16];
+};
+constexpr LaneTables kLaneSpread = [] {
+  LaneTables t{};
+  for (int f = 0; f < 3; ++f)
+    for (int o = 0; o < 16; ++o)
+      for (int j = 0; j < 16; ++j) t.spread[f][o][j] = static_cast<uint8_t>(std::min(15, (f + j) / 3 + o));
+  return t;
+}();
+
+// Byte j of a step whose first lane has phase f is channel (f + j) % 3, one
+// of the bytes of a 32-bit lane holding the colour.
+struct ChannelTables {
+  alignas(32) uint8_t channel[3][32];
+};
+constexpr ChannelTables kStepChannels = [] {
+  ChannelTables t{};
+  for (int f = 0; f < 3; ++f)
+    for (int j = 0; j < 32; ++j) t.channel[f][j] = static_cast<uint8_t>((f + j) % 3 + (j >= 16 ? 16 : 0));
+  return t;
+}();
+
+// The per-call constants of the AVX2 form: the ink colour of a step by the
+// phase of its first lane, widened to 16 bits as the step's bytes are.
+struct InkColour {
+  __m256i low[3], high[3];
+};
+
+OMBREL_GLYPH_AVX2 InkColour InkColourOf(uint32_t rgb) {
+  InkColour ink;
+  const __m256i zero = _mm256_setzero_si256(), channels = _mm256_set1_epi32(static_cast<int>(rgb));
+  for (int f = 0; f < 3; ++f) {
+    const __m256i colour =
+        _mm256_shuffle_epi8(channels, _mm256_load_si256(reinterpret_cast<const __m256i*>(kStepChannels.channel[f])));
+    ink.low[f] = _mm256_unpacklo_epi8(colour, zero);
+    ink.high[f] = _mm256_unpackhi_epi8(colour, zero);
+  }
+  return ink;
 }
 
-// 32 bytes of the blend; the saturating add is the min() of the reference.
-__attribute__((target("avx2"))) inline void Blend32(uint8_t* display, uint8_t* layer, const uint8_t* spread,
-                                                    const uint8_t* prev, const uint8_t* colour, bool nearShadow) {
-  const __m256i ones = _mm256_set1_epi8(-1);
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spread));
-  __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(display));
-  if (nearShadow) d = Times32(d, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev)), ones));
-  const __m256i ink = Times32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour)), c);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(layer), ink);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(display), _mm256_adds_epu8(Times32(d, _mm256_xor_si256(c, ones)), ink));
+// The weights of the lane at byte t of an n-pixel row (n >= 16), loaded from
+// inside the row: from the left neighbour's pixel on, or from the row's last
+// 16 pixels near its end. Writes the shuffle that spreads them to `spread`.
+OMBREL_GLYPH_AVX2 __m128i LaneWeights(const uint8_t* coverage, size_t n, size_t t, __m128i& spread) {
+  const size_t p = t / 3, from = std::min(p == 0 ? 0 : p - 1, n - 16);
+  spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneSpread.spread[t % 3][p - from]));
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + from));
 }
 
-// Rows go through in blocks, their weights spread to bytes on the stack.
-constexpr size_t kBlockPixels = 256;
+// The two results of a 32-byte step: the display's and the text layer's bytes.
+struct Step {
+  __m256i display, layer;
+};
+
+// The 32 bytes at byte s of the row, computed in 16-bit lanes; the pack's
+// saturation is the min() of the reference. Without a left neighbour the
+// shuffle index is -1, which gives weight 0: the first pixel is not darkened.
+OMBREL_GLYPH_AVX2 Step BlendStep(const uint8_t* display, const uint8_t* coverage, size_t n, size_t s,
+                                 const InkColour& ink, bool nearShadow) {
+  __m128i spreadLow, spreadHigh;
+  const __m128i weightsLow = LaneWeights(coverage, n, s, spreadLow);
+  const __m128i weightsHigh = LaneWeights(coverage, n, s + 16, spreadHigh);
+  const __m256i weights = _mm256_set_m128i(weightsHigh, weightsLow);
+  const __m256i spread = _mm256_set_m128i(spreadHigh, spreadLow);
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i c = _mm256_shuffle_epi8(weights, spread);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(display + s));
+  __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
+  if (nearShadow) {
+    const __m256i l = _mm256_shuffle_epi8(weights, _mm256_sub_epi8(spread, _mm256_set1_epi8(1)));
+    dLow = Div255x16(_mm256_mullo_epi16(dLow, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(l, zero))));
+    dHigh = Div255x16(_mm256_mullo_epi16(dHigh, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(l, zero))));
+  }
+  const __m256i cLow = _mm256_unpacklo_epi8(c, zero), cHigh = _mm256_unpackhi_epi8(c, zero);
+  const int f = static_cast<int>(s % 3);
+  const __m256i inkLow = Div255x16(_mm256_mullo_epi16(cLow, ink.low[f]));
+  const __m256i inkHigh = Div255x16(_mm256_mullo_epi16(cHigh, ink.high[f]));
+  const __m256i outLow = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(dLow, _mm256_sub_epi16(full, cLow))), inkLow);
+  const __m256i outHigh =
+      _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(dHigh, _mm256_sub_epi16(full, cHigh))), inkHigh);
+  return {_mm256_packus_epi16(outLow, outHigh), _mm256_packus_epi16(inkLow, inkHigh)};
+}
+
+OMBREL_GLYPH_AVX2 void Store(uint8_t* display, uint8_t* layer, size_t s, const Step& step) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(display + s), step.display);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(layer + s), step.layer);
+}
+
+// Rows of 16 pixels or more, read and written in place. A row that is no
+// whole number of steps ends with a step that overlaps the one before it; it
+// is computed from the display's bytes before the others change them, so
+// the overlapped bytes get the same values twice.
+OMBREL_GLYPH_AVX2 void BlendWideRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
+                                        const InkColour& ink, bool nearShadow) {
+  const size_t bytes = 3 * pixels, last = bytes - 32;
+  const Step end = BlendStep(display, coverage, pixels, last, ink, nearShadow);
+  for (size_t s = 0; s < last; s += 32)
+    Store(display, layer, s, BlendStep(display, coverage, pixels, s, ink, nearShadow));
+  Store(display, layer, last, end);
+}
 
 __attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage,
                                                        size_t pixels, uint32_t rgb, bool nearShadow) {
-  alignas(32) uint8_t colour[3 * kBlockPixels + 32];
-  for (size_t i = 0, n = 3 * std::min(pixels, kBlockPixels) + 32; i < n; ++i) colour[i] = Channel(rgb, i);
-  for (size_t p = 0; p < pixels; p += kBlockPixels) {
-    const size_t n = std::min(kBlockPixels, pixels - p), bytes = 3 * n;
-    alignas(32) uint8_t spread[3 * kBlockPixels + 32], prev[3 * kBlockPixels + 32];
-    const uint8_t left = p == 0 ? 0 : coverage[p - 1];
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t c = coverage[p + k], l = k == 0 ? left : coverage[p + k - 1];
-      spread[3 * k] = spread[3 * k + 1] = spread[3 * k + 2] = c;
-      prev[3 * k] = prev[3 * k + 1] = prev[3 * k + 2] = l;
-    }
-    uint8_t* d = display + 3 * p;
-    uint8_t* out = layer + 3 * p;
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) Blend32(d + i, out + i, spread + i, prev + i, colour + i, nearShadow);
-    if (i < bytes) {
-      // The last bytes through a whole vector on the stack.
-      alignas(32) uint8_t dTail[32] = {}, layerTail[32];
-      std::memcpy(dTail, d + i, bytes - i);
-      Blend32(dTail, layerTail, spread + i, prev + i, colour + i, nearShadow);
-      std::memcpy(d + i, dTail, bytes - i);
-      std::memcpy(out + i, layerTail, bytes - i);
-    }
-  }
+  if (pixels == 0) return;
+  const InkColour ink = InkColourOf(rgb);
+  if (pixels >= 16) return BlendWideRowAvx2(display, layer, coverage, pixels, ink, nearShadow);
+  // A narrow row goes through a 16-pixel one on the stack.
+  alignas(32) uint8_t d[48] = {}, out[48], c[16] = {};
+  std::memcpy(d, display, 3 * pixels);
+  std::memcpy(c, coverage, pixels);
+  BlendWideRowAvx2(d, out, c, 16, ink, nearShadow);
+  std::memcpy(display, d, 3 * pixels);
+  std::memcpy(layer, out, 3 * pixels);
 }
 
 #define OMBREL_GLYPH_VBMI __attribute__((target("avx512bw,avx512vbmi,avx512vl,bmi2")))
@@ -154,13 +222,17 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const
 
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
                             bool nearShadow) {
-  for (size_t i = 0; i < 3 * pixels; ++i) {
-    const uint32_t c = coverage[i / 3];
-    uint32_t d = display[i];
-    if (nearShadow && i >= 3) d = MulDiv255(d, 255 - coverage[i / 3 - 1]);
-    const uint32_t ink = MulDiv255(Channel(rgb, i), c);
-    layer[i] = static_cast<uint8_t>(ink);
-    display[i] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(d, 255 - c) + ink));
+  const uint32_t colour[3] = {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
+  uint32_t left = 0;  // T[255][d] = d: the first pixel is not darkened
+  for (size_t p = 0; p < pixels; ++p, display += 3, layer += 3) {
+    const uint32_t c = coverage[p];
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t d = nearShadow ? MulDiv255(display[k], 255 - left) : display[k];
+      const uint32_t ink = MulDiv255(colour[k], c);
+      layer[k] = static_cast<uint8_t>(ink);
+      display[k] = static_cast<uint8_t>(std::min<uint32_t>(255, MulDiv255(d, 255 - c) + ink));
+    }
+    left = c;
   }
 }
 

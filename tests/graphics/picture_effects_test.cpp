@@ -345,8 +345,8 @@ TEST(ImageToolsTest, MaskValuesAndCrop) {
 
 namespace {
 
-// Each vector tint (AVX2, AVX-512) gives the plain loop's bytes for every
-// grey sum and a spread of tints, in whole-screen and row passes.
+// The tint at every kernel level gives the plain loop's bytes for every
+// grey sum and every tint, in whole-screen and row passes.
 class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
 
 TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
@@ -365,7 +365,8 @@ TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   plain.CreateSurface(766, 3, 24);
   const int32_t savedMono = monoMode;
   monoMode = 1;
-  for (int tint : {0, 1, 127, 128, 200, 254, 255}) {
+  // Every tint: the vector forms turn each into a multiplier of its own.
+  for (int tint = 0; tint <= 255; ++tint) {
     for (auto [left, width] : {std::pair{0, 766}, std::pair{5, 700}}) {
       monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
       std::memcpy(plain.dib.bits, vector.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3);
@@ -383,7 +384,6 @@ TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
   monoMode = savedMono;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, ::testing::Values(BlendKernels::kAvx2, BlendKernels::kAvx512Vbmi),
-                         gfxtest::KernelLevelTestName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/encoding.h"
@@ -116,6 +117,27 @@ TEST(GlyphRasterizerTest, BoldIsWiderAndDarker) {
   }
   Font light = MakeFont(kGothic, 72, 36, 400);
   EXPECT_EQ(Pixels(*Real().renderGlyph(light.get(), Code("川"))), Pixels(*Real().renderGlyph(regular.get(), Code("川"))));
+}
+
+// Bold is the regular ink with each pixel repeated to its right over one
+// 32nd of the em width (at least one pixel), never past the cell; the widths
+// cover word and byte boundaries of the bitmap rows.
+TEST(GlyphRasterizerTest, BoldRepeatsEachPixelRightwardWithinTheCell) {
+  struct Row {
+    int height, width, widen;
+  };
+  for (const Row row : {Row{24, 12, 1}, Row{72, 36, 2}, Row{200, 100, 6}, Row{400, 300, 18}}) {
+    Font regular = MakeFont(kGothic, row.height, row.width, 0);
+    Font bold = MakeFont(kGothic, row.height, row.width, 700);
+    for (const char* c : {"川", "国", "l", "W"}) {
+      SCOPED_TRACE(std::string(c) + " at " + std::to_string(row.height));
+      const int cellWidth = Code(c) < 0x100 ? row.width : 2 * row.width;
+      std::set<std::pair<int, int>> want;
+      for (auto [x, y] : Pixels(*Real().renderGlyph(regular.get(), Code(c))))
+        for (int k = 0; k <= row.widen && x + k < cellWidth; ++k) want.insert({x + k, y});
+      EXPECT_EQ(Pixels(*Real().renderGlyph(bold.get(), Code(c))), want);
+    }
+  }
 }
 
 TEST(GlyphRasterizerTest, VerticalTextRunsDownLeftOfTheReferencePoint) {
