@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/input.h"
@@ -72,8 +73,8 @@ bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uin
   return false;
 }
 
-bool Resting(const QueueState& q, const TimerEntry& t) {
-  for (const auto& r : q.restRules)
+bool Resting(const std::vector<RestRule>& rules, const TimerEntry& t) {
+  for (const auto& r : rules)
     if (r.window == t.window && r.id == t.id) return r.mayRest();
   return false;
 }
@@ -110,18 +111,27 @@ bool HasPendingMessages() {
 }
 
 // Microseconds until the next timer falls due (0 when one is due), or
-// `fallback` when there is no timer; a resting timer counts as none.
+// `fallback` when there is no timer; a resting timer counts as none. The
+// rules run without the queue's lock: they read the engine's own state,
+// whose locks workers may hold while they post.
 uint64_t MicrosUntilNextTimer(uint64_t fallback) {
   auto& q = Queue();
-  const bool mayRest = backend::IdleMayRest();
-  std::lock_guard guard(q.lock);
-  uint64_t now = backend::NowMicros();
-  uint64_t best = fallback;
-  for (const auto& t : q.timers) {
-    if (mayRest && Resting(q, t)) continue;
-    best = std::min(best, t.dueMicros > now ? t.dueMicros - now : 0);
+  const auto until = [&](const std::vector<TimerEntry>& timers, const std::vector<RestRule>& rules) {
+    const uint64_t now = backend::NowMicros();
+    uint64_t best = fallback;
+    for (const auto& t : timers)
+      if (!Resting(rules, t)) best = std::min(best, t.dueMicros > now ? t.dueMicros - now : 0);
+    return best;
+  };
+  std::vector<TimerEntry> timers;
+  std::vector<RestRule> rules;
+  {
+    std::lock_guard guard(q.lock);
+    if (q.restRules.empty() || !backend::IdleMayRest()) return until(q.timers, {});
+    timers = q.timers;
+    rules = q.restRules;
   }
-  return best;
+  return until(timers, rules);
 }
 
 void EndOnSignal() {
