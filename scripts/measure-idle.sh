@@ -4,7 +4,8 @@
 # wait, a button wait, a choice), without music and with a looped Ogg, lets
 # it reach the wait, then prints over the next N seconds the engine's CPU use
 # (as a percentage of one core) and its wake-ups a second (the voluntary and
-# involuntary context switches of all its threads, from /proc).
+# involuntary context switches of all its threads, from /proc), with the
+# voluntary ones alone beside them (a loaded machine adds involuntary ones).
 #   measure-idle.sh [SECONDS] [WARM_UP_SECONDS] [BUILD_DIR]
 # SDL_AUDIODRIVER is passed on: SDL_AUDIODRIVER=dummy gives an open sound
 # device on a machine without one.
@@ -45,21 +46,24 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   engine="$1"; games="$2"; warmup="$3"; seconds="$4"
   hz=$(getconf CLK_TCK)
   ticks() { awk "{ print \$14 + \$15 }" "/proc/$1/stat"; }
+  # Context switches of all the threads: both kinds, then the voluntary ones.
   switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk "/ctxt_switches/ { s += \$2 } END { print s }"; }
-  printf "%-8s %-6s %8s %10s\n" wait music "cpu %" "wakes/s"
+  voluntary() { cat /proc/"$1"/task/*/status 2>/dev/null | awk "/^voluntary_ctxt_switches/ { s += \$2 } END { print s }"; }
+  printf "%-8s %-6s %8s %10s %12s\n" wait music "cpu %" "wakes/s" "voluntary/s"
   for wait in click button choice; do
     for music in none ogg; do
       "$engine" "$games/$wait-$music" &
       pid=$!
       sleep "$warmup"
       if ! kill -0 "$pid" 2>/dev/null; then echo "the engine ended before the measurement" >&2; exit 1; fi
-      t0=$(ticks "$pid"); s0=$(switches "$pid"); start=$(date +%s.%N)
+      t0=$(ticks "$pid"); s0=$(switches "$pid"); v0=$(voluntary "$pid"); start=$(date +%s.%N)
       sleep "$seconds"
-      t1=$(ticks "$pid"); s1=$(switches "$pid"); end=$(date +%s.%N)
+      t1=$(ticks "$pid"); s1=$(switches "$pid"); v1=$(voluntary "$pid"); end=$(date +%s.%N)
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
-      awk -v w="$wait" -v m="$music" -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v hz="$hz" -v a="$start" -v b="$end" \
-        "BEGIN { printf \"%-8s %-6s %8.2f %10.1f\\n\", w, m, 100 * t / hz / (b - a), s / (b - a) }"
+      awk -v w="$wait" -v m="$music" -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v v="$((v1 - v0))" -v hz="$hz" \
+        -v a="$start" -v b="$end" \
+        "BEGIN { printf \"%-8s %-6s %8.2f %10.1f %12.1f\\n\", w, m, 100 * t / hz / (b - a), s / (b - a), v / (b - a) }"
     done
   done
 ' _ "$engine" "$games" "$warmup" "$seconds"
