@@ -104,6 +104,23 @@ TEST(GameWindow, F10OpensTheMenuBarInFullScreen) {
   EXPECT_GT(Field(box, "Width:"), 0) << "no version box";
 }
 
+// The real program on the game, with SDL's dummy output standing in for a
+// sound card and `runtime` for its lock and temporary folder; returns once the
+// script has written save1.dat (its sign of having got there) or ten seconds
+// have passed.
+pid_t StartWithSoundDevice(const test_support::GameFolder& game, const test_support::GameFolder& runtime) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return child;
+}
+
 // With the sound device open (SDL's dummy output stands in for a sound card),
 // a kill or Ctrl+C still ends the game as its window's destruction does:
 // status 0 and the global variables written.
@@ -115,15 +132,7 @@ TEST(GameWindow, EndSignalsEndTheGameWithTheSoundDeviceOpen) {
     test_support::GameFolder runtime;  // a lock and temporary folder of its own
     game.Write("0.txt", test_support::ShiftJisScript(
                             "*define\nglobalon\ngame\n*start\nmov %250,7\nsavegame 1\nあ@\nend\n"));
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-      ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t child = StartWithSoundDevice(game, runtime);
     ASSERT_TRUE(game.Exists("save1.dat"));
     ::kill(child, signal);
     int status = 0;
@@ -161,15 +170,7 @@ TEST(GameWindow, AGameRestingAtAButtonWaitSleeps) {
   test_support::GameFolder game;
   test_support::GameFolder runtime;
   game.Write("0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nsavegame 1\nbtnwait %0\nend\n"));
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const pid_t child = StartWithSoundDevice(game, runtime);
   ASSERT_TRUE(game.Exists("save1.dat"));
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
   const long before = VoluntarySwitches(child);
