@@ -160,6 +160,7 @@ void ReleaseMovie() {
   movie.Release();
   directShowMovieActive = 0;
   musicPlayer.movieActive = 0;
+  WakeSoundThread();
   pluginPaintBusy = 0;
   movieAsync = 0;
 }
@@ -192,6 +193,8 @@ void ServiceMovieTimer() {
   const Event event = movie.player->GetEvent(0);
   if (movieLoop && event != Event::kNone) movie.player->SeekTo0();
 }
+
+bool MovieTimerIdle() { return !movie || !movieAsync; }
 
 int PlayAviMci(const std::string& name, int clickable) {
   StopEveryMovie();

@@ -36,3 +36,5 @@ void StopAviMovie();
 // On every tick of the playback timer: a background movie draws its due
 // frames, and a looping one goes back to its start when it ends.
 void ServiceMovieTimer();
+// True while no background movie plays: the timer has nothing to do here.
+bool MovieTimerIdle();

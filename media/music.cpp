@@ -381,6 +381,7 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
   soundChannels.SetChannelVolume(kLoopBgmChannel, std::clamp<int32_t>(bgmVolume, 0, 100));
   soundChannels.PlayChannel(kLoopBgmIntroChannel, 0);
   loopBgmState = 1;
+  WakeSoundThread();
   return 1;
 }
 
@@ -442,6 +443,10 @@ bool MusicPlayer::DuckStep(uint32_t now) {
     duckStepTime_ = now;
   }
   return true;
+}
+
+bool MusicPlayer::SoundThreadHasWork() const {
+  return (bgmDuckOn && !movieActive && !quitNow) || loopBgmState == 1;
 }
 
 bool MusicPlayer::HandOverLoopBgm() {
@@ -689,6 +694,18 @@ void MusicPlayer::ServiceTimer() {
     }
   }
   if (mainWindow->waveState.loop == 1 && wave_ && !IsWavePlaying()) PlayWaveFromStart();
+}
+
+bool MusicPlayer::TimerIdle() {
+  if (!mainWindow) return true;
+  if (threadError_.load() || loopBgmState == 1 || cdPlaying_) return false;
+  if (mainWindow->cdLoop && mainWindow->cdTrack != -1 && cdTrackCount_ > 1) return false;
+  if (mainWindow->midiLoop && midi_) return false;
+  if (mainWindow->bgmLoop && !bgmThroughOgg && directShowBgmActive) {
+    std::lock_guard guard(streamLock_);
+    if (stream_) return false;
+  }
+  return !(mainWindow->waveState.loop == 1 && wave_);
 }
 
 void MusicPlayer::Shutdown() {

@@ -69,6 +69,9 @@ class MusicPlayer {
 
   // The 30 ms timer's music steps: CD, MIDI, stream and wave restarts.
   void ServiceTimer();
+  // True while none of those steps can have anything to do, nor a loopbgm
+  // hand-over an error to report: the timer may rest.
+  bool TimerIdle();
   // Everything off and released (window destruction).
   void Shutdown();
 
@@ -76,6 +79,8 @@ class MusicPlayer {
   // Each returns true when its duty applied in this pass.
   bool DuckStep(uint32_t now);
   bool HandOverLoopBgm();
+  // True when one of them may apply (what WakeSoundThread announces).
+  bool SoundThreadHasWork() const;
 
   std::atomic<int32_t> bgmVolume{0};
   std::atomic<int32_t> bgmUserVolume{0};
@@ -139,3 +144,7 @@ std::string SoundFontPath();
 // window destruction.
 void StartSoundThread();
 void StopSoundThread();
+// Called after anything that gives the sound thread work (ducking turned on,
+// a loopbgm intro started, a movie ended, the stop request): a thread
+// resting for want of work looks again.
+void WakeSoundThread();

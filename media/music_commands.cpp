@@ -57,7 +57,10 @@ void CommandLoopbgm() {
 }
 
 void CommandLoopbgmstop() { musicPlayer.StopLoopBgm(); }
-void CommandBgmdownmode() { musicPlayer.bgmDuckOn = EvalNumExpr(); }
+void CommandBgmdownmode() {
+  musicPlayer.bgmDuckOn = EvalNumExpr();
+  WakeSoundThread();
+}
 
 // The value is stored before it is checked, as the volume commands do.
 void CommandBgmvol() {

@@ -104,8 +104,16 @@ void SoundChannels::StopLoopingChannels() {
     if (loop[channel] == 1) StopLocked(channel);
 }
 
+bool SoundChannels::AnyOneShotMarked(int last) {
+  std::lock_guard guard(lock_);
+  for (int channel = 0; channel <= last; ++channel)
+    if (playing[channel] && !loop[channel]) return true;
+  return false;
+}
+
 void SoundChannels::ReleaseSoundChannels() {
   soundThreadExit = 1;
+  WakeSoundThread();
   std::lock_guard guard(lock_);
   if (!initialised) return;
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopLocked(channel);
@@ -121,4 +129,8 @@ void ServiceSoundTimer() {
   }
   musicPlayer.ServiceTimer();
   ServiceMovieTimer();
+}
+
+bool SoundTimerIdle() {
+  return !soundChannels.AnyOneShotMarked(kLastReapedChannel) && musicPlayer.TimerIdle() && MovieTimerIdle();
 }

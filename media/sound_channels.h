@@ -34,6 +34,8 @@ class SoundChannels {
   // The end flag of the channel, consumed (the loopbgm hand-over).
   bool PollChannelEnd(int channel);
   void StopLoopingChannels();
+  // True while a channel up to `last` is marked playing once (not looped).
+  bool AnyOneShotMarked(int last);
   void ReleaseSoundChannels();
   // Loads the file (a script name, or a host path when `hostPath`) into the
   // channel; 1 on success.
@@ -61,3 +63,6 @@ extern std::atomic<int32_t> soundThreadExit;
 // ServiceSoundTimer, on every tick of the 30 ms window timer: finished
 // one-shot sounds on channels 0-196 lose their buffers.
 void ServiceSoundTimer();
+// True while a tick would find nothing to do: no one-shot sound on those
+// channels to reap, no music step, no background movie.
+bool SoundTimerIdle();

@@ -1,7 +1,11 @@
 // The sound thread: ducks the music under a voice on channel 0 and hands
-// loopbgm over from its intro to its loop the moment the intro ends. It
-// meets the virtual clock through its worker clock, and is joined (not just
-// asked to end) before the channels go.
+// loopbgm over from its intro to its loop the moment the intro ends. With
+// neither to do it waits for WakeSoundThread on the real clock (so a quiet
+// engine sleeps), and keeps its 50 ms round on the virtual one (its passes
+// are part of a headless run). It meets the virtual clock through its worker
+// clock, and is joined (not just asked to end) before the channels go.
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "media/music.h"
@@ -19,13 +23,31 @@ constexpr uint32_t kJoinStepMs = 5;
 // meet a joinable thread in a static destructor.
 std::thread& soundThread = *new std::thread;
 std::atomic<bool> soundThreadDone{false};
+std::mutex& workLock = *new std::mutex;
+std::condition_variable& workSignal = *new std::condition_variable;
+
+bool HasWork() { return soundThreadExit || musicPlayer.SoundThreadHasWork(); }
+
+// Nothing is held while it waits: wakers change their flags first and take
+// the lock only to announce it, so no announcement is lost.
+void RestUntilWork(platform::WorkerClock& clock) {
+  clock.Idle();
+  {
+    std::unique_lock guard(workLock);
+    workSignal.wait(guard, HasWork);
+  }
+  clock.Busy();
+}
 
 void SoundThreadProc(std::unique_ptr<platform::WorkerClock> clock) {
+  const bool mayRest = platform::WorkersMayRest();
   while (!soundThreadExit) {
     const bool ducked = musicPlayer.DuckStep(clock->Now());
     const bool handedOver = musicPlayer.HandOverLoopBgm();
     if (soundThreadExit) break;
-    clock->SleepFor(ducked || handedOver ? kBusyPassMs : kIdlePassMs);
+    if (ducked || handedOver) clock->SleepFor(kBusyPassMs);
+    else if (mayRest && !HasWork()) RestUntilWork(*clock);
+    else clock->SleepFor(kIdlePassMs);
   }
   // Done before the clock is let go, so the window thread stops moving time
   // the moment the request has been seen.
@@ -34,6 +56,11 @@ void SoundThreadProc(std::unique_ptr<platform::WorkerClock> clock) {
 }
 
 }  // namespace
+
+void WakeSoundThread() {
+  { std::lock_guard guard(workLock); }
+  workSignal.notify_all();
+}
 
 void StartSoundThread() {
   if (soundThread.joinable()) return;
@@ -45,6 +72,7 @@ void StartSoundThread() {
 void StopSoundThread() {
   if (!soundThread.joinable()) return;
   soundThreadExit = 1;
+  WakeSoundThread();
   // A sleeping worker wakes only as the engine's clock moves on: let it
   // move until the thread has seen the request.
   while (!soundThreadDone) platform::Sleep(kJoinStepMs);

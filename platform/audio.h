@@ -90,6 +90,9 @@ double GainOfMillibels(int32_t millibels);
 
 // For backends: mixes the next `frames` output frames (interleaved left,
 // right) from every playing buffer. Thread-safe; never decodes anything.
-void MixOutput(int16_t* out, size_t frames);
+// False when nothing was listed to play (the frames are silence).
+bool MixOutput(int16_t* out, size_t frames);
+// True while no buffer plays and no source is listed.
+bool MixerIdle();
 
 }  // namespace platform::audio

@@ -275,12 +275,14 @@ PlayResult Play(Buffer* b, bool loop) {
   if (!b) return PlayResult::kInvalidParam;
   audio_device::Sync();
   Mixer& m = M();
-  std::lock_guard guard(m.lock);
-  b->loop = loop;
-  if (!b->playing) {
+  {
+    std::lock_guard guard(m.lock);
+    b->loop = loop;
+    if (b->playing) return PlayResult::kOk;
     b->playing = true;
     m.playing.push_back(b);
   }
+  audio_device::Resume();
   return PlayResult::kOk;
 }
 
@@ -306,14 +308,16 @@ bool SetVolume(Buffer* b, int32_t millibels) {
   return true;
 }
 
-void MixOutput(int16_t* out, size_t frames) {
+bool MixOutput(int16_t* out, size_t frames) {
   Mixer& m = M();
   std::lock_guard guard(m.lock);
+  bool sounding = false;
   while (frames > 0) {
     const size_t chunk = std::min(frames, kMixChunkFrames);
     if (m.playing.empty() && m.sources.empty()) {
       std::memset(out, 0, chunk * kOutputChannels * sizeof(int16_t));
     } else {
+      sounding = true;
       float* acc = m.accumulator;
       std::fill(acc, acc + chunk * kOutputChannels, 0.0f);
       for (size_t i = 0; i < m.playing.size();) {
@@ -335,13 +339,23 @@ void MixOutput(int16_t* out, size_t frames) {
     out += chunk * kOutputChannels;
     frames -= chunk;
   }
+  return sounding;
+}
+
+bool MixerIdle() {
+  std::lock_guard guard(M().lock);
+  return M().playing.empty() && M().sources.empty();
 }
 
 void AddSource(MixSource* source) {
   audio_device::Sync();
   Mixer& m = M();
-  std::lock_guard guard(m.lock);
-  if (std::find(m.sources.begin(), m.sources.end(), source) == m.sources.end()) m.sources.push_back(source);
+  {
+    std::lock_guard guard(m.lock);
+    if (std::find(m.sources.begin(), m.sources.end(), source) != m.sources.end()) return;
+    m.sources.push_back(source);
+  }
+  audio_device::Resume();
 }
 
 void RemoveSource(MixSource* source) {

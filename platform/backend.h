@@ -33,6 +33,10 @@ void DrainNativeEvents();
 void WaitForNativeEvents(uint64_t timeoutMicros);
 // Thread-safe.
 void Wake();
+// Whether an idle engine may sleep through the periodic work it has nothing
+// for (a resting timer, a worker waiting for a signal): on the real clock
+// yes; on the virtual clock never, see SetTimerRest.
+bool IdleMayRest();
 
 void CreateNativeWindow(Window* window);
 void DestroyNativeWindow(Window* window);

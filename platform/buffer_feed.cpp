@@ -137,10 +137,13 @@ uint64_t BufferFeed::HeadFrame() {
 
 bool BufferFeed::ConsumeOne() {
   const bool last = HeadFrame() + 1 >= frames_;
+  const bool couldRead = CanRead();
   head_ = (head_ + 1) % capacity_;
   --filled_;
   ++consumed_;
-  wake_.notify_all();
+  // Only the feeder waits for room, and it wants a whole chunk's worth: told
+  // once when there is, it wakes about ten times a second, not every period.
+  if (!couldRead && CanRead()) wake_.notify_all();
   return last;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/input.h"
@@ -15,6 +16,9 @@
 namespace platform {
 namespace {
 
+// With no timer to wait for, WaitMessage still looks round this often.
+constexpr uint64_t kTimerlessWaitMicros = 1000000;
+
 struct TimerEntry {
   WindowHandle window;
   uintptr_t id;
@@ -22,11 +26,18 @@ struct TimerEntry {
   uint64_t dueMicros;
 };
 
+struct RestRule {
+  WindowHandle window;
+  uintptr_t id;
+  bool (*mayRest)();
+};
+
 struct QueueState {
   std::mutex lock;
   std::deque<Message> posted;
   std::deque<Message> input;
   std::vector<TimerEntry> timers;
+  std::vector<RestRule> restRules;
   bool quitPosted = false;
   int quitCode = 0;
   // Counts posts; `seenPosts` is the count at the last look at the queue, so
@@ -62,6 +73,12 @@ bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uin
   return false;
 }
 
+bool Resting(const std::vector<RestRule>& rules, const TimerEntry& t) {
+  for (const auto& r : rules)
+    if (r.window == t.window && r.id == t.id) return r.mayRest();
+  return false;
+}
+
 }  // namespace
 
 namespace core {
@@ -94,14 +111,27 @@ bool HasPendingMessages() {
 }
 
 // Microseconds until the next timer falls due (0 when one is due), or
-// `fallback` when there is no timer.
+// `fallback` when there is no timer; a resting timer counts as none. The
+// rules run without the queue's lock: they read the engine's own state,
+// whose locks workers may hold while they post.
 uint64_t MicrosUntilNextTimer(uint64_t fallback) {
   auto& q = Queue();
-  std::lock_guard guard(q.lock);
-  uint64_t now = backend::NowMicros();
-  uint64_t best = fallback;
-  for (const auto& t : q.timers) best = std::min(best, t.dueMicros > now ? t.dueMicros - now : 0);
-  return best;
+  const auto until = [&](const std::vector<TimerEntry>& timers, const std::vector<RestRule>& rules) {
+    const uint64_t now = backend::NowMicros();
+    uint64_t best = fallback;
+    for (const auto& t : timers)
+      if (!Resting(rules, t)) best = std::min(best, t.dueMicros > now ? t.dueMicros - now : 0);
+    return best;
+  };
+  std::vector<TimerEntry> timers;
+  std::vector<RestRule> rules;
+  {
+    std::lock_guard guard(q.lock);
+    if (q.restRules.empty() || !backend::IdleMayRest()) return until(q.timers, {});
+    timers = q.timers;
+    rules = q.restRules;
+  }
+  return until(timers, rules);
 }
 
 void EndOnSignal() {
@@ -121,6 +151,9 @@ void ForgetWindowMessages(WindowHandle window) {
   q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
                                 [window](const TimerEntry& t) { return t.window == window; }),
                  q.timers.end());
+  q.restRules.erase(std::remove_if(q.restRules.begin(), q.restRules.end(),
+                                   [window](const RestRule& r) { return r.window == window; }),
+                    q.restRules.end());
 }
 
 }  // namespace core
@@ -168,7 +201,9 @@ void WaitMessage() {
   for (;;) {
     backend::DrainNativeEvents();
     if (core::HasPendingMessages() || core::WindowNeedingPaint(nullptr)) return;
-    uint64_t wait = core::MicrosUntilNextTimer(100000);
+    // An end signal breaks the backend's wait; the caller's next peek ends the engine.
+    if (EndSignalReceived() != 0) return;
+    uint64_t wait = core::MicrosUntilNextTimer(kTimerlessWaitMicros);
     if (wait == 0) return;
     backend::WaitForNativeEvents(wait);
   }
@@ -266,6 +301,15 @@ void KillTimer(WindowHandle window, uintptr_t id) {
   q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
                                 [&](const TimerEntry& t) { return t.window == window && t.id == id; }),
                  q.timers.end());
+}
+
+void SetTimerRest(WindowHandle window, uintptr_t id, bool (*mayRest)()) {
+  auto& q = Queue();
+  std::lock_guard guard(q.lock);
+  q.restRules.erase(std::remove_if(q.restRules.begin(), q.restRules.end(),
+                                   [&](const RestRule& r) { return r.window == window && r.id == id; }),
+                    q.restRules.end());
+  if (mayRest) q.restRules.push_back(RestRule{window, id, mayRest});
 }
 
 }  // namespace platform

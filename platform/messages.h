@@ -121,5 +121,12 @@ bool TranslateAccelerator(WindowHandle window, const AcceleratorTable& table, co
 // pending per timer and missed ticks are not queued up.
 void SetTimer(WindowHandle window, uintptr_t id, uint32_t periodMs);
 void KillTimer(WindowHandle window, uintptr_t id);
+// Lets the window's timer `id` rest while `mayRest` (called on the window
+// thread, before each wait blocks) gives true: the wait then sleeps past its
+// due time, and the first wait after it gives false delivers the late tick at
+// once. The rule outlives KillTimer and SetTimer; null removes it. On the
+// headless backend timers never rest: their ticks' polls move the virtual
+// clock, and a run must stay the same.
+void SetTimerRest(WindowHandle window, uintptr_t id, bool (*mayRest)());
 
 }  // namespace platform

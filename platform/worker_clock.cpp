@@ -13,6 +13,7 @@ void WorkerClock::Idle() { backend::SetWorkerBusy(slot_, false); }
 void WorkerClock::SleepFor(uint32_t milliseconds) {
   backend::WorkerSleep(slot_, static_cast<uint64_t>(milliseconds) * 1000);
 }
+bool WorkersMayRest() { return backend::IdleMayRest(); }
 uint32_t WorkerClock::Now() const { return static_cast<uint32_t>(backend::NowMicros() / 1000); }
 
 }  // namespace platform

@@ -47,6 +47,11 @@ class WorkerClock {
   Slot* slot_;
 };
 
+// Whether a worker with nothing to do may wait for a signal (Idle, then Busy
+// again) rather than wake on its period: on the real clock yes; on the
+// virtual clock a worker's periodic passes are part of the run and stay.
+bool WorkersMayRest();
+
 // Makes a worker clock to hand to a new thread.
 inline std::unique_ptr<WorkerClock> MakeWorkerClock() { return std::make_unique<WorkerClock>(); }
 

@@ -1,34 +1,78 @@
 #!/bin/bash
-# Measures what a game resting in a click wait costs: plays the demo in the
-# real GTK window under Xvfb, lets it reach its first click wait, then prints
-# the engine's CPU use over the next N seconds (from /proc), as a percentage
-# of one core.
+# Measures what a game resting for the player costs: plays a small game of
+# its own in the real GTK window under Xvfb, once for each wait (a click
+# wait, a button wait, a choice), without music and with a looped Ogg, lets
+# it reach the wait, then prints over the next N seconds the engine's CPU use
+# (as a percentage of one core) and its wake-ups a second (the voluntary and
+# involuntary context switches of all its threads, from /proc), with the
+# voluntary ones alone beside them (a loaded machine adds involuntary ones).
 #   measure-idle.sh [SECONDS] [WARM_UP_SECONDS] [BUILD_DIR]
+# SDL_AUDIODRIVER is passed on: SDL_AUDIODRIVER=dummy gives an open sound
+# device on a machine without one.
 set -euo pipefail
 seconds="${1:-10}"
-warmup="${2:-35}"
+warmup="${2:-4}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${3:-$root/build/release}"
 engine="$build/ombrel"
 [ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
+command -v sox >/dev/null || { echo "sox is needed to make the music" >&2; exit 2; }
 
-play="$(mktemp -d)"
-trap 'rm -rf "$play"' EXIT
-cp -r "$root/demo/." "$play/"
+games="$(mktemp -d)"
+trap 'rm -rf "$games"' EXIT
+sox -n -r 44100 -c 2 "$games/x.ogg" synth 20 sine 440 vol 0.2
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  engine="$1"; game="$2"; warmup="$3"; seconds="$4"
-  "$engine" "$game" &
-  pid=$!
-  ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-  sleep "$warmup"
-  if ! kill -0 "$pid" 2>/dev/null; then echo "the engine ended before the measurement" >&2; exit 1; fi
-  hz=$(getconf CLK_TCK)
-  before=$(ticks); start=$(date +%s.%N)
-  sleep "$seconds"
-  after=$(ticks); end=$(date +%s.%N)
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  awk -v t="$((after - before))" -v hz="$hz" -v a="$start" -v b="$end" \
-    "BEGIN { printf \"idle click wait: %.2f %% of one core over %.1f s\\n\", 100 * t / hz / (b - a), b - a }"
-' _ "$engine" "$play" "$warmup" "$seconds"
+# One game a measurement: the music line (or none), then the wait (the
+# click wait's text is one Shift-JIS character).
+declare -A waits=(
+  [click]=$'\x82\xa0@'
+  [button]='btnwait %0'
+  [choice]='select "one",*one,"two",*two'
+)
+for wait in click button choice; do
+  for music in none ogg; do
+    game="$games/$wait-$music"
+    mkdir -p "$game"
+    cp "$games/x.ogg" "$game/"
+    {
+      printf '*define\r\ngame\r\n*start\r\n'
+      [ "$music" = ogg ] && printf 'bgm "x.ogg"\r\n'
+      printf '%s\r\n*one\r\n*two\r\nend\r\n' "${waits[$wait]}"
+    } >"$game/0.txt"
+  done
+done
+
+# The measuring side, run under Xvfb.
+cat >"$games/measure.sh" <<'EOF_MEASURE'
+engine="$1"; games="$2"; warmup="$3"; seconds="$4"
+hz=$(getconf CLK_TCK)
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Each thread's context switches ("tid all voluntary"); a thread that ends
+# between two snapshots takes its last ones with it.
+snapshot() {
+  for task in /proc/"$1"/task/*; do
+    awk -v t="${task##*/}" '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 }
+      END { if (v != "") print t, v + n, v }' "$task/status" 2>/dev/null
+  done
+}
+# What the threads of the second snapshot added since the first, both kinds and voluntary.
+added() { awk 'NR == FNR { a[$1] = $2; v[$1] = $3; next } { s += $2 - a[$1]; w += $3 - v[$1] } END { print s + 0, w + 0 }' "$1" "$2"; }
+printf "%-8s %-6s %8s %10s %12s\n" wait music "cpu %" "wakes/s" "voluntary/s"
+for wait in click button choice; do
+  for music in none ogg; do
+    "$engine" "$games/$wait-$music" &
+    pid=$!
+    sleep "$warmup"
+    if ! kill -0 "$pid" 2>/dev/null; then echo "the engine ended before the measurement" >&2; exit 1; fi
+    t0=$(ticks "$pid"); snapshot "$pid" >"$games/before"; start=$(date +%s.%N)
+    sleep "$seconds"
+    t1=$(ticks "$pid"); snapshot "$pid" >"$games/after"; end=$(date +%s.%N)
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    read -r all voluntary < <(added "$games/before" "$games/after")
+    awk -v w="$wait" -v m="$music" -v t="$((t1 - t0))" -v s="$all" -v v="$voluntary" -v hz="$hz" -v a="$start" -v b="$end" \
+      'BEGIN { printf "%-8s %-6s %8.2f %10.1f %12.1f\n", w, m, 100 * t / hz / (b - a), s / (b - a), v / (b - a) }'
+  done
+done
+EOF_MEASURE
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$games/measure.sh" "$engine" "$games" "$warmup" "$seconds"

@@ -35,6 +35,7 @@
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
+#include "shell/playback_timer.h"
 #include "shell/random_numbers.h"
 #include "shell/seam_check.h"
 #include "shell/shell_seams.h"
@@ -202,7 +203,7 @@ void MainWindow::RunEngine() {
     platform::ShowWindow(window, showCommand);
     platform::UpdateWindow(window);
     platform::Sleep(kShowPauseMs);
-    platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);
+    StartPlaybackTimer(window);
     do {
       ResetEngine();
       platform::Sleep(kResetPauseMs);

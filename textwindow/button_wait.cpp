@@ -19,7 +19,9 @@
 #include "platform/transcript.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "shell/playback_timer.h"
 #include "shell/shell_seams.h"
+#include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"
 #include "shell/seam_check.h"
@@ -104,6 +106,7 @@ class ButtonWait {
   int32_t Start();
   bool Pass(int32_t* result);
   bool TimedOut();
+  bool CountsOnTicks() const;
   bool OverArea();
   void FollowPointer();
   bool PollKeys(int32_t* result);
@@ -127,6 +130,7 @@ class ButtonWait {
   int hover_ = kNoHover;
   KeyRepeat repeat_;
   bool persistentSavePending_ = true;
+  bool animationsRun_ = false;
   bool hasExtendedSpecs_ = false;
   bool choicesOnScreen_ = false;
   bool enterArmed_ = false;
@@ -192,6 +196,15 @@ int32_t ButtonWait::Start() {
   return 1;
 }
 
+// What the wait checks on the clock between messages: the time-out, the
+// persistent save, the auto modes and the animations, whose next change is
+// known only once the animation tick has run in this wait.
+bool ButtonWait::CountsOnTicks() const {
+  const ButtonSet& b = buttonSet;
+  return !animationsRun_ || MsUntilNextAnimation() != kNoAnimationDue || persistentSavePending_ ||
+         b.buttonTimeout >= 0 || (TextButtonMode() && (autoMode || autoClickOn));
+}
+
 bool ButtonWait::TimedOut() {
   const ButtonSet& b = buttonSet;
   if (b.buttonTimeout < 0 || Elapsed() <= static_cast<uint32_t>(b.buttonTimeout)) return false;
@@ -227,8 +240,11 @@ bool ButtonWait::Pass(int32_t* result) {
   platform::NoteWaitingForPlayer();
   if (!mainWindow->PumpOneMessage()) {
     // Rest in the platform's wait until input or the window's 30 ms timer,
-    // which also brings the time-out and the auto-mode checks round.
+    // which also brings the time-out and the auto-mode checks round; with
+    // none of those the timer may rest and the wait sleeps until input.
+    waitCountsOnTicks = CountsOnTicks();
     platform::WaitMessage();
+    waitCountsOnTicks = false;
   } else {
     const uint32_t dispatched = mainWindow->lastMessage;
     if (dispatched == platform::WM_MOUSEMOVE) {
@@ -270,6 +286,7 @@ bool ButtonWait::Pass(int32_t* result) {
     }
   }
   buttonWaitSeams.advanceAnimations();
+  animationsRun_ = true;
   return false;
 }
 

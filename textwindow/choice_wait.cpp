@@ -19,6 +19,7 @@
 #include "platform/transcript.h"
 #include "shell/input_flags.h"
 #include "shell/main_window.h"
+#include "shell/playback_timer.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/choices.h"
@@ -197,14 +198,20 @@ int32_t SelectionWait::Run() {
     platform::PostMessage(mainWindow->window, platform::WM_MOUSEMOVE, 0, platform::MakeLParam(x, y));
   }
 
+  bool animationsRun = false;
   for (;;) {
     if (resetRequested || WaitMustEnd()) return 0;
     platform::NoteWaitingForPlayer();
     if (!mainWindow->PumpOneMessage()) {
       // Rest until input or the window's timer, which brings the animation
-      // tick round.
+      // tick round; with nothing animating the timer may rest.
+      waitCountsOnTicks = !menu_ && (!animationsRun || MsUntilNextAnimation() != kNoAnimationDue);
       platform::WaitMessage();
-      if (!menu_) AdvanceAnimations();
+      waitCountsOnTicks = false;
+      if (!menu_) {
+        AdvanceAnimations();
+        animationsRun = true;
+      }
       continue;
     }
     const uint32_t dispatched = mainWindow->lastMessage;

@@ -30,8 +30,9 @@ namespace {
 
 constexpr uint32_t kClickWaitIdleMs = 5;
 // A resting wait sleeps until the next thing it watches falls due, at most
-// this long (the 30 ms playback timer wakes it in between anyway).
-constexpr uint32_t kLongestIdleMs = 100;
+// this long (the 30 ms playback timer wakes it in between while it serves
+// anything; resting, it lets the engine sleep).
+constexpr uint32_t kLongestIdleMs = 1000;
 constexpr uint32_t kKeyPollMs = 5;
 constexpr uint32_t kSaveAfterMs = 1000;
 constexpr int32_t kRightClickSubroutine = 2;

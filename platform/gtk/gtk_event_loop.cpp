@@ -112,6 +112,8 @@ void WaitForNativeEvents(uint64_t timeoutMicros) {
 
 void Wake() { g_main_context_wakeup(nullptr); }
 
+bool IdleMayRest() { return true; }
+
 int NativeScreenBitsPerPixel() {
   gtk::EnsureGtk();
   GdkScreen* screen = gdk_screen_get_default();

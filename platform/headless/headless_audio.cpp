@@ -121,6 +121,7 @@ namespace platform::audio_device {
 bool Open() { return !headless::A().deviceFails; }
 void Close() {}
 void Sync() { headless::PullTo(headless::RunMicros()); }
+void Resume() {}  // mixed on demand: nothing rests
 bool PullsOnDemand() { return true; }
 
 }  // namespace platform::audio_device

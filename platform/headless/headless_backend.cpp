@@ -446,6 +446,11 @@ void Wake() {
   headless::WakeVirtualClock();
 }
 
+// Every tick and every worker's period is part of the run (each stop and
+// poll moves the virtual clock), so resting would make a run come out
+// differently.
+bool IdleMayRest() { return false; }
+
 void CreateNativeWindow(Window*) {}
 void DestroyNativeWindow(Window*) {}
 void ShowNativeWindow(Window*, int) {}

@@ -74,6 +74,30 @@ TEST(SoundChannelsEndToEndTest, DwavePlaysAtItsVirtualTimeWholeAndOnBothSides) {
   EXPECT_EQ(EndOfSound(played.left), second + kToneFrames);
 }
 
+// The engine rests through long waits with nothing playing (its timer, its
+// sound thread and the real device sleep); a sound started afterwards still
+// lands on its own frame, whole from its first sample, after pure silence.
+TEST(SoundChannelsEndToEndTest, ASoundAfterALongSilencePlaysWholeFromItsFirstFrame) {
+  GameFolder game;
+  MakeTone(game, "tone.wav");
+  WriteScript(game, "dwave 1,\"tone.wav\"\nあ@\nbtnwait %5\ngettimer %1\ndwave 2,\"tone.wav\"\nprint 90,500");
+  game.Write("play.events", "6000 click\n14000 click\n");
+  const auto played = Play(game, 16000, {"--events", game.PathOf("play.events")});
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const std::vector<int16_t> tone = Samples(game.PathOf("tone.wav"));
+  const size_t first = FirstSound(played.left);
+  ASSERT_EQ(Segment(played.left, kToneFrames), tone);
+  size_t second = first + kToneFrames;
+  while (second < played.left.size() && played.left[second] == 0) ++second;
+  ASSERT_LE(second + kToneFrames, played.left.size());
+  ExpectFrameAtMs(second, played.result.Variable("%1"));
+  EXPECT_GT(second, static_cast<size_t>(14000 * kFramesPerMs));
+  const std::vector<int16_t> again(played.left.begin() + static_cast<std::ptrdiff_t>(second),
+                                   played.left.begin() + static_cast<std::ptrdiff_t>(second + kToneFrames));
+  EXPECT_EQ(again, tone);
+  EXPECT_EQ(EndOfSound(played.left), second + kToneFrames);
+}
+
 TEST(SoundChannelsEndToEndTest, VolumesFollowTheMillibelLaw) {
   struct Case {
     const char* define;

@@ -121,6 +121,19 @@ TEST_F(QueueTest, TimerNeverBuildsABacklog) {
   EXPECT_EQ(Drain(), std::vector<uint32_t>{});
 }
 
+// On the virtual clock a timer with a rest rule ticks on whatever the rule
+// says: its ticks are part of the run.
+TEST_F(QueueTest, OnTheVirtualClockARestingTimerStillWakesTheWait) {
+  SetTimer(window, 7, 30);
+  SetTimerRest(window, 7, [] { return true; });
+  const uint32_t start = TimeGetTime();
+  WaitMessageTimeout(1000);
+  EXPECT_LE(TimeGetTime() - start, 31u);
+  EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_TIMER}));
+  SetTimerRest(window, 7, nullptr);
+  KillTimer(window, 7);
+}
+
 TEST_F(QueueTest, PostFromOtherThreadsKeepsEachThreadsOrder) {
   constexpr int kThreads = 4, kEach = 500;
   std::vector<std::thread> threads;

@@ -25,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/queue_internal.h"
 #include "platform/window.h"
 
 namespace {
@@ -487,6 +488,29 @@ TEST(GtkEventLoop, WaitsBlockUntilTheirTimeOrAWakeFromAnotherThread) {
   poster.join();
   EXPECT_LT(waited, std::chrono::milliseconds(1000));
   EXPECT_EQ(TakeQueued({WM_USER + 10}).size(), 1u);
+}
+
+bool timerResting = true;
+bool TimerResting() { return timerResting; }
+
+// On the real clock a resting timer wakes no wait, its rule outlives
+// KillTimer and SetTimer, and the first wait after it has work again sees
+// the late tick due at once.
+TEST_F(GtkBackend, ARestingTimerWakesNoWaitUntilItsRuleSaysWork) {
+  timerResting = true;
+  SetTimer(window_, 7, 30);
+  SetTimerRest(window_, 7, TimerResting);
+  EXPECT_EQ(core::MicrosUntilNextTimer(5000000), 5000000u);
+  KillTimer(window_, 7);
+  SetTimer(window_, 7, 30);
+  EXPECT_EQ(core::MicrosUntilNextTimer(5000000), 5000000u);
+  Sleep(60);
+  timerResting = false;
+  EXPECT_EQ(core::MicrosUntilNextTimer(5000000), 0u);
+  SetTimerRest(window_, 7, nullptr);
+  timerResting = true;
+  EXPECT_EQ(core::MicrosUntilNextTimer(5000000), 0u);
+  KillTimer(window_, 7);
 }
 
 // Widgets of a GTK container tree, depth first.

@@ -1,6 +1,7 @@
 // The real program on a display: a game's window opens at the size the
 // script's first line asks for, with the script's caption; in full screen
-// F10 opens the hidden menu bar, whose items the arrow keys reach.
+// F10 opens the hidden menu bar, whose items the arrow keys reach; resting
+// at a wait it sleeps.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,6 +104,23 @@ TEST(GameWindow, F10OpensTheMenuBarInFullScreen) {
   EXPECT_GT(Field(box, "Width:"), 0) << "no version box";
 }
 
+// The real program on the game, with SDL's dummy output standing in for a
+// sound card and `runtime` for its lock and temporary folder; returns once the
+// script has written save1.dat (its sign of having got there) or ten seconds
+// have passed.
+pid_t StartWithSoundDevice(const test_support::GameFolder& game, const test_support::GameFolder& runtime) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return child;
+}
+
 // With the sound device open (SDL's dummy output stands in for a sound card),
 // a kill or Ctrl+C still ends the game as its window's destruction does:
 // status 0 and the global variables written.
@@ -114,15 +132,7 @@ TEST(GameWindow, EndSignalsEndTheGameWithTheSoundDeviceOpen) {
     test_support::GameFolder runtime;  // a lock and temporary folder of its own
     game.Write("0.txt", test_support::ShiftJisScript(
                             "*define\nglobalon\ngame\n*start\nmov %250,7\nsavegame 1\nあ@\nend\n"));
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-      ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game.Path().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int attempt = 0; attempt < 200 && !game.Exists("save1.dat"); ++attempt)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t child = StartWithSoundDevice(game, runtime);
     ASSERT_TRUE(game.Exists("save1.dat"));
     ::kill(child, signal);
     int status = 0;
@@ -139,6 +149,37 @@ TEST(GameWindow, EndSignalsEndTheGameWithTheSoundDeviceOpen) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(signal) << ": status " << status;
     EXPECT_TRUE(game.Exists("gloval.sav")) << strsignal(signal);
   }
+}
+
+// The times all the threads of a process gave up the processor themselves
+// (a wake-up each, as they go back to sleep).
+long VoluntarySwitches(pid_t pid) {
+  return std::atol(Capture("cat /proc/" + std::to_string(pid) +
+                           "/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'")
+                       .c_str());
+}
+
+// Resting for the player with nothing playing (a button wait: a click
+// wait's cursor animates), the engine sleeps: the playback timer rests, the
+// sound thread waits for work and the sound device (SDL's dummy output) is
+// closed after a second of silence, so all its threads together wake at most
+// a few times a second.
+TEST(GameWindow, AGameRestingAtAButtonWaitSleeps) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
+  test_support::GameFolder game;
+  test_support::GameFolder runtime;
+  game.Write("0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nsavegame 1\nbtnwait %0\nend\n"));
+  const pid_t child = StartWithSoundDevice(game, runtime);
+  ASSERT_TRUE(game.Exists("save1.dat"));
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
+  const long before = VoluntarySwitches(child);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long after = VoluntarySwitches(child);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_GT(before, 0);
+  EXPECT_LE(after - before, 20) << "wake-ups in two seconds at rest";
 }
 
 }  // namespace
