@@ -13,6 +13,7 @@
 
 #include "graphics/blend_rows.h"
 #include "graphics/byte_table_lookup.h"
+#include "graphics/inverse_mapped_internal.h"
 #include "graphics/multiply_table.h"
 #include "graphics/row_bands.h"
 #include "graphics/sprite.h"
@@ -28,6 +29,10 @@
 #endif
 
 namespace {
+
+using inverse_mapped::GeneralSpan;
+using inverse_mapped::ReuseCarry;
+using inverse_mapped::SpanKernel;
 
 constexpr int64_t kNoPosition = 9999;
 
@@ -92,28 +97,6 @@ struct StoreRowPermute {
   }
 };
 constexpr StoreRowPermute kStoreRows;
-
-// The reuse rule in vector form. Each of sixteen lanes samples and blends on
-// its own; then every lane that samples what the lane before it sampled takes
-// the result of the first lane of its run (or the result carried from the
-// previous block or row), exactly as the pixel-by-pixel loop would.
-struct ReuseCarry {
-  int32_t offset = INT32_MIN;  // no sample yet: never equal to a real offset
-  uint32_t result = 0;         // blue, green, red, and 1 in the top byte when skipped
-};
-
-struct GeneralSpan {
-  const uint8_t* cellTop;
-  int32_t stride, maskOffset;
-  int64_t uLimit, vLimit;
-  uint32_t key;  // 0xFFFFFFFF: no key
-  int opacity;
-  bool masked, additive;
-  // Lanes after the first of a run of equal samples: at most this many, as the
-  // steps across the source bound how long a run can be. A run that began in
-  // an earlier block may fill all sixteen lanes.
-  int runSteps = 16;
-};
 
 // The longest run of equal samples along a row, less one, up to the sixteen
 // lanes of a block.
@@ -428,6 +411,7 @@ struct SpanBands {
   int64_t u00, v00, columns;
   int rowsPerBand;
   bool packed, window;
+  SpanKernel avx2 = nullptr;  // set: the AVX2 spans draw the rows
   AxisCut uCut{d->uPerX}, vCut{d->vPerX};
   AxisCut blockUCut{4 * d->uPerX}, blockVCut{4 * d->vPerX};  // block steps of the turned draws
 
@@ -456,7 +440,9 @@ void DrawSpanBand(void* context, int band) {
     if (!b.Span(y, &first, &end)) continue;
     uint8_t* out = b.target->dib.RowFromTop(y) + (b.d->left + first) * 3;
     const int64_t u = b.URow(y) + uStep * first, v = b.VRow(y) + vStep * first, n = end - first;
-    if (b.window) {
+    if (b.avx2) {
+      b.avx2(b.g, out, u, v, uStep, vStep, n, &carry);
+    } else if (b.window) {
       b.packed ? GeneralSpanAvx512<true, true>(b.g, out, u, v, uStep, vStep, n, &carry)
                : GeneralSpanAvx512<false, true>(b.g, out, u, v, uStep, vStep, n, &carry);
     } else {
@@ -1015,7 +1001,8 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
   uint8_t last0 = 0, last1 = 0, last2 = 0;
   const int64_t columns = d.right - d.left;
   // The vector copy writes whole 16-pixel blocks only inside the row's span.
-  [[maybe_unused]] const bool vectorCopy = BlendKernelsUseAvx512Vbmi() && uLimit < (int64_t{1} << 30) &&
+  [[maybe_unused]] const bool vbmi = BlendKernelsUseAvx512Vbmi();
+  [[maybe_unused]] const bool vectorCopy = (vbmi || BlendKernelsUseAvx2()) && uLimit < (int64_t{1} << 30) &&
                                            static_cast<int64_t>(height) * sourceStride < (int64_t{1} << 30);
 #if defined(__x86_64__)
   // Blends carry the reuse state from row to row, so one form serves the whole
@@ -1036,6 +1023,15 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
                     key, opacity, masked, kAdditive};
       const int bands = BandCount(rows, rows * columns);
+      if (!vbmi) {
+        g.runSteps = RunStepsOf(uPerX, vPerX);
+        SpanBands b{g, &d, target, cellTop, sourceStride, u00, v00, columns, static_cast<int>((rows + bands - 1) / bands),
+                    false, false};
+        b.avx2 = inverse_mapped::ChooseSpanAvx2(g, false);
+        RunRowBands(bands, DrawSpanBand, &b);
+        for (int band = 1; band < bands; ++band) MendBandStart(b, d.top + band * b.rowsPerBand);
+        return;
+      }
       const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
       // Packing pays when the draw covers about as many pixels as the cell holds
       // and one thread draws it: rows packed by one thread and sampled by the
@@ -1088,9 +1084,13 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
           FitsInt32(v + vPerX * blocks) && FitsInt32(uPerX * 16) && FitsInt32(vPerX * 16)) {
         const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
         ReuseCarry unused;
-        std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep
-            ? GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused)
-            : GeneralSpanAvx512<false, false, true>(g, out, u, v, uPerX, vPerX, n, &unused);
+        if (!vbmi) {
+          inverse_mapped::ChooseSpanAvx2(g, true)(g, out, u, v, uPerX, vPerX, n, &unused);
+        } else {
+          std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep
+              ? GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused)
+              : GeneralSpanAvx512<false, false, true>(g, out, u, v, uPerX, vPerX, n, &unused);
+        }
         // Copies do not depend on what was drawn before: the next sample starts afresh.
         lastCol = lastRow = kNoPosition;
         continue;

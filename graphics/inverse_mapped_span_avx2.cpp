@@ -1,0 +1,198 @@
+// The turned draws' spans in AVX2, for processors without AVX-512: eight
+// samples a step by gathers, blended in 16-bit lanes by the exact division.
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/inverse_mapped_internal.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace inverse_mapped {
+namespace {
+
+#define OMBREL_AVX2_SPAN __attribute__((target("avx2")))
+#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// floor(p / 255) for products of two bytes in 16-bit lanes: (p * 0x8081) >> 23.
+OMBREL_AVX2_INLINE __m256i Div255(__m256i p) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// T[w][x] for the 32 bytes of x, `wLow` and `wHigh` holding the weights of the
+// low and high eight bytes of each 128-bit half in 16-bit lanes.
+OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wLow)),
+                             Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wHigh)));
+}
+
+// T[w][x] + T[255 - w][y]; the two products' sum is at most 255.
+OMBREL_AVX2_INLINE __m256i Weighted(__m256i x, __m256i y, __m256i wLow, __m256i wHigh) {
+  const __m256i full = _mm256_set1_epi16(255);
+  return _mm256_add_epi8(Times(x, wLow, wHigh),
+                         Times(y, _mm256_sub_epi16(full, wLow), _mm256_sub_epi16(full, wHigh)));
+}
+
+// Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
+// 24 bytes go as 16 + 8, so that no access reaches into the next pixels.
+OMBREL_AVX2_INLINE __m256i LoadPixels(const uint8_t* at) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i high = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 16)), low, 12);
+  const __m256i toDwords = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  return _mm256_shuffle_epi8(_mm256_set_m128i(high, low), toDwords);
+}
+OMBREL_AVX2_INLINE void StorePixels(uint8_t* at, __m256i dwords) {
+  const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packed = _mm256_shuffle_epi8(dwords, toBytes);
+  const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(low, _mm_slli_si128(high, 12)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 16), _mm_srli_si128(high, 4));
+}
+
+// Lane l takes lane l - 1 of v, lane 0 lane 0 of `before`.
+OMBREL_AVX2_INLINE __m256i FromLaneBefore(__m256i v, __m256i before) {
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6)), before, 0x01);
+}
+
+// The byte offsets of eight samples from the cell's top-left pixel.
+struct SampleOffsets {
+  __m256i rowStep, factors;
+  bool paired;  // row step and cell fit 16-bit halves: one multiply-add does it
+
+  OMBREL_AVX2_INLINE explicit SampleOffsets(const GeneralSpan& g)
+      : rowStep(_mm256_set1_epi32(-g.stride)),
+        factors(_mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(-g.stride) << 16) | 3))),
+        paired(g.stride <= 32768 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767) {}
+
+  OMBREL_AVX2_INLINE __m256i Of(__m256i u, __m256i v) const {
+    if (paired) return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), factors);
+    const __m256i col = _mm256_srai_epi32(u, 16);
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowStep),
+                            _mm256_add_epi32(col, _mm256_add_epi32(col, col)));
+  }
+};
+
+// The blend of eight samples over their target pixels, in dwords whose fourth
+// byte is left over: by the mask (its first byte in `mask`) when masked, else
+// by the opacity.
+template <bool kMasked, bool kAdditive, bool kBlended>
+OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i mask, int opacity) {
+  if constexpr (kMasked) {
+    // w = 255 - m, or T[a][255 - m] under opacity a, in the low byte of each dword.
+    __m256i w = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(mask, _mm256_set1_epi32(0xFF)));
+    if constexpr (kBlended) w = Div255(_mm256_mullo_epi16(w, _mm256_set1_epi32(opacity)));
+    const __m256i wLow = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                                                0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+    const __m256i wHigh = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                                                 8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+    return kAdditive ? _mm256_adds_epu8(target, Times(colour, wLow, wHigh)) : Weighted(colour, target, wLow, wHigh);
+  } else {
+    const __m256i a = _mm256_set1_epi16(static_cast<short>(opacity));
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? Times(colour, a, a) : colour);
+    return Weighted(colour, target, a, a);
+  }
+}
+
+// kCopy: the result is the sample itself, so neither the target nor the reuse
+// rule matters, and only keys or the span's end need the target loaded. A
+// partial last step works on a copy of its pixels, so that nothing past the
+// span is read or written.
+template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
+                               int64_t count, ReuseCarry* carry) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(uStep))));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(vStep))));
+  const __m256i uStep8 = _mm256_set1_epi32(static_cast<int32_t>(uStep * 8));
+  const __m256i vStep8 = _mm256_set1_epi32(static_cast<int32_t>(vStep * 8));
+  const SampleOffsets offsets(g);
+  const int* cell = reinterpret_cast<const int*>(g.cellTop);
+  const int* maskCell = reinterpret_cast<const int*>(g.cellTop + g.maskOffset);
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
+  const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
+  const int runSteps = std::min(g.runSteps, 8);
+  __m256i carryOffset = _mm256_set1_epi32(carry->offset);
+  __m256i carryResult = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
+  alignas(32) uint8_t partial[32];
+  for (int64_t i = 0; i < count; i += 8, out += 24) {
+    const int n = static_cast<int>(std::min<int64_t>(8, count - i));
+    const bool whole = n == 8;
+    const __m256i inside = whole ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+    const __m256i offset = offsets.Of(u, v);
+    u = _mm256_add_epi32(u, uStep8);
+    v = _mm256_add_epi32(v, vStep8);
+    const __m256i colour = whole ? _mm256_i32gather_epi32(cell, offset, 1)
+                                 : _mm256_mask_i32gather_epi32(zero, cell, offset, inside, 1);
+    uint8_t* const at = whole ? out : partial;
+    if (!whole) std::memcpy(partial, out, static_cast<size_t>(n) * 3);
+    __m256i final;
+    __m256i drawn = inside;
+    if constexpr (kCopy) {
+      final = colour;
+      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key), inside);
+    } else {
+      const __m256i target = LoadPixels(at);
+      __m256i mask = zero;
+      if constexpr (kMasked) {
+        mask = whole ? _mm256_i32gather_epi32(maskCell, offset, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, offset, inside, 1);
+      }
+      __m256i result = BlendSamples<kMasked, kAdditive, kBlended>(colour, target, mask, g.opacity);
+      if constexpr (kKeyed) {
+        const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
+        result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
+      }
+      // Runs of equal samples take the result of their first lane, lane 0
+      // comparing with the sample carried from before the step. Each pass
+      // settles one more lane of every run; a row's first step takes one more,
+      // as its first lane may repeat the last sample of an earlier row.
+      __m256i pending = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
+      final = result;
+      const int steps = i == 0 ? std::min(runSteps + 1, 8) : runSteps;
+      for (int step = 0; step < steps; ++step) {
+        final = _mm256_blendv_epi8(final, FromLaneBefore(final, carryResult), pending);
+        pending = _mm256_and_si256(pending, FromLaneBefore(pending, zero));
+      }
+      const __m256i last = _mm256_set1_epi32(n - 1);
+      carryOffset = _mm256_permutevar8x32_epi32(offset, last);
+      carryResult = _mm256_permutevar8x32_epi32(final, last);  // with its skip flag
+      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(final, skipFlag), skipFlag), inside);
+      if (kKeyed || !whole) final = _mm256_blendv_epi8(target, final, drawn);
+    }
+    if constexpr (kCopy) {
+      if (kKeyed || !whole) final = _mm256_blendv_epi8(LoadPixels(at), final, drawn);
+    }
+    StorePixels(at, final);
+    if (!whole) std::memcpy(out, partial, static_cast<size_t>(n) * 3);
+  }
+  if constexpr (!kCopy) {
+    carry->offset = _mm256_cvtsi256_si32(carryOffset);
+    carry->result = static_cast<uint32_t>(_mm256_cvtsi256_si32(carryResult));
+  }
+}
+
+}  // namespace
+
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy) {
+  const bool keyed = g.key != 0xFFFFFFFFu, blended = g.opacity < 255;
+  if (copy) return keyed ? SpanAvx2<true, false, false, false, true> : SpanAvx2<true, false, false, false, false>;
+  // Masked draws have no key; draws that neither mask nor add are always blended.
+  if (g.masked) {
+    if (g.additive) return blended ? SpanAvx2<false, true, true, true, false> : SpanAvx2<false, true, true, false, false>;
+    return blended ? SpanAvx2<false, true, false, true, false> : SpanAvx2<false, true, false, false, false>;
+  }
+  if (g.additive) {
+    if (blended) return keyed ? SpanAvx2<false, false, true, true, true> : SpanAvx2<false, false, true, true, false>;
+    return keyed ? SpanAvx2<false, false, true, false, true> : SpanAvx2<false, false, true, false, false>;
+  }
+  return keyed ? SpanAvx2<false, false, false, true, true> : SpanAvx2<false, false, false, true, false>;
+}
+
+}  // namespace inverse_mapped
+
+#endif
