@@ -1,6 +1,7 @@
 // The turned draws' spans in AVX2, for processors without AVX-512: eight
 // samples a step by gathers, blended in 16-bit lanes by the exact division.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "graphics/inverse_mapped_internal.h"
@@ -96,6 +97,24 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
   }
 }
 
+// The reuse rule on one step: runs of equal samples take the result of their
+// first lane. Runs within the step settle one lane a pass (at most `passes`);
+// the leading run, which repeats the sample carried from before the step,
+// takes the carried result in one blend, so that only that blend waits for
+// the step before.
+OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i inside, __m256i carryOffset,
+                                      __m256i carryResult, int passes) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
+  __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
+  for (int pass = 0; pass < passes; ++pass) {
+    result = _mm256_blendv_epi8(result, _mm256_permutevar8x32_epi32(result, rotate), pending);
+    pending = _mm256_and_si256(pending, _mm256_permutevar8x32_epi32(pending, rotate));
+  }
+  const int leading = std::countr_one(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(repeats))));
+  return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
+}
+
 // kCopy: the result is the sample itself, so neither the target nor the reuse
 // rule matters, and only keys or the span's end need the target loaded. A
 // partial last step works on a copy of its pixels, so that nothing past the
@@ -116,7 +135,7 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
   const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
   const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
-  const int runSteps = std::min(g.runSteps, 8);
+  const int runSteps = std::min(g.runSteps, 7);
   __m256i carryOffset = _mm256_set1_epi32(carry->offset);
   __m256i carryResult = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
   alignas(32) uint8_t partial[32];
@@ -147,17 +166,7 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
         const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
         result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
       }
-      // Runs of equal samples take the result of their first lane, lane 0
-      // comparing with the sample carried from before the step. Each pass
-      // settles one more lane of every run; a row's first step takes one more,
-      // as its first lane may repeat the last sample of an earlier row.
-      __m256i pending = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
-      final = result;
-      const int steps = i == 0 ? std::min(runSteps + 1, 8) : runSteps;
-      for (int step = 0; step < steps; ++step) {
-        final = _mm256_blendv_epi8(final, FromLaneBefore(final, carryResult), pending);
-        pending = _mm256_and_si256(pending, FromLaneBefore(pending, zero));
-      }
+      final = SettleRuns(result, offset, inside, carryOffset, carryResult, runSteps);
       const __m256i last = _mm256_set1_epi32(n - 1);
       carryOffset = _mm256_permutevar8x32_epi32(offset, last);
       carryResult = _mm256_permutevar8x32_epi32(final, last);  // with its skip flag
