@@ -1023,20 +1023,26 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset), uLimit, vLimit,
                     key, opacity, masked, kAdditive};
       const int bands = BandCount(rows, rows * columns);
-      if (!vbmi) {
-        g.runSteps = RunStepsOf(uPerX, vPerX);
-        SpanBands b{g, &d, target, cellTop, sourceStride, u00, v00, columns, static_cast<int>((rows + bands - 1) / bands),
-                    false, false};
-        b.avx2 = inverse_mapped::ChooseSpanAvx2(g, false);
-        RunRowBands(bands, DrawSpanBand, &b);
-        for (int band = 1; band < bands; ++band) MendBandStart(b, d.top + band * b.rowsPerBand);
-        return;
-      }
       const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
       // Packing pays when the draw covers about as many pixels as the cell holds
       // and one thread draws it: rows packed by one thread and sampled by the
       // others would have to travel between their caches.
       const bool packed = bands == 1 && masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+      if (!vbmi) {
+        g.runSteps = RunStepsOf(uPerX, vPerX);
+        if (packed) {
+          if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
+          inverse_mapped::PackMaskedCellAvx2(cellTop, sourceStride, d.cellWidth, height, maskOffset, opacity, packedCell.data());
+          g.cellTop = reinterpret_cast<const uint8_t*>(packedCell.data());
+          g.stride = d.cellWidth * 4;
+        }
+        SpanBands b{g, &d, target, cellTop, sourceStride, u00, v00, columns, static_cast<int>((rows + bands - 1) / bands),
+                    false, false};
+        b.avx2 = inverse_mapped::ChooseSpanAvx2(g, false, packed);
+        RunRowBands(bands, DrawSpanBand, &b);
+        for (int band = 1; band < bands; ++band) MendBandStart(b, d.top + band * b.rowsPerBand);
+        return;
+      }
       // Blocks beat rows of gathers, packed or not, wherever their steps allow them.
       const bool quads = d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8);
       if (quads) {
@@ -1085,7 +1091,7 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
         const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
         ReuseCarry unused;
         if (!vbmi) {
-          inverse_mapped::ChooseSpanAvx2(g, true)(g, out, u, v, uPerX, vPerX, n, &unused);
+          inverse_mapped::ChooseSpanAvx2(g, true, false)(g, out, u, v, uPerX, vPerX, n, &unused);
         } else {
           std::abs(uPerX) <= 65536 && std::abs(vPerX) <= kWindowRowStep
               ? GeneralSpanAvx512<false, true, true>(g, out, u, v, uPerX, vPerX, n, &unused)

@@ -2,6 +2,7 @@
 // vector span and the reuse carry that passes between spans and rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace inverse_mapped {
@@ -35,6 +36,16 @@ struct GeneralSpan {
 using SpanKernel = void (*)(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                             int64_t count, ReuseCarry* carry);
 // Eight pixels a step by AVX2 gathers; the caller checks the processor.
-SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy);
+// `packed`: g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed);
+
+// Mask images are first packed into one dword per pixel, so that each sample
+// needs one gather, not two. The source's share of the blend depends on the
+// source pixel alone, so it is taken here once per pixel: the colour bytes
+// hold T[w][colour] and the top byte the target's weight 255 - w, where
+// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
+// `packed` holds width * height entries.
+void PackMaskedCellAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                        int opacity, uint32_t* packed);
 
 }  // namespace inverse_mapped

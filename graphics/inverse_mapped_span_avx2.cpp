@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/inverse_mapped_internal.h"
+#include "graphics/multiply_table.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -58,38 +59,60 @@ OMBREL_AVX2_INLINE __m256i FromLaneBefore(__m256i v, __m256i before) {
   return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6)), before, 0x01);
 }
 
-// The byte offsets of eight samples from the cell's top-left pixel.
+// The byte offsets of eight samples from the cell's top-left pixel, at
+// `pixelBytes` a pixel and `rowStep` from a row to the one below it.
 struct SampleOffsets {
-  __m256i rowStep, factors;
+  __m256i rowStep, pixelBytes, factors;
   bool paired;  // row step and cell fit 16-bit halves: one multiply-add does it
 
-  OMBREL_AVX2_INLINE explicit SampleOffsets(const GeneralSpan& g)
-      : rowStep(_mm256_set1_epi32(-g.stride)),
-        factors(_mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(-g.stride) << 16) | 3))),
-        paired(g.stride <= 32768 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767) {}
+  OMBREL_AVX2_INLINE SampleOffsets(const GeneralSpan& g, int32_t step, int bytes)
+      : rowStep(_mm256_set1_epi32(step)),
+        pixelBytes(_mm256_set1_epi32(bytes)),
+        factors(_mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(step) << 16) | static_cast<uint32_t>(bytes)))),
+        paired(step >= -32768 && step <= 32767 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767) {}
 
   OMBREL_AVX2_INLINE __m256i Of(__m256i u, __m256i v) const {
     if (paired) return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), factors);
-    const __m256i col = _mm256_srai_epi32(u, 16);
     return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowStep),
-                            _mm256_add_epi32(col, _mm256_add_epi32(col, col)));
+                            _mm256_mullo_epi32(_mm256_srai_epi32(u, 16), pixelBytes));
   }
 };
+
+// The weights of a dword's first byte (kByte 0) or last (kByte 3) in the
+// 16-bit lanes of the low and high eight bytes of each 128-bit half.
+template <int kByte>
+struct SpreadWeights {
+  __m256i low, high;
+  OMBREL_AVX2_INLINE explicit SpreadWeights(__m256i w) {
+    constexpr char a = kByte, b = 4 + kByte, c = 8 + kByte, d = 12 + kByte;
+    low = _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1,  //
+                                                  a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1));
+    high = _mm256_shuffle_epi8(w, _mm256_setr_epi8(c, -1, c, -1, c, -1, c, -1, d, -1, d, -1, d, -1, d, -1,  //
+                                                   c, -1, c, -1, c, -1, c, -1, d, -1, d, -1, d, -1, d, -1));
+  }
+};
+
+// The source's weight w = 255 - m, or T[a][255 - m] under opacity a, in the
+// low byte of each dword, from the mask's first byte.
+template <bool kBlended>
+OMBREL_AVX2_INLINE __m256i SourceWeights(__m256i mask, int opacity) {
+  const __m256i w = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(mask, _mm256_set1_epi32(0xFF)));
+  return kBlended ? Div255(_mm256_mullo_epi16(w, _mm256_set1_epi32(opacity))) : w;
+}
 
 // The blend of eight samples over their target pixels, in dwords whose fourth
 // byte is left over: by the mask (its first byte in `mask`) when masked, else
 // by the opacity.
-template <bool kMasked, bool kAdditive, bool kBlended>
+template <bool kMasked, bool kPacked, bool kAdditive, bool kBlended>
 OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i mask, int opacity) {
-  if constexpr (kMasked) {
-    // w = 255 - m, or T[a][255 - m] under opacity a, in the low byte of each dword.
-    __m256i w = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(mask, _mm256_set1_epi32(0xFF)));
-    if constexpr (kBlended) w = Div255(_mm256_mullo_epi16(w, _mm256_set1_epi32(opacity)));
-    const __m256i wLow = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
-                                                                0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
-    const __m256i wHigh = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
-                                                                 8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
-    return kAdditive ? _mm256_adds_epu8(target, Times(colour, wLow, wHigh)) : Weighted(colour, target, wLow, wHigh);
+  if constexpr (kPacked) {
+    // The source's share is packed already, the target's weight on top.
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, colour);
+    const SpreadWeights<3> rest(colour);
+    return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
+  } else if constexpr (kMasked) {
+    const SpreadWeights<0> w(SourceWeights<kBlended>(mask, opacity));
+    return kAdditive ? _mm256_adds_epu8(target, Times(colour, w.low, w.high)) : Weighted(colour, target, w.low, w.high);
   } else {
     const __m256i a = _mm256_set1_epi16(static_cast<short>(opacity));
     if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? Times(colour, a, a) : colour);
@@ -119,7 +142,7 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
 // rule matters, and only keys or the span's end need the target loaded. A
 // partial last step works on a copy of its pixels, so that nothing past the
 // span is read or written.
-template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed>
 OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                                int64_t count, ReuseCarry* carry) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -129,9 +152,9 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(vStep))));
   const __m256i uStep8 = _mm256_set1_epi32(static_cast<int32_t>(uStep * 8));
   const __m256i vStep8 = _mm256_set1_epi32(static_cast<int32_t>(vStep * 8));
-  const SampleOffsets offsets(g);
+  const SampleOffsets offsets = kPacked ? SampleOffsets(g, g.stride, 4) : SampleOffsets(g, -g.stride, 3);
   const int* cell = reinterpret_cast<const int*>(g.cellTop);
-  const int* maskCell = reinterpret_cast<const int*>(g.cellTop + g.maskOffset);
+  const int* maskCell = reinterpret_cast<const int*>(kPacked ? g.cellTop : g.cellTop + g.maskOffset);
   const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
   const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
   const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
@@ -158,10 +181,10 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
     } else {
       const __m256i target = LoadPixels(at);
       __m256i mask = zero;
-      if constexpr (kMasked) {
+      if constexpr (kMasked && !kPacked) {
         mask = whole ? _mm256_i32gather_epi32(maskCell, offset, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, offset, inside, 1);
       }
-      __m256i result = BlendSamples<kMasked, kAdditive, kBlended>(colour, target, mask, g.opacity);
+      __m256i result = BlendSamples<kMasked, kPacked, kAdditive, kBlended>(colour, target, mask, g.opacity);
       if constexpr (kKeyed) {
         const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
         result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
@@ -187,19 +210,57 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
 
 }  // namespace
 
-SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy) {
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed) {
   const bool keyed = g.key != 0xFFFFFFFFu, blended = g.opacity < 255;
-  if (copy) return keyed ? SpanAvx2<true, false, false, false, true> : SpanAvx2<true, false, false, false, false>;
+  if (copy) return keyed ? SpanAvx2<true, false, false, false, false, true> : SpanAvx2<true, false, false, false, false, false>;
   // Masked draws have no key; draws that neither mask nor add are always blended.
+  if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false> : SpanAvx2<false, true, true, false, false, false>;
   if (g.masked) {
-    if (g.additive) return blended ? SpanAvx2<false, true, true, true, false> : SpanAvx2<false, true, true, false, false>;
-    return blended ? SpanAvx2<false, true, false, true, false> : SpanAvx2<false, true, false, false, false>;
+    if (g.additive) {
+      return blended ? SpanAvx2<false, true, false, true, true, false> : SpanAvx2<false, true, false, true, false, false>;
+    }
+    return blended ? SpanAvx2<false, true, false, false, true, false> : SpanAvx2<false, true, false, false, false, false>;
   }
   if (g.additive) {
-    if (blended) return keyed ? SpanAvx2<false, false, true, true, true> : SpanAvx2<false, false, true, true, false>;
-    return keyed ? SpanAvx2<false, false, true, false, true> : SpanAvx2<false, false, true, false, false>;
+    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true> : SpanAvx2<false, false, false, true, true, false>;
+    return keyed ? SpanAvx2<false, false, false, true, false, true> : SpanAvx2<false, false, false, true, false, false>;
   }
-  return keyed ? SpanAvx2<false, false, false, true, true> : SpanAvx2<false, false, false, true, false>;
+  return keyed ? SpanAvx2<false, false, false, false, true, true> : SpanAvx2<false, false, false, false, true, false>;
+}
+
+namespace {
+
+// Packs rows of eight pixels; the rest of a row goes pixel by pixel.
+template <bool kBlended>
+OMBREL_AVX2_SPAN void PackMaskedRowsAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
+                                         ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
+  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(255);
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* in = cellTop - row * stride;
+    uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const __m256i w = SourceWeights<kBlended>(LoadPixels(in + maskOffset + 3 * x), opacity);
+      const SpreadWeights<0> spread(w);
+      const __m256i share = _mm256_and_si256(Times(LoadPixels(in + 3 * x), spread.low, spread.high), low24);
+      const __m256i rest = _mm256_slli_epi32(_mm256_sub_epi32(full, w), 24);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(share, rest));
+    }
+    for (; x < width; ++x) {
+      const uint8_t* p = in + 3 * x;
+      const int w = kBlended ? MultiplyByTable(opacity, 255 - p[maskOffset]) : 255 - p[maskOffset];
+      out[x] = static_cast<uint32_t>(MultiplyByTable(w, p[0]) | (MultiplyByTable(w, p[1]) << 8) |
+                                     (MultiplyByTable(w, p[2]) << 16) | ((255 - w) << 24));
+    }
+  }
+}
+
+}  // namespace
+
+void PackMaskedCellAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                        int opacity, uint32_t* packed) {
+  opacity < 255 ? PackMaskedRowsAvx2<true>(cellTop, stride, width, height, maskOffset, opacity, packed)
+                : PackMaskedRowsAvx2<false>(cellTop, stride, width, height, maskOffset, opacity, packed);
 }
 
 }  // namespace inverse_mapped
