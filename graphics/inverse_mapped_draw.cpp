@@ -188,6 +188,28 @@ SpanKernel VectorCopy(const GeneralSpan& g, const InverseMappedDraw& d, int heig
 }
 #endif
 
+// The plain copy of a row's span, whose samples all lie inside the cell. It
+// needs no reuse rule: a repeated sample copies the same pixel again, or skips
+// the same key pixel again.
+template <bool kPalette>
+void CopyRow(uint8_t* out, const uint8_t* cellTop, ptrdiff_t stride, const RgbQuad* palette, uint32_t key, int64_t u,
+             int64_t v, int64_t uStep, int64_t vStep, int64_t count) {
+  for (int64_t i = 0; i < count; ++i, u += uStep, v += vStep, out += 3) {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(v >> 16), col = static_cast<ptrdiff_t>(u >> 16);
+    if constexpr (kPalette) {
+      const uint8_t index = cellTop[col - row * stride];
+      if (index == key) continue;
+      const RgbQuad c = palette[index];
+      out[0] = c.rgbBlue, out[1] = c.rgbGreen, out[2] = c.rgbRed;
+    } else {
+      const uint8_t* p = cellTop - row * stride + col * 3;
+      const uint8_t b = p[0], g = p[1], r = p[2];
+      if (static_cast<uint32_t>(b | (g << 8) | (r << 16)) == key) continue;
+      out[0] = b, out[1] = g, out[2] = r;
+    }
+  }
+}
+
 // kCopy: opacity 255, not additive, no mask: the result is the source pixel,
 // so it needs no table at all.
 template <bool kPalette, bool kAdditive, bool kCopy>
@@ -244,6 +266,10 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       }
     }
 #endif
+    if constexpr (kCopy) {
+      CopyRow<kPalette>(out, cellTop, sourceStride, palette, key, u, v, uPerX, vPerX, end - first);
+      continue;
+    }
     for (int64_t i = first; i < end; ++i, u += uPerX, v += vPerX, out += 3) {
       if (u < 0 || u >= uLimit || v < 0 || v >= vLimit) continue;
       const int64_t col = u >> 16, row = v >> 16;
