@@ -280,7 +280,9 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       lastCol = col;
       lastRow = row;
       const uint8_t* p = cellTop - row * sourceStride + col * bytesPerPixel;
-      uint8_t s[3];
+      // Channels in locals, not an array: stores to the target would make the
+      // compiler keep an array in memory.
+      int s0, s1, s2;
       int weight = opacity;
       if constexpr (kPalette) {
         if (*p == key) {
@@ -288,13 +290,13 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
           continue;
         }
         const RgbQuad c = palette[*p];
-        s[0] = c.rgbBlue, s[1] = c.rgbGreen, s[2] = c.rgbRed;
+        s0 = c.rgbBlue, s1 = c.rgbGreen, s2 = c.rgbRed;
       } else {
-        if (static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == key) {
+        s0 = p[0], s1 = p[1], s2 = p[2];
+        if (static_cast<uint32_t>(s0 | (s1 << 8) | (s2 << 16)) == key) {
           lastSkipped = true;
           continue;
         }
-        s[0] = p[0], s[1] = p[1], s[2] = p[2];
         if (!kCopy && masked) {
           const int m = p[maskOffset];
           weight = opacity < 255 ? opacityRow[255 - m] : 255 - m;
@@ -304,15 +306,14 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       if constexpr (!kCopy) {
         const uint8_t* weightRow = multiplyTable + (weight << 8);
         const uint8_t* restRow = multiplyTable + ((255 - weight) << 8);
-        for (int c = 0; c < 3; ++c) {
-          if constexpr (kAdditive) {
-            s[c] = static_cast<uint8_t>(std::min(255, out[c] + weightRow[s[c]]));
-          } else {
-            s[c] = static_cast<uint8_t>(weightRow[s[c]] + restRow[out[c]]);
-          }
+        if constexpr (kAdditive) {
+          s0 = std::min(255, out[0] + weightRow[s0]), s1 = std::min(255, out[1] + weightRow[s1]);
+          s2 = std::min(255, out[2] + weightRow[s2]);
+        } else {
+          s0 = weightRow[s0] + restRow[out[0]], s1 = weightRow[s1] + restRow[out[1]], s2 = weightRow[s2] + restRow[out[2]];
         }
       }
-      last0 = s[0], last1 = s[1], last2 = s[2];
+      last0 = static_cast<uint8_t>(s0), last1 = static_cast<uint8_t>(s1), last2 = static_cast<uint8_t>(s2);
       out[0] = last0, out[1] = last1, out[2] = last2;
     }
   }
