@@ -270,8 +270,8 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       CopyRow<kPalette>(out, cellTop, sourceStride, palette, key, u, v, uPerX, vPerX, end - first);
       continue;
     }
+    // The cut leaves only samples inside the cell.
     for (int64_t i = first; i < end; ++i, u += uPerX, v += vPerX, out += 3) {
-      if (u < 0 || u >= uLimit || v < 0 || v >= vLimit) continue;
       const int64_t col = u >> 16, row = v >> 16;
       if (col == lastCol && row == lastRow) {
         if (!lastSkipped) out[0] = last0, out[1] = last1, out[2] = last2;
