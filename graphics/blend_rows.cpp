@@ -1104,6 +1104,13 @@ bool BlendKernelsUseAvx512Vbmi() {
   return false;
 #endif
 }
+bool BlendKernelsUseAvx2() {
+#if OMBREL_X86_KERNELS
+  return CpuHasAvx2();
+#else
+  return false;
+#endif
+}
 
 void BlendRowWeighted(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t count) {
 #if OMBREL_X86_KERNELS

@@ -17,6 +17,8 @@ void LimitBlendKernels(BlendKernels limit);
 bool ProcessorRunsBlendKernels(BlendKernels level);
 // Whether the AVX-512 byte-permute kernels are in use (other files' vector paths follow this).
 bool BlendKernelsUseAvx512Vbmi();
+// Whether AVX2 kernels may run: the level allows them and the processor has them.
+bool BlendKernelsUseAvx2();
 // The widest kernels allowed (other files' run-time choices follow it).
 BlendKernels BlendKernelLimit();
 

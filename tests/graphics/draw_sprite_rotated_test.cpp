@@ -381,3 +381,50 @@ TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
   }
   LimitRowBandThreads(0);
 }
+
+// Rows drawn in steps of several pixels: spans that end just before, on and
+// after a step's end, so that tails of every length are drawn; magnified so
+// that runs of repeated samples cross steps; masks of 0 and 255 beside
+// others, also in cells small enough to be packed before they are drawn; with
+// keys, opacity and additive blending.
+TEST_P(RotatedKernel, SpanStepsAndTailsMatchThePlainForm) {
+  std::mt19937 random(19);
+  struct Case {
+    int mode, alpha, xScale, angle, additive, cellSize = 40;
+  };
+  const Case cases[] = {
+      {3, -1, 100, 33, 0},   // copy
+      {0, -1, 100, 33, 0},   // keyed copy
+      {3, 128, 100, 33, 1},  // additive under opacity
+      {3, -1, 250, 20, 1},   // additive, runs of two or three samples
+      {1, -1, 100, 33, 0},   // masked
+      {1, 90, 800, 5, 0},    // masked under opacity, runs longer than a step
+      {1, -1, 150, 60, 1},   // masked, additive
+      {2, 200, 300, 160, 0}, // tag key under opacity
+      {1, -1, 300, 33, 0, 6},   // a packed mask
+      {1, 128, 300, 70, 1, 6},  // a packed mask under opacity, additive
+  };
+  for (int width : {1, 7, 8, 9, 16, 17, 23}) {
+    gfxtest::PrepareGraphics(width, 12);
+    for (const Case& c : cases) {
+      Sprite s;
+      const int n = c.cellSize;
+      s.CreateSurface(c.mode == 1 ? 2 * n : n, n, 24);
+      for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & 0xF1);
+      if (c.mode == 1) {
+        const uint8_t masks[] = {0, 255, 0, 255, 77};
+        for (int y = 0; y < n; ++y)
+          for (int x = n; x < 2 * n; ++x) {
+            const uint8_t m = masks[random() % 5];
+            SetPixel(s, x, y, {m, m, m});
+          }
+      }
+      s.transMode = c.mode;
+      s.alpha = c.alpha;
+      s.keyBlue = s.dib.bits[0], s.keyGreen = s.dib.bits[1], s.keyRed = s.dib.bits[2];
+      EXPECT_TRUE(MatchesPlainForm(s, width, 12, random, width / 2, 6, c.xScale, 100, c.angle, c.additive))
+          << "width " << width << " mode " << c.mode << " alpha " << c.alpha << " scale " << c.xScale << " angle "
+          << c.angle << " cell " << n;
+    }
+  }
+}

@@ -1,0 +1,160 @@
+// What the forms of the inverse-mapped draw share: the cut of a row to the
+// cell, the per-draw state of a vector span, the reuse carry that passes
+// between spans and rows, and the bands that share a draw between threads.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "graphics/inverse_mapped_draw.h"
+
+namespace inverse_mapped {
+
+// Cuts the columns of a row to those whose samples stay inside [lo, hi) along
+// one source axis. The step is the same for every row of a draw, so its
+// inverse is taken once: each bound is then a multiply, truncated, within one
+// of the exact step (the operands are far below 2^53), and a step either way
+// makes it exact.
+struct AxisCut {
+  int64_t step;
+  double inverse;  // 1 / |step|; 0 when the step is 0
+
+  explicit AxisCut(int64_t s) : step(s), inverse(s == 0 ? 0.0 : 1.0 / static_cast<double>(std::abs(s))) {}
+
+  // The first i with start + up * i >= bound, for up = |step| > 0.
+  int64_t FirstAtOrAbove(int64_t start, int64_t up, int64_t bound) const {
+    int64_t i = static_cast<int64_t>(static_cast<double>(bound - start) * inverse);
+    while (start + up * i < bound) ++i;
+    while (start + up * (i - 1) >= bound) --i;
+    return i;
+  }
+
+  // Cuts [first, end) to exactly the steps i with lo <= start + step * i < hi,
+  // so the vector spans need no per-pixel test.
+  void Cut(int64_t start, int64_t lo, int64_t hi, int64_t* first, int64_t* end) const {
+    if (step == 0) {
+      if (start < lo || start >= hi) *end = *first;
+      return;
+    }
+    // Stepping down, start + step * i < hi holds from the first i with
+    // -start + (-step) * i >= 1 - hi on, and likewise for lo.
+    const int64_t from = step > 0 ? FirstAtOrAbove(start, step, lo) : FirstAtOrAbove(-start, -step, 1 - hi);
+    const int64_t to = step > 0 ? FirstAtOrAbove(start, step, hi) : FirstAtOrAbove(-start, -step, 1 - lo);
+    *first = std::max(*first, from);
+    *end = std::min(*end, to);
+  }
+};
+
+// The longest run of equal samples along a row, less one, up to the sixteen
+// lanes of a block.
+inline int RunStepsOf(int64_t uStep, int64_t vStep) {
+  const auto along = [](int64_t step) { return step == 0 ? int64_t{16} : std::min<int64_t>(16, 65535 / std::abs(step)); };
+  return static_cast<int>(std::min(along(uStep), along(vStep)));
+}
+
+// The reuse rule in vector form. Each lane samples and blends on its own; then
+// every lane that samples what the lane before it sampled takes the result of
+// the first lane of its run (or the result carried from the previous block or
+// row), exactly as the pixel-by-pixel loop would.
+struct ReuseCarry {
+  int32_t offset = INT32_MIN;  // no sample yet: never equal to a real offset
+  uint32_t result = 0;         // blue, green, red, and 1 in the top byte when skipped
+};
+
+struct GeneralSpan {
+  const uint8_t* cellTop;
+  int32_t stride, maskOffset;
+  int64_t uLimit, vLimit;
+  uint32_t key;  // 0xFFFFFFFF: no key
+  int opacity;
+  bool masked, additive;
+  // Lanes after the first of a run of equal samples: at most this many, as the
+  // steps across the source bound how long a run can be. A run that began in
+  // an earlier block may fill all the lanes.
+  int runSteps = 16;
+};
+
+// Spans of `count` pixels that all sample inside the cell, stepping (u, v) in
+// 16.16 from (u0, v0); every coordinate of the span fits 32 bits. The blend
+// form carries the reuse rule in `carry`; the copy form (opacity 255, no mask,
+// not additive) needs none, as its result is the sample itself.
+using SpanKernel = void (*)(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
+                            int64_t count, ReuseCarry* carry);
+// Eight pixels a step by AVX2 gathers; the caller checks the processor.
+// `packed`: g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed);
+
+// Mask images are first packed into one dword per pixel, so that each sample
+// needs one gather, not two. The source's share of the blend depends on the
+// source pixel alone, so it is taken here once per pixel: the colour bytes
+// hold T[w][colour] and the top byte the target's weight 255 - w, where
+// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
+// `packed` holds width * height entries.
+void PackMaskedCellAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                        int opacity, uint32_t* packed);
+
+
+// Draws with this many target pixels or more share their rows between threads.
+int BandCount(int64_t rows, int64_t pixels);
+
+// The rows of one vector draw, cut into bands. Each band starts with no
+// carried sample; where the first pixel of a band in fact repeats the last
+// sample of the row before, MendBandStart gives it (and the rest of its run)
+// the value the pixel-by-pixel order would have.
+struct SpanBands {
+  GeneralSpan g;
+  const InverseMappedDraw* d;
+  Sprite* target;
+  const uint8_t* sourceCellTop;  // the cell itself, for its key
+  ptrdiff_t sourceStride;
+  int64_t u00, v00, columns;
+  int rowsPerBand;
+  SpanKernel kernel = nullptr;  // the span form that draws each row (the block form has its own)
+  AxisCut uCut{d->uPerX}, vCut{d->vPerX};
+  AxisCut blockUCut{4 * d->uPerX}, blockVCut{4 * d->vPerX};  // block steps of the turned draws
+
+  int64_t URow(int y) const { return u00 + d->uPerY * (y - d->top); }
+  int64_t VRow(int y) const { return v00 + d->vPerY * (y - d->top); }
+  // The columns [first, end) of target row y that sample inside the cell.
+  bool Span(int y, int64_t* first, int64_t* end) const {
+    *first = 0, *end = columns;
+    uCut.Cut(URow(y), 0, g.uLimit, first, end);
+    vCut.Cut(VRow(y), 0, g.vLimit, first, end);
+    return *first < *end;
+  }
+  // The source (column, row) that column x of target row y samples.
+  std::pair<int64_t, int64_t> Sample(int y, int64_t x) const {
+    return {(URow(y) + d->uPerX * x) >> 16, (VRow(y) + d->vPerX * x) >> 16};
+  }
+};
+
+
+// Runs `work` (DrawSpanBand or DrawQuadBand) on every band of b.rowsPerBand
+// rows, then gives each band's first pixels the values the pixel-by-pixel
+// order would have where they repeat the last sample before the band.
+void RunBands(const SpanBands& b, void (*work)(void* context, int band));
+// Draws one band's rows with b.kernel.
+void DrawSpanBand(void* context, int band);
+// Gives row y's first pixels the previous drawn row's last result where they
+// repeat that row's last sample, as the pixel-by-pixel order does. True when
+// the whole row repeats it, so that the row after may too.
+bool MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int before, int64_t beforeLast);
+
+// AVX-512 with the byte permutes: sixteen pixels a step, gathered or picked
+// from rows loaded whole. kWindowRowStep: see ChooseSpanAvx512.
+constexpr int64_t kWindowRowStep = 65536 / 8;
+// `window`: a step moves at most one source pixel across and kWindowRowStep
+// down; `packed`: as for ChooseSpanAvx2, by PackMaskedCell.
+SpanKernel ChooseSpanAvx512(bool packed, bool window, bool copy);
+void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                    int opacity, uint32_t* packed);
+// The block form (AVX-512 with the byte permutes): whether every 4 x 4 block of
+// the draw samples within 8 source columns and `rows` rows (4, 6 or 8), and
+// the band worker that draws the blocks.
+bool QuadStepsFit(const InverseMappedDraw& d, int rows);
+void DrawQuadBand(void* context, int band);
+
+}  // namespace inverse_mapped

@@ -1,0 +1,268 @@
+// The turned draws' spans in AVX2, for processors without AVX-512: eight
+// samples a step by gathers, blended in 16-bit lanes by the exact division.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "graphics/inverse_mapped_internal.h"
+#include "graphics/multiply_table.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace inverse_mapped {
+namespace {
+
+#define OMBREL_AVX2_SPAN __attribute__((target("avx2")))
+#define OMBREL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// floor(p / 255) for products of two bytes in 16-bit lanes: (p * 0x8081) >> 23.
+OMBREL_AVX2_INLINE __m256i Div255(__m256i p) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// T[w][x] for the 32 bytes of x, `wLow` and `wHigh` holding the weights of the
+// low and high eight bytes of each 128-bit half in 16-bit lanes.
+OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wLow)),
+                             Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wHigh)));
+}
+
+// T[w][x] + T[255 - w][y]; the two products' sum is at most 255.
+OMBREL_AVX2_INLINE __m256i Weighted(__m256i x, __m256i y, __m256i wLow, __m256i wHigh) {
+  const __m256i full = _mm256_set1_epi16(255);
+  return _mm256_add_epi8(Times(x, wLow, wHigh),
+                         Times(y, _mm256_sub_epi16(full, wLow), _mm256_sub_epi16(full, wHigh)));
+}
+
+// Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
+// 24 bytes go as 16 + 8, so that no access reaches into the next pixels.
+OMBREL_AVX2_INLINE __m256i LoadPixels(const uint8_t* at) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i high = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 16)), low, 12);
+  const __m256i toDwords = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  return _mm256_shuffle_epi8(_mm256_set_m128i(high, low), toDwords);
+}
+OMBREL_AVX2_INLINE void StorePixels(uint8_t* at, __m256i dwords) {
+  const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packed = _mm256_shuffle_epi8(dwords, toBytes);
+  const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(low, _mm_slli_si128(high, 12)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 16), _mm_srli_si128(high, 4));
+}
+
+// Lane l takes lane l - 1 of v, lane 0 lane 0 of `before`.
+OMBREL_AVX2_INLINE __m256i FromLaneBefore(__m256i v, __m256i before) {
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6)), before, 0x01);
+}
+
+// The byte offsets of eight samples from the cell's top-left pixel, at
+// `pixelBytes` a pixel and `rowStep` from a row to the one below it.
+struct SampleOffsets {
+  __m256i rowStep, pixelBytes, factors;
+  bool paired;  // row step and cell fit 16-bit halves: one multiply-add does it
+
+  OMBREL_AVX2_INLINE SampleOffsets(const GeneralSpan& g, int32_t step, int bytes)
+      : rowStep(_mm256_set1_epi32(step)),
+        pixelBytes(_mm256_set1_epi32(bytes)),
+        factors(_mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(step) << 16) | static_cast<uint32_t>(bytes)))),
+        paired(step >= -32768 && step <= 32767 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767) {}
+
+  OMBREL_AVX2_INLINE __m256i Of(__m256i u, __m256i v) const {
+    if (paired) return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), factors);
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowStep),
+                            _mm256_mullo_epi32(_mm256_srai_epi32(u, 16), pixelBytes));
+  }
+};
+
+// The weights of a dword's first byte (kByte 0) or last (kByte 3) in the
+// 16-bit lanes of the low and high eight bytes of each 128-bit half.
+template <int kByte>
+struct SpreadWeights {
+  __m256i low, high;
+  OMBREL_AVX2_INLINE explicit SpreadWeights(__m256i w) {
+    constexpr char a = kByte, b = 4 + kByte, c = 8 + kByte, d = 12 + kByte;
+    low = _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1,  //
+                                                  a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1));
+    high = _mm256_shuffle_epi8(w, _mm256_setr_epi8(c, -1, c, -1, c, -1, c, -1, d, -1, d, -1, d, -1, d, -1,  //
+                                                   c, -1, c, -1, c, -1, c, -1, d, -1, d, -1, d, -1, d, -1));
+  }
+};
+
+// The source's weight w = 255 - m, or T[a][255 - m] under opacity a, in the
+// low byte of each dword, from the mask's first byte.
+template <bool kBlended>
+OMBREL_AVX2_INLINE __m256i SourceWeights(__m256i mask, int opacity) {
+  const __m256i w = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(mask, _mm256_set1_epi32(0xFF)));
+  return kBlended ? Div255(_mm256_mullo_epi16(w, _mm256_set1_epi32(opacity))) : w;
+}
+
+// The blend of eight samples over their target pixels, in dwords whose fourth
+// byte is left over: by the mask (its first byte in `mask`) when masked, else
+// by the opacity.
+template <bool kMasked, bool kPacked, bool kAdditive, bool kBlended>
+OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i mask, int opacity) {
+  if constexpr (kPacked) {
+    // The source's share is packed already, the target's weight on top.
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, colour);
+    const SpreadWeights<3> rest(colour);
+    return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
+  } else if constexpr (kMasked) {
+    const SpreadWeights<0> w(SourceWeights<kBlended>(mask, opacity));
+    return kAdditive ? _mm256_adds_epu8(target, Times(colour, w.low, w.high)) : Weighted(colour, target, w.low, w.high);
+  } else {
+    const __m256i a = _mm256_set1_epi16(static_cast<short>(opacity));
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? Times(colour, a, a) : colour);
+    return Weighted(colour, target, a, a);
+  }
+}
+
+// The reuse rule on one step: runs of equal samples take the result of their
+// first lane. Runs within the step settle one lane a pass (at most `passes`);
+// the leading run, which repeats the sample carried from before the step,
+// takes the carried result in one blend, so that only that blend waits for
+// the step before.
+OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i inside, __m256i carryOffset,
+                                      __m256i carryResult, int passes) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
+  __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
+  for (int pass = 0; pass < passes; ++pass) {
+    result = _mm256_blendv_epi8(result, _mm256_permutevar8x32_epi32(result, rotate), pending);
+    pending = _mm256_and_si256(pending, _mm256_permutevar8x32_epi32(pending, rotate));
+  }
+  const int leading = std::countr_one(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(repeats))));
+  return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
+}
+
+// kCopy: the result is the sample itself, so neither the target nor the reuse
+// rule matters, and only keys or the span's end need the target loaded. A
+// partial last step works on a copy of its pixels, so that nothing past the
+// span is read or written.
+template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed>
+OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
+                               int64_t count, ReuseCarry* carry) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(uStep))));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(vStep))));
+  const __m256i uStep8 = _mm256_set1_epi32(static_cast<int32_t>(uStep * 8));
+  const __m256i vStep8 = _mm256_set1_epi32(static_cast<int32_t>(vStep * 8));
+  const SampleOffsets offsets = kPacked ? SampleOffsets(g, g.stride, 4) : SampleOffsets(g, -g.stride, 3);
+  const int* cell = reinterpret_cast<const int*>(g.cellTop);
+  const int* maskCell = reinterpret_cast<const int*>(kPacked ? g.cellTop : g.cellTop + g.maskOffset);
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
+  const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
+  const int runSteps = std::min(g.runSteps, 7);
+  __m256i carryOffset = _mm256_set1_epi32(carry->offset);
+  __m256i carryResult = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
+  alignas(32) uint8_t partial[32];
+  for (int64_t i = 0; i < count; i += 8, out += 24) {
+    const int n = static_cast<int>(std::min<int64_t>(8, count - i));
+    const bool whole = n == 8;
+    const __m256i inside = whole ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+    const __m256i offset = offsets.Of(u, v);
+    u = _mm256_add_epi32(u, uStep8);
+    v = _mm256_add_epi32(v, vStep8);
+    const __m256i colour = whole ? _mm256_i32gather_epi32(cell, offset, 1)
+                                 : _mm256_mask_i32gather_epi32(zero, cell, offset, inside, 1);
+    uint8_t* const at = whole ? out : partial;
+    if (!whole) std::memcpy(partial, out, static_cast<size_t>(n) * 3);
+    __m256i final;
+    __m256i drawn = inside;
+    if constexpr (kCopy) {
+      final = colour;
+      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key), inside);
+    } else {
+      const __m256i target = LoadPixels(at);
+      __m256i mask = zero;
+      if constexpr (kMasked && !kPacked) {
+        mask = whole ? _mm256_i32gather_epi32(maskCell, offset, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, offset, inside, 1);
+      }
+      __m256i result = BlendSamples<kMasked, kPacked, kAdditive, kBlended>(colour, target, mask, g.opacity);
+      if constexpr (kKeyed) {
+        const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
+        result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
+      }
+      final = SettleRuns(result, offset, inside, carryOffset, carryResult, runSteps);
+      const __m256i last = _mm256_set1_epi32(n - 1);
+      carryOffset = _mm256_permutevar8x32_epi32(offset, last);
+      carryResult = _mm256_permutevar8x32_epi32(final, last);  // with its skip flag
+      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(final, skipFlag), skipFlag), inside);
+      if (kKeyed || !whole) final = _mm256_blendv_epi8(target, final, drawn);
+    }
+    if constexpr (kCopy) {
+      if (kKeyed || !whole) final = _mm256_blendv_epi8(LoadPixels(at), final, drawn);
+    }
+    StorePixels(at, final);
+    if (!whole) std::memcpy(out, partial, static_cast<size_t>(n) * 3);
+  }
+  if constexpr (!kCopy) {
+    carry->offset = _mm256_cvtsi256_si32(carryOffset);
+    carry->result = static_cast<uint32_t>(_mm256_cvtsi256_si32(carryResult));
+  }
+}
+
+}  // namespace
+
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed) {
+  const bool keyed = g.key != 0xFFFFFFFFu, blended = g.opacity < 255;
+  if (copy) return keyed ? SpanAvx2<true, false, false, false, false, true> : SpanAvx2<true, false, false, false, false, false>;
+  // Masked draws have no key; draws that neither mask nor add are always blended.
+  if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false> : SpanAvx2<false, true, true, false, false, false>;
+  if (g.masked) {
+    if (g.additive) {
+      return blended ? SpanAvx2<false, true, false, true, true, false> : SpanAvx2<false, true, false, true, false, false>;
+    }
+    return blended ? SpanAvx2<false, true, false, false, true, false> : SpanAvx2<false, true, false, false, false, false>;
+  }
+  if (g.additive) {
+    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true> : SpanAvx2<false, false, false, true, true, false>;
+    return keyed ? SpanAvx2<false, false, false, true, false, true> : SpanAvx2<false, false, false, true, false, false>;
+  }
+  return keyed ? SpanAvx2<false, false, false, false, true, true> : SpanAvx2<false, false, false, false, true, false>;
+}
+
+namespace {
+
+// Packs rows of eight pixels; the rest of a row goes pixel by pixel.
+template <bool kBlended>
+OMBREL_AVX2_SPAN void PackMaskedRowsAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
+                                         ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
+  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(255);
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* in = cellTop - row * stride;
+    uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const __m256i w = SourceWeights<kBlended>(LoadPixels(in + maskOffset + 3 * x), opacity);
+      const SpreadWeights<0> spread(w);
+      const __m256i share = _mm256_and_si256(Times(LoadPixels(in + 3 * x), spread.low, spread.high), low24);
+      const __m256i rest = _mm256_slli_epi32(_mm256_sub_epi32(full, w), 24);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(share, rest));
+    }
+    for (; x < width; ++x) {
+      const uint8_t* p = in + 3 * x;
+      const int w = kBlended ? MultiplyByTable(opacity, 255 - p[maskOffset]) : 255 - p[maskOffset];
+      out[x] = static_cast<uint32_t>(MultiplyByTable(w, p[0]) | (MultiplyByTable(w, p[1]) << 8) |
+                                     (MultiplyByTable(w, p[2]) << 16) | ((255 - w) << 24));
+    }
+  }
+}
+
+}  // namespace
+
+void PackMaskedCellAvx2(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                        int opacity, uint32_t* packed) {
+  opacity < 255 ? PackMaskedRowsAvx2<true>(cellTop, stride, width, height, maskOffset, opacity, packed)
+                : PackMaskedRowsAvx2<false>(cellTop, stride, width, height, maskOffset, opacity, packed);
+}
+
+}  // namespace inverse_mapped
+
+#endif

@@ -1,0 +1,251 @@
+// The turned draws' spans in AVX-512 with the byte permutes: sixteen pixels a
+// step, gathered, or picked from source rows loaded whole when the steps are small.
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/inverse_mapped_avx512.h"
+#include "graphics/inverse_mapped_internal.h"
+
+#if defined(__x86_64__)
+
+namespace inverse_mapped {
+namespace {
+
+// Byte permutations between sixteen three-byte pixels and sixteen dwords.
+struct DwordPermutes {
+  alignas(64) uint8_t pack[64];      // dword lane i's low three bytes to bytes 3i..3i+2
+  alignas(64) uint8_t toDwords[64];  // bytes 3i..3i+2 to dword lane i
+  constexpr DwordPermutes() : pack{}, toDwords{} {
+    for (int j = 0; j < 64; ++j) {
+      pack[j] = static_cast<uint8_t>(j < 48 ? (j / 3) * 4 + j % 3 : 0);
+      toDwords[j] = static_cast<uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 0));
+    }
+  }
+};
+constexpr DwordPermutes kDwordPermutes;
+
+// Stores the first 48 bytes of v under the mask as 32 + 16 bytes: a 64-byte
+// store would reach into the next block, whose target load would then wait
+// for it to complete.
+OMBREL_SPAN_TARGET inline void StorePixels48(uint8_t* out, uint64_t mask, __m512i v) {
+  _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(mask), _mm512_castsi512_si256(v));
+  _mm_mask_storeu_epi8(out + 32, static_cast<__mmask16>(mask >> 32), _mm512_extracti32x4_epi32(v, 2));
+}
+
+// Stores the drawn ones of sixteen pixels packed in the first 48 bytes of v.
+OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i v) {
+  if (drawn == 0xFFFF) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_extracti32x4_epi32(v, 2));
+    return;
+  }
+  const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
+  StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), v);
+}
+
+// Packs sixteen pixels, colours and masks loaded three bytes a pixel.
+template <bool kBlended>
+OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PackedShares(__m512i colours, __m512i masks,
+                                                                               const ByteTable& opacityRow) {
+  alignas(64) static constexpr auto kPackIndex = [] {
+    struct Table {
+      uint8_t index[64];
+    } t{};
+    for (int j = 0; j < 64; ++j) t.index[j] = static_cast<uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 64));
+    return t;
+  }();
+  const __m512i ones = _mm512_set1_epi8(-1);
+  const __m512i lastByte = SpreadDwordByte(3);
+  const __m512i pixels = _mm512_permutex2var_epi8(colours, _mm512_load_si512(kPackIndex.index), masks);
+  const __m512i clear = _mm512_xor_si512(pixels, ones);  // 255 - m in byte 3
+  const __m512i w = _mm512_shuffle_epi8(kBlended ? LookUp(opacityRow, clear) : clear, lastByte);
+  return _mm512_mask_mov_epi8(TimesWeight(pixels, w), 0x8888888888888888ull, _mm512_xor_si512(w, ones));
+}
+
+template <bool kBlended>
+OMBREL_SPAN_TARGET void PackMaskedRows(const uint8_t* cellTop, ptrdiff_t stride, int width, int height,
+                                       ptrdiff_t maskOffset, int opacity, uint32_t* packed) {
+  const ByteTable opacityRow = LoadMultiplyRow(opacity);
+  const int whole = width / 16 * 16;
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* in = cellTop - row * stride;
+    uint32_t* out = packed + static_cast<ptrdiff_t>(row) * width;
+    // Whole groups are stored unmasked: a masked store costs several times a plain one.
+    for (int x = 0; x < whole; x += 16) {
+      const __mmask64 bytes = 0xFFFFFFFFFFFFull;
+      _mm512_storeu_si512(out + x, PackedShares<kBlended>(_mm512_maskz_loadu_epi8(bytes, in + 3 * x),
+                                                          _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * x), opacityRow));
+    }
+    if (const int n = width - whole; n > 0) {
+      const __mmask64 bytes = (__mmask64{1} << (3 * n)) - 1;
+      const __m512i group = PackedShares<kBlended>(_mm512_maskz_loadu_epi8(bytes, in + 3 * whole),
+                                                   _mm512_maskz_loadu_epi8(bytes, in + maskOffset + 3 * whole), opacityRow);
+      _mm512_mask_storeu_epi32(out + whole, static_cast<__mmask16>((1u << n) - 1), group);
+    }
+  }
+}
+
+// kWindows: when a step moves at most one source pixel across and little down
+// (|uStep| <= 1.0, |vStep| <= kWindowRowStep), the sixteen lanes of a block
+// fall within sixteen consecutive source columns of at most three rows; a load
+// and a byte permute per row are then cheaper than the gather (with four rows
+// or more the gather wins).
+
+// Every one of the `count` pixels must sample inside the cell (the caller cuts
+// the row to its exact span), so only the last block of a row is partial.
+// kCopy: the result is the source pixel itself, so neither the target nor the
+// reuse rule matters.
+template <bool kPacked, bool kWindows, bool kCopy = false>
+OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep,
+                                          int64_t vStep, int64_t count, ReuseCarry* carry) {
+  constexpr int kPixelBytes = kPacked ? 4 : 3;
+  const int64_t cellColumns = g.uLimit >> 16, cellRows = g.vLimit >> 16;
+  const ptrdiff_t sourceRowStep = kPacked ? g.stride : -g.stride;
+  int64_t uBlock = u0, vBlock = v0;
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
+                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
+  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v0)),
+                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
+  const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
+  const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
+  const __m512i zero = _mm512_setzero_si512();
+  const int32_t rowStep32 = static_cast<int32_t>(sourceRowStep);
+  const __m512i rowStep = _mm512_set1_epi32(rowStep32);
+  // Source offset = row * rowStep + col * pixel bytes, in one multiply-add of
+  // 16-bit halves when the row step and the cell fit them.
+  const bool pairedOffsets = rowStep32 >= -32768 && rowStep32 <= 32767 && cellColumns <= 32767 && cellRows <= 32767;
+  const __m512i offsetFactors = _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(rowStep32) << 16) | kPixelBytes));
+  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), ones = _mm512_set1_epi8(-1);
+  const __m512i vkey = _mm512_set1_epi32(static_cast<int32_t>(g.key));
+  const __m512i maskOffset = _mm512_set1_epi32(g.maskOffset), skipFlag = _mm512_set1_epi32(1 << 24);
+  const __m512i firstByte = SpreadDwordByte(0);
+  const __m512i lastByte = SpreadDwordByte(3);
+  const __m512i toDwords = _mm512_load_si512(kDwordPermutes.toDwords), pack = _mm512_load_si512(kDwordPermutes.pack);
+  const ByteTable opacity = LoadMultiplyRow(g.opacity), rest = LoadMultiplyRow(255 - g.opacity);
+  const bool keyed = g.key != 0xFFFFFFFFu, masked = g.masked, additive = g.additive, blended = g.opacity < 255;
+  const int runSteps = g.runSteps;
+  const __mmask16 all = 0xFFFF;
+  // Lane 15 of these holds the sample and result before the current block.
+  __m512i carryOffset = _mm512_set1_epi32(carry->offset);
+  __m512i carryResult = _mm512_set1_epi32(static_cast<int32_t>(carry->result));
+  for (int64_t i = 0; i < count; i += 16, out += 48, uBlock += uStep * 16, vBlock += vStep * 16) {
+    const bool whole = count - i >= 16;
+    const __mmask16 inside = whole ? all : static_cast<__mmask16>((1u << (count - i)) - 1);
+    const __m512i row = _mm512_srai_epi32(v, 16);
+    __m512i offset, colBytes = zero;
+    if (!kWindows && pairedOffsets) {
+      offset = _mm512_madd_epi16(_mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v), offsetFactors);
+    } else {
+      const __m512i col = _mm512_srai_epi32(u, 16);
+      colBytes = kPacked ? _mm512_slli_epi32(col, 2) : _mm512_add_epi32(col, _mm512_add_epi32(col, col));
+      offset = _mm512_add_epi32(_mm512_mullo_epi32(row, rowStep), colBytes);
+    }
+    u = _mm512_add_epi32(u, uStep16);
+    v = _mm512_add_epi32(v, vStep16);
+    __m512i colour;
+    if constexpr (kWindows) {
+      // Inside lanes sample columns base .. base + 15 of rows top .. bottom.
+      const int64_t uLast = uBlock + uStep * 15, vLast = vBlock + vStep * 15;
+      const int64_t base = std::max<int64_t>(std::min(uBlock, uLast) >> 16, 0);
+      const int64_t top = std::max<int64_t>(std::min(vBlock, vLast) >> 16, 0);
+      const int64_t bottom = std::min<int64_t>(std::max(vBlock, vLast) >> 16, cellRows - 1);
+      const int64_t available = (cellColumns - base) * kPixelBytes;
+      const __mmask64 loaded = available >= 64 ? ~__mmask64{0} : (__mmask64{1} << available) - 1;
+      const __m512i first = _mm512_sub_epi32(colBytes, _mm512_set1_epi32(static_cast<int32_t>(base * kPixelBytes)));
+      const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(first, firstByte), _mm512_set1_epi32(0x03020100));
+      colour = zero;
+      for (int64_t r = top; r <= bottom; ++r) {
+        const uint8_t* at = g.cellTop + r * sourceRowStep + base * kPixelBytes;
+        const __m512i window = available >= 64 ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(loaded, at);
+        const __m512i picked = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, window);
+        if (top == bottom) {
+          colour = picked;
+        } else {
+          const __mmask16 onRow = _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(static_cast<int32_t>(r)));
+          colour = _mm512_mask_mov_epi32(colour, onRow, picked);
+        }
+      }
+    } else {
+      colour = _mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1);
+    }
+    if constexpr (kCopy) {
+      const __mmask16 drawn =
+          keyed ? inside & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), vkey) : inside;
+      StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, colour));
+      continue;
+    }
+    const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
+    const __mmask64 insideBytes = laneBytes | (laneBytes << 1) | (laneBytes << 2);
+    const __m512i targetBytes =
+        whole ? _mm512_inserti32x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 32)), 2)
+              : _mm512_maskz_loadu_epi8(insideBytes, out);
+    const __m512i target = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, toDwords, targetBytes);
+    __m512i result;
+    if (masked && kPacked) {
+      // The source's share is packed already, the target's weight on top.
+      result = _mm512_and_si512(additive ? _mm512_adds_epu8(target, colour)
+                                         : _mm512_add_epi8(colour, TimesWeight(target, _mm512_shuffle_epi8(colour, lastByte))),
+                                low24);
+    } else {
+      const __m512i clear = masked ? _mm512_xor_si512(_mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset),
+                                                                                  g.cellTop, 1),
+                                                      ones)
+                                   : zero;
+      result = BlendSamples(colour, target, clear, masked, additive, blended, keyed, opacity, rest, vkey);
+    }
+
+    // Runs of equal samples take the result of their first lane; lane 0
+    // compares with the sample carried from before the block.
+    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
+    // Each step settles one more lane of every run. The count of steps is the
+    // same for the whole draw, so the loop costs no mispredicted branches; a
+    // row's first block takes one more, as its first lane may repeat the last
+    // sample of an earlier row whatever the steps are.
+    __mmask16 pending = inside & ~newRun;
+    __m512i final = result;
+    const int steps = i == 0 ? runSteps + 1 : runSteps;
+    for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
+      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
+    }
+
+    const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
+    StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
+    if (whole) {
+      carryOffset = offset;
+      carryResult = final;
+    } else {
+      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i - 1));
+      carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
+      carryResult = _mm512_permutexvar_epi32(lastLane, final);
+    }
+  }
+  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
+  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
+}
+
+}  // namespace
+
+// Mask images are first packed into one dword per pixel, so that each sample
+// needs one gather, not two. The source's share of the blend depends on the
+// source pixel alone, so it is taken here once per pixel: the colour bytes
+// hold T[w][colour] and the top byte the target's weight 255 - w, where
+// w = 255 - m, or T[255 - m][a] under opacity a. Rows run from the top;
+// `packed` holds width * height entries.
+void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
+                    int opacity, uint32_t* packed) {
+  opacity < 255 ? PackMaskedRows<true>(cellTop, stride, width, height, maskOffset, opacity, packed)
+                : PackMaskedRows<false>(cellTop, stride, width, height, maskOffset, opacity, packed);
+}
+
+
+SpanKernel ChooseSpanAvx512(bool packed, bool window, bool copy) {
+  if (copy) return window ? GeneralSpanAvx512<false, true, true> : GeneralSpanAvx512<false, false, true>;
+  if (window) return packed ? GeneralSpanAvx512<true, true> : GeneralSpanAvx512<false, true>;
+  return packed ? GeneralSpanAvx512<true, false> : GeneralSpanAvx512<false, false>;
+}
+
+}  // namespace inverse_mapped
+
+#endif
