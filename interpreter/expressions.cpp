@@ -241,15 +241,27 @@ int32_t EvalTokenizedExpr(bool afterOperand, int32_t first) {
 
 int32_t EvalNumExpr() {
   // Most expressions are one operand: when no operator follows it, its value
-  // is the expression's, exactly as tokenizing and evaluating would find.
+  // is the expression's, exactly as tokenizing and evaluating would find. A
+  // remembered operand was such a one, so it needs no look at the operators.
   const int c = SkipBlanks();
-  if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
   int32_t value;
   if (ReadRememberedOperand(&value)) return value;
+  if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
   const int32_t at = scriptPos;
   value = ParseNumberArg();
   if (AtOperatorOrParen(SkipBlanks())) return EvalTokenizedExpr(true, value);
   RememberSimpleOperand(at, value);
+  return value;
+}
+
+int32_t ReadNumberOperand() {
+  SkipBlanks();
+  int32_t value;
+  if (ReadRememberedOperand(&value)) return value;
+  const int32_t at = scriptPos;
+  value = ParseNumberArg();
+  // Remembered only where the expression reader would take it whole as well.
+  if (!AtOperatorOrParen(CurrentScriptByte())) RememberSimpleOperand(at, value);
   return value;
 }
 

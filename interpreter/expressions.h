@@ -21,5 +21,7 @@ inline int32_t WrappingAdd(int32_t a, int32_t b) {
 // Wrapping 32-bit arithmetic with + - * / and mod; the cursor is left on
 // the first byte after the expression.
 int32_t EvalNumExpr();
+// One operand, as ParseNumberArg reads it, through the remembered operands.
+int32_t ReadNumberOperand();
 // String operands joined by '+'; a result past kMaxStringValueBytes is refused.
 void ReadStringExpr(std::string& out);

@@ -13,7 +13,7 @@ namespace {
 int32_t ReadTarget(char sigil, bool expression, const char* caption, const char* message) {
   if (SkipBlanks() != sigil) ReportError(caption, message);
   ++scriptPos;
-  return CheckVariableNumber(expression ? EvalNumExpr() : ParseNumberArg());
+  return CheckVariableNumber(expression ? EvalNumExpr() : ReadNumberOperand());
 }
 
 }  // namespace

@@ -274,12 +274,6 @@ void CompletePendingSavePoint() {
   if (savePoints.pending) TakeSavePoint(savePoints.pendingPosition);
 }
 
-void NoteInterpreterPass() {
-  // A recorded save point that no later pass replaced becomes the real one.
-  if (!savePoints.capturedThisPass) CompletePendingSavePoint();
-  savePoints.capturedThisPass = false;
-}
-
 void WriteSaveFile(int32_t slot) { getretValue = WriteSlotFiles(slot, {}) ? 0 : 1; }
 
 void SaveGameWithText(int32_t slot, std::string_view text) {

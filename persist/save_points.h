@@ -57,8 +57,13 @@ void CaptureSaveState();
 void TakeSavePoint(int32_t position);
 // Serialises a recorded save point (before a save reads it).
 void CompletePendingSavePoint();
-// Once per interpreter pass, after the save-point test.
-void NoteInterpreterPass();
+// Once per interpreter pass, after the save-point test: a recorded save
+// point that no later pass replaced becomes the real one. Inline, since
+// every statement passes here.
+inline void NoteInterpreterPass() {
+  if (!savePoints.capturedThisPass) CompletePendingSavePoint();
+  savePoints.capturedThisPass = false;
+}
 // Writes the slot's files from the last save point; getretValue 0 or 1.
 void WriteSaveFile(int32_t slot);
 // WriteSaveFile with `"text"*` after the image.
