@@ -50,3 +50,8 @@ void MarkScriptRead(int32_t offset) {
     readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
   }
 }
+
+void NotePassAndMarkRead(int32_t offset) {
+  NoteInterpreterPass();
+  MarkScriptRead(offset);
+}

@@ -26,3 +26,6 @@ int TestReadFlag(int32_t offset);
 // At the start of every statement: ends skip mode over unread text, then
 // marks the statement read.
 void MarkScriptRead(int32_t offset);
+// The interpreter's call on every pass: the save points' pass note, then
+// the mark, in one call (this file inlines both).
+void NotePassAndMarkRead(int32_t offset);
