@@ -24,6 +24,7 @@ void BindPersistSubsystem() {
   interpreterSeams.captureSaveState = CaptureSaveState;
   interpreterSeams.writeErrorSave = [] { WriteSaveFile(kErrorSaveSlot); };
   interpreterSeams.markScriptRead = NotePassAndMarkRead;
+  interpreterSeams.notePass = NoteStatementPass;
   interpreterSeams.saveEnabled = &savePoints.saveEnabled;
   shellSeams.savePersistentData = SavePersistentData;
   shellSeams.readGlobalVariables = ReadGlobalVariables;

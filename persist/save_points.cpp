@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "persist/read_marks.h"
 #include "persist/save_state_seams.h"
 #include "platform/files.h"
 #include "shell/engine_startup.h"
@@ -268,6 +269,12 @@ void CaptureSaveState() {
     return;
   }
   TakeSavePoint(scriptPos);
+}
+
+void NoteStatementPass(int32_t position, bool savePoint) {
+  if (savePoint) CaptureSaveState();
+  NoteInterpreterPass();
+  MarkScriptRead(position);
 }
 
 void CompletePendingSavePoint() {

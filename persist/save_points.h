@@ -55,6 +55,9 @@ void GatherLiveState(SavedState& state);
 void CaptureSaveState();
 // The save point of `position` taken now, in full (loads take theirs so).
 void TakeSavePoint(int32_t position);
+// The interpreter's call on every statement pass: the save point when
+// `savePoint`, the pass note below, then the read mark.
+void NoteStatementPass(int32_t position, bool savePoint);
 // Serialises a recorded save point (before a save reads it).
 void CompletePendingSavePoint();
 // Once per interpreter pass, after the save-point test: a recorded save
