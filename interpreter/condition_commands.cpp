@@ -31,8 +31,9 @@ bool InDefineBlock() { return defineEnded == 0; }
 
 unsigned char FoldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
-// Reads the operator; kNone for a '!' without '=', which stays unread.
-Comparison ReadComparison() {
+// Reads the operator; kNone for a '!' without '=', which stays unread. This
+// and Holds are inlined into ReadCondition, which every `if` runs.
+__attribute__((always_inline)) inline Comparison ReadComparison() {
   unsigned char c = static_cast<unsigned char>(SkipBlanks());
   unsigned char next = c == '\0' ? 0 : ScriptByte(scriptPos + 1);
   switch (c) {
@@ -62,7 +63,7 @@ Comparison ReadComparison() {
   }
 }
 
-bool Holds(Comparison op, int order) {
+__attribute__((always_inline)) inline bool Holds(Comparison op, int order) {
   switch (op) {
     case Comparison::kEqual: return order == 0;
     case Comparison::kNotEqual: return order != 0;

@@ -239,17 +239,23 @@ int32_t EvalTokenizedExpr(bool afterOperand, int32_t first) {
 
 }  // namespace
 
-int32_t EvalNumExpr() {
+int32_t EvalUnrememberedNumExpr() {
   // Most expressions are one operand: when no operator follows it, its value
   // is the expression's, exactly as tokenizing and evaluating would find.
-  const int c = SkipBlanks();
+  const int c = CurrentScriptByte();
   if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
-  int32_t value;
-  if (ReadRememberedOperand(&value)) return value;
   const int32_t at = scriptPos;
-  value = ParseNumberArg();
+  int32_t value = ParseNumberArg();
   if (AtOperatorOrParen(SkipBlanks())) return EvalTokenizedExpr(true, value);
   RememberSimpleOperand(at, value);
+  return value;
+}
+
+int32_t ReadUnrememberedOperand() {
+  const int32_t at = scriptPos;
+  int32_t value = ParseNumberArg();
+  // Remembered only where the expression reader would take it whole as well.
+  if (!AtOperatorOrParen(CurrentScriptByte())) RememberSimpleOperand(at, value);
   return value;
 }
 

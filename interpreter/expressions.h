@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interpreter/operands.h"
+
 // The longest string value a script can make, far beyond any game's text.
 inline constexpr size_t kMaxStringValueBytes = size_t{64} << 20;
 // A value of `length` bytes longer than that is a run-time error naming the
@@ -20,6 +22,23 @@ inline int32_t WrappingAdd(int32_t a, int32_t b) {
 
 // Wrapping 32-bit arithmetic with + - * / and mod; the cursor is left on
 // the first byte after the expression.
-int32_t EvalNumExpr();
+// The readers behind EvalNumExpr and ReadNumberOperand.
+int32_t EvalUnrememberedNumExpr();
+int32_t ReadUnrememberedOperand();
+// A remembered operand was a whole expression, so it needs no look at the
+// operators; the rest are read and, when simple, remembered.
+inline int32_t EvalNumExpr() {
+  SkipBlanks();
+  int32_t value;
+  if (ReadRememberedOperand(&value)) return value;
+  return EvalUnrememberedNumExpr();
+}
+// One operand, as ParseNumberArg reads it, through the remembered operands.
+inline int32_t ReadNumberOperand() {
+  SkipBlanks();
+  int32_t value;
+  if (ReadRememberedOperand(&value)) return value;
+  return ReadUnrememberedOperand();
+}
 // String operands joined by '+'; a result past kMaxStringValueBytes is refused.
 void ReadStringExpr(std::string& out);

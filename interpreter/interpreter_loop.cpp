@@ -135,10 +135,10 @@ void RunInterpreter(int defineMode) {
       interpreterSeams.resetEngine();
       resetRequested = 0;
     }
-    ServeTraps();
+    // Nothing armed, nothing to serve: most passes run with no trap at all.
+    if (trapIsTimer || !trapLabel.empty()) ServeTraps();
     unsigned char b = CurrentScriptByte();
-    if (!defineMode && AtSavePoint()) interpreterSeams.captureSaveState();
-    interpreterSeams.markScriptRead(scriptPos);
+    interpreterSeams.notePass(scriptPos, !defineMode && AtSavePoint());
 
     if (preTextGosubOn && *interpreterSeams.fullWidthBrackets && b == kSjisBracketLead &&
         ScriptByte(scriptPos + 1) == kOpenLenticular) {

@@ -81,12 +81,6 @@ constexpr const char* kNestingTooDeep =
 constexpr int kMaxLiteralLength = 2046;
 constexpr int kMaxDigits = 18;
 constexpr size_t kMaxLabelLength = 255;
-// Operands nest through %, [], (file) and label strings; a bound keeps a
-// hostile script from exhausting the stack.
-constexpr int kMaxOperandNesting = 200;
-
-int operandNesting = 0;
-
 class NestingGuard {
  public:
   NestingGuard() {
@@ -159,19 +153,10 @@ void ChooseOperand(bool first, std::string& out) {
   out = first ? std::move(a) : std::move(b);
 }
 
-// A remembered operand skips the readers, so it is taken only when they
-// could add no debug line and could not reach the nesting bound.
-struct OperandSite {
-  int32_t at = -1;
-  int32_t behind = 0;
-  uint32_t epoch = 0;
-  int32_t number = 0;  // the literal, or the variable's number
-  bool variable = false;
-};
-constexpr int32_t kOperandSites = 4096;
-OperandSite operandSites[kOperandSites];
-
 }  // namespace
+
+int operandNesting = 0;
+OperandSite operandSites[kOperandSites];
 
 void RememberSimpleOperand(int32_t at, int32_t value) {
   if (DebugWindowOn()) return;
@@ -186,17 +171,6 @@ void RememberSimpleOperand(int32_t at, int32_t value) {
   }
   operandSites[at & (kOperandSites - 1)] = {at, scriptPos, scriptCacheEpoch,
                                              variable ? static_cast<int32_t>(number) : value, variable};
-}
-
-bool ReadRememberedOperand(int32_t* value) {
-  const OperandSite& site = operandSites[scriptPos & (kOperandSites - 1)];
-  if (site.at != scriptPos || site.epoch != scriptCacheEpoch || DebugWindowOn() ||
-      operandNesting + 2 > kMaxOperandNesting) {
-    return false;
-  }
-  scriptPos = site.behind;
-  *value = site.variable ? numVars[site.number] : site.number;
-  return true;
 }
 
 int32_t ParseNumberArg() {

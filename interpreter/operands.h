@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
 #include "interpreter/variables.h"
 
 // One numeric operand: ?array, %var, [expr], a signed literal or an alias.
@@ -21,7 +23,35 @@ void ParseLabelArg(char* name);
 // variable again. Remember records the operand read from `at` to the cursor
 // (anything else is passed over); Read takes a remembered one at the cursor.
 void RememberSimpleOperand(int32_t at, int32_t value);
-bool ReadRememberedOperand(int32_t* value);
+
+// Operands nest through %, [], (file) and label strings; a bound keeps a
+// hostile script from exhausting the stack.
+constexpr int kMaxOperandNesting = 200;
+extern int operandNesting;
+
+// A remembered operand skips the readers, so it is taken only when they
+// could add no debug line and could not reach the nesting bound. Inline,
+// since nearly every numeric operand of a running loop is read here.
+struct OperandSite {
+  int32_t at = -1;
+  int32_t behind = 0;
+  uint32_t epoch = 0;
+  int32_t number = 0;  // the literal, or the variable's number
+  bool variable = false;
+};
+constexpr int32_t kOperandSites = 4096;
+extern OperandSite operandSites[kOperandSites];
+
+inline bool ReadRememberedOperand(int32_t* value) {
+  const OperandSite& site = operandSites[scriptPos & (kOperandSites - 1)];
+  if (site.at != scriptPos || site.epoch != scriptCacheEpoch || *interpreterSeams.debugMode != 0 ||
+      operandNesting + 2 > kMaxOperandNesting) {
+    return false;
+  }
+  scriptPos = site.behind;
+  *value = site.variable ? numVars[site.number] : site.number;
+  return true;
+}
 
 // How ParseArrayRef checks the indices against the declared array.
 enum ArrayRefMode : int {

@@ -34,7 +34,12 @@ inline int SkipBlanks() {  // spaces and tabs
   return CurrentScriptByte();
 }
 int PeekNextNonBlank();  // spaces, tabs and line feeds
-int ExpectComma();       // blanks, a required ',', blanks
+[[noreturn]] void ReportMissingComma();
+inline int ExpectComma() {  // blanks, a required ',', blanks
+  if (SkipBlanks() != ',') ReportMissingComma();
+  ++scriptPos;
+  return SkipBlanks();
+}
 // Reads a lower-cased name ([a-z_][a-z0-9_]*, at most 254 bytes) into
 // `name` (256 bytes), then skips the blanks behind it.
 int ReadCommandName(char* name);

@@ -40,11 +40,7 @@ int PeekNextNonBlank() {
   return CurrentScriptByte();
 }
 
-int ExpectComma() {
-  if (SkipBlanks() != ',') ReportError(kCaptionSyntaxError, kMissingComma);
-  ++scriptPos;
-  return SkipBlanks();
-}
+void ReportMissingComma() { ReportError(kCaptionSyntaxError, kMissingComma); }
 
 int ReadCommandName(char* name) {
   SkipBlanks();

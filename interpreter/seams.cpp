@@ -20,6 +20,11 @@ void IgnoreSegment(const char*, int) {}
 void IgnorePosition(int32_t) {}
 bool Unchecked() { return false; }
 
+void CaptureThenMark(int32_t position, bool savePoint) {
+  if (savePoint) interpreterSeams.captureSaveState();
+  interpreterSeams.markScriptRead(position);
+}
+
 // The window's WM_DESTROY handler ends the process with processExitStatus.
 void DestroyMainWindowOrExit(const char*, const char*, const char*, int status) {
   if (mainWindow != nullptr && mainWindow->window != nullptr) platform::DestroyWindow(mainWindow->window);
@@ -35,6 +40,7 @@ static constexpr InterpreterSeams kDefaultSeams{
     .captureSaveState = DoNothing,
     .writeErrorSave = DoNothing,
     .markScriptRead = IgnorePosition,
+    .notePass = CaptureThenMark,
     .traceCommand = IgnoreText,
     .appendDebugLine = IgnoreText,
     .stepBoxChecked = Unchecked,

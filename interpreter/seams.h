@@ -26,6 +26,10 @@ struct InterpreterSeams {
   void (*writeErrorSave)();
   // Read marks: ends skip mode over unread text and marks the position read.
   void (*markScriptRead)(int32_t position);
+  // A statement pass: the save point when `savePoint`, then the read mark.
+  // The default makes the two calls above; the save subsystem binds one
+  // routine doing both, since every pass of the statement loop comes here.
+  void (*notePass)(int32_t position, bool savePoint);
 
   // Debug window: the command trace, the reader access lines, the step box.
   void (*traceCommand)(const char* name);

@@ -10,10 +10,11 @@
 
 namespace {
 
-int32_t ReadTarget(char sigil, bool expression, const char* caption, const char* message) {
+// Inlined into each reader: the hot ones (add, mov, len ...) then make one call.
+__attribute__((always_inline)) inline int32_t ReadTarget(char sigil, bool expression, const char* caption, const char* message) {
   if (SkipBlanks() != sigil) ReportError(caption, message);
   ++scriptPos;
-  return CheckVariableNumber(expression ? EvalNumExpr() : ParseNumberArg());
+  return CheckVariableNumber(expression ? EvalNumExpr() : ReadNumberOperand());
 }
 
 }  // namespace
@@ -34,7 +35,3 @@ int32_t ReadStrVarTargetExpr(const char* caption, const char* message) {
   return ReadTarget('$', true, caption, message);
 }
 
-void StoreClamped(int32_t number, int32_t value) {
-  numVars[number] = value;
-  ClampAllNumVars();
-}

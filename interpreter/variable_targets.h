@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "interpreter/variables.h"
+
 // Reads '%' and a variable number; without the '%' reports (caption, message).
 int32_t ReadNumVarTarget(const char* caption, const char* message);
 // Reads '$' and a variable number; without the '$' reports (caption, message).
@@ -13,4 +15,7 @@ int32_t ReadStrVarTarget(const char* caption, const char* message);
 int32_t ReadNumVarTargetExpr(const char* caption, const char* message);
 int32_t ReadStrVarTargetExpr(const char* caption, const char* message);
 // Stores into a numeric variable and applies the intlimit bounds.
-void StoreClamped(int32_t number, int32_t value);
+inline void StoreClamped(int32_t number, int32_t value) {
+  numVars[number] = value;
+  ClampAllNumVars();
+}

@@ -56,18 +56,16 @@ const bool boundsOff = (std::memset(numVarUpper, 0xFF, sizeof numVarUpper),
                         std::memset(numVarLower, 0xFF, sizeof numVarLower), true);
 }  // namespace
 
-int32_t CheckVariableNumber(int32_t number) {
-  if (number < 0 || number >= kVariableCount) ReportErrorFormat(kCaptionError, kVariableOutOfRange, number);
-  return number;
-}
+void ReportVariableOutOfRange(int32_t number) { ReportErrorFormat(kCaptionError, kVariableOutOfRange, number); }
 
 namespace {
 // The variables that ever got bounds since the full start: the clamp runs
 // after every numeric store, so it walks these instead of all 4096.
 int32_t boundedVars[kVariableCount];
-int32_t boundedVarCount = 0;
 bool isBounded[kVariableCount];
 }  // namespace
+
+int32_t boundedVarCount = 0;
 
 void SetIntLimit(int32_t number, int32_t lower, int32_t upper) {
   numVarLower[number] = lower;
@@ -78,7 +76,7 @@ void SetIntLimit(int32_t number, int32_t lower, int32_t upper) {
   }
 }
 
-void ClampAllNumVars() {
+void ClampBoundedNumVars() {
   for (int32_t k = 0; k < boundedVarCount; ++k) {
     int32_t i = boundedVars[k];
     if (numVarUpper[i] == -1) continue;

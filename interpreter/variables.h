@@ -52,12 +52,21 @@ extern ArrayVar arrayVars[kArrayCapacity];
 extern int32_t arrayCount;
 
 // Reports an error for a variable number outside 0..4095, else returns it.
-int32_t CheckVariableNumber(int32_t number);
+[[noreturn]] void ReportVariableOutOfRange(int32_t number);
+inline int32_t CheckVariableNumber(int32_t number) {
+  if (number < 0 || number >= kVariableCount) ReportVariableOutOfRange(number);
+  return number;
+}
 
 // Sets the bounds of one variable (number already checked).
 void SetIntLimit(int32_t number, int32_t lower, int32_t upper);
-// Applies the intlimit bounds; called after every numeric variable store.
-void ClampAllNumVars();
+// Applies the intlimit bounds; called after every numeric variable store,
+// so the common case of no bounds at all costs no call.
+extern int32_t boundedVarCount;
+void ClampBoundedNumVars();
+inline void ClampAllNumVars() {
+  if (boundedVarCount > 0) ClampBoundedNumVars();
+}
 
 // Null when no array has that number.
 ArrayVar* FindArrayVar(int32_t number);

@@ -23,10 +23,8 @@ constexpr int32_t kErrorSaveSlot = 999;
 void BindPersistSubsystem() {
   interpreterSeams.captureSaveState = CaptureSaveState;
   interpreterSeams.writeErrorSave = [] { WriteSaveFile(kErrorSaveSlot); };
-  interpreterSeams.markScriptRead = [](int32_t position) {
-    NoteInterpreterPass();
-    MarkScriptRead(position);
-  };
+  interpreterSeams.markScriptRead = NotePassAndMarkRead;
+  interpreterSeams.notePass = NoteStatementPass;
   interpreterSeams.saveEnabled = &savePoints.saveEnabled;
   shellSeams.savePersistentData = SavePersistentData;
   shellSeams.readGlobalVariables = ReadGlobalVariables;

@@ -38,15 +38,8 @@ void SaveReadFlags() {
   platform::WriteFileAtomic(SaveFolderPath(kReadMarksFile), bytes);
 }
 
-int TestReadFlag(int32_t offset) {
-  if (offset < 0 || offset / 8 >= readFlags.ByteCount()) return 0;
-  return (readFlags.bits[offset / 8] >> (offset % 8)) & 1;
-}
 
-void MarkScriptRead(int32_t offset) {
-  if (readFlags.bits.empty()) return;
-  if (skipReadOnly && !TestReadFlag(offset)) skipMode = 0;
-  if (offset >= 0 && offset / 8 < readFlags.ByteCount()) {
-    readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
-  }
+void NotePassAndMarkRead(int32_t offset) {
+  NoteInterpreterPass();
+  MarkScriptRead(offset);
 }

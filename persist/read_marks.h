@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/input_flags.h"
+
 struct ReadFlags {
   // Script length / 8 bytes (rounded down); empty until `kidokuskip`.
   std::vector<uint8_t> bits;
@@ -22,7 +24,19 @@ void LoadReadFlags();
 // Writes the block when there is one; a failed write keeps the old file.
 void SaveReadFlags();
 // 1 when the offset's bit is set; 0 when clear or beyond the block.
-int TestReadFlag(int32_t offset);
+inline int TestReadFlag(int32_t offset) {
+  if (offset < 0 || offset / 8 >= readFlags.ByteCount()) return 0;
+  return (readFlags.bits[offset / 8] >> (offset % 8)) & 1;
+}
 // At the start of every statement: ends skip mode over unread text, then
-// marks the statement read.
-void MarkScriptRead(int32_t offset);
+// marks the statement read. Inline, for the pass routine of the save points.
+inline void MarkScriptRead(int32_t offset) {
+  if (readFlags.bits.empty()) return;
+  if (skipReadOnly && !TestReadFlag(offset)) skipMode = 0;
+  if (offset >= 0 && offset / 8 < readFlags.ByteCount()) {
+    readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
+  }
+}
+// The interpreter's call on every pass: the save points' pass note, then
+// the mark, in one call (this file inlines both).
+void NotePassAndMarkRead(int32_t offset);

@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "persist/read_marks.h"
 #include "persist/save_state_seams.h"
 #include "platform/files.h"
 #include "shell/engine_startup.h"
@@ -270,14 +271,14 @@ void CaptureSaveState() {
   TakeSavePoint(scriptPos);
 }
 
-void CompletePendingSavePoint() {
-  if (savePoints.pending) TakeSavePoint(savePoints.pendingPosition);
+void NoteStatementPass(int32_t position, bool savePoint) {
+  if (savePoint) CaptureSaveState();
+  NoteInterpreterPass();
+  MarkScriptRead(position);
 }
 
-void NoteInterpreterPass() {
-  // A recorded save point that no later pass replaced becomes the real one.
-  if (!savePoints.capturedThisPass) CompletePendingSavePoint();
-  savePoints.capturedThisPass = false;
+void CompletePendingSavePoint() {
+  if (savePoints.pending) TakeSavePoint(savePoints.pendingPosition);
 }
 
 void WriteSaveFile(int32_t slot) { getretValue = WriteSlotFiles(slot, {}) ? 0 : 1; }

@@ -55,10 +55,18 @@ void GatherLiveState(SavedState& state);
 void CaptureSaveState();
 // The save point of `position` taken now, in full (loads take theirs so).
 void TakeSavePoint(int32_t position);
+// The interpreter's call on every statement pass: the save point when
+// `savePoint`, the pass note below, then the read mark.
+void NoteStatementPass(int32_t position, bool savePoint);
 // Serialises a recorded save point (before a save reads it).
 void CompletePendingSavePoint();
-// Once per interpreter pass, after the save-point test.
-void NoteInterpreterPass();
+// Once per interpreter pass, after the save-point test: a recorded save
+// point that no later pass replaced becomes the real one. Inline, since
+// every statement passes here.
+inline void NoteInterpreterPass() {
+  if (!savePoints.capturedThisPass) CompletePendingSavePoint();
+  savePoints.capturedThisPass = false;
+}
 // Writes the slot's files from the last save point; getretValue 0 or 1.
 void WriteSaveFile(int32_t slot);
 // WriteSaveFile with `"text"*` after the image.
