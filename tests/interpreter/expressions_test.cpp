@@ -175,9 +175,10 @@ TEST(StringValueBound, LongerValuesAreRunTimeErrorsNamingTheCommand) {
     test_support::HeadlessOptions options;
     options.maxMs = 5000;
     options.screenshot = false;
-    // The values allowed on the way are copied some ten times in all: about
-    // a gigabyte, a fraction of a second on an idle machine.
-    game_script::ExpectError(test_support::RunBounded(game.Path(), options, std::chrono::seconds(20)), "実行時エラー",
+    // The values allowed on the way are copied some ten times in all, about
+    // a gigabyte in fresh pages: two seconds on an idle machine, and the
+    // address-space limit, not the time, shows that no larger value was made.
+    game_script::ExpectError(test_support::RunBounded(game.Path(), options, std::chrono::seconds(60)), "実行時エラー",
                              c.message, c.line);
   }
 }
