@@ -4,7 +4,9 @@
 #include "graphics/dib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/files.h"
@@ -83,9 +85,10 @@ void Dib::AllocateBitmap() {
   info = std::make_unique<uint8_t[]>(infoBytes);
   std::memcpy(info.get(), &infoHeader, kCoreInfoBytes);
   palette = reinterpret_cast<RgbQuad*>(info.get() + kCoreInfoBytes);
-  // Value-initialised: new surfaces start black, never with stale memory. Four
+  // Zero-filled: new surfaces start black, never with stale memory. Four
   // spare bytes let vector kernels read a whole word at the last pixel.
-  bitmap = std::make_unique<uint8_t[]>(static_cast<size_t>(imageBytes) + 4);
+  bitmap.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(imageBytes) + 4, 1)));
+  if (bitmap == nullptr) throw std::bad_alloc();
   bits = bitmap.get();
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ constexpr bool DibSizeAllowed(int64_t width, int64_t height, int64_t bitsPerPixe
          DibStride(bitsPerPixel, width) * height <= kMaxDibBytes;
 }
 
+// Pixel blocks come from calloc: a large one is fresh pages from the system,
+// already zero, so a surface costs nothing until it is drawn on.
+struct FreePixelBlock {
+  void operator()(uint8_t* block) const { std::free(block); }
+};
+
 class Dib {
  public:
   Dib() = default;
@@ -41,7 +48,7 @@ class Dib {
   RgbQuad* palette = nullptr;
   uint8_t* bits = nullptr;
   // The pixel block; bits points into it, and it goes with the bitmap.
-  std::unique_ptr<uint8_t[]> bitmap;
+  std::unique_ptr<uint8_t[], FreePixelBlock> bitmap;
   int32_t width = 0;
   int32_t height = 0;
   int32_t imageBytes = 0;

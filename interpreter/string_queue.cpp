@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-String::String() : block_(new char[1]) { block_[0] = '\0'; }
+String::String() = default;
 
 String::String(const char* source) : String() { Assign(source); }
 
@@ -16,12 +16,15 @@ String& String::operator=(const String& other) {
 }
 
 void String::Assign(const char* source) {
-  if (source == nullptr) source = "";
+  if (source == nullptr || source[0] == '\0') {
+    block_.reset(emptyText_);
+    return;
+  }
   // The copy is made before the old block goes, so a source inside it is safe.
   size_t length = std::strlen(source);
-  std::unique_ptr<char[]> fresh(new char[length + 1]);
-  std::memcpy(fresh.get(), source, length + 1);
-  block_ = std::move(fresh);
+  char* fresh = new char[length + 1];
+  std::memcpy(fresh, source, length + 1);
+  block_.reset(fresh);
 }
 
 void String::Reserve(size_t n) {

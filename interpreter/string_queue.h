@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-// A heap text: `text` always points at a NUL-terminated block while the
-// object lives (the empty text is a one-byte block).
+// A heap text: c_str() always points at a NUL-terminated block while the
+// object lives. Empty texts share one static byte rather than each holding a
+// block, so the large tables of unset variables cost no allocations.
 class String {
  public:
   String();
@@ -18,7 +19,8 @@ class String {
 
   // Null stores the empty text. The source may lie inside this very text.
   void Assign(const char* source);
-  // Holds a fresh block of n bytes (at least one) whose first byte is NUL.
+  // Holds a fresh block of n bytes (at least one) whose first byte is NUL;
+  // data() is writable only within such a block.
   void Reserve(size_t n);
   // Folds 'A'-'Z' to lower case byte by byte, trail bytes included.
   void LowerCase();
@@ -30,7 +32,13 @@ class String {
   bool empty() const { return block_[0] == '\0'; }
 
  private:
-  std::unique_ptr<char[]> block_;
+  static inline char emptyText_[1] = {};
+  struct FreeBlock {
+    void operator()(char* block) const {
+      if (block != emptyText_) delete[] block;
+    }
+  };
+  std::unique_ptr<char[], FreeBlock> block_{emptyText_};
 };
 
 // A doubly linked list of texts whose tail is an empty sentinel node: a push

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tests/graphics/graphics_test_support.h"
 
@@ -20,6 +22,20 @@ TEST(Dib, RowsArePaddedToFourBytes) {
   EXPECT_EQ(dib.GetDibRowOffset(0), 12);
   EXPECT_EQ(dib.GetDibRowOffset(1), 0);
   for (int i = 0; i < dib.imageBytes; ++i) EXPECT_EQ(dib.bits[i], 0) << "new bitmaps start black";
+}
+
+// A surface made again over one that was drawn on starts black too, whether
+// its block is reused from the heap (small) or fresh pages (screen-sized).
+TEST(Dib, SurfaceMadeAgainAfterDrawingStartsBlack) {
+  for (const auto& [width, height] : {std::pair{4, 4}, std::pair{800, 600}}) {
+    Dib dib;
+    ASSERT_EQ(dib.CreateEmptyDib(width, height, 24), 1);
+    std::memset(dib.bits, 0xFF, dib.imageBytes);
+    ASSERT_EQ(dib.CreateEmptyDib(width, height, 24), 1);
+    const uint8_t* begin = dib.bits;
+    const uint8_t* end = begin + dib.imageBytes;
+    EXPECT_EQ(std::find_if(begin, end, [](uint8_t b) { return b != 0; }), end) << width << "x" << height;
+  }
 }
 
 TEST(Dib, RefusesSizesOutsideTheCap) {

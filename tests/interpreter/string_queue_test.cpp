@@ -21,12 +21,18 @@ TEST(StringTest, AssigningItsOwnTextOrATailOfItKeepsTheText) {
   EXPECT_STREQ(s.c_str(), "llo");
 }
 
+// Empty texts share one byte, so a block written through data() must be the
+// text's own, even when the text was empty before.
 TEST(StringTest, ReserveGivesAWritableBlockStartingEmpty) {
-  String s("abc");
-  s.Reserve(16);
-  EXPECT_STREQ(s.c_str(), "");
-  std::snprintf(s.data(), 16, "%s", "0123456789abcde");
-  EXPECT_STREQ(s.c_str(), "0123456789abcde");
+  for (const char* before : {"abc", ""}) {
+    String s(before);
+    const String bystander;
+    s.Reserve(16);
+    EXPECT_STREQ(s.c_str(), "");
+    std::snprintf(s.data(), 16, "%s", "0123456789abcde");
+    EXPECT_STREQ(s.c_str(), "0123456789abcde");
+    EXPECT_STREQ(bystander.c_str(), "") << "after a text that was \"" << before << "\"";
+  }
 }
 
 TEST(StringTest, LowerCaseFoldsOnlyAsciiLettersIncludingTrailBytes) {
