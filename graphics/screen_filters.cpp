@@ -191,11 +191,6 @@ __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t co
   return done;
 }
 
-bool UseAvx2Tint() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && BlendKernelLimit() >= BlendKernels::kAvx2;
-}
-
 // Sixty-four pixels (192 bytes) at a time with byte permutes across the whole
 // register: each pixel is spread into a 32-bit lane and its channels summed by
 // one dot product, the sums packed and divided by 3 (s * 21846 >> 16), the
@@ -301,7 +296,7 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
     pixels += done * 3;
     count -= done;
   }
-  if (vectorFiltersAllowed && UseAvx2Tint()) {
+  if (vectorFiltersAllowed && BlendKernelsUseAvx2()) {
     const size_t done = TintPixelsAvx2(pixels, count, blue, green, red);
     pixels += done * 3;
     count -= done;

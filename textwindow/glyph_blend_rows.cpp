@@ -18,11 +18,6 @@ namespace {
 
 #if OMBREL_GLYPH_X86
 
-bool UseAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && BlendKernelLimit() >= BlendKernels::kAvx2;
-}
-
 #define OMBREL_GLYPH_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 // floor(p / 255) of 16-bit products of two bytes.
@@ -240,7 +235,7 @@ void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, si
                    bool nearShadow) {
 #if OMBREL_GLYPH_X86
   if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowVbmi(display, layer, coverage, pixels, rgb, nearShadow);
-  if (UseAvx2()) return BlendGlyphRowAvx2(display, layer, coverage, pixels, rgb, nearShadow);
+  if (BlendKernelsUseAvx2()) return BlendGlyphRowAvx2(display, layer, coverage, pixels, rgb, nearShadow);
 #endif
   BlendGlyphRowReference(display, layer, coverage, pixels, rgb, nearShadow);
 }
