@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "graphics/blend_rows.h"
@@ -213,6 +214,109 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const
 
 #endif
 
+// The portable form works on chunks of up to 64 pixels: each pixel's weight
+// is spread over its three bytes first, then fixed loops of 16 bytes blend in
+// 16-bit arithmetic, which the compiler turns into one vector step apiece.
+// The sum of the kept display and the ink never passes 255 (d (255 - c) + k c
+// is at most 255 * 255), so the reference's min() has nothing to clip.
+constexpr size_t kChunkPixels = 64, kChunkBytes = 3 * kChunkPixels, kBlockBytes = 16;
+
+inline uint16_t Times(uint16_t a, uint16_t x) {
+  const uint16_t p = static_cast<uint16_t>(a * x);
+  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
+}
+
+// The blended bytes of 16 bytes of a row, held apart until stored.
+struct BlockBytes {
+  uint8_t display[kBlockBytes], layer[kBlockBytes];
+};
+
+// `weights` holds the left neighbour's weight of each byte and, 3 bytes on,
+// its own; `colour` the colour's bytes in the block's phase.
+template <bool kNearShadow>
+inline BlockBytes BlendBlock(const uint8_t* display, const uint8_t* weights, const uint8_t* colour) {
+  uint8_t d[kBlockBytes], left[kBlockBytes], c[kBlockBytes], k[kBlockBytes];
+  std::memcpy(d, display, kBlockBytes);
+  std::memcpy(left, weights, kBlockBytes);
+  std::memcpy(c, weights + 3, kBlockBytes);
+  std::memcpy(k, colour, kBlockBytes);
+  BlockBytes out;
+  for (size_t j = 0; j < kBlockBytes; ++j) {
+    const uint16_t kept = kNearShadow ? Times(d[j], static_cast<uint16_t>(255 - left[j])) : d[j];
+    const uint16_t ink = Times(k[j], c[j]);
+    out.layer[j] = static_cast<uint8_t>(ink);
+    out.display[j] = static_cast<uint8_t>(Times(kept, static_cast<uint16_t>(255 - c[j])) + ink);
+  }
+  return out;
+}
+
+inline void StoreBlock(uint8_t* display, uint8_t* layer, const BlockBytes& block) {
+  std::memcpy(display, block.display, kBlockBytes);
+  std::memcpy(layer, block.layer, kBlockBytes);
+}
+
+// The colour's bytes from every phase: a block at byte t of a row reads its
+// 16 bytes from phase t % 3 on. They are written as words from a register:
+// bytes read back from byte stores just made would wait for them.
+struct ColourBytes {
+  uint8_t bytes[kBlockBytes + 4];
+  explicit ColourBytes(uint32_t rgb) {
+    const uint64_t x = rgb & 0xFFFFFF;
+    uint64_t cycle = x | x << 24 | x << 48;  // lowest byte first
+    if constexpr (std::endian::native == std::endian::big) cycle = __builtin_bswap64(cycle);
+    std::memcpy(bytes, &cycle, 8);
+    std::memcpy(bytes + 6, &cycle, 8);
+    std::memcpy(bytes + 12, &cycle, 8);
+  }
+  const uint8_t* AtByte(size_t at) const { return bytes + at % 3; }
+};
+
+// `pixels` (1 to 64) pixels whose left neighbour has weight `left`. A chunk
+// without ink leaves the display as it is and clears the text layer.
+template <bool kNearShadow>
+void BlendChunk(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint8_t left,
+                const ColourBytes& colour) {
+  alignas(16) uint8_t weights[3 + kChunkBytes + kBlockBytes + 1];
+  std::memset(weights, left, 3);
+  unsigned any = 0;
+  for (size_t p = 0; p < pixels; ++p) {
+    any |= coverage[p];
+    const uint32_t spread = coverage[p] * 0x01010101u;  // the fourth byte is the next pixel's
+    std::memcpy(weights + 3 + 3 * p, &spread, 4);
+  }
+  const size_t bytes = 3 * pixels;
+  if ((any | (kNearShadow ? left : 0)) == 0) {
+    std::memset(layer, 0, bytes);
+    return;
+  }
+  if (bytes >= kBlockBytes) {
+    // A chunk that is no whole number of blocks ends with one overlapping the
+    // block before it, blended before that one changes the bytes they share.
+    const size_t last = bytes - kBlockBytes;
+    const BlockBytes end = BlendBlock<kNearShadow>(display + last, weights + last, colour.AtByte(last));
+    for (size_t at = 0; at < last; at += kBlockBytes)
+      StoreBlock(display + at, layer + at, BlendBlock<kNearShadow>(display + at, weights + at, colour.AtByte(at)));
+    StoreBlock(display + last, layer + last, end);
+    return;
+  }
+  // A narrower chunk goes through a block of its own, padded with weight 0.
+  std::memset(weights + 3 + bytes, 0, kBlockBytes);
+  uint8_t d[kBlockBytes] = {};
+  std::memcpy(d, display, bytes);
+  const BlockBytes out = BlendBlock<kNearShadow>(d, weights, colour.AtByte(0));
+  std::memcpy(display, out.display, bytes);
+  std::memcpy(layer, out.layer, bytes);
+}
+
+template <bool kNearShadow>
+void BlendGlyphRowPortable(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb) {
+  const ColourBytes colour(rgb);
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, coverage + p, std::min(kChunkPixels, pixels - p),
+                            p == 0 ? 0 : coverage[p - 1], colour);
+  }
+}
+
 }  // namespace
 
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
@@ -237,5 +341,6 @@ void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, si
   if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowVbmi(display, layer, coverage, pixels, rgb, nearShadow);
   if (BlendKernelsUseAvx2()) return BlendGlyphRowAvx2(display, layer, coverage, pixels, rgb, nearShadow);
 #endif
-  BlendGlyphRowReference(display, layer, coverage, pixels, rgb, nearShadow);
+  if (nearShadow) return BlendGlyphRowPortable<true>(display, layer, coverage, pixels, rgb);
+  BlendGlyphRowPortable<false>(display, layer, coverage, pixels, rgb);
 }

@@ -48,10 +48,13 @@ GlyphFont* ThreeTimesFont(int32_t width, int32_t height, int32_t weight, bool ve
   return CreateGlyphFont(ThreeTimes(height, false), ThreeTimes(width, true), weight, false, face);
 }
 
+// T[255 - a][p] computed, not looked up: the 64 KB table does not stay in the
+// first-level cache between one glyph row's end and the next.
 void Darken(uint8_t* p, int a) {
-  p[0] = MultiplyByTable(p[0], 255 - a);
-  p[1] = MultiplyByTable(p[1], 255 - a);
-  p[2] = MultiplyByTable(p[2], 255 - a);
+  const uint32_t keep = static_cast<uint32_t>(255 - a);
+  p[0] = static_cast<uint8_t>(MulDiv255(p[0], keep));
+  p[1] = static_cast<uint8_t>(MulDiv255(p[1], keep));
+  p[2] = static_cast<uint8_t>(MulDiv255(p[2], keep));
 }
 
 // The glyph's coverage blended at (x, y): distance shadow first, then the

@@ -71,4 +71,41 @@ TEST_P(GlyphBlendRows, EveryLengthMatchesTheReferenceAndStaysInsideTheRow) {
   }
 }
 
+// Shapes of coverage that take their own ways through the row: blank rows
+// and 64-pixel chunks (a blank chunk after ink still darkens its first
+// pixel), runs of 0 and 255 of every length from 1 to 7, and ink that ends
+// at a chunk's last pixel or starts at the next one's first.
+struct CoverageShape {
+  const char* name;
+  uint8_t (*at)(size_t p, size_t n);
+};
+constexpr CoverageShape kCoverageShapes[] = {
+    {"blank", [](size_t, size_t) -> uint8_t { return 0; }},
+    {"full", [](size_t, size_t) -> uint8_t { return 255; }},
+    {"runs of 0 and 255", [](size_t p, size_t) -> uint8_t { return (p % 28) < (p % 28 < 21 ? 1 + p % 7 : 0) ? 255 : 0; }},
+    {"runs with levels between", [](size_t p, size_t) -> uint8_t { return p % 9 < 3 ? 0 : p % 9 < 6 ? 255 : Level(p % 17); }},
+    {"ink up to the first chunk's end", [](size_t p, size_t) -> uint8_t { return p < 64 ? Level(5 + p % 12) : 0; }},
+    {"ink from the second chunk on", [](size_t p, size_t) -> uint8_t { return p >= 64 ? 255 : 0; }},
+    {"one inked pixel last", [](size_t p, size_t n) -> uint8_t { return p + 1 == n ? 200 : 0; }},
+};
+
+TEST_P(GlyphBlendRows, CoverageShapesMatchTheReference) {
+  constexpr size_t kGuard = 16;
+  for (const CoverageShape& shape : kCoverageShapes) {
+    for (size_t n : {1, 2, 5, 6, 7, 16, 24, 63, 64, 65, 69, 70, 128, 129, 200, 800}) {
+      for (bool shadow : {false, true}) {
+        std::vector<uint8_t> coverage(n), display(3 * n + 2 * kGuard), layer(3 * n + 2 * kGuard, 0xAA);
+        for (size_t p = 0; p < n; ++p) coverage[p] = shape.at(p, n);
+        for (size_t i = 0; i < display.size(); ++i) display[i] = static_cast<uint8_t>(37 * i + 11);
+        std::vector<uint8_t> wantDisplay = display, wantLayer = layer;
+        BlendGlyphRowReference(wantDisplay.data() + kGuard, wantLayer.data() + kGuard, coverage.data(), n, 0xE0307F,
+                               shadow);
+        BlendGlyphRow(display.data() + kGuard, layer.data() + kGuard, coverage.data(), n, 0xE0307F, shadow);
+        ASSERT_EQ(display, wantDisplay) << shape.name << ", length " << n << ", shadow " << shadow;
+        ASSERT_EQ(layer, wantLayer) << shape.name << ", length " << n << ", shadow " << shadow;
+      }
+    }
+  }
+}
+
 }  // namespace
