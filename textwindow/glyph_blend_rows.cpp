@@ -17,6 +17,20 @@
 
 namespace {
 
+// A row without ink leaves the display as it is (its first pixel is never
+// darkened) and clears the text layer.
+bool Blank(const uint8_t* coverage, size_t pixels) {
+  uint64_t any = 0;
+  size_t p = 0;
+  for (; p + 8 <= pixels; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + p, 8);
+    any |= word;
+  }
+  for (; p < pixels; ++p) any |= coverage[p];
+  return any == 0;
+}
+
 #if OMBREL_GLYPH_X86
 
 #define OMBREL_GLYPH_AVX2 __attribute__((target("avx2"), always_inline)) inline
@@ -133,9 +147,7 @@ OMBREL_GLYPH_AVX2 void BlendWideRowAvx2(uint8_t* display, uint8_t* layer, const 
 }
 
 __attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage,
-                                                       size_t pixels, uint32_t rgb, bool nearShadow) {
-  if (pixels == 0) return;
-  const InkColour ink = InkColourOf(rgb);
+                                                       size_t pixels, const InkColour& ink, bool nearShadow) {
   if (pixels >= 16) return BlendWideRowAvx2(display, layer, coverage, pixels, ink, nearShadow);
   // A narrow row goes through a 16-pixel one on the stack.
   alignas(32) uint8_t d[48] = {}, out[48], c[16] = {};
@@ -144,6 +156,20 @@ __attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t
   BlendWideRowAvx2(d, out, c, 16, ink, nearShadow);
   std::memcpy(display, d, 3 * pixels);
   std::memcpy(layer, out, 3 * pixels);
+}
+
+__attribute__((target("avx2"))) void BlendGlyphRowsAvx2(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  const InkColour ink = InkColourOf(rgb);
+  for (size_t r = 0; r < rows.rows; ++r) {
+    uint8_t* layer = rows.layer + static_cast<ptrdiff_t>(r) * rows.layerStride;
+    const uint8_t* coverage = rows.coverage + static_cast<ptrdiff_t>(r) * rows.coverageStride;
+    if (Blank(coverage, rows.pixels)) {
+      std::memset(layer, 0, 3 * rows.pixels);
+      continue;
+    }
+    BlendGlyphRowAvx2(rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride, layer, coverage, rows.pixels,
+                      ink, nearShadow);
+  }
 }
 
 #define OMBREL_GLYPH_VBMI __attribute__((target("avx512bw,avx512vbmi,avx512vl,bmi2")))
@@ -209,6 +235,14 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const
     const __m512i ink = Times64(colour[f], c);
     _mm512_mask_storeu_epi8(layer + at, part, ink);
     _mm512_mask_storeu_epi8(display + at, part, _mm512_adds_epu8(Times64(d, _mm512_xor_si512(c, ones)), ink));
+  }
+}
+
+OMBREL_GLYPH_VBMI void BlendGlyphRowsVbmi(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  for (size_t r = 0; r < rows.rows; ++r) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(r);
+    BlendGlyphRowVbmi(rows.display + at * rows.displayStride, rows.layer + at * rows.layerStride,
+                      rows.coverage + at * rows.coverageStride, rows.pixels, rgb, nearShadow);
   }
 }
 
@@ -309,11 +343,17 @@ void BlendChunk(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_
 }
 
 template <bool kNearShadow>
-void BlendGlyphRowPortable(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb) {
+void BlendGlyphRowsPortable(const GlyphRows& rows, uint32_t rgb) {
   const ColourBytes colour(rgb);
-  for (size_t p = 0; p < pixels; p += kChunkPixels) {
-    BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, coverage + p, std::min(kChunkPixels, pixels - p),
-                            p == 0 ? 0 : coverage[p - 1], colour);
+  for (size_t r = 0; r < rows.rows; ++r) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(r);
+    uint8_t* display = rows.display + at * rows.displayStride;
+    uint8_t* layer = rows.layer + at * rows.layerStride;
+    const uint8_t* coverage = rows.coverage + at * rows.coverageStride;
+    for (size_t p = 0; p < rows.pixels; p += kChunkPixels) {
+      BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, coverage + p, std::min(kChunkPixels, rows.pixels - p),
+                              p == 0 ? 0 : coverage[p - 1], colour);
+    }
   }
 }
 
@@ -335,12 +375,17 @@ void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* cov
   }
 }
 
+void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  if (rows.pixels == 0) return;
+#if OMBREL_GLYPH_X86
+  if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowsVbmi(rows, rgb, nearShadow);
+  if (BlendKernelsUseAvx2()) return BlendGlyphRowsAvx2(rows, rgb, nearShadow);
+#endif
+  if (nearShadow) return BlendGlyphRowsPortable<true>(rows, rgb);
+  BlendGlyphRowsPortable<false>(rows, rgb);
+}
+
 void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
                    bool nearShadow) {
-#if OMBREL_GLYPH_X86
-  if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowVbmi(display, layer, coverage, pixels, rgb, nearShadow);
-  if (BlendKernelsUseAvx2()) return BlendGlyphRowAvx2(display, layer, coverage, pixels, rgb, nearShadow);
-#endif
-  if (nearShadow) return BlendGlyphRowPortable<true>(display, layer, coverage, pixels, rgb);
-  BlendGlyphRowPortable<false>(display, layer, coverage, pixels, rgb);
+  BlendGlyphRows({display, 0, layer, 0, coverage, 0, pixels, 1}, rgb, nearShadow);
 }
