@@ -305,21 +305,36 @@ struct ColourBytes {
   const uint8_t* AtByte(size_t at) const { return bytes + at % 3; }
 };
 
-// `pixels` (1 to 64) pixels whose left neighbour has weight `left`. A chunk
-// without ink leaves the display as it is and clears the text layer.
+// A chunk's weights over its bytes: the left neighbour's weight of each byte
+// and, 3 bytes on, its own. Without ink (with the shadow, none left of it
+// either) the chunk keeps the display as it is and clears the text layer.
+struct ChunkWeights {
+  alignas(16) uint8_t bytes[3 + kChunkBytes + kBlockBytes + 1];
+  bool inked;
+};
+
+// `pixels` (1 to 64) pixels whose left neighbour has weight `left`.
 template <bool kNearShadow>
-void BlendChunk(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint8_t left,
-                const ColourBytes& colour) {
-  alignas(16) uint8_t weights[3 + kChunkBytes + kBlockBytes + 1];
-  std::memset(weights, left, 3);
-  unsigned any = 0;
+void SpreadChunk(const uint8_t* coverage, size_t pixels, uint8_t left, ChunkWeights& weights) {
+  uint8_t* w = weights.bytes;
+  std::memset(w, left, 3);
+  unsigned any = kNearShadow ? left : 0;
   for (size_t p = 0; p < pixels; ++p) {
     any |= coverage[p];
     const uint32_t spread = coverage[p] * 0x01010101u;  // the fourth byte is the next pixel's
-    std::memcpy(weights + 3 + 3 * p, &spread, 4);
+    std::memcpy(w + 3 + 3 * p, &spread, 4);
   }
+  // A chunk narrower than a block is blended as one padded with weight 0.
+  if (3 * pixels < kBlockBytes) std::memset(w + 3 + 3 * pixels, 0, kBlockBytes);
+  weights.inked = any != 0;
+}
+
+template <bool kNearShadow>
+void BlendChunk(uint8_t* display, uint8_t* layer, size_t pixels, const ChunkWeights& weights,
+                const ColourBytes& colour) {
   const size_t bytes = 3 * pixels;
-  if ((any | (kNearShadow ? left : 0)) == 0) {
+  const uint8_t* w = weights.bytes;
+  if (!weights.inked) {
     std::memset(layer, 0, bytes);
     return;
   }
@@ -327,32 +342,43 @@ void BlendChunk(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_
     // A chunk that is no whole number of blocks ends with one overlapping the
     // block before it, blended before that one changes the bytes they share.
     const size_t last = bytes - kBlockBytes;
-    const BlockBytes end = BlendBlock<kNearShadow>(display + last, weights + last, colour.AtByte(last));
+    const BlockBytes end = BlendBlock<kNearShadow>(display + last, w + last, colour.AtByte(last));
     for (size_t at = 0; at < last; at += kBlockBytes)
-      StoreBlock(display + at, layer + at, BlendBlock<kNearShadow>(display + at, weights + at, colour.AtByte(at)));
+      StoreBlock(display + at, layer + at, BlendBlock<kNearShadow>(display + at, w + at, colour.AtByte(at)));
     StoreBlock(display + last, layer + last, end);
     return;
   }
-  // A narrower chunk goes through a block of its own, padded with weight 0.
-  std::memset(weights + 3 + bytes, 0, kBlockBytes);
   uint8_t d[kBlockBytes] = {};
   std::memcpy(d, display, bytes);
-  const BlockBytes out = BlendBlock<kNearShadow>(d, weights, colour.AtByte(0));
+  const BlockBytes out = BlendBlock<kNearShadow>(d, w, colour.AtByte(0));
   std::memcpy(display, out.display, bytes);
   std::memcpy(layer, out.layer, bytes);
 }
 
+// The chunks in order, row by row. Each one's weights are spread before the
+// chunk ahead of it is blended: by the time its blocks load them, the small
+// stores that wrote them have landed (a load that joins several pending
+// stores waits for all of them).
 template <bool kNearShadow>
 void BlendGlyphRowsPortable(const GlyphRows& rows, uint32_t rgb) {
   const ColourBytes colour(rgb);
+  auto spread = [&](size_t r, size_t p, ChunkWeights& weights) {
+    const uint8_t* coverage = rows.coverage + static_cast<ptrdiff_t>(r) * rows.coverageStride;
+    SpreadChunk<kNearShadow>(coverage + p, std::min(kChunkPixels, rows.pixels - p), p == 0 ? 0 : coverage[p - 1],
+                             weights);
+  };
+  ChunkWeights weights[2];
+  spread(0, 0, weights[0]);
+  size_t chunk = 0;
   for (size_t r = 0; r < rows.rows; ++r) {
-    const ptrdiff_t at = static_cast<ptrdiff_t>(r);
-    uint8_t* display = rows.display + at * rows.displayStride;
-    uint8_t* layer = rows.layer + at * rows.layerStride;
-    const uint8_t* coverage = rows.coverage + at * rows.coverageStride;
-    for (size_t p = 0; p < rows.pixels; p += kChunkPixels) {
-      BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, coverage + p, std::min(kChunkPixels, rows.pixels - p),
-                              p == 0 ? 0 : coverage[p - 1], colour);
+    uint8_t* display = rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride;
+    uint8_t* layer = rows.layer + static_cast<ptrdiff_t>(r) * rows.layerStride;
+    for (size_t p = 0; p < rows.pixels; p += kChunkPixels, ++chunk) {
+      ChunkWeights& ahead = weights[(chunk + 1) % 2];
+      if (p + kChunkPixels < rows.pixels) spread(r, p + kChunkPixels, ahead);
+      else if (r + 1 < rows.rows) spread(r + 1, 0, ahead);
+      BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, std::min(kChunkPixels, rows.pixels - p),
+                              weights[chunk % 2], colour);
     }
   }
 }
