@@ -1,7 +1,7 @@
 // Row kernels of the message window's glyph blend: one row of filtered
-// coverage into the display and the text layer, in one pass. Portable, AVX2
-// and AVX-512 forms are chosen at run time (following LimitBlendKernels);
-// every form gives the scalar reference's bytes.
+// coverage (or a glyph's rows) into the display and the text layer, in one
+// pass. Portable, AVX2 and AVX-512 forms are chosen at run time (following
+// LimitBlendKernels); every form gives the scalar reference's bytes.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,6 @@ struct GlyphRows {
 // BlendGlyphRow on every row, with the form and its colour set up once.
 void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow);
 
-// The same, one byte at a time: the reference of the vector forms.
+// BlendGlyphRow one byte at a time: the reference of the other forms.
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
                             uint32_t rgb, bool nearShadow);

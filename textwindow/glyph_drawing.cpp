@@ -48,8 +48,8 @@ GlyphFont* ThreeTimesFont(int32_t width, int32_t height, int32_t weight, bool ve
   return CreateGlyphFont(ThreeTimes(height, false), ThreeTimes(width, true), weight, false, face);
 }
 
-// T[255 - a][p] computed, not looked up: the 64 KB table does not stay in the
-// first-level cache between one glyph row's end and the next.
+// T[255 - a][p], computed as the blend kernels do: a few multiplies cost less
+// than loads from the 64 KB table once the blend's rows have crowded it out.
 void Darken(uint8_t* p, int a) {
   const uint32_t keep = static_cast<uint32_t>(255 - a);
   p[0] = static_cast<uint8_t>(MulDiv255(p[0], keep));
