@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "graphics/blend_rows.h"
@@ -15,6 +16,20 @@
 #endif
 
 namespace {
+
+// A row without ink leaves the display as it is (its first pixel is never
+// darkened) and clears the text layer.
+bool Blank(const uint8_t* coverage, size_t pixels) {
+  uint64_t any = 0;
+  size_t p = 0;
+  for (; p + 8 <= pixels; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + p, 8);
+    any |= word;
+  }
+  for (; p < pixels; ++p) any |= coverage[p];
+  return any == 0;
+}
 
 #if OMBREL_GLYPH_X86
 
@@ -132,9 +147,7 @@ OMBREL_GLYPH_AVX2 void BlendWideRowAvx2(uint8_t* display, uint8_t* layer, const 
 }
 
 __attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage,
-                                                       size_t pixels, uint32_t rgb, bool nearShadow) {
-  if (pixels == 0) return;
-  const InkColour ink = InkColourOf(rgb);
+                                                       size_t pixels, const InkColour& ink, bool nearShadow) {
   if (pixels >= 16) return BlendWideRowAvx2(display, layer, coverage, pixels, ink, nearShadow);
   // A narrow row goes through a 16-pixel one on the stack.
   alignas(32) uint8_t d[48] = {}, out[48], c[16] = {};
@@ -143,6 +156,20 @@ __attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t
   BlendWideRowAvx2(d, out, c, 16, ink, nearShadow);
   std::memcpy(display, d, 3 * pixels);
   std::memcpy(layer, out, 3 * pixels);
+}
+
+__attribute__((target("avx2"))) void BlendGlyphRowsAvx2(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  const InkColour ink = InkColourOf(rgb);
+  for (size_t r = 0; r < rows.rows; ++r) {
+    uint8_t* layer = rows.layer + static_cast<ptrdiff_t>(r) * rows.layerStride;
+    const uint8_t* coverage = rows.coverage + static_cast<ptrdiff_t>(r) * rows.coverageStride;
+    if (Blank(coverage, rows.pixels)) {
+      std::memset(layer, 0, 3 * rows.pixels);
+      continue;
+    }
+    BlendGlyphRowAvx2(rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride, layer, coverage, rows.pixels,
+                      ink, nearShadow);
+  }
 }
 
 #define OMBREL_GLYPH_VBMI __attribute__((target("avx512bw,avx512vbmi,avx512vl,bmi2")))
@@ -211,7 +238,150 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const
   }
 }
 
+OMBREL_GLYPH_VBMI void BlendGlyphRowsVbmi(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  for (size_t r = 0; r < rows.rows; ++r) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(r);
+    BlendGlyphRowVbmi(rows.display + at * rows.displayStride, rows.layer + at * rows.layerStride,
+                      rows.coverage + at * rows.coverageStride, rows.pixels, rgb, nearShadow);
+  }
+}
+
 #endif
+
+// The portable form works on chunks of up to 64 pixels: each pixel's weight
+// is spread over its three bytes first, then fixed loops of 16 bytes blend in
+// 16-bit arithmetic, which the compiler turns into one vector step apiece.
+// The sum of the kept display and the ink never passes 255 (d (255 - c) + k c
+// is at most 255 * 255), so the reference's min() has nothing to clip.
+constexpr size_t kChunkPixels = 64, kChunkBytes = 3 * kChunkPixels, kBlockBytes = 16;
+
+inline uint16_t Times(uint16_t a, uint16_t x) {
+  const uint16_t p = static_cast<uint16_t>(a * x);
+  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
+}
+
+// The blended bytes of 16 bytes of a row, held apart until stored.
+struct BlockBytes {
+  uint8_t display[kBlockBytes], layer[kBlockBytes];
+};
+
+// `weights` holds the left neighbour's weight of each byte and, 3 bytes on,
+// its own; `colour` the colour's bytes in the block's phase.
+template <bool kNearShadow>
+inline BlockBytes BlendBlock(const uint8_t* display, const uint8_t* weights, const uint8_t* colour) {
+  uint8_t d[kBlockBytes], left[kBlockBytes], c[kBlockBytes], k[kBlockBytes];
+  std::memcpy(d, display, kBlockBytes);
+  std::memcpy(left, weights, kBlockBytes);
+  std::memcpy(c, weights + 3, kBlockBytes);
+  std::memcpy(k, colour, kBlockBytes);
+  BlockBytes out;
+  for (size_t j = 0; j < kBlockBytes; ++j) {
+    const uint16_t kept = kNearShadow ? Times(d[j], static_cast<uint16_t>(255 - left[j])) : d[j];
+    const uint16_t ink = Times(k[j], c[j]);
+    out.layer[j] = static_cast<uint8_t>(ink);
+    out.display[j] = static_cast<uint8_t>(Times(kept, static_cast<uint16_t>(255 - c[j])) + ink);
+  }
+  return out;
+}
+
+inline void StoreBlock(uint8_t* display, uint8_t* layer, const BlockBytes& block) {
+  std::memcpy(display, block.display, kBlockBytes);
+  std::memcpy(layer, block.layer, kBlockBytes);
+}
+
+// The colour's bytes from every phase: a block at byte t of a row reads its
+// 16 bytes from phase t % 3 on. They are written as words from a register:
+// bytes read back from byte stores just made would wait for them.
+struct ColourBytes {
+  uint8_t bytes[kBlockBytes + 4];
+  explicit ColourBytes(uint32_t rgb) {
+    const uint64_t x = rgb & 0xFFFFFF;
+    uint64_t cycle = x | x << 24 | x << 48;  // lowest byte first
+    if constexpr (std::endian::native == std::endian::big) cycle = __builtin_bswap64(cycle);
+    std::memcpy(bytes, &cycle, 8);
+    std::memcpy(bytes + 6, &cycle, 8);
+    std::memcpy(bytes + 12, &cycle, 8);
+  }
+  const uint8_t* AtByte(size_t at) const { return bytes + at % 3; }
+};
+
+// A chunk's weights over its bytes: the left neighbour's weight of each byte
+// and, 3 bytes on, its own. Without ink (with the shadow, none left of it
+// either) the chunk keeps the display as it is and clears the text layer.
+struct ChunkWeights {
+  alignas(16) uint8_t bytes[3 + kChunkBytes + kBlockBytes + 1];
+  bool inked;
+};
+
+// `pixels` (1 to 64) pixels whose left neighbour has weight `left`.
+template <bool kNearShadow>
+void SpreadChunk(const uint8_t* coverage, size_t pixels, uint8_t left, ChunkWeights& weights) {
+  uint8_t* w = weights.bytes;
+  std::memset(w, left, 3);
+  unsigned any = kNearShadow ? left : 0;
+  for (size_t p = 0; p < pixels; ++p) {
+    any |= coverage[p];
+    const uint32_t spread = coverage[p] * 0x01010101u;  // the fourth byte is the next pixel's
+    std::memcpy(w + 3 + 3 * p, &spread, 4);
+  }
+  // A chunk narrower than a block is blended as one padded with weight 0.
+  if (3 * pixels < kBlockBytes) std::memset(w + 3 + 3 * pixels, 0, kBlockBytes);
+  weights.inked = any != 0;
+}
+
+template <bool kNearShadow>
+void BlendChunk(uint8_t* display, uint8_t* layer, size_t pixels, const ChunkWeights& weights,
+                const ColourBytes& colour) {
+  const size_t bytes = 3 * pixels;
+  const uint8_t* w = weights.bytes;
+  if (!weights.inked) {
+    std::memset(layer, 0, bytes);
+    return;
+  }
+  if (bytes >= kBlockBytes) {
+    // A chunk that is no whole number of blocks ends with one overlapping the
+    // block before it, blended before that one changes the bytes they share.
+    const size_t last = bytes - kBlockBytes;
+    const BlockBytes end = BlendBlock<kNearShadow>(display + last, w + last, colour.AtByte(last));
+    for (size_t at = 0; at < last; at += kBlockBytes)
+      StoreBlock(display + at, layer + at, BlendBlock<kNearShadow>(display + at, w + at, colour.AtByte(at)));
+    StoreBlock(display + last, layer + last, end);
+    return;
+  }
+  uint8_t d[kBlockBytes] = {};
+  std::memcpy(d, display, bytes);
+  const BlockBytes out = BlendBlock<kNearShadow>(d, w, colour.AtByte(0));
+  std::memcpy(display, out.display, bytes);
+  std::memcpy(layer, out.layer, bytes);
+}
+
+// The chunks in order, row by row. Each one's weights are spread before the
+// chunk ahead of it is blended: by the time its blocks load them, the small
+// stores that wrote them have landed (a load that joins several pending
+// stores waits for all of them).
+template <bool kNearShadow>
+void BlendGlyphRowsPortable(const GlyphRows& rows, uint32_t rgb) {
+  const ColourBytes colour(rgb);
+  auto spread = [&](size_t r, size_t p, ChunkWeights& weights) {
+    const uint8_t* coverage = rows.coverage + static_cast<ptrdiff_t>(r) * rows.coverageStride;
+    SpreadChunk<kNearShadow>(coverage + p, std::min(kChunkPixels, rows.pixels - p), p == 0 ? 0 : coverage[p - 1],
+                             weights);
+  };
+  ChunkWeights weights[2];
+  spread(0, 0, weights[0]);
+  size_t chunk = 0;
+  for (size_t r = 0; r < rows.rows; ++r) {
+    uint8_t* display = rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride;
+    uint8_t* layer = rows.layer + static_cast<ptrdiff_t>(r) * rows.layerStride;
+    for (size_t p = 0; p < rows.pixels; p += kChunkPixels, ++chunk) {
+      ChunkWeights& ahead = weights[(chunk + 1) % 2];
+      if (p + kChunkPixels < rows.pixels) spread(r, p + kChunkPixels, ahead);
+      else if (r + 1 < rows.rows) spread(r + 1, 0, ahead);
+      BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, std::min(kChunkPixels, rows.pixels - p),
+                              weights[chunk % 2], colour);
+    }
+  }
+}
 
 }  // namespace
 
@@ -231,11 +401,17 @@ void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* cov
   }
 }
 
+void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+  if (rows.pixels == 0) return;
+#if OMBREL_GLYPH_X86
+  if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowsVbmi(rows, rgb, nearShadow);
+  if (BlendKernelsUseAvx2()) return BlendGlyphRowsAvx2(rows, rgb, nearShadow);
+#endif
+  if (nearShadow) return BlendGlyphRowsPortable<true>(rows, rgb);
+  BlendGlyphRowsPortable<false>(rows, rgb);
+}
+
 void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
                    bool nearShadow) {
-#if OMBREL_GLYPH_X86
-  if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowVbmi(display, layer, coverage, pixels, rgb, nearShadow);
-  if (BlendKernelsUseAvx2()) return BlendGlyphRowAvx2(display, layer, coverage, pixels, rgb, nearShadow);
-#endif
-  BlendGlyphRowReference(display, layer, coverage, pixels, rgb, nearShadow);
+  BlendGlyphRows({display, 0, layer, 0, coverage, 0, pixels, 1}, rgb, nearShadow);
 }

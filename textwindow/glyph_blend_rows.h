@@ -1,7 +1,7 @@
 // Row kernels of the message window's glyph blend: one row of filtered
-// coverage into the display and the text layer, in one pass. Portable, AVX2
-// and AVX-512 forms are chosen at run time (following LimitBlendKernels);
-// every form gives the scalar reference's bytes.
+// coverage (or a glyph's rows) into the display and the text layer, in one
+// pass. Portable, AVX2 and AVX-512 forms are chosen at run time (following
+// LimitBlendKernels); every form gives the scalar reference's bytes.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,22 @@
 void BlendGlyphRow(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels, uint32_t rgb,
                    bool nearShadow);
 
-// The same, one byte at a time: the reference of the vector forms.
+// A glyph's rows in the display, the text layer and its coverage: row r of
+// each is r strides on from the first (a stride below 0 for bottom-up images).
+struct GlyphRows {
+  uint8_t* display;
+  ptrdiff_t displayStride;
+  uint8_t* layer;
+  ptrdiff_t layerStride;
+  const uint8_t* coverage;
+  ptrdiff_t coverageStride;
+  size_t pixels;
+  size_t rows;
+};
+
+// BlendGlyphRow on every row, with the form and its colour set up once.
+void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow);
+
+// BlendGlyphRow one byte at a time: the reference of the other forms.
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
                             uint32_t rgb, bool nearShadow);

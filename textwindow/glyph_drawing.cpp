@@ -48,10 +48,13 @@ GlyphFont* ThreeTimesFont(int32_t width, int32_t height, int32_t weight, bool ve
   return CreateGlyphFont(ThreeTimes(height, false), ThreeTimes(width, true), weight, false, face);
 }
 
+// T[255 - a][p], computed as the blend kernels do: a few multiplies cost less
+// than loads from the 64 KB table once the blend's rows have crowded it out.
 void Darken(uint8_t* p, int a) {
-  p[0] = MultiplyByTable(p[0], 255 - a);
-  p[1] = MultiplyByTable(p[1], 255 - a);
-  p[2] = MultiplyByTable(p[2], 255 - a);
+  const uint32_t keep = static_cast<uint32_t>(255 - a);
+  p[0] = static_cast<uint8_t>(MulDiv255(p[0], keep));
+  p[1] = static_cast<uint8_t>(MulDiv255(p[1], keep));
+  p[2] = static_cast<uint8_t>(MulDiv255(p[2], keep));
 }
 
 // The glyph's coverage blended at (x, y): distance shadow first, then the
@@ -73,22 +76,31 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
   }
   const bool nearShadow = m.shadow && !distance;
   const int first = std::max(0, -x), last = std::min(m.width, screenWidth - x);
-  if (first >= last) return;
-  const int n = last - first;
-  // The pixel right of the row's end exists only inside the screen.
-  const bool darkenBeyond = nearShadow && x + last < screenWidth;
-  for (int j = 0; j < m.height; ++j) {
-    const int py = y + j;
-    if (py < 0 || py >= screenHeight) continue;
-    const int px = x + first;
-    const uint8_t* row = coverage + static_cast<size_t>(j) * m.width + first;
-    std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - py) * screenWidth + px, row, n);
-    uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
-    // The 1-pixel shadow: each pixel is first darkened by the coverage of its
-    // left neighbour, then blends its own ink, as a left-to-right pass would.
-    BlendGlyphRow(d, RowFromTop(tw.textLayerSurface, py) + px * 3, row, n, static_cast<uint32_t>(rgb), nearShadow);
-    if (darkenBeyond) Darken(d + 3 * n, row[n - 1]);
+  const int top = std::max(0, -y), bottom = std::min(m.height, screenHeight - y);
+  if (first >= last || top >= bottom) return;
+  const int n = last - first, px = x + first;
+  for (int j = top; j < bottom; ++j) {
+    std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - (y + j)) * screenWidth + px,
+                coverage + static_cast<size_t>(j) * m.width + first, n);
   }
+  // Both surfaces are bottom-up: the next row down is one stride back.
+  const ptrdiff_t displayStride = static_cast<ptrdiff_t>(DibStride(24, displaySurface.dib.width));
+  const ptrdiff_t layerStride = static_cast<ptrdiff_t>(DibStride(24, tw.textLayerSurface.dib.width));
+  const GlyphRows rows{RowFromTop(displaySurface, y + top) + px * 3,
+                       -displayStride,
+                       RowFromTop(tw.textLayerSurface, y + top) + px * 3,
+                       -layerStride,
+                       coverage + static_cast<size_t>(top) * m.width + first,
+                       m.width,
+                       static_cast<size_t>(n),
+                       static_cast<size_t>(bottom - top)};
+  // The 1-pixel shadow: each pixel is first darkened by the coverage of its
+  // left neighbour, then blends its own ink, as a left-to-right pass would.
+  BlendGlyphRows(rows, static_cast<uint32_t>(rgb), nearShadow);
+  // The pixel right of the row's end exists only inside the screen.
+  if (!nearShadow || x + last >= screenWidth) return;
+  for (int j = top; j < bottom; ++j)
+    Darken(RowFromTop(displaySurface, y + j) + (px + n) * 3, coverage[static_cast<size_t>(j) * m.width + last - 1]);
 }
 
 }  // namespace

@@ -71,4 +71,89 @@ TEST_P(GlyphBlendRows, EveryLengthMatchesTheReferenceAndStaysInsideTheRow) {
   }
 }
 
+// Shapes of coverage that take their own ways through the row: blank rows
+// and 64-pixel chunks (a blank chunk after ink still darkens its first
+// pixel), runs of 0 and 255 of every length from 1 to 7, and ink that ends
+// at a chunk's last pixel or starts at the next one's first.
+// Runs of 1, 1, 2, 2, ... 7, 7 pixels, inked and blank in turn.
+bool RunOfLength(size_t p) {
+  for (size_t length = 1, parity = 0;; ++parity) {
+    if (p < length) return parity % 2 == 0;
+    p -= length;
+    if (parity % 2 == 1) length = length % 7 + 1;
+  }
+}
+
+struct CoverageShape {
+  const char* name;
+  uint8_t (*at)(size_t p, size_t n);
+};
+constexpr CoverageShape kCoverageShapes[] = {
+    {"blank", [](size_t, size_t) -> uint8_t { return 0; }},
+    {"full", [](size_t, size_t) -> uint8_t { return 255; }},
+    {"runs of 0 and 255", [](size_t p, size_t) -> uint8_t { return RunOfLength(p) ? 255 : 0; }},
+    {"runs with levels between",
+     [](size_t p, size_t) -> uint8_t { return p % 9 < 3 ? 0 : p % 9 < 6 ? 255 : Level(p % 17); }},
+    {"ink up to the first chunk's end", [](size_t p, size_t) -> uint8_t { return p < 64 ? Level(5 + p % 12) : 0; }},
+    {"ink from the second chunk on", [](size_t p, size_t) -> uint8_t { return p >= 64 ? 255 : 0; }},
+    {"one inked pixel last", [](size_t p, size_t n) -> uint8_t { return p + 1 == n ? 200 : 0; }},
+};
+
+TEST_P(GlyphBlendRows, CoverageShapesMatchTheReference) {
+  constexpr size_t kGuard = 16;
+  for (const CoverageShape& shape : kCoverageShapes) {
+    for (size_t n : {1, 2, 5, 6, 7, 16, 24, 63, 64, 65, 69, 70, 128, 129, 200, 800}) {
+      for (bool shadow : {false, true}) {
+        std::vector<uint8_t> coverage(n), display(3 * n + 2 * kGuard), layer(3 * n + 2 * kGuard, 0xAA);
+        for (size_t p = 0; p < n; ++p) coverage[p] = shape.at(p, n);
+        for (size_t i = 0; i < display.size(); ++i) display[i] = static_cast<uint8_t>(37 * i + 11);
+        std::vector<uint8_t> wantDisplay = display, wantLayer = layer;
+        BlendGlyphRowReference(wantDisplay.data() + kGuard, wantLayer.data() + kGuard, coverage.data(), n, 0xE0307F,
+                               shadow);
+        BlendGlyphRow(display.data() + kGuard, layer.data() + kGuard, coverage.data(), n, 0xE0307F, shadow);
+        ASSERT_EQ(display, wantDisplay) << shape.name << ", length " << n << ", shadow " << shadow;
+        ASSERT_EQ(layer, wantLayer) << shape.name << ", length " << n << ", shadow " << shadow;
+      }
+    }
+  }
+}
+
+// A glyph's rows as the text window passes them: the display bottom-up, the
+// layer top-down, each with padding after its rows; blank and full rows
+// among inked ones. Every row gets the reference's bytes and the padding
+// stays as it was.
+TEST_P(GlyphBlendRows, RowsWithStridesMatchTheReferenceRowByRow) {
+  constexpr size_t kRows = 6;
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  for (size_t width : {5, 21, 70}) {
+    for (bool shadow : {false, true}) {
+      const size_t coverageStride = width + 3, displayStride = 3 * width + 5, layerStride = 3 * width + 8;
+      std::vector<uint8_t> coverage(kRows * coverageStride), display(kRows * displayStride), layer(kRows * layerStride);
+      for (size_t r = 0; r < kRows; ++r) {
+        for (size_t p = 0; p < width; ++p)
+          coverage[r * coverageStride + p] = r == 0 || r == 4 ? 0 : r == 1 ? 255 : next();
+      }
+      for (auto& d : display) d = next();
+      for (auto& l : layer) l = next();
+      std::vector<uint8_t> wantDisplay = display, wantLayer = layer;
+      for (size_t r = 0; r < kRows; ++r) {
+        BlendGlyphRowReference(wantDisplay.data() + (kRows - 1 - r) * displayStride, wantLayer.data() + r * layerStride,
+                               coverage.data() + r * coverageStride, width, 0x5A10C3, shadow);
+      }
+      const GlyphRows rows{display.data() + (kRows - 1) * displayStride,
+                           -static_cast<ptrdiff_t>(displayStride),
+                           layer.data(),
+                           static_cast<ptrdiff_t>(layerStride),
+                           coverage.data(),
+                           static_cast<ptrdiff_t>(coverageStride),
+                           width,
+                           kRows};
+      BlendGlyphRows(rows, 0x5A10C3, shadow);
+      ASSERT_EQ(display, wantDisplay) << "width " << width << " shadow " << shadow;
+      ASSERT_EQ(layer, wantLayer) << "width " << width << " shadow " << shadow;
+    }
+  }
+}
+
 }  // namespace

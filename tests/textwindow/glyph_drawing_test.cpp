@@ -160,6 +160,37 @@ TEST_F(GlyphDrawingTest, AGlyphBlendsIntoTheDisplayTheLayerAndTheAlphaMap) {
   EXPECT_EQ(Blue(displaySurface, 35, 7), MultiplyByTable(200, 255 - 63));
 }
 
+// A glyph of full ink across each corner of the 64 x 48 screen: the part on
+// the screen takes the ink in the display, the layer and the alpha map, the
+// shadow darkens the pixel right of each row only where it is on the screen,
+// and nothing else changes (nothing wraps into the next row).
+TEST_F(GlyphDrawingTest, AGlyphAcrossTheScreenEdgesDrawsOnlyItsPartOnTheScreen) {
+  FakeRasterizer fake([](uint16_t, int, int, int, int) { return true; });
+  textWindow.textShadow = 1;
+  CreateTextGlyphFont();
+  struct Corner {
+    int x, y;
+  };
+  for (const Corner& at : {Corner{-3, -2}, Corner{60, -2}, Corner{-3, 44}, Corner{58, 43}}) {
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x)
+        displaySurface.dib.RowFromTop(y)[x * 3] = textWindow.textLayerSurface.dib.RowFromTop(y)[x * 3] = 200;
+    }
+    std::memset(textWindow.textAlphaMap, 7, 64 * 48);
+    DrawGlyph("\x82\xA0", at.x, at.y, 0x336699, false);
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const bool rowOfGlyph = y >= at.y && y < at.y + 8;
+        const bool inked = rowOfGlyph && x >= at.x && x < at.x + 8, shadowed = rowOfGlyph && x == at.x + 8;
+        auto where = [&] { return testing::Message() << "glyph " << at.x << "," << at.y << ", pixel " << x << "," << y; };
+        ASSERT_EQ(Blue(displaySurface, x, y), inked ? 0x99 : shadowed ? 0 : 200) << where();
+        ASSERT_EQ(Blue(textWindow.textLayerSurface, x, y), inked ? 0x99 : 200) << where();
+        ASSERT_EQ(textWindow.textAlphaMap[(47 - y) * 64 + x], inked ? 255 : 7) << where();
+      }
+    }
+  }
+}
+
 TEST_F(GlyphDrawingTest, ComposingReadsTheStoredTextBackOverTheShadedWindow) {
   FakeRasterizer fake([](uint16_t, int, int, int, int) { return true; });
   CreateTextGlyphFont();
