@@ -22,7 +22,22 @@ BlendKernels kernelLimit = kWidestBlendKernels;
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
 }
+// Blocks of a fixed length of 16-bit arithmetic, which compilers vectorise
+// for any x86-64 (the division of a product of two bytes by 255 becomes a
+// high multiply, and it is exact as the table is); the rest byte by byte.
+constexpr size_t kConstantBlock = 16;
 void ConstantTail(uint8_t* dst, const uint8_t* src, int a, size_t i, size_t n) {
+  const uint16_t wa = static_cast<uint16_t>(a), wr = static_cast<uint16_t>(255 - a);
+  for (; i + kConstantBlock <= n; i += kConstantBlock) {
+    // Copied in and out, so src may be dst and the loop needs no overlap check.
+    uint8_t s[kConstantBlock], d[kConstantBlock];
+    std::memcpy(s, src + i, kConstantBlock);
+    std::memcpy(d, dst + i, kConstantBlock);
+    for (size_t j = 0; j < kConstantBlock; ++j) {
+      d[j] = static_cast<uint8_t>(static_cast<uint16_t>(wa * s[j]) / 255 + static_cast<uint16_t>(wr * d[j]) / 255);
+    }
+    std::memcpy(dst + i, d, kConstantBlock);
+  }
   for (; i < n; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(a, src[i]) + MulDiv255(255 - a, dst[i]));
 }
 void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, size_t i, size_t n) {

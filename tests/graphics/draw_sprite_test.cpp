@@ -233,6 +233,14 @@ TEST_P(BlendRows, KernelsMatchTheTableOverEveryPair) {
       ASSERT_EQ(dst[i], std::min(255, MultiplyByTable(w[i], y[i]) + MultiplyByTable(a, x[i])));
     }
   }
+  // The constant blend at every opacity, every source byte against varying targets.
+  for (int a = 0; a < 256; ++a) {
+    std::vector<uint8_t> dst(y.begin(), y.begin() + 512 + 13);
+    BlendRowConstant(dst.data(), x.data(), dst.size(), a);
+    for (size_t i = 0; i < dst.size(); ++i) {
+      ASSERT_EQ(dst[i], MultiplyByTable(a, x[i]) + MultiplyByTable(255 - a, y[i])) << i << " a " << a;
+    }
+  }
 }
 
 // The one-pass pixel kernels against the table: every (m, x) pair at a few
