@@ -697,16 +697,20 @@ struct PaletteConstants32 {
 };
 
 // A step reads 8 indices and 32 bytes of the target from its first pixel
-// and writes only the 24 bytes of its pixels: the next step's load must not
-// wait on a store that overlaps it. `table` is the palette or its colour slots.
-template <bool kBlend, bool kSlots>
+// (only its own 24 at the row's end) and writes only the 24 bytes of its
+// pixels: the next step's load must not wait on a store that overlaps it.
+// `table` is the palette or its colour slots.
+template <bool kBlend, bool kSlots, bool kRowEnd = false>
 OMBREL_AVX2_INLINE void PaletteStepAvx2(const PaletteConstants32& c, uint8_t* out, const uint8_t* indices,
                                         const uint8_t* table) {
   const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
   const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, c.key), _mm256_set1_epi8(-1)));
   const PaletteWords w = kSlots ? WordsFromSlots(table, indices) : WordsFromEntries(table, indices);
   __m256i colour = _mm256_setr_epi64x(static_cast<int64_t>(w.w0), static_cast<int64_t>(w.w1), static_cast<int64_t>(w.w2), 0);
-  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  const __m256i d =
+      kRowEnd ? _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out))),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16)), 1)
+              : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
   if constexpr (kBlend) colour = Mix32(colour, d, c.opacity, c.rest);
   const __m256i r = _mm256_blendv_epi8(d, colour, drawn);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(r));
@@ -721,14 +725,18 @@ __attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t*
                              ConstantWeights(255 - a)};
   size_t p = 0;
   for (; p + 11 <= pixels; p += 8) PaletteStepAvx2<kBlend, kSlots>(c, dst + p * 3, indices + p, table);
+  if (p + 8 <= pixels) {
+    PaletteStepAvx2<kBlend, kSlots, true>(c, dst + p * 3, indices + p, table);
+    p += 8;
+  }
   if (p == pixels) return;
-  // At most 10 pixels are left: two steps over zeroed copies.
+  // Fewer than 8 pixels are left: a step over zeroed copies.
   const size_t left = pixels - p;
   alignas(16) uint8_t index[16] = {};
-  alignas(32) uint8_t out[64] = {};
+  alignas(32) uint8_t out[32] = {};
   std::memcpy(index, indices + p, left);
   std::memcpy(out, dst + p * 3, left * 3);
-  for (size_t q = 0; q < left; q += 8) PaletteStepAvx2<kBlend, kSlots>(c, out + q * 3, index + q, table);
+  PaletteStepAvx2<kBlend, kSlots>(c, out, index, table);
   std::memcpy(dst + p * 3, out, left * 3);
 }
 
@@ -1269,13 +1277,17 @@ void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, 
 }
 
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
-  std::memset(planes->slots, 0, sizeof planes->slots);
+  static_assert(kPaletteSlotBytes == 16 && kColourInSlot == 8, "a slot is a word of zeros and the colour's word");
   for (int i = 0; i < 256; ++i) {
     planes->blue[i] = palette[i * 4];
     planes->green[i] = palette[i * 4 + 1];
     planes->red[i] = palette[i * 4 + 2];
-    std::memcpy(planes->slots + i * kPaletteSlotBytes + kColourInSlot, palette + i * 4, 3);
+    uint32_t quad;
+    std::memcpy(&quad, palette + i * 4, 4);
+    const uint64_t slot[2] = {0, quad & 0xFFFFFFu};
+    std::memcpy(planes->slots + i * kPaletteSlotBytes, slot, sizeof slot);
   }
+  std::memset(planes->slots + 256 * kPaletteSlotBytes, 0, sizeof planes->slots - 256 * kPaletteSlotBytes);
 }
 
 void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
