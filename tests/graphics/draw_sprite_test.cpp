@@ -337,15 +337,17 @@ void ExpectPaletteRowsMatchTheTable(const std::vector<uint8_t>& indices, const s
   const size_t pixels = indices.size();
   PalettePlanes planes;
   BuildPalettePlanes(palette, &planes);
-  std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
+  std::vector<uint8_t> copy = dst, blend = dst, plain = dst, plainBlend = dst;
   PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
   PaletteCopyRow8(plain.data(), indices.data(), pixels, palette, nullptr, k);
   PaletteBlendRow8(blend.data(), indices.data(), pixels, palette, &planes, k, a);
+  PaletteBlendRow8(plainBlend.data(), indices.data(), pixels, palette, nullptr, k, a);
   for (size_t i = 0; i < pixels * 3; ++i) {
     const int index = indices[i / 3], colour = palette[index * 4 + i % 3];
     ASSERT_EQ(copy[i], index == k ? dst[i] : colour) << i << " of " << pixels;
     ASSERT_EQ(plain[i], copy[i]) << i << " of " << pixels;
     ASSERT_EQ(blend[i], index == k ? dst[i] : T(a, colour) + T(255 - a, dst[i])) << i << " a " << a << " of " << pixels;
+    ASSERT_EQ(plainBlend[i], blend[i]) << i << " a " << a << " of " << pixels;
   }
 }
 
