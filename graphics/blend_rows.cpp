@@ -744,7 +744,7 @@ __attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t*
 template <bool kBlend>
 void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                     const PalettePlanes* planes, int key, int a) {
-  if (planes) return PaletteRowAvx2<kBlend, true>(dst, indices, pixels, planes->slots, key, a);
+  if (planes && planes->hasSlots) return PaletteRowAvx2<kBlend, true>(dst, indices, pixels, planes->slots, key, a);
   PaletteRowAvx2<kBlend, false>(dst, indices, pixels, palette, key, a);
 }
 
@@ -1277,11 +1277,15 @@ void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, 
 }
 
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
-  static_assert(kPaletteSlotBytes == 16 && kColourInSlot == 8, "a slot is a word of zeros and the colour's word");
   for (int i = 0; i < 256; ++i) {
     planes->blue[i] = palette[i * 4];
     planes->green[i] = palette[i * 4 + 1];
     planes->red[i] = palette[i * 4 + 2];
+  }
+  planes->hasSlots = BlendKernelsUseAvx2() && !BlendKernelsUseAvx512Vbmi();
+  if (!planes->hasSlots) return;
+  static_assert(kPaletteSlotBytes == 16 && kColourInSlot == 8, "a slot is a word of zeros and the colour's word");
+  for (int i = 0; i < 256; ++i) {
     uint32_t quad;
     std::memcpy(&quad, palette + i * 4, 4);
     const uint64_t slot[2] = {0, quad & 0xFFFFFFu};

@@ -69,12 +69,14 @@ void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, 
 // The palette laid out for the vector 8-bit kernels: one table per channel
 // (the byte-permute form), and each colour alone amid zeros in a slot of its
 // own (the AVX2 form), so that one load gives it shifted to any place of a word.
+// The slots are built only while the AVX2 form is the widest in use.
 constexpr size_t kPaletteSlotBytes = 16;
 struct PalettePlanes {
   alignas(64) uint8_t blue[256];
   alignas(64) uint8_t green[256];
   alignas(64) uint8_t red[256];
   alignas(64) uint8_t slots[256 * kPaletteSlotBytes + 16];  // the last slot's loads read 2 bytes past it
+  bool hasSlots;
 };
 // palette: 256 RgbQuad entries (blue, green, red, spare).
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes);
