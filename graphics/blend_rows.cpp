@@ -641,8 +641,9 @@ __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* sr
 }
 
 // 8-bit rows 8 pixels at a time: the colours are looked up one by one
-// (vector gathers are slower than that on many processors) and packed to 24
-// bytes in three words; the compares of the indices with the key are packed
+// (vector gathers are slower than that on many processors, and so are byte
+// shuffles over 16-entry pieces of the channel tables: 48 for 32 pixels)
+// and packed to 24 bytes in three words; the compares of the indices with the key are packed
 // the same way, so key pixels keep the target's bytes.
 struct PalettePack {
   alignas(32) uint8_t bytes[32];  // three of every four bytes, in each lane
