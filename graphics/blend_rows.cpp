@@ -22,7 +22,22 @@ BlendKernels kernelLimit = kWidestBlendKernels;
 void WeightedTail(uint8_t* out, const uint8_t* x, const uint8_t* y, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(MulDiv255(w[i], x[i]) + MulDiv255(255 - w[i], y[i]));
 }
+// Blocks of a fixed length of 16-bit arithmetic, which compilers vectorise
+// for any x86-64 (the division of a product of two bytes by 255 becomes a
+// high multiply, and it is exact as the table is); the rest byte by byte.
+constexpr size_t kConstantBlock = 16;
 void ConstantTail(uint8_t* dst, const uint8_t* src, int a, size_t i, size_t n) {
+  const uint16_t wa = static_cast<uint16_t>(a), wr = static_cast<uint16_t>(255 - a);
+  for (; i + kConstantBlock <= n; i += kConstantBlock) {
+    // Copied in and out, so src may be dst and the loop needs no overlap check.
+    uint8_t s[kConstantBlock], d[kConstantBlock];
+    std::memcpy(s, src + i, kConstantBlock);
+    std::memcpy(d, dst + i, kConstantBlock);
+    for (size_t j = 0; j < kConstantBlock; ++j) {
+      d[j] = static_cast<uint8_t>(static_cast<uint16_t>(wa * s[j]) / 255 + static_cast<uint16_t>(wr * d[j]) / 255);
+    }
+    std::memcpy(dst + i, d, kConstantBlock);
+  }
   for (; i < n; ++i) dst[i] = static_cast<uint8_t>(MulDiv255(a, src[i]) + MulDiv255(255 - a, dst[i]));
 }
 void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, size_t i, size_t n) {
@@ -626,8 +641,9 @@ __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* sr
 }
 
 // 8-bit rows 8 pixels at a time: the colours are looked up one by one
-// (vector gathers are slower than that on many processors) and packed to 24
-// bytes in three words; the compares of the indices with the key are packed
+// (vector gathers are slower than that on many processors, and so are byte
+// shuffles over 16-entry pieces of the channel tables: 48 for 32 pixels)
+// and packed to 24 bytes in three words; the compares of the indices with the key are packed
 // the same way, so key pixels keep the target's bytes.
 struct PalettePack {
   alignas(32) uint8_t bytes[32];  // three of every four bytes, in each lane
@@ -644,16 +660,36 @@ OMBREL_AVX2_INLINE __m256i PackPixels(__m256i quads) {
       _mm256_load_si256(reinterpret_cast<const __m256i*>(kPalettePack.dwords)));
 }
 
-OMBREL_AVX2_INLINE __m256i PaletteColours8(const uint8_t* palette, const uint8_t* indices) {
+// The 24 bytes of 8 pixels in three words.
+struct PaletteWords {
+  uint64_t w0, w1, w2;
+};
+
+// From the palette's four-byte entries: each colour is cut to its three bytes
+// and shifted to its place.
+inline PaletteWords WordsFromEntries(const uint8_t* palette, const uint8_t* indices) {
   const auto colour = [&](int i) -> uint64_t {
     uint32_t quad;
     std::memcpy(&quad, palette + indices[i] * 4, 4);
     return quad & 0xFFFFFF;
   };
   const uint64_t c2 = colour(2), c5 = colour(5);
-  return _mm256_setr_epi64x(static_cast<int64_t>(colour(0) | colour(1) << 24 | c2 << 48),
-                            static_cast<int64_t>(c2 >> 16 | colour(3) << 8 | colour(4) << 32 | c5 << 56),
-                            static_cast<int64_t>(c5 >> 8 | colour(6) << 16 | colour(7) << 40), 0);
+  return {colour(0) | colour(1) << 24 | c2 << 48, c2 >> 16 | colour(3) << 8 | colour(4) << 32 | c5 << 56,
+          c5 >> 8 | colour(6) << 16 | colour(7) << 40};
+}
+
+// From the colour slots of PalettePlanes: a load at `kColourInSlot - s` of a
+// slot is the colour shifted up by s bytes, at `kColourInSlot + s` shifted
+// down, so every pixel costs one load and an or (two where it spans words).
+constexpr int kColourInSlot = 8;
+inline uint64_t SlotColour(const uint8_t* slots, const uint8_t* indices, int i, int byteShift) {
+  uint64_t v;
+  std::memcpy(&v, slots + indices[i] * kPaletteSlotBytes + kColourInSlot - byteShift, 8);
+  return v;
+}
+inline PaletteWords WordsFromSlots(const uint8_t* slots, const uint8_t* indices) {
+  const auto at = [&](int i, int byteShift) { return SlotColour(slots, indices, i, byteShift); };
+  return {at(0, 0) | at(1, 3) | at(2, 6), at(2, -2) | at(3, 1) | at(4, 4) | at(5, 7), at(5, -1) | at(6, 2) | at(7, 5)};
 }
 
 struct PaletteConstants32 {
@@ -662,38 +698,55 @@ struct PaletteConstants32 {
 };
 
 // A step reads 8 indices and 32 bytes of the target from its first pixel
-// and writes only the 24 bytes of its pixels: the next step's load must not
-// wait on a store that overlaps it.
-template <bool kBlend>
+// (only its own 24 at the row's end) and writes only the 24 bytes of its
+// pixels: the next step's load must not wait on a store that overlaps it.
+// `table` is the palette or its colour slots.
+template <bool kBlend, bool kSlots, bool kRowEnd = false>
 OMBREL_AVX2_INLINE void PaletteStepAvx2(const PaletteConstants32& c, uint8_t* out, const uint8_t* indices,
-                                        const uint8_t* palette) {
+                                        const uint8_t* table) {
   const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
   const __m256i drawn = PackPixels(_mm256_xor_si256(_mm256_cmpeq_epi32(index, c.key), _mm256_set1_epi8(-1)));
-  __m256i colour = PaletteColours8(palette, indices);
-  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  const PaletteWords w = kSlots ? WordsFromSlots(table, indices) : WordsFromEntries(table, indices);
+  __m256i colour = _mm256_setr_epi64x(static_cast<int64_t>(w.w0), static_cast<int64_t>(w.w1), static_cast<int64_t>(w.w2), 0);
+  const __m256i d =
+      kRowEnd ? _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out))),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16)), 1)
+              : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
   if constexpr (kBlend) colour = Mix32(colour, d, c.opacity, c.rest);
   const __m256i r = _mm256_blendv_epi8(d, colour, drawn);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(r));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(r, 1));
 }
 
-template <bool kBlend>
+template <bool kBlend, bool kSlots>
 __attribute__((target("avx2"))) void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels,
-                                                    const uint8_t* palette, int key, int a) {
+                                                    const uint8_t* table, int key, int a) {
   // An index never equals a key outside 0..255.
   const PaletteConstants32 c{_mm256_set1_epi32(key >= 0 && key <= 255 ? key : -1), ConstantWeights(a),
                              ConstantWeights(255 - a)};
   size_t p = 0;
-  for (; p + 11 <= pixels; p += 8) PaletteStepAvx2<kBlend>(c, dst + p * 3, indices + p, palette);
+  for (; p + 11 <= pixels; p += 8) PaletteStepAvx2<kBlend, kSlots>(c, dst + p * 3, indices + p, table);
+  if (p + 8 <= pixels) {
+    PaletteStepAvx2<kBlend, kSlots, true>(c, dst + p * 3, indices + p, table);
+    p += 8;
+  }
   if (p == pixels) return;
-  // At most 10 pixels are left: two steps over zeroed copies.
+  // Fewer than 8 pixels are left: a step over zeroed copies.
   const size_t left = pixels - p;
   alignas(16) uint8_t index[16] = {};
-  alignas(32) uint8_t out[64] = {};
+  alignas(32) uint8_t out[32] = {};
   std::memcpy(index, indices + p, left);
   std::memcpy(out, dst + p * 3, left * 3);
-  for (size_t q = 0; q < left; q += 8) PaletteStepAvx2<kBlend>(c, out + q * 3, index + q, palette);
+  PaletteStepAvx2<kBlend, kSlots>(c, out, index, table);
   std::memcpy(dst + p * 3, out, left * 3);
+}
+
+// The palette's colour slots when the caller built them, else its entries.
+template <bool kBlend>
+void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
+                    const PalettePlanes* planes, int key, int a) {
+  if (planes && planes->hasSlots) return PaletteRowAvx2<kBlend, true>(dst, indices, pixels, planes->slots, key, a);
+  PaletteRowAvx2<kBlend, false>(dst, indices, pixels, palette, key, a);
 }
 
 // The byte-permute kernels are compiled for wider instruction sets than these
@@ -1230,13 +1283,23 @@ void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes) {
     planes->green[i] = palette[i * 4 + 1];
     planes->red[i] = palette[i * 4 + 2];
   }
+  planes->hasSlots = BlendKernelsUseAvx2() && !BlendKernelsUseAvx512Vbmi();
+  if (!planes->hasSlots) return;
+  static_assert(kPaletteSlotBytes == 16 && kColourInSlot == 8, "a slot is a word of zeros and the colour's word");
+  for (int i = 0; i < 256; ++i) {
+    uint32_t quad;
+    std::memcpy(&quad, palette + i * 4, 4);
+    const uint64_t slot[2] = {0, quad & 0xFFFFFFu};
+    std::memcpy(planes->slots + i * kPaletteSlotBytes, slot, sizeof slot);
+  }
+  std::memset(planes->slots + 256 * kPaletteSlotBytes, 0, sizeof planes->slots - 256 * kPaletteSlotBytes);
 }
 
 void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                      const PalettePlanes* planes, int key) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<false>(dst, indices, pixels, *planes, key, 255);
-  if (CpuHasAvx2()) return PaletteRowAvx2<false>(dst, indices, pixels, palette, key, 255);
+  if (CpuHasAvx2()) return PaletteRowAvx2<false>(dst, indices, pixels, palette, planes, key, 255);
 #endif
   PaletteRowPortable<kKeyCopy>(dst, indices, pixels, palette, key, 255);
 }
@@ -1245,7 +1308,7 @@ void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const
                       const PalettePlanes* planes, int key, int a) {
 #if OMBREL_X86_KERNELS
   if (planes && CpuHasVbmi()) return PaletteRowVbmi<true>(dst, indices, pixels, *planes, key, a);
-  if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, key, a);
+  if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, planes, key, a);
 #endif
   PaletteRowPortable<kKeyBlend>(dst, indices, pixels, palette, key, a);
 }

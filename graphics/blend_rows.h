@@ -66,17 +66,23 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
 // Key pixels skipped; others out = min(255, dst + T[a][src]).
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
 
-// The palette split into one table per channel, for the vector 8-bit kernels.
+// The palette laid out for the vector 8-bit kernels: one table per channel
+// (the byte-permute form), and each colour alone amid zeros in a slot of its
+// own (the AVX2 form), so that one load gives it shifted to any place of a word.
+// The slots are built only while the AVX2 form is the widest in use.
+constexpr size_t kPaletteSlotBytes = 16;
 struct PalettePlanes {
   alignas(64) uint8_t blue[256];
   alignas(64) uint8_t green[256];
   alignas(64) uint8_t red[256];
+  alignas(64) uint8_t slots[256 * kPaletteSlotBytes + 16];  // the last slot's loads read 2 bytes past it
+  bool hasSlots;
 };
 // palette: 256 RgbQuad entries (blue, green, red, spare).
 void BuildPalettePlanes(const uint8_t* palette, PalettePlanes* planes);
 // Writes the palette colours of 8-bit pixels, leaving the target under pixels
 // whose index is `key` (-1: none). `planes` (built from the same palette) may
-// be null; the byte-permute form needs it.
+// be null; the byte-permute form needs it, and the AVX2 form is faster with it.
 void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                      const PalettePlanes* planes, int key);
 // The same with opacity: out = T[a][colour] + T[255 - a][dst].

@@ -68,7 +68,7 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     const uint8_t* palette = reinterpret_cast<const uint8_t*>(dib.palette);
     // The channel tables pay off only over enough pixels.
     PalettePlanes planes;
-    const bool usePlanes = BlendKernelsUseAvx512Vbmi() && width * height >= kPalettePlanesMinPixels;
+    const bool usePlanes = BlendKernelsUseAvx2() && width * height >= kPalettePlanesMinPixels;
     if (usePlanes) BuildPalettePlanes(palette, &planes);
     for (int row = 0; row < height; ++row) {
       const uint8_t* in = dib.RowFromTop(srcY + row) + cellStart + srcX;

@@ -233,6 +233,14 @@ TEST_P(BlendRows, KernelsMatchTheTableOverEveryPair) {
       ASSERT_EQ(dst[i], std::min(255, MultiplyByTable(w[i], y[i]) + MultiplyByTable(a, x[i])));
     }
   }
+  // The constant blend at every opacity, every source byte against varying targets.
+  for (int a = 0; a < 256; ++a) {
+    std::vector<uint8_t> dst(y.begin(), y.begin() + 512 + 13);
+    BlendRowConstant(dst.data(), x.data(), dst.size(), a);
+    for (size_t i = 0; i < dst.size(); ++i) {
+      ASSERT_EQ(dst[i], MultiplyByTable(a, x[i]) + MultiplyByTable(255 - a, y[i])) << i << " a " << a;
+    }
+  }
 }
 
 // The one-pass pixel kernels against the table: every (m, x) pair at a few
@@ -329,15 +337,17 @@ void ExpectPaletteRowsMatchTheTable(const std::vector<uint8_t>& indices, const s
   const size_t pixels = indices.size();
   PalettePlanes planes;
   BuildPalettePlanes(palette, &planes);
-  std::vector<uint8_t> copy = dst, blend = dst, plain = dst;
+  std::vector<uint8_t> copy = dst, blend = dst, plain = dst, plainBlend = dst;
   PaletteCopyRow8(copy.data(), indices.data(), pixels, palette, &planes, k);
   PaletteCopyRow8(plain.data(), indices.data(), pixels, palette, nullptr, k);
   PaletteBlendRow8(blend.data(), indices.data(), pixels, palette, &planes, k, a);
+  PaletteBlendRow8(plainBlend.data(), indices.data(), pixels, palette, nullptr, k, a);
   for (size_t i = 0; i < pixels * 3; ++i) {
     const int index = indices[i / 3], colour = palette[index * 4 + i % 3];
     ASSERT_EQ(copy[i], index == k ? dst[i] : colour) << i << " of " << pixels;
     ASSERT_EQ(plain[i], copy[i]) << i << " of " << pixels;
     ASSERT_EQ(blend[i], index == k ? dst[i] : T(a, colour) + T(255 - a, dst[i])) << i << " a " << a << " of " << pixels;
+    ASSERT_EQ(plainBlend[i], blend[i]) << i << " a " << a << " of " << pixels;
   }
 }
 
