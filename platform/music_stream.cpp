@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
+#include "platform/backend.h"
 #include "platform/ffmpeg_input.h"
 #include "platform/ffmpeg_sound_format.h"
 #include "platform/music_playback.h"
@@ -181,6 +182,7 @@ class Stream final : public MixedPlayback {
     while (done < frames) {
       if (filled_ == 0) {
         if (ended_) {
+          if (!consumedAll_) WakeForCompletion();
           consumedAll_ = true;
           return false;
         }
@@ -261,6 +263,10 @@ class Stream final : public MixedPlayback {
 };
 
 }  // namespace
+
+void MixedPlayback::WakeForCompletion() {
+  if (backend::IdleMayRest()) backend::Wake();
+}
 
 std::unique_ptr<Playback> OpenStream(std::string bytes) {
   auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)));
