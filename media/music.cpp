@@ -696,16 +696,22 @@ void MusicPlayer::ServiceTimer() {
   if (mainWindow->waveState.loop == 1 && wave_ && !IsWavePlaying()) PlayWaveFromStart();
 }
 
+// The steps of ServiceTimer, each asking only whether it would act now:
+// music still sounding needs no tick, since a stream that reaches its end
+// wakes the window thread (see OpenStream) and the resting timer, overdue
+// by then, fires at once.
 bool MusicPlayer::TimerIdle() {
   if (!mainWindow) return true;
-  if (threadError_.load() || loopBgmState == 1 || cdPlaying_) return false;
-  if (mainWindow->cdLoop && mainWindow->cdTrack != -1 && cdTrackCount_ > 1) return false;
-  if (mainWindow->midiLoop && midi_) return false;
+  if (threadError_.load() || loopBgmState == 1) return false;
+  if (cdPlaying_ && cd_ && cd_->Poll() != platform::music::Completion::kRunning) return false;
+  // The wait for the next track counts ticks.
+  if (mainWindow->cdLoop && mainWindow->cdTrack != -1 && cdTrackCount_ > 1 && !IsCdPlaying()) return false;
+  if (mainWindow->midiLoop && midi_ && midi_->Poll() == platform::music::Completion::kCompleted) return false;
   if (mainWindow->bgmLoop && !bgmThroughOgg && directShowBgmActive) {
     std::lock_guard guard(streamLock_);
-    if (stream_) return false;
+    if (stream_ && stream_->Poll() == platform::music::Completion::kCompleted) return false;
   }
-  return !(mainWindow->waveState.loop == 1 && wave_);
+  return !(mainWindow->waveState.loop == 1 && wave_ && !IsWavePlaying());
 }
 
 void MusicPlayer::Shutdown() {

@@ -74,6 +74,8 @@ bool BufferFeed::CanRead() const {
   return next_ < frames_ || segmentCount_ < kMaxSegments;
 }
 
+bool BufferFeed::WantsRead() const { return quit_ || (CanRead() && capacity_ - filled_ >= capacity_ / 2); }
+
 size_t BufferFeed::Read(uint32_t from, size_t want) {
   if (from != sourceAt_) {
     sourceDry_ = !source_->SeekFrame(from);
@@ -93,7 +95,9 @@ size_t BufferFeed::Read(uint32_t from, size_t want) {
 void BufferFeed::Feed() {
   std::unique_lock guard(lock_);
   for (;;) {
-    wake_.wait(guard, [&] { return CanRead(); });
+    // Awake, it reads on while a chunk fits; asleep, it waits for half the
+    // ring, so a stream wakes it about twice a second, not once a chunk.
+    if (!CanRead()) wake_.wait(guard, [&] { return WantsRead(); });
     if (quit_) return;
     if (next_ >= frames_) {
       if (loopStart_ >= frames_) {
@@ -137,13 +141,12 @@ uint64_t BufferFeed::HeadFrame() {
 
 bool BufferFeed::ConsumeOne() {
   const bool last = HeadFrame() + 1 >= frames_;
-  const bool couldRead = CanRead();
+  const bool wanted = WantsRead();
   head_ = (head_ + 1) % capacity_;
   --filled_;
   ++consumed_;
-  // Only the feeder waits for room, and it wants a whole chunk's worth: told
-  // once when there is, it wakes about ten times a second, not every period.
-  if (!couldRead && CanRead()) wake_.notify_all();
+  // Only the feeder waits for room: told once, when half the ring is free.
+  if (!wanted && WantsRead()) wake_.notify_all();
   return last;
 }
 

@@ -42,7 +42,10 @@ class BufferFeed {
   static constexpr size_t kMaxSegments = 16;
 
   void Feed();
+  // A chunk fits (or the feed ends): an awake feeder reads on.
   bool CanRead() const;
+  // What wakes a sleeping feeder: half the ring free, or the end.
+  bool WantsRead() const;
   // Reads `want` frames from `from` into the scratch: silence past the data.
   size_t Read(uint32_t from, size_t want);
   void Reset(uint32_t frame);

@@ -86,13 +86,13 @@ class MidiSequence final : public MixedPlayback {
   bool MixInto(float* acc, size_t frames) override {
     std::lock_guard guard(lock_);
     if (!player_ || fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
-      finished_ = true;
+      Finish();
       return false;
     }
     // The sequence ends at its last event, as a sequencer reports it; the
     // notes' release still sounds out until the synthesiser falls silent.
     const int total = fluid_player_get_total_ticks(player_);
-    if (total > 0 && fluid_player_get_current_tick(player_) >= total) finished_ = true;
+    if (total > 0 && fluid_player_get_current_tick(player_) >= total) Finish();
     const float gain = Gain() * 32768.0f;
     for (size_t done = 0; done < frames;) {
       const size_t n = std::min(kRenderFrames, frames - done);
@@ -107,6 +107,11 @@ class MidiSequence final : public MixedPlayback {
   }
 
  private:
+  void Finish() {
+    if (!finished_) WakeForCompletion();
+    finished_ = true;
+  }
+
   bool MakePlayer() {
     player_ = new_fluid_player(synth_);
     if (!player_) return false;

@@ -65,6 +65,10 @@ class MixedPlayback : public Playback, public audio::MixSource {
   virtual void BeforeRun() {}
   virtual void AfterStop() {}
   float Gain() const { return gain_.load(); }
+  // From the mixing thread, as the playback reaches its end: the window
+  // thread's playback timer rests while music sounds and hears of the end
+  // this way (on the virtual clock timers never rest, and nothing is woken).
+  static void WakeForCompletion();
 
  private:
   std::atomic<float> gain_{1.0f};

@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
+#include "platform/backend.h"
 #include "platform/ffmpeg_input.h"
 #include "platform/ffmpeg_sound_format.h"
 #include "platform/music_playback.h"
@@ -31,6 +32,9 @@ namespace platform::music {
 namespace {
 
 constexpr size_t kRingFrames = audio::kOutputRate;  // one second
+// A decoder that has filled the ring sleeps until the mixer has taken this
+// much of it (about two wake-ups a second instead of one a period).
+constexpr size_t kRefillFrames = kRingFrames / 2;
 constexpr size_t kMaxInputBytes = size_t{1} << 30;
 
 // One opened file: demuxer over memory, decoder, resampler to the output.
@@ -173,14 +177,18 @@ class Stream final : public MixedPlayback {
   bool MixInto(float* acc, size_t frames) override {
     const float gain = Gain();
     std::unique_lock guard(lock_);
+    const bool decoderResting = kRingFrames - filled_ < kRefillFrames;
     size_t done = 0;
     while (done < frames) {
       if (filled_ == 0) {
         if (ended_) {
+          if (!consumedAll_) WakeForCompletion();
           consumedAll_ = true;
           return false;
         }
         if (!audio_device::PullsOnDemand()) break;  // late decoder: silence, not a stall
+        // A resting decoder may not have heard that the ring emptied.
+        wake_.notify_all();
         wake_.wait(guard, [&] { return filled_ > 0 || ended_; });
         continue;
       }
@@ -192,8 +200,9 @@ class Stream final : public MixedPlayback {
       filled_ -= run;
       done += run;
     }
+    const bool refill = decoderResting && kRingFrames - filled_ >= kRefillFrames;
     guard.unlock();
-    wake_.notify_all();
+    if (refill) wake_.notify_all();
     return true;
   }
 
@@ -211,7 +220,7 @@ class Stream final : public MixedPlayback {
       std::unique_lock guard(lock_);
       if (filled_ == kRingFrames) {
         clock.Idle();
-        wake_.wait(guard, [&] { return quit_ || filled_ < kRingFrames; });
+        wake_.wait(guard, [&] { return quit_ || kRingFrames - filled_ >= kRefillFrames; });
         clock.Busy();
       }
       if (quit_) return;
@@ -254,6 +263,10 @@ class Stream final : public MixedPlayback {
 };
 
 }  // namespace
+
+void MixedPlayback::WakeForCompletion() {
+  if (backend::IdleMayRest()) backend::Wake();
+}
 
 std::unique_ptr<Playback> OpenStream(std::string bytes) {
   auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)));

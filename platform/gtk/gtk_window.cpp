@@ -1,6 +1,8 @@
 // Native windows of the GTK backend: a fixed-size top-level window holding a
 // menu slot and a drawing area of exactly the client size, centred on the
 // primary monitor, with caption, topmost, cursor and full-screen switching.
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -27,6 +29,12 @@ void OnToplevelRealize(GtkWidget* toplevel, gpointer) {
   gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE));
   gdk_window_set_decorations(gdkWindow,
                              static_cast<GdkWMDecoration>(GDK_DECOR_ALL | GDK_DECOR_RESIZEH | GDK_DECOR_MAXIMIZE));
+  // The engine paces its own presents (a cursor cell, a step of an effect).
+  // Frame sync with the compositor would cost a round trip to the display at
+  // the end of every frame (GDK asks the root window which manager runs, and
+  // again each frame when none does) and, under a compositor, its frame-drawn
+  // messages: two wake-ups a present instead of one at a resting wait.
+  if (GDK_IS_X11_WINDOW(gdkWindow)) gdk_x11_window_set_frame_sync_enabled(gdkWindow, FALSE);
 }
 
 void OnAreaRealize(GtkWidget* area, gpointer data) {

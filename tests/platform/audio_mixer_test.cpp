@@ -1,10 +1,14 @@
 // The mixer against its law: gains of millibel values within 1 LSB, 8-bit
 // and mono widening, resampling lengths at the rate limits, saturation, the
 // end flags of one-shot and stopped buffers, loops from a start frame, and
-// streamed buffers sounding frame for frame as the same sound in memory.
+// streamed buffers sounding frame for frame as the same sound in memory, and
+// their feeder reading in bursts rather than a chunk at every period.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +211,45 @@ TEST_F(MixerTest, AStreamedBufferSoundsAsTheSameBufferInMemory) {
   }
   EXPECT_EQ(audio::CreateStreamedBuffer({1, 8, 44100}, 100, std::make_unique<MemorySource>(std::vector<int16_t>(), 1)),
             nullptr);
+}
+
+// Silence of any length, counting the frames the feeder has read.
+class CountingSource : public audio::FrameSource {
+ public:
+  explicit CountingSource(std::atomic<size_t>& read) : read_(read) {}
+  size_t ReadFrames(int16_t* to, size_t frames) override {
+    std::memset(to, 0, frames * 2 * sizeof(int16_t));
+    read_ += frames;
+    return frames;
+  }
+  bool SeekFrame(uint64_t) override { return true; }
+
+ private:
+  std::atomic<size_t>& read_;
+};
+
+// Waits up to two seconds for the feeder to have read `frames`.
+bool ReadReaches(const std::atomic<size_t>& read, size_t frames) {
+  for (int i = 0; i < 200 && read < frames; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return read == frames;
+}
+
+// The ring holds a second (44100 frames) and the feeder reads 4096 at a
+// time: it fills the ring to within a chunk, then sleeps while the mixer
+// takes less than half, and once half is free fills it up again at once.
+TEST_F(MixerTest, AStreamsFeederSleepsUntilHalfItsRingIsFree) {
+  std::atomic<size_t> read{0};
+  audio::Buffer* b =
+      audio::CreateStreamedBuffer({2, 16, 44100}, 441000, std::make_unique<CountingSource>(read));
+  ASSERT_NE(b, nullptr);
+  made.push_back(b);
+  ASSERT_TRUE(ReadReaches(read, 10 * 4096));  // 3140 frames free: no room for a chunk
+  audio::Play(b, true);
+  Mix(15000);  // 18140 free
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read, 10u * 4096) << "the feeder woke before half the ring was free";
+  Mix(5000);  // 23140 free: five chunks go in, 2660 stay free
+  EXPECT_TRUE(ReadReaches(read, 15 * 4096)) << read;
 }
 
 }  // namespace

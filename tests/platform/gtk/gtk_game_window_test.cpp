@@ -1,7 +1,7 @@
 // The real program on a display: a game's window opens at the size the
 // script's first line asks for, with the script's caption; in full screen
 // F10 opens the hidden menu bar, whose items the arrow keys reach; resting
-// at a wait it sleeps.
+// at a wait it sleeps, a click wait waking only for its cursor's cells.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -159,27 +159,61 @@ long VoluntarySwitches(pid_t pid) {
                        .c_str());
 }
 
-// Resting for the player with nothing playing (a button wait: a click
-// wait's cursor animates), the engine sleeps: the playback timer rests, the
+// A WAVE file of `ms` of 16-bit stereo silence at 44100 Hz.
+std::string SilentWave(int ms) {
+  std::string wave;
+  const auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave += static_cast<char>(value >> (8 * i));
+  };
+  const uint32_t data = 44100 * 4 * static_cast<uint32_t>(ms) / 1000;
+  wave += "RIFF";
+  put(36 + data, 4);
+  wave += "WAVEfmt ";
+  put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(44100 * 4, 4), put(4, 2), put(16, 2);
+  wave += "data";
+  put(data, 4);
+  wave.append(data, '\0');
+  return wave;
+}
+
+// Resting for the player, the engine sleeps: the playback timer rests, the
 // sound thread waits for work and the sound device (SDL's dummy output) is
-// closed after a second of silence, so all its threads together wake at most
-// a few times a second.
-TEST(GameWindow, AGameRestingAtAButtonWaitSleeps) {
+// closed after a second of silence. At a button wait all its threads
+// together wake a few times a second; at a click wait the line cursor (three
+// cells of 160 ms: a change every 161 ms) wakes it once a cell, its present
+// costing no further wake-up (no round trip to the display). With music
+// looping from a WAVE stream the device wakes every 512-frame period (86
+// times a second) and little else does: the decoder refills its ring twice a
+// second and the timer rests until the music's end wakes it for the restart.
+TEST(GameWindow, AGameRestingAtAWaitSleeps) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
-  test_support::GameFolder game;
-  test_support::GameFolder runtime;
-  game.Write("0.txt", test_support::ShiftJisScript("*define\ngame\n*start\nsavegame 1\nbtnwait %0\nend\n"));
-  const pid_t child = StartWithSoundDevice(game, runtime);
-  ASSERT_TRUE(game.Exists("save1.dat"));
-  std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
-  const long before = VoluntarySwitches(child);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long after = VoluntarySwitches(child);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ASSERT_GT(before, 0);
-  EXPECT_LE(after - before, 20) << "wake-ups in two seconds at rest";
+  struct Case {
+    const char* wait;
+    long mostInTwoSeconds;
+  };
+  const long periodsInTwoSeconds = 2 * 44100 / 512;
+  const Case cases[] = {{"btnwait %0", 20},
+                        {"あ@", 2000 / 161 + 4},
+                        {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    test_support::GameFolder game;
+    test_support::GameFolder runtime;
+    game.Write("loop.wav", SilentWave(500));
+    game.Write("0.txt", test_support::ShiftJisScript(std::string("*define\ngame\n*start\nsavegame 1\n") + c.wait +
+                                                     "\nend\n"));
+    const pid_t child = StartWithSoundDevice(game, runtime);
+    ASSERT_TRUE(game.Exists("save1.dat"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
+    const long before = VoluntarySwitches(child);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long after = VoluntarySwitches(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GT(before, 0);
+    EXPECT_LE(after - before, c.mostInTwoSeconds) << "wake-ups in two seconds at rest";
+  }
 }
 
 }  // namespace
