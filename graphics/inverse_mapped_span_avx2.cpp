@@ -30,13 +30,6 @@ OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
                              Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wHigh)));
 }
 
-// T[w][x] + T[255 - w][y]; the two products' sum is at most 255.
-OMBREL_AVX2_INLINE __m256i Weighted(__m256i x, __m256i y, __m256i wLow, __m256i wHigh) {
-  const __m256i full = _mm256_set1_epi16(255);
-  return _mm256_add_epi8(Times(x, wLow, wHigh),
-                         Times(y, _mm256_sub_epi16(full, wLow), _mm256_sub_epi16(full, wHigh)));
-}
-
 // Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
 // 24 bytes go as 16 + 8, so that no access reaches into the next pixels.
 OMBREL_AVX2_INLINE __m256i LoadPixels(const uint8_t* at) {
@@ -93,6 +86,17 @@ struct SpreadWeights {
   }
 };
 
+// T[w][x] for the 32 bytes of x with one multiply a byte, `factor` holding
+// 257 w + 1 in the 16-bit lanes of each pixel: for w <= 254, (x * factor) >> 16
+// is exactly floor(x w / 255). The high byte of a lane is multiplied in place:
+// the high byte of ((h << 8) * factor) >> 16 is (h * factor) >> 16.
+OMBREL_AVX2_INLINE __m256i TimesByFactor(__m256i x, __m256i factor) {
+  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  const __m256i low = _mm256_mulhi_epu16(_mm256_and_si256(x, lowBytes), factor);
+  const __m256i high = _mm256_mulhi_epu16(_mm256_andnot_si256(lowBytes, x), factor);
+  return _mm256_or_si256(low, _mm256_andnot_si256(lowBytes, high));
+}
+
 // The source's weight w = 255 - m, or T[a][255 - m] under opacity a, in the
 // low byte of each dword, from the mask's first byte.
 template <bool kBlended>
@@ -112,12 +116,33 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
     const SpreadWeights<3> rest(colour);
     return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
   } else if constexpr (kMasked) {
-    const SpreadWeights<0> w(SourceWeights<kBlended>(mask, opacity));
-    return kAdditive ? _mm256_adds_epu8(target, Times(colour, w.low, w.high)) : Weighted(colour, target, w.low, w.high);
+    // The mask's first byte in all four bytes of its pixel; each product is
+    // taken by its factor, the ends where a factor would be 65536 mended.
+    const __m256i m = _mm256_shuffle_epi8(mask, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                                                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+    if constexpr (kBlended) {
+      // w = T[a][255 - m] is at most a < 255; where it is 0 the target stays.
+      const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));
+      if constexpr (kAdditive) return _mm256_adds_epu8(target, TimesByFactor(colour, _mm256_add_epi16(w, one)));
+      const __m256i sum = _mm256_add_epi8(TimesByFactor(colour, _mm256_add_epi16(w, one)),
+                                          TimesByFactor(target, _mm256_sub_epi16(zero, w)));
+      return _mm256_blendv_epi8(sum, target, _mm256_cmpeq_epi8(w, zero));
+    } else {
+      // w = 255 - m: the factors 257 (255 - m) + 1 = -257 m and 257 m + 1.
+      // m = 0 leaves the colour, m = 255 the target.
+      const __m256i clear = _mm256_cmpeq_epi8(m, zero);
+      const __m256i colourShare = TimesByFactor(colour, _mm256_sub_epi16(zero, m));
+      if constexpr (kAdditive) return _mm256_adds_epu8(target, _mm256_blendv_epi8(colourShare, colour, clear));
+      const __m256i sum = _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_add_epi16(m, one)));
+      return _mm256_blendv_epi8(_mm256_blendv_epi8(sum, colour, clear), target, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(-1)));
+    }
   } else {
-    const __m256i a = _mm256_set1_epi16(static_cast<short>(opacity));
-    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? Times(colour, a, a) : colour);
-    return Weighted(colour, target, a, a);
+    // Opacity a < 255 when blended, so that 257 a + 1 fits; a = 0 leaves the target.
+    const __m256i colourShare = TimesByFactor(colour, _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? colourShare : colour);
+    if (opacity == 0) return target;
+    return _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_set1_epi16(static_cast<short>(257 * (255 - opacity) + 1))));
   }
 }
 
@@ -130,6 +155,13 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
                                       __m256i carryResult, int passes) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
+  if (passes == 1) {
+    // Runs of at most two along a row: a repeating lane takes the lane
+    // before it, except lane 1 after a lane 0 that repeats the carried
+    // sample (its run began on the row before), which takes the carry too.
+    const __m256i settled = _mm256_blendv_epi8(result, FromLaneBefore(result, carryResult), repeats);
+    return _mm256_blendv_epi8(settled, carryResult, _mm256_and_si256(repeats, _mm256_slli_si256(repeats, 4)));
+  }
   __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
   for (int pass = 0; pass < passes; ++pass) {
     result = _mm256_blendv_epi8(result, _mm256_permutevar8x32_epi32(result, rotate), pending);
