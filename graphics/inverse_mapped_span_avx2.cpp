@@ -1,6 +1,6 @@
 // The turned draws' spans in AVX2, for processors without AVX-512: eight
 // samples a step, picked from source rows loaded whole where the steps are
-// small and gathered elsewhere, blended in 16-bit lanes by the exact division.
+// small and gathered elsewhere, blended in 16-bit lanes by exact products.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -123,7 +123,8 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
     if constexpr (kBlended) {
       // w = T[a][255 - m] is at most a < 255; where it is 0 the target stays.
-      const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));
+      const __m256i opacityFactor = _mm256_set1_epi16(static_cast<short>(257 * opacity + 1));
+      const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), opacityFactor);
       if constexpr (kAdditive) return _mm256_adds_epu8(target, TimesByFactor(colour, _mm256_add_epi16(w, one)));
       const __m256i sum = _mm256_add_epi8(TimesByFactor(colour, _mm256_add_epi16(w, one)),
                                           TimesByFactor(target, _mm256_sub_epi16(zero, w)));
@@ -187,7 +188,7 @@ template <int kRows>
 struct SampleWindow {
   const uint8_t* cellTop;
   ptrdiff_t stride;
-  int64_t lastRow;      // the lowest row a window may start at
+  int64_t lastRow;      // the last row a window may start at
   int64_t uMin, vMin;   // the lowest u and v of the step's first half
   int64_t uHalf, vHalf;  // from one half to the next
   __m256i lowest;       // picks from each half's lanes its lowest column and row
@@ -208,7 +209,9 @@ struct SampleWindow {
     firstByte = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
     // Byte b of a pixel at window offset o lies at o + b - 16 k in row k's bytes.
-    for (int k = 0; k < kRows; ++k) rowBytes[k] = _mm256_sub_epi8(_mm256_set1_epi32(0x03020100), _mm256_set1_epi8(static_cast<char>(16 * k)));
+    for (int k = 0; k < kRows; ++k) {
+      rowBytes[k] = _mm256_sub_epi8(_mm256_set1_epi32(0x03020100), _mm256_set1_epi8(static_cast<char>(16 * k)));
+    }
   }
 
   // The source rows of the step's halves; false when a window would reach
@@ -241,7 +244,9 @@ struct SampleWindow {
     for (int k = 0; k < kRows; ++k) {
       const __m256i index = _mm256_adds_epu8(_mm256_add_epi8(spread, rowBytes[k]), top);
       c = _mm256_or_si256(c, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride, apart), index));
-      if constexpr (kMasked) m = _mm256_or_si256(m, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index));
+      if constexpr (kMasked) {
+        m = _mm256_or_si256(m, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index));
+      }
     }
     *colour = c;
     *mask = m;
