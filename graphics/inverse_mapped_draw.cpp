@@ -160,11 +160,15 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
     RunBands(b, inverse_mapped::DrawQuadBand);
     return true;
   }
+  // Masked draws pick colour and mask from rows loaded whole where the steps
+  // allow, both at one offset: neither packing nor a second gather. Other
+  // draws gather, which costs less than picking from several rows.
+  const int windowRows = vbmi || !masked ? 0 : inverse_mapped::WindowRowsAvx2(g, d.uPerX, d.vPerX);
   // Packing pays when the draw covers about as many pixels as the cell holds
   // and one thread draws it: rows packed by one thread and sampled by the
   // others would have to travel between their caches.
   const int64_t cellPixels = static_cast<int64_t>(d.cellWidth) * height;
-  const bool packed = bands == 1 && masked && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
+  const bool packed = bands == 1 && masked && windowRows == 0 && cellPixels <= 2 * rows * columns && cellPixels <= (int64_t{1} << 26);
   if (packed) {
     if (packedCell.size() < static_cast<size_t>(cellPixels)) packedCell.resize(static_cast<size_t>(cellPixels));
     (vbmi ? inverse_mapped::PackMaskedCell : inverse_mapped::PackMaskedCellAvx2)(cellTop, sourceStride, d.cellWidth, height,
@@ -173,7 +177,7 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
     b.g.stride = d.cellWidth * 4;
   }
   const bool window = std::abs(d.uPerX) <= 65536 && std::abs(d.vPerX) <= inverse_mapped::kWindowRowStep && (packed || !masked);
-  b.kernel = vbmi ? inverse_mapped::ChooseSpanAvx512(packed, window, false) : inverse_mapped::ChooseSpanAvx2(b.g, false, packed);
+  b.kernel = vbmi ? inverse_mapped::ChooseSpanAvx512(packed, window, false) : inverse_mapped::ChooseSpanAvx2(b.g, false, packed, windowRows);
   RunBands(b, inverse_mapped::DrawSpanBand);
   return true;
 }

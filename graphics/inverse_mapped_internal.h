@@ -83,9 +83,14 @@ struct GeneralSpan {
 // not additive) needs none, as its result is the sample itself.
 using SpanKernel = void (*)(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                             int64_t count, ReuseCarry* carry);
-// Eight pixels a step by AVX2 gathers; the caller checks the processor.
-// `packed`: g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
-SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed);
+// Eight pixels a step in AVX2; the caller checks the processor. `packed`:
+// g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
+// `rows`: masked forms pick their samples from that many rows loaded whole
+// (from WindowRowsAvx2); 0, and every other form, gathers them.
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows = 0);
+// The source rows each half of an AVX2 step samples at these steps, or 0 when
+// the steps (down-scales) or the cell are too large for rows loaded whole.
+int WindowRowsAvx2(const GeneralSpan& g, int64_t uStep, int64_t vStep);
 
 // Mask images are first packed into one dword per pixel, so that each sample
 // needs one gather, not two. The source's share of the blend depends on the

@@ -1,5 +1,6 @@
 // The turned draws' spans in AVX2, for processors without AVX-512: eight
-// samples a step by gathers, blended in 16-bit lanes by the exact division.
+// samples a step, picked from source rows loaded whole where the steps are
+// small and gathered elsewhere, blended in 16-bit lanes by exact products.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,13 +28,6 @@ OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
   const __m256i zero = _mm256_setzero_si256();
   return _mm256_packus_epi16(Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wLow)),
                              Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wHigh)));
-}
-
-// T[w][x] + T[255 - w][y]; the two products' sum is at most 255.
-OMBREL_AVX2_INLINE __m256i Weighted(__m256i x, __m256i y, __m256i wLow, __m256i wHigh) {
-  const __m256i full = _mm256_set1_epi16(255);
-  return _mm256_add_epi8(Times(x, wLow, wHigh),
-                         Times(y, _mm256_sub_epi16(full, wLow), _mm256_sub_epi16(full, wHigh)));
 }
 
 // Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
@@ -92,6 +86,17 @@ struct SpreadWeights {
   }
 };
 
+// T[w][x] for the 32 bytes of x with one multiply a byte, `factor` holding
+// 257 w + 1 in the 16-bit lanes of each pixel: for w <= 254, (x * factor) >> 16
+// is exactly floor(x w / 255). The high byte of a lane is multiplied in place:
+// the high byte of ((h << 8) * factor) >> 16 is (h * factor) >> 16.
+OMBREL_AVX2_INLINE __m256i TimesByFactor(__m256i x, __m256i factor) {
+  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  const __m256i low = _mm256_mulhi_epu16(_mm256_and_si256(x, lowBytes), factor);
+  const __m256i high = _mm256_mulhi_epu16(_mm256_andnot_si256(lowBytes, x), factor);
+  return _mm256_or_si256(low, _mm256_andnot_si256(lowBytes, high));
+}
+
 // The source's weight w = 255 - m, or T[a][255 - m] under opacity a, in the
 // low byte of each dword, from the mask's first byte.
 template <bool kBlended>
@@ -111,12 +116,34 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
     const SpreadWeights<3> rest(colour);
     return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
   } else if constexpr (kMasked) {
-    const SpreadWeights<0> w(SourceWeights<kBlended>(mask, opacity));
-    return kAdditive ? _mm256_adds_epu8(target, Times(colour, w.low, w.high)) : Weighted(colour, target, w.low, w.high);
+    // The mask's first byte in all four bytes of its pixel; each product is
+    // taken by its factor, the ends where a factor would be 65536 mended.
+    const __m256i m = _mm256_shuffle_epi8(mask, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                                                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+    if constexpr (kBlended) {
+      // w = T[a][255 - m] is at most a < 255; where it is 0 the target stays.
+      const __m256i opacityFactor = _mm256_set1_epi16(static_cast<short>(257 * opacity + 1));
+      const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), opacityFactor);
+      if constexpr (kAdditive) return _mm256_adds_epu8(target, TimesByFactor(colour, _mm256_add_epi16(w, one)));
+      const __m256i sum = _mm256_add_epi8(TimesByFactor(colour, _mm256_add_epi16(w, one)),
+                                          TimesByFactor(target, _mm256_sub_epi16(zero, w)));
+      return _mm256_blendv_epi8(sum, target, _mm256_cmpeq_epi8(w, zero));
+    } else {
+      // w = 255 - m: the factors 257 (255 - m) + 1 = -257 m and 257 m + 1.
+      // m = 0 leaves the colour, m = 255 the target.
+      const __m256i clear = _mm256_cmpeq_epi8(m, zero);
+      const __m256i colourShare = TimesByFactor(colour, _mm256_sub_epi16(zero, m));
+      if constexpr (kAdditive) return _mm256_adds_epu8(target, _mm256_blendv_epi8(colourShare, colour, clear));
+      const __m256i sum = _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_add_epi16(m, one)));
+      return _mm256_blendv_epi8(_mm256_blendv_epi8(sum, colour, clear), target, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(-1)));
+    }
   } else {
-    const __m256i a = _mm256_set1_epi16(static_cast<short>(opacity));
-    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? Times(colour, a, a) : colour);
-    return Weighted(colour, target, a, a);
+    // Opacity a < 255 when blended, so that 257 a + 1 fits; a = 0 leaves the target.
+    const __m256i colourShare = TimesByFactor(colour, _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, kBlended ? colourShare : colour);
+    if (opacity == 0) return target;
+    return _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_set1_epi16(static_cast<short>(257 * (255 - opacity) + 1))));
   }
 }
 
@@ -129,6 +156,13 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
                                       __m256i carryResult, int passes) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
+  if (passes == 1) {
+    // Runs of at most two along a row: a repeating lane takes the lane
+    // before it, except lane 1 after a lane 0 that repeats the carried
+    // sample (its run began on the row before), which takes the carry too.
+    const __m256i settled = _mm256_blendv_epi8(result, FromLaneBefore(result, carryResult), repeats);
+    return _mm256_blendv_epi8(settled, carryResult, _mm256_and_si256(repeats, _mm256_slli_si256(repeats, 4)));
+  }
   __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
   for (int pass = 0; pass < passes; ++pass) {
     result = _mm256_blendv_epi8(result, _mm256_permutevar8x32_epi32(result, rotate), pending);
@@ -138,13 +172,98 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
   return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
 }
 
+// 16 bytes at `at` in the low half, 16 at `at + apart` in the high.
+OMBREL_AVX2_INLINE __m256i LoadTwoRows(const uint8_t* at, ptrdiff_t apart) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + apart)), 1);
+}
+
+// Where the samples of a step's two halves (four pixels each) are picked from
+// when they are not gathered: a window of kRows source rows of 16 bytes each,
+// from the lowest column and row the half samples. A half steps at most four
+// columns across its four pixels, so its pixels (three bytes each) all lie in
+// the window's 16 bytes of their row; each sample's bytes are picked from its
+// row by a byte shuffle, the other rows' shuffles giving zeros.
+template <int kRows>
+struct SampleWindow {
+  const uint8_t* cellTop;
+  ptrdiff_t stride;
+  int64_t lastRow;      // the last row a window may start at
+  int64_t uMin, vMin;   // the lowest u and v of the step's first half
+  int64_t uHalf, vHalf;  // from one half to the next
+  __m256i lowest;       // picks from each half's lanes its lowest column and row
+  __m256i firstByte, rowBytes[kRows];
+
+  OMBREL_AVX2_INLINE SampleWindow(const GeneralSpan& g, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep)
+      : cellTop(g.cellTop),
+        stride(g.stride),
+        lastRow((g.vLimit >> 16) - kRows),
+        uMin(u0 + std::min<int64_t>(0, 3 * uStep)),
+        vMin(v0 + std::min<int64_t>(0, 3 * vStep)),
+        uHalf(4 * uStep),
+        vHalf(4 * vStep) {
+    // The column (low 16 bits of a pair) of lane 0 or 3, whichever is lower, and likewise the row.
+    const char c = uStep < 0 ? 12 : 0, r = vStep < 0 ? 14 : 2;
+    lowest = _mm256_setr_epi8(c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1,  //
+                              c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1);
+    firstByte = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    // Byte b of a pixel at window offset o lies at o + b - 16 k in row k's bytes.
+    for (int k = 0; k < kRows; ++k) {
+      rowBytes[k] = _mm256_sub_epi8(_mm256_set1_epi32(0x03020100), _mm256_set1_epi8(static_cast<char>(16 * k)));
+    }
+  }
+
+  // The source rows of the step's halves; false when a window would reach
+  // past the cell's rows, or hold the top row, whose 16 bytes may run past
+  // the end of the picture.
+  OMBREL_AVX2_INLINE bool Place(const uint8_t** low, const uint8_t** high) const {
+    const int64_t r0 = vMin >> 16, r1 = (vMin + vHalf) >> 16;
+    if (std::min(r0, r1) < 1 || std::max(r0, r1) > lastRow) return false;
+    *low = cellTop + 3 * (uMin >> 16) - r0 * stride;
+    *high = cellTop + 3 * ((uMin + uHalf) >> 16) - r1 * stride;
+    return true;
+  }
+  OMBREL_AVX2_INLINE void Next() { uMin += 2 * uHalf, vMin += 2 * vHalf; }
+
+  // Picks each sample's four bytes from the window at `low` and `high` (and,
+  // kMasked, from the mask's at `maskOffset` past them) by the samples'
+  // (column, row) pairs: each row's shuffle takes the bytes that lie in it.
+  template <bool kMasked>
+  OMBREL_AVX2_INLINE void Pick(__m256i pair, const uint8_t* low, const uint8_t* high, ptrdiff_t maskOffset,
+                               __m256i* colour, __m256i* mask) const {
+    const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, _mm256_shuffle_epi8(pair, lowest)),
+                                             _mm256_set1_epi32((16 << 16) | 3));
+    const __m256i spread = _mm256_shuffle_epi8(offset, firstByte);
+    // Bytes 0..15 keep their low four bits under 0x70 and shuffle; the rest
+    // (below 0 wraps high) reach the top bit and give zero.
+    const __m256i top = _mm256_set1_epi8(0x70);
+    const ptrdiff_t apart = high - low;
+    __m256i c = _mm256_setzero_si256(), m = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int k = 0; k < kRows; ++k) {
+      const __m256i index = _mm256_adds_epu8(_mm256_add_epi8(spread, rowBytes[k]), top);
+      c = _mm256_or_si256(c, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride, apart), index));
+      if constexpr (kMasked) {
+        m = _mm256_or_si256(m, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index));
+      }
+    }
+    *colour = c;
+    *mask = m;
+  }
+};
+
 // kCopy: the result is the sample itself, so neither the target nor the reuse
 // rule matters, and only keys or the span's end need the target loaded. A
 // partial last step works on a copy of its pixels, so that nothing past the
-// span is read or written.
-template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed>
+// span is read or written. kRows: whole steps pick their samples from windows
+// of that many rows where they can (see SampleWindow), and gather the rest; 0
+// gathers all. Window forms know a sample by its (column, row) pair, gather
+// forms by its byte offset.
+template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows>
 OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                                int64_t count, ReuseCarry* carry) {
+  constexpr bool kWindow = kRows > 0;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u0)),
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(uStep))));
@@ -161,16 +280,29 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   const int runSteps = std::min(g.runSteps, 7);
   __m256i carryOffset = _mm256_set1_epi32(carry->offset);
   __m256i carryResult = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
+  [[maybe_unused]] SampleWindow<std::max(kRows, 1)> window(g, u0, v0, uStep, vStep);
   alignas(32) uint8_t partial[32];
   for (int64_t i = 0; i < count; i += 8, out += 24) {
     const int n = static_cast<int>(std::min<int64_t>(8, count - i));
     const bool whole = n == 8;
     const __m256i inside = whole ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
-    const __m256i offset = offsets.Of(u, v);
+    const __m256i pair = _mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA);
+    __m256i offset, colour, mask = zero;
+    const uint8_t *low = nullptr, *high = nullptr;
+    if (kWindow && whole && window.Place(&low, &high)) {
+      offset = pair;
+      window.template Pick<kMasked && !kPacked>(pair, low, high, g.maskOffset, &colour, &mask);
+    } else {
+      const __m256i at = offsets.Of(u, v);
+      offset = kWindow ? pair : at;
+      colour = whole ? _mm256_i32gather_epi32(cell, at, 1) : _mm256_mask_i32gather_epi32(zero, cell, at, inside, 1);
+      if constexpr (kMasked && !kPacked) {
+        mask = whole ? _mm256_i32gather_epi32(maskCell, at, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, at, inside, 1);
+      }
+    }
+    if constexpr (kWindow) window.Next();
     u = _mm256_add_epi32(u, uStep8);
     v = _mm256_add_epi32(v, vStep8);
-    const __m256i colour = whole ? _mm256_i32gather_epi32(cell, offset, 1)
-                                 : _mm256_mask_i32gather_epi32(zero, cell, offset, inside, 1);
     uint8_t* const at = whole ? out : partial;
     if (!whole) std::memcpy(partial, out, static_cast<size_t>(n) * 3);
     __m256i final;
@@ -180,10 +312,6 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
       if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key), inside);
     } else {
       const __m256i target = LoadPixels(at);
-      __m256i mask = zero;
-      if constexpr (kMasked && !kPacked) {
-        mask = whole ? _mm256_i32gather_epi32(maskCell, offset, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, offset, inside, 1);
-      }
       __m256i result = BlendSamples<kMasked, kPacked, kAdditive, kBlended>(colour, target, mask, g.opacity);
       if constexpr (kKeyed) {
         const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
@@ -208,24 +336,43 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   }
 }
 
+// The masked form of a span for the window rows its steps need (0: gathers).
+template <bool kAdditive, bool kBlended>
+SpanKernel MaskedOfRows(int rows) {
+  switch (rows) {
+    case 1: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 1>;
+    case 2: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 2>;
+    case 3: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 3>;
+    case 4: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 4>;
+    default: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 0>;
+  }
+}
+
 }  // namespace
 
-SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed) {
+int WindowRowsAvx2(const GeneralSpan& g, int64_t uStep, int64_t vStep) {
+  // Four pixels step at most 4 columns (12 bytes and a pixel in 16) and 3 rows.
+  const int64_t columns = (3 * std::abs(uStep) + 65535) >> 16, rows = ((3 * std::abs(vStep) + 65535) >> 16) + 1;
+  const bool fits = columns <= 4 && rows <= 4 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767 && g.stride >= 16;
+  return fits ? static_cast<int>(rows) : 0;
+}
+
+SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows) {
   const bool keyed = g.key != 0xFFFFFFFFu, blended = g.opacity < 255;
-  if (copy) return keyed ? SpanAvx2<true, false, false, false, false, true> : SpanAvx2<true, false, false, false, false, false>;
+  if (copy) return keyed ? SpanAvx2<true, false, false, false, false, true, 0> : SpanAvx2<true, false, false, false, false, false, 0>;
   // Masked draws have no key; draws that neither mask nor add are always blended.
-  if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false> : SpanAvx2<false, true, true, false, false, false>;
+  if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false, 0> : SpanAvx2<false, true, true, false, false, false, 0>;
   if (g.masked) {
     if (g.additive) {
-      return blended ? SpanAvx2<false, true, false, true, true, false> : SpanAvx2<false, true, false, true, false, false>;
+      return blended ? MaskedOfRows<true, true>(rows) : MaskedOfRows<true, false>(rows);
     }
-    return blended ? SpanAvx2<false, true, false, false, true, false> : SpanAvx2<false, true, false, false, false, false>;
+    return blended ? MaskedOfRows<false, true>(rows) : MaskedOfRows<false, false>(rows);
   }
   if (g.additive) {
-    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true> : SpanAvx2<false, false, false, true, true, false>;
-    return keyed ? SpanAvx2<false, false, false, true, false, true> : SpanAvx2<false, false, false, true, false, false>;
+    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true, 0> : SpanAvx2<false, false, false, true, true, false, 0>;
+    return keyed ? SpanAvx2<false, false, false, true, false, true, 0> : SpanAvx2<false, false, false, true, false, false, 0>;
   }
-  return keyed ? SpanAvx2<false, false, false, false, true, true> : SpanAvx2<false, false, false, false, true, false>;
+  return keyed ? SpanAvx2<false, false, false, false, true, true, 0> : SpanAvx2<false, false, false, false, true, false, 0>;
 }
 
 namespace {

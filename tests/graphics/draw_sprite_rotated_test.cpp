@@ -428,3 +428,44 @@ TEST_P(RotatedKernel, SpanStepsAndTailsMatchThePlainForm) {
     }
   }
 }
+
+// Masked draws whose steps are small pick colour and mask from source rows
+// loaded whole, four target pixels to a window of up to four rows; elsewhere
+// they gather. Turns just off each axis step both ways and by rows 1 to 4;
+// windows meet the cell's top and bottom rows (the top row ends the picture),
+// its right edge and the target's edges; steps too large for a window (the
+// down-scales) and cells too narrow for one gather instead.
+TEST_P(RotatedKernel, MaskedWindowsMatchThePlainFormAtTheirEdges) {
+  gfxtest::PrepareGraphics(157, 93);
+  std::mt19937 random(23);
+  struct Case {
+    int width, height, alpha, xScale, yScale, angle, additive, centreX, centreY;
+  };
+  const Case cases[] = {
+      {61, 37, -1, 100, 100, 1, 0, 78, 46},       // two rows a window, both step forward
+      {61, 37, -1, 100, 100, 89, 0, 78, 46},      // four rows a window
+      {61, 37, 128, 100, 100, 91, 1, 78, 46},     // rows step forward, columns back
+      {61, 37, -1, 100, 100, 179, 1, 78, 46},     // both step back
+      {61, 37, 200, 100, 100, 271, 0, 78, 46},    // rows step back
+      {61, 37, -1, 100, 100, 359, 0, 78, 46},
+      {61, 37, -1, 130, 100, 0, 0, 78, 46},       // unturned, scaled across: one row a window
+      {61, 37, -1, 100, 100, 90, 0, 78, 46},      // no step across
+      {61, 37, -1, 76, 76, 90, 0, 78, 46},        // five rows: gathered
+      {61, 37, -1, 60, 70, 33, 1, 78, 46},        // five columns: gathered
+      {61, 37, -1, 200, 300, 33, 0, 78, 46},      // magnified: runs of one sample cross windows
+      {61, 37, 90, 100, 100, 33, 1, 0, 0},        // three rows, cut at the target's corner
+      {61, 37, -1, 100, 100, 33, 0, 156, 92},     // and the opposite one
+      {5, 40, -1, 100, 100, 20, 0, 78, 46},       // a narrow cell, rows of 30 bytes
+      {2, 30, -1, 100, 100, 20, 0, 78, 46},       // rows too short for a window
+      {141, 3, -1, 100, 100, 10, 1, 78, 46},      // a cell shorter than a window
+  };
+  for (const Case& c : cases) {
+    Sprite s;
+    s.CreateSurface(2 * c.width, c.height, 24);
+    for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random());
+    s.transMode = 1;
+    s.alpha = c.alpha;
+    EXPECT_TRUE(MatchesPlainForm(s, 157, 93, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
+        << "size " << c.width << "x" << c.height << " angle " << c.angle << " scales " << c.xScale << "," << c.yScale;
+  }
+}
