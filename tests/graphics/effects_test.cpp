@@ -223,10 +223,12 @@ TEST_F(TransitionKernelTest, CrossFadeMatchesTheTableForEveryPair) {
 }
 
 // The soft fade at every kernel level against the multiply table, for every
-// (weight, byte) pair in both pictures: pixel x has mask value x, so each
-// level gives the row every weight, and the 86 rows give each pixel every
-// byte value in the new picture (3 row + channel) and the old (its reverse).
-// The rectangle leaves out the first pixel and ends in a short group.
+// (weight, byte) pair in both pictures: pixel x has mask value x, so levels
+// 255 and 256 give the row every weight below and past 255 (two ways of
+// working the weight out), and the 86 rows give each pixel every byte value
+// in the new picture (3 row + channel + x) and the old (its reverse). The
+// other levels reach the clamps and the groups that are all finished or all
+// unreached. The rectangle leaves out the first pixel and ends in a short group.
 class SoftMaskFadeTest : public gfxtest::KernelLevelTest {
  protected:
   void SetUp() override {
@@ -247,7 +249,7 @@ TEST_P(SoftMaskFadeTest, MatchesTheTableForEveryWeightAndByte) {
       mask.Set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
     }
   const InclusiveRect rect{1, 0, w - 1, h - 1};
-  for (int level = -3; level <= 520; ++level) {
+  for (int level : {-3, 0, 1, 100, 254, 255, 256, 257, 300, 509, 510, 511, 520}) {
     TinyImage expected(w, h, 99);
     for (int y = 0; y < h; ++y)
       for (int x = 1; x < w; ++x) {
