@@ -79,10 +79,9 @@ void BM_SoftMaskFadeStep(benchmark::State& state) {
   Frame display(w, h, 0), next(w, h, 0), old(w, h, 0), mask(w, h, 0);
   FillPattern(next, 3);
   FillPattern(old, 11);
-  std::vector<uint8_t> weights(static_cast<size_t>(w) * 3);
   int level = 1;
   gfxbench::RunAgainstMemcpy(state, display.bytes.size(), [&] {
-    SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights.data(), Whole(w, h), level);
+    SoftMaskFadeStep(display.view, next.view, old.view, mask.view, Whole(w, h), level);
     level = level % 254 + 1;
   }, {}, {4 * display.bytes.size()});
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -37,12 +38,16 @@ void InvertBytes(uint8_t* bytes, size_t count) {
   for (; i < count; ++i) bytes[i] = static_cast<uint8_t>(255 - bytes[i]);
 }
 
-// The grey level times each tint channel, looked up once per call.
+// The grey level times each tint channel, looked up once per call; for the
+// plain loop also the three tinted bytes of every sum of a pixel's bytes
+// (grey = sum / 3), and a fourth that the loop overwrites.
+constexpr int kPixelSums = 3 * 255 + 1;
 struct TintTables {
   uint8_t blue[256], green[256], red[256];
+  uint8_t bySum[kPixelSums][4];
 };
 
-void BuildTintTables(TintTables& tables) {
+void BuildTintTables(TintTables& tables, bool plainLoop) {
   const int blue = std::clamp<int32_t>(monoTintBlue, 0, 255);
   const int green = std::clamp<int32_t>(monoTintGreen, 0, 255);
   const int red = std::clamp<int32_t>(monoTintRed, 0, 255);
@@ -50,6 +55,14 @@ void BuildTintTables(TintTables& tables) {
     tables.blue[g] = MultiplyByTable(g, blue);
     tables.green[g] = MultiplyByTable(g, green);
     tables.red[g] = MultiplyByTable(g, red);
+  }
+  if (!plainLoop) return;
+  for (int sum = 0; sum < kPixelSums; ++sum) {
+    const int g = sum / 3;
+    tables.bySum[sum][0] = tables.blue[g];
+    tables.bySum[sum][1] = tables.green[g];
+    tables.bySum[sum][2] = tables.red[g];
+    tables.bySum[sum][3] = 0;
   }
 }
 
@@ -62,7 +75,7 @@ bool vectorFiltersAllowed = true;
 // summed by one multiply-add, red beside them), divided by 3 exactly (s / 3 =
 // s * 21846 >> 16 for s <= 765), and the grey levels are spread straight to
 // the 16-bit lanes of the output bytes, where each takes its channel's tint
-// with a multiply that gives the table's values exactly.
+// with one multiply that gives the table's values exactly.
 using ShuffleMask = std::array<int8_t, 16>;
 constexpr int8_t kZeroByte = -1;
 
@@ -88,13 +101,15 @@ constexpr std::array<int, 16> SumBytes(int half, bool pair) {
   return positions;
 }
 // Output bytes 8 h to 8 h + 7 of a block, each the grey lane of its pixel in
-// the 16-bit grey of pixels 0-7 (h < 3) or 8-15.
-constexpr ShuffleMask SpreadGrey(int h) {
+// the 16-bit grey of pixels 0-7 (h < 3) or 8-15: as the lane itself, or, for
+// a channel whose tint is 255 (`full`), moved to the lane's high byte.
+constexpr ShuffleMask SpreadGrey(int h, const bool (&full)[3]) {
   ShuffleMask mask{};
   for (int j = 0; j < 8; ++j) {
     const int word = (8 * h + j) / 3 % 8;
-    mask[2 * j] = static_cast<int8_t>(2 * word);
-    mask[2 * j + 1] = static_cast<int8_t>(2 * word + 1);
+    const bool high = full[(8 * h + j) % 3];
+    mask[2 * j] = high ? kZeroByte : static_cast<int8_t>(2 * word);
+    mask[2 * j + 1] = high ? static_cast<int8_t>(2 * word) : kZeroByte;
   }
   return mask;
 }
@@ -102,14 +117,12 @@ struct TintMasks {
   // [half][pair or red][part]: the lanes of pixels 0-7 lie in parts 0 and 1,
   // of pixels 8-15 in parts 1 and 2.
   ShuffleMask sum[2][2][2];
-  ShuffleMask spread[6];
 };
 constexpr TintMasks kTintMasks = [] {
   TintMasks m{};
   for (int half = 0; half < 2; ++half)
     for (int pair = 0; pair < 2; ++pair)
       for (int k = 0; k < 2; ++k) m.sum[half][pair][k] = FromPart(SumBytes(half, pair == 0), half + k);
-  for (int h = 0; h < 6; ++h) m.spread[h] = SpreadGrey(h);
   return m;
 }();
 
@@ -122,14 +135,9 @@ OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
 // A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
 // ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
 // where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
-// floor((g + 1) * 65535 / 65536), so those lanes add 1 to the grey first.
-struct TintFactor {
-  __m256i multiplier, bias;
-};
-
-OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, const TintFactor& tint) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(grey, tint.bias), tint.multiplier);
-}
+// floor(256 g * 256 / 65536), so those lanes hold the grey in their high byte
+// and multiply by 256.
+OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, __m256i multiplier) { return _mm256_mulhi_epu16(grey, multiplier); }
 
 // The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
 // registers `first` and `second` (parts half and half + 1).
@@ -144,7 +152,7 @@ OMBREL_TINT_AVX2 __m256i PixelSums(__m256i first, __m256i second, const __m256i 
 // Sixteen output bytes of each block: two runs of eight, their grey levels
 // spread from `first` and `second` and tinted.
 OMBREL_TINT_AVX2 __m256i TintedBytes(__m256i first, __m256i second, __m256i spreadFirst, __m256i spreadSecond,
-                                     const TintFactor& tintFirst, const TintFactor& tintSecond) {
+                                     __m256i tintFirst, __m256i tintSecond) {
   return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(first, spreadFirst), tintFirst),
                              TintLane(_mm256_shuffle_epi8(second, spreadSecond), tintSecond));
 }
@@ -154,19 +162,18 @@ __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t co
   for (int half = 0; half < 2; ++half)
     for (int pair = 0; pair < 2; ++pair)
       for (int k = 0; k < 2; ++k) sumMasks[half][pair][k] = Mask(kTintMasks.sum[half][pair][k]);
-  for (int h = 0; h < 6; ++h) spread[h] = Mask(kTintMasks.spread[h]);
-  // Output bytes 8 h on start at channel 8 h % 3: 0, 2, 1, 0, 2, 1.
   const int channelTint[3] = {blue, green, red};
-  TintFactor tint[3];
+  const bool full[3] = {blue == 255, green == 255, red == 255};
+  for (int h = 0; h < 6; ++h) spread[h] = Mask(SpreadGrey(h, full));
+  // Output bytes 8 h on start at channel 8 h % 3: 0, 2, 1, 0, 2, 1.
+  __m256i tint[3];
   for (int h = 0; h < 3; ++h) {
-    alignas(32) uint16_t multiplier[16], bias[16];
+    alignas(32) uint16_t multiplier[16];
     for (int j = 0; j < 16; ++j) {
       const int t = channelTint[(8 * h + j % 8) % 3];
-      multiplier[j] = static_cast<uint16_t>(t == 255 ? 65535 : (t * 65536 + 254) / 255);
-      bias[j] = t == 255 ? 1 : 0;
+      multiplier[j] = static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255);
     }
-    tint[h] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier)),
-               _mm256_load_si256(reinterpret_cast<const __m256i*>(bias))};
+    tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
   }
   const __m256i third = _mm256_set1_epi16(21846);
   size_t done = 0;
@@ -287,6 +294,20 @@ bool UseAvx512Tint() {
 
 #endif
 
+// Each pixel's three bytes come from one table entry, written as four bytes
+// at once: the fourth, the next pixel's first, is read before the store and
+// written again in the next step.
+void TintPixelsPlain(uint8_t* pixels, size_t count, const TintTables& tables) {
+  if (count == 0) return;
+  int sum = pixels[0] + pixels[1] + pixels[2];
+  for (size_t i = 1; i < count; ++i, pixels += 3) {
+    const uint8_t* tinted = tables.bySum[sum];
+    sum = pixels[3] + pixels[4] + pixels[5];
+    std::memcpy(pixels, tinted, 4);
+  }
+  std::memcpy(pixels, tables.bySum[sum], 3);
+}
+
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
 #if defined(__x86_64__)
   // The tables hold T[g][tint]; their entry at 255 is the tint itself.
@@ -302,12 +323,15 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
     count -= done;
   }
 #endif
-  for (size_t i = 0; i < count; ++i, pixels += 3) {
-    const int g = (pixels[0] + pixels[1] + pixels[2]) / 3;
-    pixels[0] = tables.blue[g];
-    pixels[1] = tables.green[g];
-    pixels[2] = tables.red[g];
-  }
+  TintPixelsPlain(pixels, count, tables);
+}
+
+// Whether runs of this many pixels leave pixels to the plain loop.
+bool PlainTintRuns(size_t runPixels) {
+#if defined(__x86_64__)
+  if (vectorFiltersAllowed && BlendKernelsUseAvx2()) return runPixels % 32 != 0;
+#endif
+  return runPixels > 0;
 }
 
 }  // namespace
@@ -323,14 +347,14 @@ void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) 
   height = std::min(height, surface->height - top);
   if (width < 1 || height < 1) return;
 
-  TintTables tables;
-  if (monoMode) BuildTintTables(tables);
   const size_t stride = static_cast<size_t>(surface->Stride());
   // Without row padding the whole bitmap is one run of pixels.
   const bool onePass = left == 0 && top == 0 && width == surface->width && height == surface->height &&
                        stride == static_cast<size_t>(width) * 3;
   const size_t runs = onePass ? 1 : static_cast<size_t>(height);
   const size_t runPixels = onePass ? static_cast<size_t>(width) * height : static_cast<size_t>(width);
+  TintTables tables;
+  if (monoMode) BuildTintTables(tables, PlainTintRuns(runPixels));
   for (size_t run = 0; run < runs; ++run) {
     uint8_t* start = onePass ? surface->bits : surface->RowFromTop(top + static_cast<int>(run)) + left * 3;
     if (negaMode == kNegativeBeforeTint) InvertBytes(start, runPixels * 3);

@@ -22,10 +22,8 @@ namespace {
 bool vectorKernelsAllowed = true;
 
 #if OMBREL_TRANSITION_AVX2
-bool UseAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && vectorKernelsAllowed;
-}
+// The AVX2 forms follow the blend kernels' level as well.
+bool UseAvx2() { return vectorKernelsAllowed && BlendKernelsUseAvx2(); }
 
 // T[a][x] for 16-bit lanes holding x <= 255: (a * x * 0x8081) >> 23, exact.
 __attribute__((target("avx2"))) inline __m256i MulTable16(__m256i x, __m256i a) {
@@ -103,36 +101,173 @@ __attribute__((target("avx2"))) void MaskWipeRowAvx2(uint8_t* d, const uint8_t* 
 }
 #endif
 
-#if OMBREL_TRANSITION_AVX2
-__attribute__((target("avx2"))) size_t SoftFadeWeightsAvx2(uint8_t* w, size_t count, int level) {
-  const __m256i below = _mm256_set1_epi8(static_cast<char>(std::clamp(level, 0, 255)));
-  const __m256i past = _mm256_set1_epi8(static_cast<char>(std::clamp(level - 255, 0, 255)));
-  const __m256i all = _mm256_set1_epi8(static_cast<char>(0xFF));
-  size_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
-    __m256i r = level <= 255 ? _mm256_subs_epu8(below, m) : _mm256_sub_epi8(all, _mm256_subs_epu8(m, past));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), r);
-  }
-  return i;
-}
-#endif
+// The soft fade blends each pixel by its weight clamp(level - m, 0, 255), m
+// the mask pixel's blue byte: T[w][next] + T[255 - w][old] on every channel,
+// weight and blend in one pass over the row.
 
-// Soft-fade weights from the mask values copied to all three channels:
-// clamp(level - m, 0, 255), in saturating byte arithmetic.
-void SoftFadeWeights(uint8_t* w, size_t count, int level) {
-  size_t i = 0;
-#if OMBREL_TRANSITION_AVX2
-  if (UseAvx2()) i = SoftFadeWeightsAvx2(w, count, level);
-#endif
+// T[a][x] in 16-bit arithmetic: a * x + 1 + (a * x >> 8) stays below 65536,
+// so the loops below vectorise in 16-bit lanes.
+inline uint16_t Times16(uint16_t a, uint16_t x) {
+  const uint16_t p = static_cast<uint16_t>(a * x);
+  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
+}
+
+// The plain form, 64 pixels at a time in loops of fixed length that the
+// compiler vectorises: the weight of every mask byte first, then each byte
+// takes the weight of its pixel's first byte (one, two or no bytes back, by
+// masks of the channel) and is blended into a local row (which the compiler
+// knows aliases nothing), copied to the display after.
+constexpr size_t kSoftChunkPixels = 64, kSoftChunkBytes = kSoftChunkPixels * 3;
+
+struct ChannelMasks {
+  uint8_t of[3][kSoftChunkBytes];  // 0xFF on the bytes of channel c
+  constexpr ChannelMasks() : of{} {
+    for (size_t j = 0; j < kSoftChunkBytes; ++j) of[j % 3][j] = 0xFF;
+  }
+};
+constexpr ChannelMasks kChannels;
+
+void SoftFadeChunk(uint8_t* d, size_t bytes, const uint8_t* n, const uint8_t* o, const uint8_t* m, int level) {
+  // Two bytes before the chunk's weights, so byte j reads j - 2 safely.
+  uint8_t w[kSoftChunkBytes + 2];
+  w[0] = w[1] = 0;
   if (level <= 255) {
     const uint8_t l = static_cast<uint8_t>(std::max(level, 0));
-    for (; i < count; ++i) w[i] = w[i] < l ? static_cast<uint8_t>(l - w[i]) : 0;
+    for (size_t j = 0; j < kSoftChunkBytes; ++j) w[j + 2] = static_cast<uint8_t>(m[j] < l ? l - m[j] : 0);
   } else {
     const uint8_t c = static_cast<uint8_t>(std::min(level - 255, 255));
-    for (; i < count; ++i) w[i] = static_cast<uint8_t>(255 - (w[i] > c ? w[i] - c : 0));
+    for (size_t j = 0; j < kSoftChunkBytes; ++j) w[j + 2] = static_cast<uint8_t>(255 - (m[j] > c ? m[j] - c : 0));
+  }
+  uint8_t r[kSoftChunkBytes];
+  for (size_t j = 0; j < kSoftChunkBytes; ++j) {
+    const uint8_t v = static_cast<uint8_t>((w[j + 2] & kChannels.of[0][j]) | (w[j + 1] & kChannels.of[1][j]) |
+                                           (w[j] & kChannels.of[2][j]));
+    r[j] = static_cast<uint8_t>(Times16(v, n[j]) + Times16(static_cast<uint16_t>(255 - v), o[j]));
+  }
+  std::memcpy(d, r, bytes);
+}
+
+void SoftFadeRowPortable(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* m, size_t pixels,
+                         int level) {
+  size_t p = 0;
+  for (; p + kSoftChunkPixels <= pixels; p += kSoftChunkPixels)
+    SoftFadeChunk(d + p * 3, kSoftChunkBytes, n + p * 3, o + p * 3, m + p * 3, level);
+  if (p == pixels) return;
+  // The short last chunk runs on copies padded with zeros.
+  const size_t bytes = (pixels - p) * 3;
+  uint8_t nc[kSoftChunkBytes] = {}, oc[kSoftChunkBytes] = {}, mc[kSoftChunkBytes] = {};
+  std::memcpy(nc, n + p * 3, bytes);
+  std::memcpy(oc, o + p * 3, bytes);
+  std::memcpy(mc, m + p * 3, bytes);
+  SoftFadeChunk(d + p * 3, bytes, nc, oc, mc, level);
+}
+
+#if OMBREL_TRANSITION_AVX2
+// The AVX2 form, 32 pixels (three vectors) at a time. A product is taken in a
+// 16-bit lane as floor((256 w + 1) * 257 x / 2^24), which is T[w][x] for every
+// pair of bytes: the weight sits in the lane's high byte over a low byte of 1,
+// the pixel byte in both bytes, and the result lands in the high byte of the
+// lane's high product. Even and odd bytes go through lanes of their own, one
+// multiply per product and no unpacking.
+struct SoftFadeShuffles {
+  int from[3][2];                                   // mask window of each lane half
+  alignas(32) uint8_t evenWeight[3][32], oddWeight[3][32];  // mask byte to the high byte
+  alignas(32) uint8_t evenPixel[32], oddPixel[32];  // pixel byte to both bytes
+  constexpr SoftFadeShuffles() : from{}, evenWeight{}, oddWeight{}, evenPixel{}, oddPixel{} {
+    constexpr uint8_t kZero = 0x80;
+    for (int k = 0; k < 3; ++k)
+      for (int h = 0; h < 2; ++h) {
+        const int at = 32 * k + 16 * h;
+        from[k][h] = at / 3 * 3;
+        for (int j = 0; j < 16; j += 2) {
+          evenWeight[k][16 * h + j] = oddWeight[k][16 * h + j] = kZero;
+          evenWeight[k][16 * h + j + 1] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
+          oddWeight[k][16 * h + j + 1] = static_cast<uint8_t>((at + j + 1) / 3 * 3 - from[k][h]);
+        }
+      }
+    for (int j = 0; j < 32; ++j) {
+      evenPixel[j] = static_cast<uint8_t>(j % 16 / 2 * 2);
+      oddPixel[j] = static_cast<uint8_t>(j % 16 / 2 * 2 + 1);
+    }
+  }
+};
+constexpr SoftFadeShuffles kSoftFade;
+
+#define OMBREL_SOFT_FADE_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The weights of one level as byte operations on the spread mask bytes (whose
+// low bytes are 0): below 256, w = level - m saturated; past it, w = 255 -
+// (m - (level - 255)) saturated. Either leaves 1 in the low bytes.
+struct SoftFadeLevel {
+  __m256i operand, flip;
+  bool past;
+};
+
+OMBREL_SOFT_FADE_AVX2 __m256i SoftFadeLanes(const uint8_t* mask, int k, const uint8_t (&shuffle)[3][32],
+                                            const SoftFadeLevel& l) {
+  const __m256i window = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kSoftFade.from[k][0]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kSoftFade.from[k][1])), 1);
+  const __m256i m = _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle[k])));
+  return l.past ? _mm256_xor_si256(_mm256_subs_epu8(m, l.operand), l.flip) : _mm256_subs_epu8(l.operand, m);
+}
+
+// T[w][x] + T[255 - w][y] in the high byte of each lane (the low byte is
+// below 256, so the sum carries nothing into it).
+OMBREL_SOFT_FADE_AVX2 __m256i SoftFadeHalf(__m256i w, __m256i x, __m256i y, const __m256i& pixel) {
+  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i rest = _mm256_xor_si256(w, high);  // 256 (255 - w) + 1
+  const __m256i a = _mm256_mulhi_epu16(w, _mm256_shuffle_epi8(x, pixel));
+  const __m256i b = _mm256_mulhi_epu16(rest, _mm256_shuffle_epi8(y, pixel));
+  return _mm256_add_epi16(_mm256_and_si256(a, high), b);
+}
+
+OMBREL_SOFT_FADE_AVX2 void SoftFadeGroupAvx2(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* m,
+                                             const SoftFadeLevel& l) {
+  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i evenPixel = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSoftFade.evenPixel));
+  const __m256i oddPixel = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSoftFade.oddPixel));
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    const __m256i we = SoftFadeLanes(m, k, kSoftFade.evenWeight, l);
+    const __m256i wo = SoftFadeLanes(m, k, kSoftFade.oddWeight, l);
+    __m256i* out = reinterpret_cast<__m256i*>(d + 32 * k);
+    // Pixels the level has not reached keep the old picture, finished ones
+    // take the new: most of a real fade.
+    if (_mm256_testz_si256(_mm256_or_si256(we, wo), high)) {
+      _mm256_storeu_si256(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + 32 * k)));
+      continue;
+    }
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n + 32 * k));
+    if (_mm256_testc_si256(_mm256_and_si256(we, wo), high)) {
+      _mm256_storeu_si256(out, x);
+      continue;
+    }
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + 32 * k));
+    const __m256i even = SoftFadeHalf(we, x, y, evenPixel), odd = SoftFadeHalf(wo, x, y, oddPixel);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_srli_epi16(even, 8), odd, high));
   }
 }
+
+__attribute__((target("avx2"))) void SoftFadeRowAvx2(uint8_t* d, const uint8_t* n, const uint8_t* o,
+                                                     const uint8_t* m, size_t pixels, int level) {
+  SoftFadeLevel l{};
+  l.past = level > 255;
+  const int operand = l.past ? std::min(level - 255, 255) : std::max(level, 0);
+  l.operand = _mm256_set1_epi16(static_cast<short>(l.past ? operand << 8 : operand << 8 | 1));
+  l.flip = _mm256_set1_epi16(static_cast<short>(0xFF01));
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) SoftFadeGroupAvx2(d + p * 3, n + p * 3, o + p * 3, m + p * 3, l);
+  if (p == pixels) return;
+  const size_t bytes = (pixels - p) * 3;
+  alignas(32) uint8_t dc[96] = {}, nc[96] = {}, oc[96] = {}, mc[96] = {};
+  std::memcpy(nc, n + p * 3, bytes);
+  std::memcpy(oc, o + p * 3, bytes);
+  std::memcpy(mc, m + p * 3, bytes);
+  SoftFadeGroupAvx2(dc, nc, oc, mc, l);
+  std::memcpy(d + p * 3, dc, bytes);
+}
+#endif
 
 }  // namespace
 
@@ -203,16 +338,21 @@ void MaskWipeStep(const ImageView& display, const ImageView& next, const ImageVi
 }
 
 void SoftMaskFadeStep(const ImageView& display, const ImageView& next, const ImageView& old, const ImageView& mask,
-                      uint8_t* weights, const InclusiveRect& r, int level) {
+                      const InclusiveRect& r, int level) {
   // Level only grows, so a pixel below the band still shows the old picture
   // and a finished one the new: blending every pixel by clamp(level - m)
   // leaves both as they are and needs no per-pixel flags.
-  const int w = r.right - r.left + 1;
-  const size_t bytes = static_cast<size_t>(w) * 3;
+  const size_t w = static_cast<size_t>(r.right - r.left + 1);
   for (int y = r.top; y <= r.bottom; ++y) {
-    MaskWeights(mask.PixelAt(r.left, y), static_cast<size_t>(w), weights);
-    SoftFadeWeights(weights, bytes, level);
-    BlendRowWeighted(display.PixelAt(r.left, y), next.PixelAt(r.left, y), old.PixelAt(r.left, y), weights, bytes);
+    uint8_t* d = display.PixelAt(r.left, y);
+    const uint8_t *n = next.PixelAt(r.left, y), *o = old.PixelAt(r.left, y), *m = mask.PixelAt(r.left, y);
+#if OMBREL_TRANSITION_AVX2
+    if (UseAvx2()) {
+      SoftFadeRowAvx2(d, n, o, m, w, level);
+      continue;
+    }
+#endif
+    SoftFadeRowPortable(d, n, o, m, w, level);
   }
 }
 

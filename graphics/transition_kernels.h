@@ -28,10 +28,10 @@ void MaskWipeStep(const platform::ImageView& display, const platform::ImageView&
 // Soft mask fade: dl = level - mask value; dl >= 255 takes the new pixel,
 // 0 < dl < 255 blends new over old by dl, below that the pixel stays. The
 // display must hold the old picture wherever the level has not reached yet
-// (as it does when level only grows). `weights` is scratch of 3 * width bytes.
+// (as it does when level only grows).
 void SoftMaskFadeStep(const platform::ImageView& display, const platform::ImageView& next,
-                      const platform::ImageView& old, const platform::ImageView& mask, uint8_t* weights,
-                      const InclusiveRect& rect, int level);
+                      const platform::ImageView& old, const platform::ImageView& mask, const InclusiveRect& rect,
+                      int level);
 // Tests and benchmarks hold the vector forms back to compare them with the
 // plain loops; both give the same bytes.
 void UseVectorTransitionKernels(bool allowed);

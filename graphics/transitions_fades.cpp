@@ -20,7 +20,6 @@ constexpr int kSoftFadeLevels = 512;
 
 // Kept between effects so that a fade allocates only when the screen grows.
 std::vector<uint8_t> oldPicture;
-std::vector<uint8_t> weightRow;
 
 void CopyRectToWindow(TransitionRun& run, const Sprite& source) {
   const InclusiveRect& r = run.rect;
@@ -92,8 +91,6 @@ void RunSoftMaskFade(TransitionRun& run) {
   std::copy(display.bits, display.bits + pictureBytes, oldPicture.begin());
   const platform::ImageView old{oldPicture.data(), display.width, display.height};
   const InclusiveRect& r = run.rect;
-  const size_t rowBytes = static_cast<size_t>(r.right - r.left + 1) * 3;
-  if (weightRow.size() < rowBytes) weightRow.resize(rowBytes);
 
   const platform::ImageView next = newSurface.dib.View();
   const platform::ImageView mask = tempSurface.dib.View();
@@ -101,7 +98,7 @@ void RunSoftMaskFade(TransitionRun& run) {
   const FadePacer pacer(d, kSoftFadeLevels);
   for (int level = 1; level < kSoftFadeLevels;) {
     timer.Start();
-    SoftMaskFadeStep(display, next, old, mask, weightRow.data(), r, level);
+    SoftMaskFadeStep(display, next, old, mask, r, level);
     CopyRectToWindow(run, displaySurface);
     run.owner->PumpOneMessage();
     level = pacer.Advance(level, timer.Elapsed());

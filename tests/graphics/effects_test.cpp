@@ -13,6 +13,7 @@
 #include "graphics/transitions.h"
 #include "graphics/dib.h"
 #include "shell/main_window.h"
+#include "tests/graphics/kernel_levels.h"
 
 namespace {
 
@@ -181,32 +182,29 @@ TEST_F(TransitionKernelTest, SoftMaskFadeBlendsTheBandAndKeepsFinishedPixels) {
   mask.Set(0, 0, 0, 0, 0);
   mask.Set(1, 0, 100, 0, 0);
   mask.Set(2, 0, 200, 0, 0);
-  uint8_t weights[9];
-  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights, {0, 0, 2, 0}, 150);
+  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, {0, 0, 2, 0}, 150);
   EXPECT_EQ(display.At(0, 0)[0], 150);  // dl 150: T[150][255] + T[105][0]
   EXPECT_EQ(display.At(1, 0)[1], 50);
   EXPECT_EQ(display.At(2, 0)[2], 0);  // not reached yet
-  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights, {0, 0, 2, 0}, 300);
+  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, {0, 0, 2, 0}, 300);
   EXPECT_EQ(display.At(0, 0)[0], 255);
   EXPECT_EQ(display.At(1, 0)[0], 200);
   EXPECT_EQ(display.At(2, 0)[0], 100);
-  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights, {0, 0, 2, 0}, 511);
+  SoftMaskFadeStep(display.view, next.view, old.view, mask.view, {0, 0, 2, 0}, 511);
   for (int b = 0; b < 9; ++b) EXPECT_EQ(display.bytes[b], 255) << b;
 }
 
 // The vector forms against the multiply table: every (weight, byte) pair.
-TEST_F(TransitionKernelTest, FadeKernelsMatchTheTableForEveryPair) {
+TEST_F(TransitionKernelTest, CrossFadeMatchesTheTableForEveryPair) {
   // 256 x 1 pixels: byte b of the row holds b & 255 in the new picture and a
   // scrambled value in the old; the rectangle starts at an odd byte.
   const int w = 256;
-  TinyImage next(w, 1), old(w, 1), mask(w, 1);
+  TinyImage next(w, 1), old(w, 1);
   for (int b = 0; b < w * 3; ++b) {
     next.bytes[b] = static_cast<uint8_t>(b);
     old.bytes[b] = static_cast<uint8_t>(b * 77 + 13);
   }
-  for (int x = 0; x < w; ++x) mask.Set(x, 0, static_cast<uint8_t>(x), 1, 2);
   const InclusiveRect rect{1, 0, w - 1, 0};
-  std::vector<uint8_t> weights(w * 3);
   for (bool vector : {true, false}) {
     UseVectorTransitionKernels(vector);
     for (int a = 0; a < 256; ++a) {
@@ -220,22 +218,57 @@ TEST_F(TransitionKernelTest, FadeKernelsMatchTheTableForEveryPair) {
         ASSERT_EQ(out.bytes[b], expected) << "vector " << vector << " alpha " << a << " byte " << b;
       }
     }
-    for (int level : {1, 100, 255, 256, 300, 509, 510, 511}) {
-      TinyImage display = old;
-      display.view.bits = display.bytes.data();
-      SoftMaskFadeStep(display.view, next.view, old.view, mask.view, weights.data(), rect, level);
-      for (int x = 1; x < w; ++x) {
-        const int dl = std::clamp(level - x, 0, 255);
-        for (int c = 0; c < 3; ++c) {
-          const int b = x * 3 + c;
-          ASSERT_EQ(display.bytes[b], MultiplyByTable(dl, next.bytes[b]) + MultiplyByTable(255 - dl, old.bytes[b]))
-              << "vector " << vector << " level " << level << " x " << x;
-        }
-      }
-    }
   }
   UseVectorTransitionKernels(true);
 }
+
+// The soft fade at every kernel level against the multiply table, for every
+// (weight, byte) pair in both pictures: pixel x has mask value x, so levels
+// 255 and 256 give the row every weight below and past 255 (two ways of
+// working the weight out), and the 86 rows give each pixel every byte value
+// in the new picture (3 row + channel + x) and the old (its reverse). The
+// other levels reach the clamps and the groups that are all finished or all
+// unreached. The rectangle leaves out the first pixel and ends in a short group.
+class SoftMaskFadeTest : public gfxtest::KernelLevelTest {
+ protected:
+  void SetUp() override {
+    gfxtest::KernelLevelTest::SetUp();
+    BuildMultiplyTable();
+  }
+};
+
+TEST_P(SoftMaskFadeTest, MatchesTheTableForEveryWeightAndByte) {
+  const int w = 256, h = 86;
+  TinyImage next(w, h), old(w, h), mask(w, h), display(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto value = [&](int c) { return static_cast<uint8_t>(3 * y + c + x); };
+      next.Set(x, y, value(0), value(1), value(2));
+      old.Set(x, y, static_cast<uint8_t>(255 - value(2)), static_cast<uint8_t>(255 - value(0)),
+              static_cast<uint8_t>(255 - value(1)));
+      mask.Set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
+    }
+  const InclusiveRect rect{1, 0, w - 1, h - 1};
+  for (int level : {-3, 0, 1, 100, 254, 255, 256, 257, 300, 509, 510, 511, 520}) {
+    TinyImage expected(w, h, 99);
+    for (int y = 0; y < h; ++y)
+      for (int x = 1; x < w; ++x) {
+        const int dl = std::clamp(level - x, 0, 255);
+        for (int c = 0; c < 3; ++c) {
+          expected.At(x, y)[c] =
+              static_cast<uint8_t>(MultiplyByTable(dl, next.At(x, y)[c]) + MultiplyByTable(255 - dl, old.At(x, y)[c]));
+        }
+      }
+    std::fill(display.bytes.begin(), display.bytes.end(), uint8_t{99});
+    SoftMaskFadeStep(display.view, next.view, old.view, mask.view, rect, level);
+    const auto wrong = std::mismatch(display.bytes.begin(), display.bytes.end(), expected.bytes.begin());
+    ASSERT_TRUE(wrong.first == display.bytes.end())
+        << "level " << level << " byte " << (wrong.first - display.bytes.begin()) << ": " << int{*wrong.first}
+        << " for " << int{*wrong.second};
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SoftMaskFadeTest, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
 
 TEST_F(TransitionKernelTest, MaskWipeVectorFormMatchesThePlainLoop) {
   const int w = 101;  // three groups of 32 and a tail

@@ -16,6 +16,7 @@
 #include "graphics/image_tools.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
+#include "graphics/multiply_table.h"
 #include "graphics/overlays.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_filters.h"
@@ -345,40 +346,49 @@ TEST(ImageToolsTest, MaskValuesAndCrop) {
 
 namespace {
 
-// The tint at every kernel level gives the plain loop's bytes for every
-// grey sum and every tint, in whole-screen and row passes.
+// The tint at every kernel level against the multiply table, for every grey
+// sum and every tint, in whole-screen and row passes. The 772-pixel rows
+// have no padding, so the whole screen is one run whose length is no multiple
+// of the vector steps; the row passes leave short ends too.
 class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
 
-TEST_P(ScreenFiltersTest, VectorTintMatchesThePlainLoop) {
-  gfxtest::PrepareGraphics(766, 3);
-  Sprite vector, plain;
-  gfxtest::MakeSurface(vector, 766, 3, kBlackPixel);
+TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
+  constexpr int kWidth = 772, kHeight = 3;
+  gfxtest::PrepareGraphics(kWidth, kHeight);
+  Sprite picture;
+  gfxtest::MakeSurface(picture, kWidth, kHeight, kBlackPixel);
   uint32_t seed = 12345;
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 766; ++x) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
       seed = seed * 1103515245 + 12345;
       const Bgr every{static_cast<uint8_t>(std::min(x, 255)), static_cast<uint8_t>(std::clamp(x - 255, 0, 255)),
                       static_cast<uint8_t>(std::clamp(x - 510, 0, 255))};
-      gfxtest::SetPixel(vector, x, y,
+      gfxtest::SetPixel(picture, x, y,
                         y == 0 ? every : Bgr{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)});
     }
-  plain.CreateSurface(766, 3, 24);
+  const size_t bytes = static_cast<size_t>(picture.dib.Stride()) * kHeight;
   const int32_t savedMono = monoMode;
   monoMode = 1;
-  // Every tint: the vector forms turn each into a multiplier of its own.
+  // Every tint: the vector forms turn each into a multiplier of its own, and
+  // a tint of 255 into a lane of its own.
   for (int tint = 0; tint <= 255; ++tint) {
-    for (auto [left, width] : {std::pair{0, 766}, std::pair{5, 700}}) {
-      monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
-      std::memcpy(plain.dib.bits, vector.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3);
-      Sprite copy;
-      copy.CreateSurface(766, 3, 24);
-      std::memcpy(copy.dib.bits, vector.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3);
-      UseVectorScreenFilters(false);
-      ApplyScreenFilters(&plain.dib, left, 0, width, 3);
-      UseVectorScreenFilters(true);
-      ApplyScreenFilters(&copy.dib, left, 0, width, 3);
-      EXPECT_EQ(std::memcmp(plain.dib.bits, copy.dib.bits, static_cast<size_t>(vector.dib.Stride()) * 3), 0)
-          << "tint " << tint << " left " << left;
+    monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
+    const int tints[3] = {monoTintBlue, monoTintGreen, monoTintRed};
+    for (auto [left, width] : {std::pair{0, kWidth}, std::pair{5, 700}}) {
+      Sprite filtered;
+      filtered.CreateSurface(kWidth, kHeight, 24);
+      std::memcpy(filtered.dib.bits, picture.dib.bits, bytes);
+      std::vector<uint8_t> expected(picture.dib.bits, picture.dib.bits + bytes);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = left; x < left + width; ++x) {
+          uint8_t* p = expected.data() + (picture.dib.RowFromTop(y) - picture.dib.bits) + x * 3;
+          const int grey = (p[0] + p[1] + p[2]) / 3;
+          for (int c = 0; c < 3; ++c) p[c] = MultiplyByTable(grey, tints[c]);
+        }
+      ApplyScreenFilters(&filtered.dib, left, 0, width, kHeight);
+      const auto wrong = std::mismatch(expected.begin(), expected.end(), filtered.dib.bits);
+      EXPECT_TRUE(wrong.first == expected.end())
+          << "tint " << tint << " left " << left << ": byte " << (wrong.first - expected.begin());
     }
   }
   monoMode = savedMono;
