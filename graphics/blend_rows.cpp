@@ -553,76 +553,167 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
 
 // Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
 // mask bytes of its pixels' starts, all within the 16 bytes from the first
-// of them: where to load them and how to spread them.
+// of them: where to load them, and how to spread them over the bytes and over
+// the 16-bit lanes of the even and of the odd bytes (a weight in both bytes).
 struct MaskWindows {
   int from[3][2];
   alignas(32) uint8_t spread[3][32];
-  constexpr MaskWindows() : from{}, spread{} {
+  alignas(32) uint8_t even[3][32];
+  alignas(32) uint8_t odd[3][32];
+  constexpr MaskWindows() : from{}, spread{}, even{}, odd{} {
     for (int k = 0; k < 3; ++k)
       for (int h = 0; h < 2; ++h) {
         const int at = 32 * k + 16 * h;
         from[k][h] = at / 3 * 3;
-        for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
+        for (int j = 0; j < 16; ++j) {
+          spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
+          even[k][16 * h + j] = static_cast<uint8_t>((at + (j & ~1)) / 3 * 3 - from[k][h]);
+          odd[k][16 * h + j] = static_cast<uint8_t>((at + (j | 1)) / 3 * 3 - from[k][h]);
+        }
       }
   }
 };
 constexpr MaskWindows kMaskWindows;
 
-OMBREL_AVX2_INLINE __m256i SpreadMask(const uint8_t* mask, int k) {
-  const __m256i window = _mm256_inserti128_si256(
+OMBREL_AVX2_INLINE __m256i MaskWindow(const uint8_t* mask, int k) {
+  return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][0]))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][1])), 1);
-  return _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMaskWindows.spread[k])));
+}
+OMBREL_AVX2_INLINE __m256i ShuffleBy(__m256i v, const uint8_t* table) {
+  return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)));
 }
 
-// Masked rows 32 pixels at a time in one pass, source and target in plain
-// 32-byte vectors: each pixel's mask byte is spread over its three bytes,
-// weighed by the opacity and blended. Vectors of mask 255 (transparent) are
-// skipped, and without opacity those of mask 0 are copies.
-template <int kKind>
-OMBREL_AVX2_INLINE void MaskGroupAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a,
-                                      const Weights32& wa) {
-  const __m256i ones = _mm256_set1_epi8(-1);
+// The masked rows take each product in one multiply: for bytes x and u,
+// T[u][x] = x * (257u + 1) >> 16 when u <= 254, and T[255 - u][x] =
+// x * (65536 - 257u) >> 16 when u >= 1 (the constants err by less than one
+// 255th of x). The 16-bit constants come straight from the mask bytes spread
+// over both halves of a lane (257u); where one would be 65536 the product
+// comes out 0 and a select puts the byte itself there.
+struct MaskConstants32 {
+  __m256i ones, lowBytes;
+  __m256i opacity;  // 257a + 1 in every lane, for a <= 254
+};
+
+OMBREL_AVX2_INLINE __m256i LowBytes(const MaskConstants32& c, __m256i x) { return _mm256_and_si256(x, c.lowBytes); }
+OMBREL_AVX2_INLINE __m256i HighBytes(__m256i x) { return _mm256_srli_epi16(x, 8); }
+// Bytes from the products of the even and of the odd bytes (each below 256).
+OMBREL_AVX2_INLINE __m256i JoinBytes(__m256i even, __m256i odd) {
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+// T[a][x] on 32 bytes for a <= 254.
+OMBREL_AVX2_INLINE __m256i TimesOpacity(const MaskConstants32& c, __m256i x) {
+  return JoinBytes(_mm256_mulhi_epu16(LowBytes(c, x), c.opacity), _mm256_mulhi_epu16(HighBytes(x), c.opacity));
+}
+
+// Vector k of a 32-pixel group: its pixels' weight u on the target (m for
+// text, 255 - T[255 - m][a] for the mask blends, so u = m when a is 255) is
+// spread from the mask bytes. Returns false, leaving r, when every pixel is
+// transparent to the blends.
+template <int kKind, bool kOpaque>
+OMBREL_AVX2_INLINE bool MaskVector(const MaskConstants32& c, const uint8_t* dst, const uint8_t* src,
+                                   const uint8_t* mask, int k, __m256i& r) {
+  const __m256i ones = c.ones, zero = _mm256_setzero_si256();
+  __m256i window = MaskWindow(mask, k);
+  if constexpr (kKind != kMaskText && !kOpaque) {
+    window = _mm256_xor_si256(TimesOpacity(c, _mm256_xor_si256(window, ones)), ones);
+  }
+  const __m256i u = ShuffleBy(window, kMaskWindows.spread[k]);
+  const __m256i full = _mm256_cmpeq_epi8(u, ones);  // u = 255
+  if (kKind != kMaskText && _mm256_movemask_epi8(full) == -1) return false;
+  const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * k));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 32 * k));
+  const __m256i ue = ShuffleBy(window, kMaskWindows.even[k]), uo = ShuffleBy(window, kMaskWindows.odd[k]);
+  // 257u + 1 and 65536 - 257u; x - (-1) is x + 1 with the all-ones register already at hand.
+  const __m256i targetE = _mm256_sub_epi16(ue, ones), targetO = _mm256_sub_epi16(uo, ones);
+  const __m256i sourceE = _mm256_sub_epi16(zero, ue), sourceO = _mm256_sub_epi16(zero, uo);
+  if constexpr (kKind == kMaskText) {
+    const __m256i kept = _mm256_blendv_epi8(JoinBytes(_mm256_mulhi_epu16(LowBytes(c, d), targetE),
+                                                      _mm256_mulhi_epu16(HighBytes(d), targetO)),
+                                            d, full);
+    // The saturating add is the min() of the text blend.
+    r = _mm256_adds_epu8(kept, kOpaque ? s : TimesOpacity(c, s));
+    return true;
+  }
+  __m256i drawn;
+  if constexpr (kKind == kMaskBlend) {
+    const __m256i e = _mm256_add_epi16(_mm256_mulhi_epu16(LowBytes(c, s), sourceE),
+                                       _mm256_mulhi_epu16(LowBytes(c, d), targetE));
+    const __m256i o = _mm256_add_epi16(_mm256_mulhi_epu16(HighBytes(s), sourceO),
+                                       _mm256_mulhi_epu16(HighBytes(d), targetO));
+    drawn = _mm256_blendv_epi8(JoinBytes(e, o), d, full);
+  } else {
+    // u = 255 gives T[0][s] = 0 here as it should.
+    drawn = JoinBytes(_mm256_mulhi_epu16(LowBytes(c, s), sourceE), _mm256_mulhi_epu16(HighBytes(s), sourceO));
+  }
+  // Below full opacity u is at least 1; at full opacity u = 0 draws the source byte whole.
+  if constexpr (kOpaque) drawn = _mm256_blendv_epi8(drawn, s, _mm256_cmpeq_epi8(u, zero));
+  r = kKind == kMaskBlend ? drawn : _mm256_adds_epu8(d, drawn);
+  return true;
+}
+
+template <int kKind, bool kOpaque>
+OMBREL_AVX2_INLINE void MaskGroupAvx2(const MaskConstants32& c, uint8_t* dst, const uint8_t* src,
+                                      const uint8_t* mask) {
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
-    const __m256i mk = SpreadMask(mask, k);
-    const __m256i* sp = reinterpret_cast<const __m256i*>(src + 32 * k);
-    __m256i* dp = reinterpret_cast<__m256i*>(dst + 32 * k);
     __m256i r;
-    if constexpr (kKind == kMaskText) {
-      const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
-      const Halves32 kept = Scaled(d, ByteWeights(mk));
-      r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
-    } else {
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
-      const __m256i s = _mm256_loadu_si256(sp);
-      if (kKind == kMaskBlend && a == 255 && _mm256_testz_si256(mk, mk)) {
-        _mm256_storeu_si256(dp, s);
-        continue;
-      }
-      const __m256i d = _mm256_loadu_si256(dp);
-      const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
-      const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
-      r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
+    if (MaskVector<kKind, kOpaque>(c, dst, src, mask, k, r)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), r);
     }
-    _mm256_storeu_si256(dp, r);
   }
+}
+
+// Masked rows 32 pixels at a time, source and target in plain 32-byte
+// vectors. The short end of a row is the last vectors of a group that ends
+// with the row: they are worked out first, from the row as it was, and
+// stored after the groups they overlap. Rows shorter than a group go through
+// zeroed copies.
+template <int kKind, bool kOpaque>
+__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const MaskConstants32& c) {
+  const size_t pixels = r.pixels, whole = pixels / 32 * 32;
+  const int endFrom = 3 - static_cast<int>(((pixels - whole) * 3 + 31) / 32);  // the first vector of the end
+  const size_t endAt = pixels >= 32 ? (pixels - 32) * 3 : 0;
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
+    if (pixels < 32) {
+      const size_t n = pixels * 3;
+      Scratch96 s, m, d;
+      std::memcpy(s.bytes, src, n);
+      std::memcpy(m.bytes, mask, n);
+      std::memcpy(d.bytes, dst, n);
+      MaskGroupAvx2<kKind, kOpaque>(c, d.bytes, s.bytes, m.bytes);
+      std::memcpy(dst, d.bytes, n);
+      continue;
+    }
+    __m256i end[3];
+    bool drawn[3] = {false, false, false};
+    for (int k = endFrom; k < 3; ++k) {
+      drawn[k] = MaskVector<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, k, end[k]);
+    }
+    for (size_t p = 0; p < whole; p += 32) MaskGroupAvx2<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
+    for (int k = endFrom; k < 3; ++k) {
+      if (drawn[k]) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + endAt + 32 * k), end[k]);
+    }
+  }
+}
+
+template <int kKind>
+__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
+  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
+  // Kept opaque to the compiler, which would otherwise rebuild them in the loop
+  // (x + 1 as a broadcast 1) for want of registers.
+  asm("" : "+x"(c.ones), "+x"(c.lowBytes));
+  if (a == 255) return MaskRowsAvx2<kKind, true>(r, c);
+  MaskRowsAvx2<kKind, false>(r, c);
 }
 
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
                                                  int a) {
-  const Weights32 wa = ConstantWeights(a);
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) MaskGroupAvx2<kKind>(dst + p * 3, src + p * 3, mask + p * 3, a, wa);
-  if (p == pixels) return;
-  const size_t n = (pixels - p) * 3;
-  Scratch96 s, m, d;
-  std::memcpy(s.bytes, src + p * 3, n);
-  std::memcpy(m.bytes, mask + p * 3, n);
-  std::memcpy(d.bytes, dst + p * 3, n);
-  MaskGroupAvx2<kKind>(d.bytes, s.bytes, m.bytes, a, wa);
-  std::memcpy(dst + p * 3, d.bytes, n);
+  MaskRowsAvx2<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
 }
 
 // 8-bit rows 8 pixels at a time: the colours are looked up one by one
@@ -1181,6 +1272,7 @@ void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const 
 void BlendRowsByMask(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
+  if (CpuHasAvx2()) return MaskRowsAvx2<kMaskBlend>(r, a);
 #endif
   EachMaskedRow(r, a, BlendRowByMask);
 }
@@ -1188,6 +1280,7 @@ void BlendRowsByMask(const MaskedRows& r, int a) {
 void AddTextRows(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
+  if (CpuHasAvx2()) return MaskRowsAvx2<kMaskText>(r, a);
 #endif
   EachMaskedRow(r, a, AddTextRow);
 }
