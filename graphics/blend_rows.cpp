@@ -693,7 +693,19 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const Mas
     for (int k = endFrom; k < 3; ++k) {
       drawn[k] = MaskVector<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, k, end[k]);
     }
-    for (size_t p = 0; p < whole; p += 32) MaskGroupAvx2<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
+    // The next row's bytes are asked for a row ahead: rows lie apart in
+    // memory, and the hardware would find each row's streams anew.
+    const bool ahead = row + 1 < r.rows;
+    for (size_t p = 0; p < whole; p += 32) {
+      if (ahead) {
+        for (int line = 0; line < 96; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(mask + r.srcStep + p * 3 + line), _MM_HINT_T0);
+        }
+      }
+      MaskGroupAvx2<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
+    }
     for (int k = endFrom; k < 3; ++k) {
       if (drawn[k]) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + endAt + 32 * k), end[k]);
     }
