@@ -509,29 +509,48 @@ struct KeyConstants32 {
 };
 
 // Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
-// pixel are written whole, parts of key pixels only are left alone.
+// pixel are written whole, parts of key pixels only are left alone (drawn
+// false).
 template <int kKind>
-OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+OMBREL_AVX2_INLINE void KeyPartsAvx2(const KeyConstants32& c, const uint8_t* d, const uint8_t* s, __m256i r[3],
+                                     bool drawn[3]) {
   const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
   __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
   if (c.keyed) KeyBytes(sv, c.key, kept);
 #pragma GCC unroll 3
   for (int v = 0; v < 3; ++v) {
     const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
-    if (bits == ~0u) continue;
+    drawn[v] = bits != ~0u;
+    r[v] = sv[v];
+    if (!drawn[v]) continue;
     if constexpr (kKind == kKeyCopy) {
-      StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
+      r[v] = bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]);
     } else {
       const __m256i dv = LoadLanes(d, v);
-      const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
+      const __m256i m = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
                                            : _mm256_adds_epu8(dv, Join(Scaled(sv[v], c.opacity)));
-      StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
+      r[v] = _mm256_blendv_epi8(m, dv, kept[v]);
     }
   }
 }
 
 template <int kKind>
-__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+  __m256i r[3];
+  bool drawn[3];
+  KeyPartsAvx2<kKind>(c, d, s, r, drawn);
+#pragma GCC unroll 3
+  for (int v = 0; v < 3; ++v) {
+    if (drawn[v]) StoreLanes(d, v, r[v]);
+  }
+}
+
+// The short end of a row is the end of a group that ends with the row: it is
+// worked out first, from the row as it was, and stored after the groups it
+// overlaps. Rows shorter than a group go through zeroed copies, so that
+// nothing past the row is touched.
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowsAvx2(const KeyedRows& r, uint32_t key, int a) {
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const __m256i* channel = reinterpret_cast<const __m256i*>(kLanePhases.channel);
   const KeyConstants32 c{{_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
@@ -540,15 +559,44 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
                          ConstantWeights(a),
                          ConstantWeights(255 - a),
                          key <= 0xFFFFFF};
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
-  if (p == pixels) return;
-  const size_t n = (pixels - p) * 3;
-  Scratch96 s, d;
-  std::memcpy(s.bytes, src + p * 3, n);
-  std::memcpy(d.bytes, dst + p * 3, n);
-  KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
-  std::memcpy(dst + p * 3, d.bytes, n);
+  const size_t pixels = r.pixels, whole = pixels / 32 * 32;
+  const size_t endAt = pixels >= 32 ? (pixels - 32) * 3 : 0;
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    if (pixels < 32) {
+      const size_t n = pixels * 3;
+      Scratch96 s, d;
+      std::memcpy(s.bytes, src, n);
+      std::memcpy(d.bytes, dst, n);
+      KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
+      std::memcpy(dst, d.bytes, n);
+      continue;
+    }
+    __m256i end[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    bool drawn[3] = {false, false, false};
+    if (whole != pixels) KeyPartsAvx2<kKind>(c, dst + endAt, src + endAt, end, drawn);
+    // The next row's bytes are asked for a row ahead, as in the masked rows.
+    const bool ahead = row + 1 < r.rows;
+    for (size_t p = 0; p < whole; p += 32) {
+      if (ahead) {
+        for (int line = 0; line < 96; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
+        }
+      }
+      KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
+    }
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+      if (drawn[v]) StoreLanes(dst + endAt, v, end[v]);
+    }
+  }
+}
+
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  KeyRowsAvx2<kKind>({dst, 0, src, 0, pixels, 1}, key, a);
 }
 
 // Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
@@ -688,7 +736,7 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const Mas
       std::memcpy(dst, d.bytes, n);
       continue;
     }
-    __m256i end[3];
+    __m256i end[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
     bool drawn[3] = {false, false, false};
     for (int k = endFrom; k < 3; ++k) {
       drawn[k] = MaskVector<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, k, end[k]);
@@ -1319,6 +1367,30 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
   KeyRowPortable<kKeyBlend>(dst, src, pixels, key, a);
+}
+
+namespace {
+void EachKeyedRow(const KeyedRows& r, uint32_t key, int a,
+                  void (*keyRow)(uint8_t*, const uint8_t*, size_t, uint32_t, int)) {
+  for (size_t row = 0; row < r.rows; ++row) {
+    keyRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, r.src + static_cast<ptrdiff_t>(row) * r.srcStep, r.pixels,
+           key, a);
+  }
+}
+}  // namespace
+
+void KeyCopyRows24(const KeyedRows& r, uint32_t key) {
+#if OMBREL_X86_KERNELS
+  if (!CpuHasVbmi() && CpuHasAvx2()) return KeyRowsAvx2<kKeyCopy>(r, key, 255);
+#endif
+  EachKeyedRow(r, key, 255, [](uint8_t* d, const uint8_t* s, size_t n, uint32_t k, int) { KeyCopyRow24(d, s, n, k); });
+}
+
+void KeyBlendRows24(const KeyedRows& r, uint32_t key, int a) {
+#if OMBREL_X86_KERNELS
+  if (!CpuHasVbmi() && CpuHasAvx2()) return KeyRowsAvx2<kKeyBlend>(r, key, a);
+#endif
+  EachKeyedRow(r, key, a, KeyBlendRow24);
 }
 
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
