@@ -412,16 +412,8 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
 struct Weights32 {
   __m256i even, odd;  // weights of the even bytes in 0x00FF, of the odd in 0xFF00
 };
-OMBREL_AVX2_INLINE Weights32 ByteWeights(__m256i w) {
-  return {_mm256_and_si256(w, _mm256_set1_epi16(0x00FF)), _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
-}
 OMBREL_AVX2_INLINE Weights32 ConstantWeights(int a) {
   return {_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(a << 8))};
-}
-// 255 - w for every weight.
-OMBREL_AVX2_INLINE Weights32 Complement(const Weights32& w) {
-  return {_mm256_xor_si256(w.even, _mm256_set1_epi16(0x00FF)),
-          _mm256_xor_si256(w.odd, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
 }
 
 // 128 * T[w][x] in the 16-bit lanes of the even and of the odd bytes:
@@ -441,10 +433,6 @@ OMBREL_AVX2_INLINE Halves32 Sum(const Halves32& x, const Halves32& y) {
 // Bytes again from halves of at most 128 * 255.
 OMBREL_AVX2_INLINE __m256i Join(const Halves32& h) {
   return _mm256_or_si256(_mm256_srli_epi16(h.even, 7), _mm256_slli_epi16(h.odd, 1));
-}
-OMBREL_AVX2_INLINE __m256i JoinSaturated(const Halves32& h) {
-  const __m256i top = _mm256_set1_epi16(128 * 255);
-  return Join({_mm256_min_epu16(h.even, top), _mm256_min_epu16(h.odd, top)});
 }
 // T[w][x] + T[255 - w][y].
 OMBREL_AVX2_INLINE __m256i Mix32(__m256i x, __m256i y, const Weights32& w, const Weights32& rest) {
