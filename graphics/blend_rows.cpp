@@ -627,7 +627,7 @@ OMBREL_AVX2_INLINE __m256i ShuffleBy(__m256i v, const uint8_t* table) {
 // over both halves of a lane (257u); where one would be 65536 the product
 // comes out 0 and a select puts the byte itself there.
 struct MaskConstants32 {
-  __m256i ones, lowBytes;
+  __m256i ones, lowBytes, one;  // one: 1 in every 16-bit lane
   __m256i opacity;  // 257a + 1 in every lane, for a <= 254
 };
 
@@ -659,28 +659,29 @@ OMBREL_AVX2_INLINE bool MaskVector(const MaskConstants32& c, const uint8_t* dst,
   if (kKind != kMaskText && _mm256_movemask_epi8(full) == -1) return false;
   const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * k));
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 32 * k));
-  const __m256i ue = ShuffleBy(window, kMaskWindows.even[k]), uo = ShuffleBy(window, kMaskWindows.odd[k]);
-  // 257u + 1 and 65536 - 257u; x - (-1) is x + 1 with the all-ones register already at hand.
-  const __m256i targetE = _mm256_sub_epi16(ue, ones), targetO = _mm256_sub_epi16(uo, ones);
-  const __m256i sourceE = _mm256_sub_epi16(zero, ue), sourceO = _mm256_sub_epi16(zero, uo);
+  // The bytes are taken in 16-bit lanes as the unpacks give them, and so
+  // are the constants: u + 1 below u is 257u + 1; 65536 - 257u is 1 less that.
+  // x - (-1) is x + 1 with the all-ones register already at hand.
+  const __m256i u1 = _mm256_sub_epi8(u, ones);
+  const __m256i targetLo = _mm256_unpacklo_epi8(u1, u), targetHi = _mm256_unpackhi_epi8(u1, u);
   if constexpr (kKind == kMaskText) {
-    const __m256i kept = _mm256_blendv_epi8(JoinBytes(_mm256_mulhi_epu16(LowBytes(c, d), targetE),
-                                                      _mm256_mulhi_epu16(HighBytes(d), targetO)),
-                                            d, full);
+    const __m256i kept = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(d, zero), targetLo),
+                                             _mm256_mulhi_epu16(_mm256_unpackhi_epi8(d, zero), targetHi));
     // The saturating add is the min() of the text blend.
-    r = _mm256_adds_epu8(kept, kOpaque ? s : TimesOpacity(c, s));
+    r = _mm256_adds_epu8(_mm256_blendv_epi8(kept, d, full), kOpaque ? s : TimesOpacity(c, s));
     return true;
   }
+  const __m256i sourceLo = _mm256_sub_epi16(c.one, targetLo), sourceHi = _mm256_sub_epi16(c.one, targetHi);
+  const __m256i sLo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(s, zero), sourceLo);
+  const __m256i sHi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(s, zero), sourceHi);
   __m256i drawn;
   if constexpr (kKind == kMaskBlend) {
-    const __m256i e = _mm256_add_epi16(_mm256_mulhi_epu16(LowBytes(c, s), sourceE),
-                                       _mm256_mulhi_epu16(LowBytes(c, d), targetE));
-    const __m256i o = _mm256_add_epi16(_mm256_mulhi_epu16(HighBytes(s), sourceO),
-                                       _mm256_mulhi_epu16(HighBytes(d), targetO));
-    drawn = _mm256_blendv_epi8(JoinBytes(e, o), d, full);
+    const __m256i lo = _mm256_add_epi16(sLo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(d, zero), targetLo));
+    const __m256i hi = _mm256_add_epi16(sHi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(d, zero), targetHi));
+    drawn = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), d, full);
   } else {
     // u = 255 gives T[0][s] = 0 here as it should.
-    drawn = JoinBytes(_mm256_mulhi_epu16(LowBytes(c, s), sourceE), _mm256_mulhi_epu16(HighBytes(s), sourceO));
+    drawn = _mm256_packus_epi16(sLo, sHi);
   }
   // Below full opacity u is at least 1; at full opacity u = 0 draws the source byte whole.
   if constexpr (kOpaque) drawn = _mm256_blendv_epi8(drawn, s, _mm256_cmpeq_epi8(u, zero));
@@ -750,10 +751,11 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const Mas
 
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
-  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
+  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(1),
+                    _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
   // Kept opaque to the compiler, which would otherwise rebuild them in the loop
   // (x + 1 as a broadcast 1) for want of registers.
-  asm("" : "+x"(c.ones), "+x"(c.lowBytes));
+  asm("" : "+x"(c.ones), "+x"(c.lowBytes), "+x"(c.one));
   if (a == 255) return MaskRowsAvx2<kKind, true>(r, c);
   MaskRowsAvx2<kKind, false>(r, c);
 }
