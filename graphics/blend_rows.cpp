@@ -589,23 +589,16 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
 
 // Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
 // mask bytes of its pixels' starts, all within the 16 bytes from the first
-// of them: where to load them, and how to spread them over the bytes and over
-// the 16-bit lanes of the even and of the odd bytes (a weight in both bytes).
+// of them: where to load them and how to spread them.
 struct MaskWindows {
   int from[3][2];
   alignas(32) uint8_t spread[3][32];
-  alignas(32) uint8_t even[3][32];
-  alignas(32) uint8_t odd[3][32];
-  constexpr MaskWindows() : from{}, spread{}, even{}, odd{} {
+  constexpr MaskWindows() : from{}, spread{} {
     for (int k = 0; k < 3; ++k)
       for (int h = 0; h < 2; ++h) {
         const int at = 32 * k + 16 * h;
         from[k][h] = at / 3 * 3;
-        for (int j = 0; j < 16; ++j) {
-          spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
-          even[k][16 * h + j] = static_cast<uint8_t>((at + (j & ~1)) / 3 * 3 - from[k][h]);
-          odd[k][16 * h + j] = static_cast<uint8_t>((at + (j | 1)) / 3 * 3 - from[k][h]);
-        }
+        for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
       }
   }
 };
@@ -623,9 +616,9 @@ OMBREL_AVX2_INLINE __m256i ShuffleBy(__m256i v, const uint8_t* table) {
 // The masked rows take each product in one multiply: for bytes x and u,
 // T[u][x] = x * (257u + 1) >> 16 when u <= 254, and T[255 - u][x] =
 // x * (65536 - 257u) >> 16 when u >= 1 (the constants err by less than one
-// 255th of x). The 16-bit constants come straight from the mask bytes spread
-// over both halves of a lane (257u); where one would be 65536 the product
-// comes out 0 and a select puts the byte itself there.
+// 255th of x). Where a constant would be 65536 (u = 255 for the target,
+// u = 0 for the source) the product comes out wrong and a select puts the
+// byte itself there.
 struct MaskConstants32 {
   __m256i ones, lowBytes, one;  // one: 1 in every 16-bit lane
   __m256i opacity;  // 257a + 1 in every lane, for a <= 254
