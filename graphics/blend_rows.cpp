@@ -700,7 +700,12 @@ OMBREL_AVX2_INLINE void MaskGroupAvx2(const MaskConstants32& c, uint8_t* dst, co
 // stored after the groups they overlap. Rows shorter than a group go through
 // zeroed copies.
 template <int kKind, bool kOpaque>
-__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const MaskConstants32& c) {
+__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
+  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(1),
+                    _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
+  // Kept opaque to the compiler, which would otherwise rebuild them in the loop
+  // (x + 1 as a broadcast 1) for want of registers.
+  asm("" : "+x"(c.ones), "+x"(c.lowBytes), "+x"(c.one));
   const size_t pixels = r.pixels, whole = pixels / 32 * 32;
   const int endFrom = 3 - static_cast<int>(((pixels - whole) * 3 + 31) / 32);  // the first vector of the end
   const size_t endAt = pixels >= 32 ? (pixels - 32) * 3 : 0;
@@ -744,13 +749,8 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, const Mas
 
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
-  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(1),
-                    _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
-  // Kept opaque to the compiler, which would otherwise rebuild them in the loop
-  // (x + 1 as a broadcast 1) for want of registers.
-  asm("" : "+x"(c.ones), "+x"(c.lowBytes), "+x"(c.one));
-  if (a == 255) return MaskRowsAvx2<kKind, true>(r, c);
-  MaskRowsAvx2<kKind, false>(r, c);
+  if (a == 255) return MaskRowsAvx2<kKind, true>(r, a);
+  MaskRowsAvx2<kKind, false>(r, a);
 }
 
 template <int kKind>
