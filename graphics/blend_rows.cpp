@@ -427,16 +427,8 @@ __attribute__((target("avx2"))) void SelectAvx2(uint8_t* dst, const uint8_t* src
 struct Weights32 {
   __m256i even, odd;  // weights of the even bytes in 0x00FF, of the odd in 0xFF00
 };
-OMBREL_AVX2_INLINE Weights32 ByteWeights(__m256i w) {
-  return {_mm256_and_si256(w, _mm256_set1_epi16(0x00FF)), _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
-}
 OMBREL_AVX2_INLINE Weights32 ConstantWeights(int a) {
   return {_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(a << 8))};
-}
-// 255 - w for every weight.
-OMBREL_AVX2_INLINE Weights32 Complement(const Weights32& w) {
-  return {_mm256_xor_si256(w.even, _mm256_set1_epi16(0x00FF)),
-          _mm256_xor_si256(w.odd, _mm256_set1_epi16(static_cast<short>(0xFF00)))};
 }
 
 // 128 * T[w][x] in the 16-bit lanes of the even and of the odd bytes:
@@ -456,10 +448,6 @@ OMBREL_AVX2_INLINE Halves32 Sum(const Halves32& x, const Halves32& y) {
 // Bytes again from halves of at most 128 * 255.
 OMBREL_AVX2_INLINE __m256i Join(const Halves32& h) {
   return _mm256_or_si256(_mm256_srli_epi16(h.even, 7), _mm256_slli_epi16(h.odd, 1));
-}
-OMBREL_AVX2_INLINE __m256i JoinSaturated(const Halves32& h) {
-  const __m256i top = _mm256_set1_epi16(128 * 255);
-  return Join({_mm256_min_epu16(h.even, top), _mm256_min_epu16(h.odd, top)});
 }
 // T[w][x] + T[255 - w][y].
 OMBREL_AVX2_INLINE __m256i Mix32(__m256i x, __m256i y, const Weights32& w, const Weights32& rest) {
@@ -524,29 +512,48 @@ struct KeyConstants32 {
 };
 
 // Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
-// pixel are written whole, parts of key pixels only are left alone.
+// pixel are written whole, parts of key pixels only are left alone (drawn
+// false).
 template <int kKind>
-OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+OMBREL_AVX2_INLINE void KeyPartsAvx2(const KeyConstants32& c, const uint8_t* d, const uint8_t* s, __m256i r[3],
+                                     bool drawn[3]) {
   const __m256i sv[3] = {LoadLanes(s, 0), LoadLanes(s, 1), LoadLanes(s, 2)};
   __m256i kept[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
   if (c.keyed) KeyBytes(sv, c.key, kept);
 #pragma GCC unroll 3
   for (int v = 0; v < 3; ++v) {
     const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept[v]));
-    if (bits == ~0u) continue;
+    drawn[v] = bits != ~0u;
+    r[v] = sv[v];
+    if (!drawn[v]) continue;
     if constexpr (kKind == kKeyCopy) {
-      StoreLanes(d, v, bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]));
+      r[v] = bits == 0 ? sv[v] : _mm256_blendv_epi8(sv[v], LoadLanes(d, v), kept[v]);
     } else {
       const __m256i dv = LoadLanes(d, v);
-      const __m256i r = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
+      const __m256i m = kKind == kKeyBlend ? Mix32(sv[v], dv, c.opacity, c.rest)
                                            : _mm256_adds_epu8(dv, Join(Scaled(sv[v], c.opacity)));
-      StoreLanes(d, v, _mm256_blendv_epi8(r, dv, kept[v]));
+      r[v] = _mm256_blendv_epi8(m, dv, kept[v]);
     }
   }
 }
 
 template <int kKind>
-__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+OMBREL_AVX2_INLINE void KeyGroupAvx2(const KeyConstants32& c, uint8_t* d, const uint8_t* s) {
+  __m256i r[3];
+  bool drawn[3];
+  KeyPartsAvx2<kKind>(c, d, s, r, drawn);
+#pragma GCC unroll 3
+  for (int v = 0; v < 3; ++v) {
+    if (drawn[v]) StoreLanes(d, v, r[v]);
+  }
+}
+
+// The short end of a row is the end of a group that ends with the row: it is
+// worked out first, from the row as it was, and stored after the groups it
+// overlaps. Rows shorter than a group go through zeroed copies, so that
+// nothing past the row is touched.
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowsAvx2(const KeyedRows& r, uint32_t key, int a) {
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const __m256i* channel = reinterpret_cast<const __m256i*>(kLanePhases.channel);
   const KeyConstants32 c{{_mm256_shuffle_epi8(keys, _mm256_load_si256(channel)),
@@ -555,15 +562,44 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
                          ConstantWeights(a),
                          ConstantWeights(255 - a),
                          key <= 0xFFFFFF};
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
-  if (p == pixels) return;
-  const size_t n = (pixels - p) * 3;
-  Scratch96 s, d;
-  std::memcpy(s.bytes, src + p * 3, n);
-  std::memcpy(d.bytes, dst + p * 3, n);
-  KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
-  std::memcpy(dst + p * 3, d.bytes, n);
+  const size_t pixels = r.pixels, whole = pixels / 32 * 32;
+  const size_t endAt = pixels >= 32 ? (pixels - 32) * 3 : 0;
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    if (pixels < 32) {
+      const size_t n = pixels * 3;
+      Scratch96 s, d;
+      std::memcpy(s.bytes, src, n);
+      std::memcpy(d.bytes, dst, n);
+      KeyGroupAvx2<kKind>(c, d.bytes, s.bytes);
+      std::memcpy(dst, d.bytes, n);
+      continue;
+    }
+    __m256i end[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    bool drawn[3] = {false, false, false};
+    if (whole != pixels) KeyPartsAvx2<kKind>(c, dst + endAt, src + endAt, end, drawn);
+    // The next row's bytes are asked for a row ahead, as in the masked rows.
+    const bool ahead = row + 1 < r.rows;
+    for (size_t p = 0; p < whole; p += 32) {
+      if (ahead) {
+        for (int line = 0; line < 96; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
+        }
+      }
+      KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
+    }
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+      if (drawn[v]) StoreLanes(dst + endAt, v, end[v]);
+    }
+  }
+}
+
+template <int kKind>
+__attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
+  KeyRowsAvx2<kKind>({dst, 0, src, 0, pixels, 1}, key, a);
 }
 
 // Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
@@ -583,61 +619,159 @@ struct MaskWindows {
 };
 constexpr MaskWindows kMaskWindows;
 
-OMBREL_AVX2_INLINE __m256i SpreadMask(const uint8_t* mask, int k) {
-  const __m256i window = _mm256_inserti128_si256(
+OMBREL_AVX2_INLINE __m256i MaskWindow(const uint8_t* mask, int k) {
+  return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][0]))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kMaskWindows.from[k][1])), 1);
-  return _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMaskWindows.spread[k])));
+}
+OMBREL_AVX2_INLINE __m256i ShuffleBy(__m256i v, const uint8_t* table) {
+  return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)));
 }
 
-// Masked rows 32 pixels at a time in one pass, source and target in plain
-// 32-byte vectors: each pixel's mask byte is spread over its three bytes,
-// weighed by the opacity and blended. Vectors of mask 255 (transparent) are
-// skipped, and without opacity those of mask 0 are copies.
-template <int kKind>
-OMBREL_AVX2_INLINE void MaskGroupAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int a,
-                                      const Weights32& wa) {
-  const __m256i ones = _mm256_set1_epi8(-1);
+// The masked rows take each product in one multiply: for bytes x and u,
+// T[u][x] = x * (257u + 1) >> 16 when u <= 254, and T[255 - u][x] =
+// x * (65536 - 257u) >> 16 when u >= 1 (the constants err by less than one
+// 255th of x). Where a constant would be 65536 (u = 255 for the target,
+// u = 0 for the source) the product comes out wrong and a select puts the
+// byte itself there.
+struct MaskConstants32 {
+  __m256i ones, lowBytes, one;  // one: 1 in every 16-bit lane
+  __m256i opacity;  // 257a + 1 in every lane, for a <= 254
+};
+
+OMBREL_AVX2_INLINE __m256i LowBytes(const MaskConstants32& c, __m256i x) { return _mm256_and_si256(x, c.lowBytes); }
+OMBREL_AVX2_INLINE __m256i HighBytes(__m256i x) { return _mm256_srli_epi16(x, 8); }
+// Bytes from the products of the even and of the odd bytes (each below 256).
+OMBREL_AVX2_INLINE __m256i JoinBytes(__m256i even, __m256i odd) {
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+// T[a][x] on 32 bytes for a <= 254.
+OMBREL_AVX2_INLINE __m256i TimesOpacity(const MaskConstants32& c, __m256i x) {
+  return JoinBytes(_mm256_mulhi_epu16(LowBytes(c, x), c.opacity), _mm256_mulhi_epu16(HighBytes(x), c.opacity));
+}
+
+// Vector k of a 32-pixel group: its pixels' weight u on the target (m for
+// text, 255 - T[255 - m][a] for the mask blends, so u = m when a is 255) is
+// spread from the mask bytes. Returns false, leaving r, when every pixel is
+// transparent to the blends.
+template <int kKind, bool kOpaque>
+OMBREL_AVX2_INLINE bool MaskVector(const MaskConstants32& c, const uint8_t* dst, const uint8_t* src,
+                                   const uint8_t* mask, int k, __m256i& r) {
+  const __m256i ones = c.ones, zero = _mm256_setzero_si256();
+  __m256i window = MaskWindow(mask, k);
+  if constexpr (kKind != kMaskText && !kOpaque) {
+    window = _mm256_xor_si256(TimesOpacity(c, _mm256_xor_si256(window, ones)), ones);
+  }
+  const __m256i u = ShuffleBy(window, kMaskWindows.spread[k]);
+  const __m256i full = _mm256_cmpeq_epi8(u, ones);  // u = 255
+  if (kKind != kMaskText && _mm256_movemask_epi8(full) == -1) return false;
+  const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * k));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 32 * k));
+  // The bytes are taken in 16-bit lanes as the unpacks give them, and so
+  // are the constants: u + 1 below u is 257u + 1; 65536 - 257u is 1 less that.
+  // x - (-1) is x + 1 with the all-ones register already at hand.
+  const __m256i u1 = _mm256_sub_epi8(u, ones);
+  const __m256i targetLo = _mm256_unpacklo_epi8(u1, u), targetHi = _mm256_unpackhi_epi8(u1, u);
+  if constexpr (kKind == kMaskText) {
+    const __m256i kept = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(d, zero), targetLo),
+                                             _mm256_mulhi_epu16(_mm256_unpackhi_epi8(d, zero), targetHi));
+    // The saturating add is the min() of the text blend.
+    r = _mm256_adds_epu8(_mm256_blendv_epi8(kept, d, full), kOpaque ? s : TimesOpacity(c, s));
+    return true;
+  }
+  const __m256i sourceLo = _mm256_sub_epi16(c.one, targetLo), sourceHi = _mm256_sub_epi16(c.one, targetHi);
+  const __m256i sLo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(s, zero), sourceLo);
+  const __m256i sHi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(s, zero), sourceHi);
+  __m256i drawn;
+  if constexpr (kKind == kMaskBlend) {
+    const __m256i lo = _mm256_add_epi16(sLo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(d, zero), targetLo));
+    const __m256i hi = _mm256_add_epi16(sHi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(d, zero), targetHi));
+    drawn = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), d, full);
+  } else {
+    // u = 255 gives T[0][s] = 0 here as it should.
+    drawn = _mm256_packus_epi16(sLo, sHi);
+  }
+  // Below full opacity u is at least 1; at full opacity u = 0 draws the source byte whole.
+  if constexpr (kOpaque) drawn = _mm256_blendv_epi8(drawn, s, _mm256_cmpeq_epi8(u, zero));
+  r = kKind == kMaskBlend ? drawn : _mm256_adds_epu8(d, drawn);
+  return true;
+}
+
+template <int kKind, bool kOpaque>
+OMBREL_AVX2_INLINE void MaskGroupAvx2(const MaskConstants32& c, uint8_t* dst, const uint8_t* src,
+                                      const uint8_t* mask) {
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
-    const __m256i mk = SpreadMask(mask, k);
-    const __m256i* sp = reinterpret_cast<const __m256i*>(src + 32 * k);
-    __m256i* dp = reinterpret_cast<__m256i*>(dst + 32 * k);
     __m256i r;
-    if constexpr (kKind == kMaskText) {
-      const __m256i s = _mm256_loadu_si256(sp), d = _mm256_loadu_si256(dp);
-      const Halves32 kept = Scaled(d, ByteWeights(mk));
-      r = a == 255 ? _mm256_adds_epu8(Join(kept), s) : JoinSaturated(Sum(kept, Scaled(s, wa)));
-    } else {
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(mk, ones)) == -1) continue;
-      const __m256i s = _mm256_loadu_si256(sp);
-      if (kKind == kMaskBlend && a == 255 && _mm256_testz_si256(mk, mk)) {
-        _mm256_storeu_si256(dp, s);
-        continue;
-      }
-      const __m256i d = _mm256_loadu_si256(dp);
-      const __m256i clear = _mm256_xor_si256(mk, ones);  // 255 - m
-      const Weights32 w = ByteWeights(a == 255 ? clear : Join(Scaled(clear, wa)));
-      r = kKind == kMaskBlend ? Mix32(s, d, w, Complement(w)) : _mm256_adds_epu8(d, Join(Scaled(s, w)));
+    if (MaskVector<kKind, kOpaque>(c, dst, src, mask, k, r)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), r);
     }
-    _mm256_storeu_si256(dp, r);
   }
+}
+
+// Masked rows 32 pixels at a time, source and target in plain 32-byte
+// vectors. The short end of a row is the last vectors of a group that ends
+// with the row: they are worked out first, from the row as it was, and
+// stored after the groups they overlap. Rows shorter than a group go through
+// zeroed copies.
+template <int kKind, bool kOpaque>
+__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
+  MaskConstants32 c{_mm256_set1_epi8(-1), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(1),
+                    _mm256_set1_epi16(static_cast<short>(257 * a + 1))};
+  // Kept opaque to the compiler, which would otherwise rebuild them in the loop
+  // (x + 1 as a broadcast 1) for want of registers.
+  asm("" : "+x"(c.ones), "+x"(c.lowBytes), "+x"(c.one));
+  const size_t pixels = r.pixels, whole = pixels / 32 * 32;
+  const int endFrom = 3 - static_cast<int>(((pixels - whole) * 3 + 31) / 32);  // the first vector of the end
+  const size_t endAt = pixels >= 32 ? (pixels - 32) * 3 : 0;
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
+    if (pixels < 32) {
+      const size_t n = pixels * 3;
+      Scratch96 s, m, d;
+      std::memcpy(s.bytes, src, n);
+      std::memcpy(m.bytes, mask, n);
+      std::memcpy(d.bytes, dst, n);
+      MaskGroupAvx2<kKind, kOpaque>(c, d.bytes, s.bytes, m.bytes);
+      std::memcpy(dst, d.bytes, n);
+      continue;
+    }
+    __m256i end[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    bool drawn[3] = {false, false, false};
+    for (int k = endFrom; k < 3; ++k) {
+      drawn[k] = MaskVector<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, k, end[k]);
+    }
+    // The next row's bytes are asked for a row ahead: rows lie apart in
+    // memory, and the hardware would find each row's streams anew.
+    const bool ahead = row + 1 < r.rows;
+    for (size_t p = 0; p < whole; p += 32) {
+      if (ahead) {
+        for (int line = 0; line < 96; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(mask + r.srcStep + p * 3 + line), _MM_HINT_T0);
+        }
+      }
+      MaskGroupAvx2<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
+    }
+    for (int k = endFrom; k < 3; ++k) {
+      if (drawn[k]) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + endAt + 32 * k), end[k]);
+    }
+  }
+}
+
+template <int kKind>
+__attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
+  if (a == 255) return MaskRowsAvx2<kKind, true>(r, a);
+  MaskRowsAvx2<kKind, false>(r, a);
 }
 
 template <int kKind>
 __attribute__((target("avx2"))) void MaskRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels,
                                                  int a) {
-  const Weights32 wa = ConstantWeights(a);
-  size_t p = 0;
-  for (; p + 32 <= pixels; p += 32) MaskGroupAvx2<kKind>(dst + p * 3, src + p * 3, mask + p * 3, a, wa);
-  if (p == pixels) return;
-  const size_t n = (pixels - p) * 3;
-  Scratch96 s, m, d;
-  std::memcpy(s.bytes, src + p * 3, n);
-  std::memcpy(m.bytes, mask + p * 3, n);
-  std::memcpy(d.bytes, dst + p * 3, n);
-  MaskGroupAvx2<kKind>(d.bytes, s.bytes, m.bytes, a, wa);
-  std::memcpy(dst + p * 3, d.bytes, n);
+  MaskRowsAvx2<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
 }
 
 // 8-bit rows 8 pixels at a time: the colours are looked up one by one
@@ -1234,6 +1368,7 @@ void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const 
 void BlendRowsByMask(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
+  if (CpuHasAvx2()) return MaskRowsAvx2<kMaskBlend>(r, a);
 #endif
   EachMaskedRow(r, a, BlendRowByMask);
 }
@@ -1241,6 +1376,7 @@ void BlendRowsByMask(const MaskedRows& r, int a) {
 void AddTextRows(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
   if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
+  if (CpuHasAvx2()) return MaskRowsAvx2<kMaskText>(r, a);
 #endif
   EachMaskedRow(r, a, AddTextRow);
 }
@@ -1267,6 +1403,30 @@ void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key
   if (CpuHasAvx2()) return KeyRowAvx2<kKeyBlend>(dst, src, pixels, key, a);
 #endif
   KeyRowPortable<kKeyBlend>(dst, src, pixels, key, a);
+}
+
+namespace {
+void EachKeyedRow(const KeyedRows& r, uint32_t key, int a,
+                  void (*keyRow)(uint8_t*, const uint8_t*, size_t, uint32_t, int)) {
+  for (size_t row = 0; row < r.rows; ++row) {
+    keyRow(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep, r.src + static_cast<ptrdiff_t>(row) * r.srcStep, r.pixels,
+           key, a);
+  }
+}
+}  // namespace
+
+void KeyCopyRows24(const KeyedRows& r, uint32_t key) {
+#if OMBREL_X86_KERNELS
+  if (!CpuHasVbmi() && CpuHasAvx2()) return KeyRowsAvx2<kKeyCopy>(r, key, 255);
+#endif
+  EachKeyedRow(r, key, 255, [](uint8_t* d, const uint8_t* s, size_t n, uint32_t k, int) { KeyCopyRow24(d, s, n, k); });
+}
+
+void KeyBlendRows24(const KeyedRows& r, uint32_t key, int a) {
+#if OMBREL_X86_KERNELS
+  if (!CpuHasVbmi() && CpuHasAvx2()) return KeyRowsAvx2<kKeyBlend>(r, key, a);
+#endif
+  EachKeyedRow(r, key, a, KeyBlendRow24);
 }
 
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {

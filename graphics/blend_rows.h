@@ -65,6 +65,17 @@ constexpr uint32_t kNoKey24 = 0xFFFFFFFFu;
 void KeyBlendRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
 // Key pixels skipped; others out = min(255, dst + T[a][src]).
 void KeyAddRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
+// A rectangle of rows for the keyed kernels, as MaskedRows without a mask.
+struct KeyedRows {
+  uint8_t* dst;
+  ptrdiff_t dstStep;
+  const uint8_t* src;
+  ptrdiff_t srcStep;
+  size_t pixels, rows;
+};
+// KeyCopyRow24 and KeyBlendRow24 over every row of a rectangle.
+void KeyCopyRows24(const KeyedRows& rows, uint32_t key);
+void KeyBlendRows24(const KeyedRows& rows, uint32_t key, int a);
 
 // The palette laid out for the vector 8-bit kernels: one table per channel
 // (the byte-permute form), and each colour alone amid zeros in a slot of its

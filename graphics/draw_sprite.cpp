@@ -107,14 +107,13 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     uint32_t key = static_cast<uint32_t>(keyBlue & 255) | ((keyGreen & 255) << 8) | ((keyRed & 255) << 16);
     if (mode == kTransKeyTopLeft) key = Pixel24(topRow);
     if (mode == kTransKeyTopRight) key = Pixel24(topRow + (dib.width - 1) * 3);
-    for (int row = 0; row < height; ++row) {
-      const uint8_t* in = dib.RowFromTop(srcY + row) + (cellStart + srcX) * 3;
-      uint8_t* out = target->dib.RowFromTop(y + row) + x * 3;
-      if (blended) {
-        KeyBlendRow24(out, in, width, key, a);
-      } else {
-        KeyCopyRow24(out, in, width, key);
-      }
+    const KeyedRows rows{target->dib.RowFromTop(y) + x * 3, -static_cast<ptrdiff_t>(target->dib.Stride()),
+                         dib.RowFromTop(srcY) + (cellStart + srcX) * 3, -static_cast<ptrdiff_t>(dib.Stride()),
+                         static_cast<size_t>(width), static_cast<size_t>(height)};
+    if (blended) {
+      KeyBlendRows24(rows, key, a);
+    } else {
+      KeyCopyRows24(rows, key);
     }
     return;
   }

@@ -280,6 +280,13 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
     check(pixels, [&](size_t) { return static_cast<uint8_t>(random()); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           200);
   }
+  // Rows whose end is transparent, where the overlapping end leaves the target as it was.
+  for (size_t pixels : {40, 75, 200}) {
+    for (int a : {128, 255}) {
+      check(pixels, [](size_t p) { return static_cast<uint8_t>(p < 20 ? p * 13 : 255); },
+            [&](size_t) { return static_cast<uint8_t>(random()); }, a);
+    }
+  }
 }
 
 // A row blended onto itself gets every pixel from its own first value.
@@ -390,6 +397,13 @@ TEST_P(BlendRows, KeyAndPaletteKernelsStopAtTheRowEnd) {
       ExpectKeyRowsMatchTheTable(src, dst, key, a);
       ExpectPaletteRowsMatchTheTable(indices, dst, palette, 9, a);
     }
+  }
+  // Rows that end in key pixels only, where the overlapping end leaves the target as it was.
+  for (size_t pixels : {40, 75, 200}) {
+    std::vector<uint8_t> src = KeyedPixels(pixels, key, random), dst(pixels * 3);
+    for (size_t p = 20; p < pixels; ++p) src[p * 3] = 0x30, src[p * 3 + 1] = 0x20, src[p * 3 + 2] = 0x10;
+    for (auto& d : dst) d = static_cast<uint8_t>(random());
+    for (int a : {77, 255}) ExpectKeyRowsMatchTheTable(src, dst, key, a);
   }
 }
 
