@@ -60,7 +60,7 @@ enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 constexpr size_t kChunkPixels = 64, kChunkBytes = kChunkPixels * 3;
 
 // T[a][x] in 16-bit arithmetic (a * x + 1 + (a * x >> 8) stays below 65536).
-inline uint16_t Times(uint16_t a, uint16_t x) {
+[[maybe_unused]] inline uint16_t Times(uint16_t a, uint16_t x) {
   const uint16_t p = static_cast<uint16_t>(a * x);
   return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
 }
