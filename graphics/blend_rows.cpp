@@ -514,6 +514,12 @@ struct KeyConstants32 {
 // Keyed rows 32 pixels (two lane-split groups) at a time; parts without a key
 // pixel are written whole, parts of key pixels only are left alone (drawn
 // false).
+// Asks for the 96 bytes of a 32-pixel group one row further on: rows lie
+// apart in memory, and the hardware would find each row's streams anew.
+OMBREL_AVX2_INLINE void PrefetchNextRow(const uint8_t* group, ptrdiff_t step) {
+  for (int line = 0; line < 96; line += 64) _mm_prefetch(reinterpret_cast<const char*>(group + step + line), _MM_HINT_T0);
+}
+
 template <int kKind>
 OMBREL_AVX2_INLINE void KeyPartsAvx2(const KeyConstants32& c, const uint8_t* d, const uint8_t* s, __m256i r[3],
                                      bool drawn[3]) {
@@ -579,14 +585,11 @@ __attribute__((target("avx2"))) void KeyRowsAvx2(const KeyedRows& r, uint32_t ke
     __m256i end[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
     bool drawn[3] = {false, false, false};
     if (whole != pixels) KeyPartsAvx2<kKind>(c, dst + endAt, src + endAt, end, drawn);
-    // The next row's bytes are asked for a row ahead, as in the masked rows.
     const bool ahead = row + 1 < r.rows;
     for (size_t p = 0; p < whole; p += 32) {
       if (ahead) {
-        for (int line = 0; line < 96; line += 64) {
-          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
-          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
-        }
+        PrefetchNextRow(dst + p * 3, r.dstStep);
+        PrefetchNextRow(src + p * 3, r.srcStep);
       }
       KeyGroupAvx2<kKind>(c, dst + p * 3, src + p * 3);
     }
@@ -743,16 +746,12 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const MaskedRows& r, int a) {
     for (int k = endFrom; k < 3; ++k) {
       drawn[k] = MaskVector<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, k, end[k]);
     }
-    // The next row's bytes are asked for a row ahead: rows lie apart in
-    // memory, and the hardware would find each row's streams anew.
     const bool ahead = row + 1 < r.rows;
     for (size_t p = 0; p < whole; p += 32) {
       if (ahead) {
-        for (int line = 0; line < 96; line += 64) {
-          _mm_prefetch(reinterpret_cast<const char*>(dst + r.dstStep + p * 3 + line), _MM_HINT_T0);
-          _mm_prefetch(reinterpret_cast<const char*>(src + r.srcStep + p * 3 + line), _MM_HINT_T0);
-          _mm_prefetch(reinterpret_cast<const char*>(mask + r.srcStep + p * 3 + line), _MM_HINT_T0);
-        }
+        PrefetchNextRow(dst + p * 3, r.dstStep);
+        PrefetchNextRow(src + p * 3, r.srcStep);
+        PrefetchNextRow(mask + p * 3, r.srcStep);
       }
       MaskGroupAvx2<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
     }
