@@ -1,6 +1,7 @@
 // The compositor: rebuilds one rectangle of newSurface from the background,
 // the sprites, the standing images, the filters, overlays and the text window.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "graphics/bit_blt.h"
@@ -20,7 +21,7 @@ bool TextWindowVisible() { return *compositorSeams.textWindowVisible != 0; }
 
 // Whether the numbered-sprite passes draw sprite n at all.
 bool NumberedSpriteDrawn(int n) {
-  if (spriteNames[n][0] == '\0' || spriteVisible[n] == 0) return false;
+  if (spriteVisible[n] == 0 || spriteNames[n][0] == '\0') return false;
   if (n >= hiddenSpriteFirst && n <= hiddenSpriteLast) return false;
   return !(lowSpritesWithWindow && n < kLowSpriteLimit && TextWindowErased());
 }
@@ -42,12 +43,30 @@ void StandingDrawOrder(int (&slots)[kStandingCount]) {
   }
 }
 
+// The numbered sprites a composition draws, in drawing order (from the
+// highest number down), found in one pass over the slots; those from
+// `lowerStart` on go over the standing images.
+struct DrawnSprites {
+  int count = 0;
+  int lowerStart = 0;
+  int16_t numbers[kSpriteCount];
+};
+
+void FindDrawnSprites(DrawnSprites* drawn) {
+  drawn->count = drawn->lowerStart = 0;
+  if (allSpritesHidden) return;
+  for (int n = kSpriteCount - 1; n >= 0; --n) {
+    if (!NumberedSpriteDrawn(n)) continue;
+    drawn->numbers[drawn->count++] = static_cast<int16_t>(n);
+    if (n > standingZ) drawn->lowerStart = drawn->count;
+  }
+}
+
 // Places in the drawing order: the sprites above standingZ, the standing
-// images, then the sprites from standingZ down.
-int UpperSpriteOrder(int n) { return kSpriteCount - 1 - n; }
+// images, then the sprites from standingZ down (i: the place in its list).
+int UpperSpriteOrder(int i) { return i; }
 int StandingOrderAt(int i) { return kSpriteCount + i; }
-int LowerSpriteOrder(int n) { return kSpriteCount + kStandingCount + kSpriteCount - 1 - n; }
-int SpriteOrder(int n) { return n > standingZ ? UpperSpriteOrder(n) : LowerSpriteOrder(n); }
+int LowerSpriteOrder(int i) { return kSpriteCount + kStandingCount + i; }
 
 bool IsEmpty(const InclusiveRect& r) { return r.right < r.left || r.bottom < r.top; }
 
@@ -108,16 +127,14 @@ struct Covers {
   }
 };
 
-Covers FindCovers(const int (&standingSlots)[kStandingCount], const InclusiveRect& clip) {
+Covers FindCovers(const DrawnSprites& drawn, const int (&standingSlots)[kStandingCount],
+                  const InclusiveRect& clip) {
   Covers covers;
-  const bool spritesDrawn = !allSpritesHidden;
-  auto addSprite = [&](int n) {
-    if (NumberedSpriteDrawn(n) && spriteNames[n][0] != '*')
-      covers.Add(sprites[n], SpriteOrder(n), spriteX[n], spriteY[n], clip);
+  auto addSprite = [&](int i, int order) {
+    const int n = drawn.numbers[i];
+    if (spriteNames[n][0] != '*') covers.Add(sprites[n], order, spriteX[n], spriteY[n], clip);
   };
-  const int boundary = std::clamp(standingZ, -1, kSpriteCount - 1);
-  if (spritesDrawn)
-    for (int n = 0; n <= boundary; ++n) addSprite(n);
+  for (int i = drawn.count - 1; i >= drawn.lowerStart; --i) addSprite(i, LowerSpriteOrder(i));
   if (StandingImagesDrawn()) {
     for (int i = kStandingCount - 1; i >= 0; --i) {
       const int slot = standingSlots[i];
@@ -125,8 +142,7 @@ Covers FindCovers(const int (&standingSlots)[kStandingCount], const InclusiveRec
       covers.Add(standingSurfaces[slot], StandingOrderAt(i), standingX[slot], standingY[slot], clip);
     }
   }
-  if (spritesDrawn)
-    for (int n = boundary + 1; n < kSpriteCount; ++n) addSprite(n);
+  for (int i = drawn.lowerStart - 1; i >= 0; --i) addSprite(i, UpperSpriteOrder(i));
   return covers;
 }
 
@@ -183,17 +199,15 @@ void DrawLayerSprite(int n, const InclusiveRect& clip) {
                             std::min(clip.bottom, screenHeight));
 }
 
-// Numbered sprites from `first` down to `last`.
-void DrawNumberedSprites(int first, int last, const InclusiveRect& clip, const Covers& covers) {
-  if (allSpritesHidden) return;
-  first = std::min(first, kSpriteCount - 1);
-  last = std::max(last, 0);
-  for (int n = first; n >= last; --n) {
-    if (!NumberedSpriteDrawn(n)) continue;
+// The drawn numbered sprites from place `from` up to `to` (excluded) of the list.
+void DrawNumberedSprites(const DrawnSprites& drawn, int from, int to, int (*order)(int),
+                         const InclusiveRect& clip, const Covers& covers) {
+  for (int i = from; i < to; ++i) {
+    const int n = drawn.numbers[i];
     if (spriteNames[n][0] == '*') {
       DrawLayerSprite(n, clip);
     } else {
-      DrawUnlessHidden(sprites[n], SpriteOrder(n), spriteX[n], spriteY[n], clip, covers);
+      DrawUnlessHidden(sprites[n], order(i), spriteX[n], spriteY[n], clip, covers);
     }
   }
 }
@@ -241,17 +255,19 @@ void MainWindow::ComposeScreenRect(const InclusiveRect* rect) {
 
   int standingSlots[kStandingCount];
   StandingDrawOrder(standingSlots);
-  const Covers covers = FindCovers(standingSlots, clip);
+  DrawnSprites drawn;
+  FindDrawnSprites(&drawn);
+  const Covers covers = FindCovers(drawn, standingSlots, clip);
   DrawVisibleBackground(InclusiveRect{left, top, left + width - 1, top + height - 1}, covers);
 
-  DrawNumberedSprites(kSpriteCount - 1, standingZ + 1, clip, covers);
+  DrawNumberedSprites(drawn, 0, drawn.lowerStart, UpperSpriteOrder, clip, covers);
   DrawStandingImages(standingSlots, clip, covers);
   if (windowBack) {
     ApplyScreenFilters(&newSurface.dib, left, top, width, height);
     DrawSecondKindSprites();
     if (TextWindowVisible()) compositorSeams.composeTextWindow(clip);
   }
-  DrawNumberedSprites(standingZ, 0, clip, covers);
+  DrawNumberedSprites(drawn, drawn.lowerStart, drawn.count, LowerSpriteOrder, clip, covers);
   if (!windowBack) {
     DrawSecondKindSprites();
     ApplyScreenFilters(&newSurface.dib, left, top, width, height);
