@@ -165,10 +165,10 @@ void DrawVisibleBackground(const InclusiveRect& area, const Covers& covers) {
   InclusiveRect hidden{area.left, area.top, area.left - 1, area.top - 1};
   int64_t hiddenPixels = 0;
   for (int i = 0; i < covers.count; ++i) {
-    const InclusiveRect part = Intersection(area, covers.list[i].rect);
-    if (IsEmpty(part)) continue;
-    const int64_t pixels = int64_t{part.right - part.left + 1} * (part.bottom - part.top + 1);
-    if (pixels > hiddenPixels) hidden = part, hiddenPixels = pixels;
+    const InclusiveRect overlap = Intersection(area, covers.list[i].rect);
+    if (IsEmpty(overlap)) continue;
+    const int64_t pixels = int64_t{overlap.right - overlap.left + 1} * (overlap.bottom - overlap.top + 1);
+    if (pixels > hiddenPixels) hidden = overlap, hiddenPixels = pixels;
   }
   auto draw = [](int left, int top, int right, int bottom) {
     if (right >= left && bottom >= top) DrawBackground(left, top, right - left + 1, bottom - top + 1);

@@ -506,7 +506,7 @@ TEST_F(CompositorTest, SkippingWhatAnOpaqueRectangleHidesKeepsThePicture) {
       {"covers off the screen hide nothing",
        {{600, kKeyed, -1, 0, 0, 12, 4}, {5, kOpaque, -1, 12, 0, 8, 4}, {4, kOpaque, -1, 2147483000, 0, 8, 4},
         {3, kOpaque, -1, 0, -4, 12, 4}}},
-      {"within a rectangle only its part of a cover counts",
+      {"within a rectangle a cover counts only inside it",
        {{600, kKeyed, -1, 2, 0, 3, 3}, {550, kMasked, -1, 9, 0, 3, 4}, {5, kOpaque, -1, 0, 0, 8, 4}},
        {3, 1, 6, 2}},
       {"the background box is drawn around a cover",
