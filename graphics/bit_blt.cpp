@@ -54,6 +54,15 @@ void BitBlt(Dib* target, int x, int y, int w, int h, const Dib* source, int sx, 
   if (w <= 0 || h <= 0) return;
 
   const bool sameDepth = source->BitCount() == 24;
+  // Whole rows of two bitmaps with the same unpadded stride lie in one block
+  // each (bottom-up: the last row first), so the rectangle is one copy, which
+  // runs faster than a copy per row; memmove keeps a copy inside one bitmap right.
+  const size_t rowBytes = static_cast<size_t>(w) * 3;
+  if (sameDepth && x == 0 && sx == 0 && w == target->width && w == source->width &&
+      static_cast<size_t>(target->Stride()) == rowBytes && static_cast<size_t>(source->Stride()) == rowBytes) {
+    std::memmove(target->RowFromTop(y + h - 1), source->RowFromTop(sy + h - 1), rowBytes * h);
+    return;
+  }
   // Rows of a copy inside one bitmap are taken in the order that never reads
   // a row already written.
   const bool upward = source == target && sy < y;
@@ -63,7 +72,7 @@ void BitBlt(Dib* target, int x, int y, int w, int h, const Dib* source, int sx, 
     uint8_t* out = target->RowFromTop(y + row) + x * 3;
     const uint8_t* in = source->RowFromTop(sy + row);
     if (sameDepth) {
-      std::memmove(out, in + sx * 3, static_cast<size_t>(w) * 3);
+      std::memmove(out, in + sx * 3, rowBytes);
     } else {
       scratch.resize(static_cast<size_t>(w) * 3);
       ConvertRow(*source, in, sx, w, scratch.data());

@@ -1,6 +1,7 @@
 // The compositor: rebuilds one rectangle of newSurface from the background,
 // the sprites, the standing images, the filters, overlays and the text window.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "graphics/bit_blt.h"
@@ -20,17 +21,12 @@ bool TextWindowVisible() { return *compositorSeams.textWindowVisible != 0; }
 
 // Whether the numbered-sprite passes draw sprite n at all.
 bool NumberedSpriteDrawn(int n) {
-  if (spriteNames[n][0] == '\0' || spriteVisible[n] == 0) return false;
+  if (spriteVisible[n] == 0 || spriteNames[n][0] == '\0') return false;
   if (n >= hiddenSpriteFirst && n <= hiddenSpriteLast) return false;
   return !(lowSpritesWithWindow && n < kLowSpriteLimit && TextWindowErased());
 }
 
 bool StandingImagesDrawn() { return !allSpritesHidden || noEraseStanding; }
-
-bool CoversScreen(const Sprite& image, int x, int y) {
-  return image.transMode == kTransOpaque && x <= 0 && y <= 0 && x + image.GetCellWidth() >= screenWidth &&
-         y + image.dib.height >= screenHeight;
-}
 
 // The standing-image slots in drawing order (bottom first); -1 draws nothing.
 // Only the letters before the order's end count.
@@ -47,25 +43,107 @@ void StandingDrawOrder(int (&slots)[kStandingCount]) {
   }
 }
 
-// An opaque image this composition draws over the whole screen makes the
-// background copy useless.
-bool BackgroundHidden(const int (&standingSlots)[kStandingCount]) {
-  if (!allSpritesHidden) {
-    for (int n = 0; n < kSpriteCount; ++n) {
-      if (!NumberedSpriteDrawn(n)) continue;
-      const Sprite& sprite = sprites[n];
-      if (sprite.alpha == 255 && CoversScreen(sprite, spriteX[n], spriteY[n])) return true;
-    }
+// The numbered sprites a composition draws, in drawing order (from the
+// highest number down), found in one pass over the slots; those from
+// `lowerStart` on go over the standing images.
+struct DrawnSprites {
+  int count = 0;
+  int lowerStart = 0;
+  int16_t numbers[kSpriteCount];
+};
+
+void FindDrawnSprites(DrawnSprites* drawn) {
+  drawn->count = drawn->lowerStart = 0;
+  if (allSpritesHidden) return;
+  for (int n = kSpriteCount - 1; n >= 0; --n) {
+    if (!NumberedSpriteDrawn(n)) continue;
+    drawn->numbers[drawn->count++] = static_cast<int16_t>(n);
+    if (n > standingZ) drawn->lowerStart = drawn->count;
   }
+}
+
+// Places in the drawing order: the sprites above standingZ, the standing
+// images, then the sprites from standingZ down (i: the place in its list).
+int UpperSpriteOrder(int i) { return i; }
+int StandingOrderAt(int i) { return kSpriteCount + i; }
+int LowerSpriteOrder(int i) { return kSpriteCount + kStandingCount + i; }
+
+bool IsEmpty(const InclusiveRect& r) { return r.right < r.left || r.bottom < r.top; }
+
+bool Contains(const InclusiveRect& outer, const InclusiveRect& inner) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+InclusiveRect Intersection(const InclusiveRect& a, const InclusiveRect& b) {
+  return InclusiveRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)};
+}
+
+// The pixels DrawSprite writes for an image at (x, y) within the clip, cut as
+// it cuts them (to the screen and to newSurface); positions may be any 32-bit value.
+InclusiveRect DrawnRect(const Sprite& image, int x, int y, const InclusiveRect& clip) {
+  const InclusiveRect limit{0, 0, std::min(screenWidth, newSurface.dib.width) - 1,
+                            std::min(screenHeight, newSurface.dib.height) - 1};
+  const InclusiveRect on = Intersection(clip, limit);
+  const int64_t right = int64_t{x} + image.GetCellWidth() - 1, bottom = int64_t{y} + image.dib.height - 1;
+  return InclusiveRect{std::max(x, on.left), std::max(y, on.top),
+                       static_cast<int>(std::min<int64_t>(right, on.right)),
+                       static_cast<int>(std::min<int64_t>(bottom, on.bottom))};
+}
+
+// Whether DrawSprite writes every pixel of the image's rectangle from the
+// image alone: opaque, at full or unset opacity, in a depth it draws.
+bool WritesWholeRect(const Sprite& image) {
+  if (!image.HasImage() || image.transMode != kTransOpaque || (image.alpha != -1 && image.alpha != 255))
+    return false;
+  const int depth = image.dib.BitCount();
+  return depth == 24 || (depth == 8 && image.dib.paletteCount == 256);
+}
+
+// The opaque rectangles of this composition, the topmost first: whatever is
+// drawn under one of them before it is overwritten whole, so the background
+// and the images it hides need not be drawn. A few suffice; the rest are
+// simply drawn.
+constexpr int kMaxCovers = 8;
+struct Cover {
+  int order;
+  InclusiveRect rect;
+};
+struct Covers {
+  int count = 0;
+  Cover list[kMaxCovers];
+
+  void Add(const Sprite& image, int order, int x, int y, const InclusiveRect& clip) {
+    if (count == kMaxCovers || !WritesWholeRect(image)) return;
+    const InclusiveRect rect = DrawnRect(image, x, y, clip);
+    if (!IsEmpty(rect)) list[count++] = Cover{order, rect};
+  }
+  // Whether an image drawn at `order` onto `rect` is overwritten later.
+  bool Hide(int order, const InclusiveRect& rect) const {
+    for (int i = 0; i < count; ++i)
+      if (list[i].order > order && Contains(list[i].rect, rect)) return true;
+    return false;
+  }
+};
+
+Covers FindCovers(const DrawnSprites& drawn, const int (&standingSlots)[kStandingCount],
+                  const InclusiveRect& clip) {
+  Covers covers;
+  auto addSprite = [&](int i, int order) {
+    const int n = drawn.numbers[i];
+    if (spriteNames[n][0] != '*') covers.Add(sprites[n], order, spriteX[n], spriteY[n], clip);
+  };
+  for (int i = drawn.count - 1; i >= drawn.lowerStart; --i) addSprite(i, LowerSpriteOrder(i));
   if (StandingImagesDrawn()) {
-    for (int slot : standingSlots) {
+    for (int i = kStandingCount - 1; i >= 0; --i) {
+      const int slot = standingSlots[i];
       if (slot < 0 || standingNames[slot][0] == '\0') continue;
-      const Sprite& image = standingSurfaces[slot];
-      if ((image.alpha == -1 || image.alpha == 255) && CoversScreen(image, standingX[slot], standingY[slot]))
-        return true;
+      covers.Add(standingSurfaces[slot], StandingOrderAt(i), standingX[slot], standingY[slot], clip);
     }
   }
-  return false;
+  for (int i = drawn.lowerStart - 1; i >= 0; --i) addSprite(i, UpperSpriteOrder(i));
+  return covers;
 }
 
 void DrawBackground(int left, int top, int width, int height) {
@@ -81,6 +159,36 @@ void DrawBackground(int left, int top, int width, int height) {
   BitBlt(target, left, top, shownWidth, shownHeight, &backgroundSurface.dib, left - boxLeft, top - boxTop);
 }
 
+// The background where no cover hides it: around the cover that hides the
+// most of the rectangle, in up to four pieces (above, below, left, right).
+void DrawVisibleBackground(const InclusiveRect& area, const Covers& covers) {
+  InclusiveRect hidden{area.left, area.top, area.left - 1, area.top - 1};
+  int64_t hiddenPixels = 0;
+  for (int i = 0; i < covers.count; ++i) {
+    const InclusiveRect overlap = Intersection(area, covers.list[i].rect);
+    if (IsEmpty(overlap)) continue;
+    const int64_t pixels = int64_t{overlap.right - overlap.left + 1} * (overlap.bottom - overlap.top + 1);
+    if (pixels > hiddenPixels) hidden = overlap, hiddenPixels = pixels;
+  }
+  auto draw = [](int left, int top, int right, int bottom) {
+    if (right >= left && bottom >= top) DrawBackground(left, top, right - left + 1, bottom - top + 1);
+  };
+  if (hiddenPixels == 0) return draw(area.left, area.top, area.right, area.bottom);
+  draw(area.left, area.top, area.right, hidden.top - 1);
+  draw(area.left, hidden.bottom + 1, area.right, area.bottom);
+  draw(area.left, hidden.top, hidden.left - 1, hidden.bottom);
+  draw(hidden.right + 1, hidden.top, area.right, hidden.bottom);
+}
+
+// A hidden image is still handed to DrawSprite, with nothing to draw, so
+// that it keeps its cell in range as a drawn one does.
+void DrawUnlessHidden(Sprite& image, int order, int x, int y, const InclusiveRect& clip, const Covers& covers) {
+  constexpr InclusiveRect kNothing{0, 0, -1, -1};
+  const InclusiveRect rect = DrawnRect(image, x, y, clip);
+  const bool hidden = !IsEmpty(rect) && covers.Hide(order, rect);
+  image.DrawSprite(&newSurface, hidden ? &kNothing : &clip, x, y);
+}
+
 void DrawLayerSprite(int n, const InclusiveRect& clip) {
   const int slot = LayerSlotOfSprite(n);
   if (slot < 0) return;
@@ -91,26 +199,26 @@ void DrawLayerSprite(int n, const InclusiveRect& clip) {
                             std::min(clip.bottom, screenHeight));
 }
 
-// Numbered sprites from `first` down to `last`.
-void DrawNumberedSprites(int first, int last, const InclusiveRect& clip) {
-  if (allSpritesHidden) return;
-  first = std::min(first, kSpriteCount - 1);
-  last = std::max(last, 0);
-  for (int n = first; n >= last; --n) {
-    if (!NumberedSpriteDrawn(n)) continue;
+// The drawn numbered sprites from place `from` up to `to` (excluded) of the list.
+void DrawNumberedSprites(const DrawnSprites& drawn, int from, int to, int (*order)(int),
+                         const InclusiveRect& clip, const Covers& covers) {
+  for (int i = from; i < to; ++i) {
+    const int n = drawn.numbers[i];
     if (spriteNames[n][0] == '*') {
       DrawLayerSprite(n, clip);
     } else {
-      sprites[n].DrawSprite(&newSurface, &clip, spriteX[n], spriteY[n]);
+      DrawUnlessHidden(sprites[n], order(i), spriteX[n], spriteY[n], clip, covers);
     }
   }
 }
 
-void DrawStandingImages(const int (&standingSlots)[kStandingCount], const InclusiveRect& clip) {
+void DrawStandingImages(const int (&standingSlots)[kStandingCount], const InclusiveRect& clip,
+                        const Covers& covers) {
   if (!StandingImagesDrawn()) return;
-  for (int slot : standingSlots) {
+  for (int i = 0; i < kStandingCount; ++i) {
+    const int slot = standingSlots[i];
     if (slot < 0 || standingNames[slot][0] == '\0') continue;
-    standingSurfaces[slot].DrawSprite(&newSurface, &clip, standingX[slot], standingY[slot]);
+    DrawUnlessHidden(standingSurfaces[slot], StandingOrderAt(i), standingX[slot], standingY[slot], clip, covers);
   }
 }
 
@@ -147,16 +255,19 @@ void MainWindow::ComposeScreenRect(const InclusiveRect* rect) {
 
   int standingSlots[kStandingCount];
   StandingDrawOrder(standingSlots);
-  if (!BackgroundHidden(standingSlots)) DrawBackground(left, top, width, height);
+  DrawnSprites drawn;
+  FindDrawnSprites(&drawn);
+  const Covers covers = FindCovers(drawn, standingSlots, clip);
+  DrawVisibleBackground(InclusiveRect{left, top, left + width - 1, top + height - 1}, covers);
 
-  DrawNumberedSprites(kSpriteCount - 1, standingZ + 1, clip);
-  DrawStandingImages(standingSlots, clip);
+  DrawNumberedSprites(drawn, 0, drawn.lowerStart, UpperSpriteOrder, clip, covers);
+  DrawStandingImages(standingSlots, clip, covers);
   if (windowBack) {
     ApplyScreenFilters(&newSurface.dib, left, top, width, height);
     DrawSecondKindSprites();
     if (TextWindowVisible()) compositorSeams.composeTextWindow(clip);
   }
-  DrawNumberedSprites(standingZ, 0, clip);
+  DrawNumberedSprites(drawn, drawn.lowerStart, drawn.count, LowerSpriteOrder, clip, covers);
   if (!windowBack) {
     DrawSecondKindSprites();
     ApplyScreenFilters(&newSurface.dib, left, top, width, height);

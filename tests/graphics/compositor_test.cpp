@@ -462,3 +462,141 @@ TEST_F(CompositorTest, FiltersOnAnOddWidthKeepEveryRowAligned) {
 }
 
 }  // namespace
+
+// Layers an opaque rectangle overwrites later are skipped, and the background
+// under one is not copied; the picture must stay that of drawing every layer
+// in order. Each case lists its layers bottom first, as the compositor stacks
+// them (sprites above standingZ, standing images, sprites from standingZ down).
+TEST_F(CompositorTest, SkippingWhatAnOpaqueRectangleHidesKeepsThePicture) {
+  enum Kind { kOpaque, kKeyed, kMasked, kPalette, kDeep };  // kDeep: 32-bit, never drawn
+  struct Layer {
+    int sprite;  // a sprite number, or -1 - slot for a standing image
+    Kind kind;
+    int32_t alpha;
+    int x, y, width, height;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Layer> layers;
+    InclusiveRect rect = {0, 0, -1, -1};  // empty: the whole screen
+    bool backgroundBox = false;
+  };
+  const int standing0 = -1, standing1 = -2;
+  const Case cases[] = {
+      {"an opaque sprite hides the keyed, masked and blended ones under it",
+       {{600, kKeyed, -1, 1, 0, 5, 3}, {standing0, kMasked, -1, 2, 1, 4, 3}, {550, kOpaque, 128, 0, 0, 6, 4},
+        {5, kOpaque, -1, 0, 0, 8, 4}, {2, kKeyed, -1, 6, 1, 4, 2}}},
+      {"blended and keyed sprites over a cover hide nothing",
+       {{600, kOpaque, -1, 0, 0, 12, 4}, {5, kOpaque, 128, 0, 0, 12, 4}, {2, kKeyed, -1, 0, 0, 12, 4},
+        {1, kMasked, 200, 3, 0, 6, 4}}},
+      {"a cover partly off screen hides what it covers on the screen",
+       {{600, kKeyed, -1, -2, -1, 6, 4}, {550, kMasked, -1, -4, 2, 6, 4}, {5, kOpaque, -1, -3, -2, 10, 8}}},
+      {"a sprite sticking out of the cover is drawn",
+       {{600, kKeyed, -1, 4, 0, 8, 4}, {550, kKeyed, 90, 0, 1, 3, 4}, {5, kOpaque, -1, 0, 0, 8, 4}}},
+      {"opacity 255 and 8-bit covers",
+       {{600, kMasked, -1, 0, 0, 6, 4}, {550, kOpaque, 255, 1, 0, 10, 4}, {5, kPalette, -1, 0, 1, 12, 2}}},
+      {"a blended 8-bit image covers nothing",
+       {{600, kOpaque, -1, 0, 0, 12, 4}, {550, kPalette, 100, 0, 0, 12, 4}, {5, kPalette, -1, 0, 0, 12, 4}}},
+      {"an image of a depth that is not drawn covers nothing",
+       {{600, kKeyed, -1, 0, 0, 12, 4}, {5, kDeep, -1, 0, 0, 12, 4}}},
+      {"a standing image covers the sprites under it, the low sprites go over it",
+       {{600, kKeyed, -1, 3, 1, 4, 2}, {standing1, kOpaque, -1, 2, 0, 8, 4}, {5, kKeyed, -1, 4, 1, 6, 3}}},
+      {"a low sprite covers the standing images",
+       {{standing0, kMasked, -1, 0, 0, 6, 4}, {standing1, kKeyed, -1, 5, 0, 6, 4}, {5, kOpaque, -1, 0, 0, 12, 4}}},
+      {"covers off the screen hide nothing",
+       {{600, kKeyed, -1, 0, 0, 12, 4}, {5, kOpaque, -1, 12, 0, 8, 4}, {4, kOpaque, -1, 2147483000, 0, 8, 4},
+        {3, kOpaque, -1, 0, -4, 12, 4}}},
+      {"within a rectangle a cover counts only inside it",
+       {{600, kKeyed, -1, 2, 0, 3, 3}, {550, kMasked, -1, 9, 0, 3, 4}, {5, kOpaque, -1, 0, 0, 8, 4}},
+       {3, 1, 6, 2}},
+      {"the background box is drawn around a cover",
+       {{600, kKeyed, -1, 0, 0, 12, 4}, {5, kOpaque, -1, 3, 1, 5, 2}},
+       {0, 0, -1, -1},
+       true},
+  };
+  uint32_t seed = 1;
+  auto next = [&seed] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bgAreaX = c.backgroundBox ? 1 : -1;
+    bgAreaYWH[0] = 1, bgAreaYWH[1] = 9, bgAreaYWH[2] = 2;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) gfxtest::SetPixel(backgroundSurface, x, y, {next(), next(), next()});
+    for (const Layer& layer : c.layers) {
+      const bool standing = layer.sprite < 0;
+      Sprite& image = standing ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      const int fullWidth = layer.kind == kMasked ? layer.width * 2 : layer.width;
+      image.CreateSurface(fullWidth, layer.height, layer.kind == kPalette ? 8 : layer.kind == kDeep ? 32 : 24);
+      for (int i = 0; i < image.dib.imageBytes; ++i) image.dib.bits[i] = next();
+      if (layer.kind == kPalette) {
+        for (int i = 0; i < 256; ++i) image.dib.palette[i] = {next(), next(), next(), 0};
+      }
+      if (layer.kind == kKeyed) {
+        // Every third pixel carries the top-left key.
+        for (int y = 0; y < layer.height; ++y)
+          for (int x = (y == 0); x < layer.width; x += 3)
+            std::memcpy(image.dib.RowFromTop(y) + x * 3, image.dib.RowFromTop(0), 3);
+      }
+      if (layer.kind == kMasked) {
+        const uint8_t weights[] = {0, 255, 90};
+        for (int y = 0; y < layer.height; ++y)
+          for (int x = 0; x < layer.width; ++x)
+            std::memset(image.dib.RowFromTop(y) + (layer.width + x) * 3, weights[(x + y) % 3], 3);
+      }
+      image.transMode = layer.kind == kKeyed ? kTransKeyTopLeft : layer.kind == kMasked ? kTransColourAndMask
+                                                                                            : kTransOpaque;
+      image.alpha = layer.alpha;
+      image.cell = 3;  // out of range: every layer, drawn or hidden, brings it back
+      if (standing) {
+        standingX[-1 - layer.sprite] = layer.x, standingY[-1 - layer.sprite] = layer.y;
+      } else {
+        std::strcpy(spriteNames[layer.sprite], "fixture");
+        spriteX[layer.sprite] = layer.x, spriteY[layer.sprite] = layer.y;
+        used.push_back(layer.sprite);
+      }
+    }
+    const bool whole = c.rect.right < c.rect.left;
+    const InclusiveRect* rect = whole ? nullptr : &c.rect;
+    // The compositor's clip: one pixel more on the right and at the bottom.
+    const InclusiveRect clip{c.rect.left, c.rect.top, whole ? kWidth : c.rect.right + 1,
+                             whole ? kHeight : c.rect.bottom + 1};
+
+    // The expected picture: the background as the compositor draws it alone,
+    // then every layer drawn over it in order.
+    MakeSurface(newSurface, kWidth, kHeight, kStale);
+    Compose(rect);
+    Sprite expected;
+    expected.CreateSurface(kWidth, kHeight, 24);
+    std::memcpy(expected.dib.bits, newSurface.dib.bits, newSurface.dib.imageBytes);
+    for (const Layer& layer : c.layers) {
+      Sprite& image = layer.sprite < 0 ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      image.DrawSprite(&expected, &clip, layer.x, layer.y);
+      image.cell = 3;
+      if (layer.sprite < 0) {
+        std::strcpy(standingNames[-1 - layer.sprite], "fixture");
+      } else {
+        spriteVisible[layer.sprite] = 1;
+      }
+    }
+
+    MakeSurface(newSurface, kWidth, kHeight, kStale);
+    Compose(rect);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) EXPECT_EQ(PixelAt(newSurface, x, y), PixelAt(expected, x, y)) << x << "," << y;
+    for (const Layer& layer : c.layers) {
+      const Sprite& image = layer.sprite < 0 ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      EXPECT_EQ(image.cell, 0) << "layer " << layer.sprite;
+    }
+
+    for (const Layer& layer : c.layers) {
+      if (layer.sprite < 0) {
+        standingSurfaces[-1 - layer.sprite].ResetSprite();
+        standingNames[-1 - layer.sprite][0] = '\0';
+      } else {
+        sprites[layer.sprite].ResetSprite();
+        spriteNames[layer.sprite][0] = '\0';
+        spriteVisible[layer.sprite] = 0;
+      }
+    }
+  }
+}

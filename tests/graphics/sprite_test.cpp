@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "graphics/bit_blt.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -86,6 +87,45 @@ TEST(BitBlt, OverlappingCopyInOneBitmapActsLikeMemmove) {
   EXPECT_EQ(PixelAt(s, 0, 0).b, 1);
   EXPECT_EQ(PixelAt(s, 0, 1).b, 1);
   EXPECT_EQ(PixelAt(s, 0, 2).b, 2);
+}
+
+// Full-width rows without padding go as one block: moved up, down or onto
+// themselves inside one bitmap, and between bitmaps, they land as a copy of
+// the rows as they were; a padded width takes the row-by-row way to the same.
+TEST(BitBlt, WholeRowCopiesInOneBitmapActLikeMemmove) {
+  struct Case {
+    int width, fromRow, toRow, rows;
+  };
+  for (const Case c : {Case{4, 0, 1, 3}, Case{4, 1, 0, 3}, Case{4, 0, 2, 3}, Case{4, 2, 2, 2}, Case{4, 1, 3, 4},
+                       Case{3, 0, 1, 3}, Case{3, 1, 0, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " wide, rows " << c.fromRow << " to " << c.toRow);
+    Sprite s;
+    s.CreateSurface(c.width, 5, 24);
+    for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::vector<std::vector<uint8_t>> before;
+    for (int y = 0; y < 5; ++y) before.emplace_back(s.dib.RowFromTop(y), s.dib.RowFromTop(y) + c.width * 3);
+    BitBlt(s.dc, 0, c.toRow, c.width, c.rows, s.dc, 0, c.fromRow);
+    for (int y = 0; y < 5; ++y) {
+      const int from = y - c.toRow + c.fromRow;
+      // Rows past either bitmap's bottom are cut off.
+      const bool copied = y >= c.toRow && y < c.toRow + c.rows && from < 5;
+      EXPECT_EQ(std::vector<uint8_t>(s.dib.RowFromTop(y), s.dib.RowFromTop(y) + c.width * 3),
+                before[copied ? from : y])
+          << "row " << y;
+    }
+  }
+}
+
+TEST(BitBlt, WholeRowsBetweenBitmapsOfOneWidth) {
+  Sprite target, source;
+  target.CreateSurface(4, 4, 24);
+  gfxtest::MakeSurface(source, 4, 3, {1, 2, 3});
+  gfxtest::SetPixel(source, 3, 2, {7, 8, 9});
+  BitBlt(target.dc, 0, 1, 4, 3, source.dc, 0, 0);
+  EXPECT_EQ(PixelAt(target, 0, 0), (Bgr{0, 0, 0}));
+  EXPECT_EQ(PixelAt(target, 0, 1), (Bgr{1, 2, 3}));
+  EXPECT_EQ(PixelAt(target, 3, 3), (Bgr{7, 8, 9}));
+  EXPECT_EQ(PixelAt(target, 2, 3), (Bgr{1, 2, 3}));
 }
 
 TEST(Sprite, FillClearsSpecAndExcludesRightAndBottom) {
