@@ -2,6 +2,7 @@
 // variable), sub, mul, div, mod, inc, dec, rnd, rnd2, sin, cos and tan.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -74,12 +75,11 @@ void CommandAdd() {
   if (SkipBlanks() == '$') {
     int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
     ExpectComma();
-    std::string text(strVars[target].c_str());
+    // Operands change no variable, so the tail may be read before the text is looked at.
     std::string tail;
     ReadStringExpr(tail);
-    CheckStringValueLength(text.size() + tail.size());
-    text += tail;
-    strVars[target].Assign(text.c_str());
+    CheckStringValueLength(std::strlen(strVars[target].c_str()) + tail.size());
+    strVars[target].Append(tail.data(), tail.size());
     return;
   }
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kAddNeedsVariable);

@@ -1,5 +1,6 @@
 // String commands: number to text (itoa, itoa2 in full-width digits), text
 // to number (atoi), length, byte substrings, comparison and splitting.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -93,10 +94,12 @@ void CommandMid() {
   ExpectComma();
   int64_t length = EvalNumExpr();
   if (start < 0) start = 0;
-  int64_t size = static_cast<int64_t>(text.size());
-  std::string piece;
-  if (length > 0 && start < size) piece = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
-  strVars[target].Assign(piece.c_str());
+  const int64_t size = static_cast<int64_t>(text.size());
+  if (length <= 0 || start >= size) {
+    strVars[target].Assign(nullptr);
+    return;
+  }
+  strVars[target].Assign(text.data() + start, static_cast<size_t>(std::min(length, size - start)));
 }
 
 void CommandCmp() {

@@ -47,7 +47,7 @@ void CommandMov() {
     ExpectComma();
     std::string value;
     ReadStringExpr(value);
-    strVars[target].Assign(value.c_str());
+    strVars[target].Assign(value.data(), value.size());
   } else if (c == '?') {
     ++scriptPos;
     int32_t number;
