@@ -53,6 +53,28 @@ inline bool ReadRememberedOperand(int32_t* value) {
   return true;
 }
 
+// A whole statement built of remembered operands may be kept as well, as
+// long as it is taken only when each operand could be taken remembered.
+inline bool RememberedOperandsUsable() {
+  return *interpreterSeams.debugMode == 0 && operandNesting + 2 <= kMaxOperandNesting;
+}
+
+// A literal or a %number, as a remembered operand holds it.
+struct SimpleOperand {
+  int32_t number = 0;
+  bool variable = false;
+  int32_t Value() const { return variable ? numVars[number] : number; }
+};
+
+// The remembered operand that was read from `at` to `behind`, into *operand;
+// false when none is held.
+inline bool RememberedOperandBetween(int32_t at, int32_t behind, SimpleOperand* operand) {
+  const OperandSite& site = operandSites[at & (kOperandSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch || site.behind != behind) return false;
+  *operand = {site.number, site.variable};
+  return true;
+}
+
 // How ParseArrayRef checks the indices against the declared array.
 enum ArrayRefMode : int {
   kArrayRefDeclare = 0,  // dim: the numbers are maxima; nothing is checked

@@ -39,9 +39,9 @@ constexpr const char* kDuplicateStrAlias =
 void CommandMov() {
   int c = SkipBlanks();
   if (c == '%') {
-    int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
-    ExpectComma();
-    StoreClamped(target, EvalNumExpr());
+    int32_t value;
+    const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, kMovNeedsVariable, &value);
+    StoreClamped(target, value);
   } else if (c == '$') {
     int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
     ExpectComma();
