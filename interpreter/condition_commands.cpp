@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "interpreter/command_table.h"
 #include "interpreter/error_captions.h"
@@ -96,13 +97,14 @@ __attribute__((always_inline)) inline bool Holds(Comparison op, int order) {
   ReportError(kCaptionError, kBadCondition);
 }
 
+// Values hold no NUL, so comparing the views orders the bytes as strcmp does.
 [[gnu::noinline]] bool ReadStringCondition(bool previous) {
-  std::string left, right;
-  ReadStringExpr(left);
+  std::string leftScratch, rightScratch;
+  const std::string_view left = ReadStringExprView(leftScratch);
   Comparison op = ReadComparison();
   if (op == Comparison::kNone) return previous;
-  ReadStringExpr(right);
-  return Holds(op, std::strcmp(left.c_str(), right.c_str()));
+  const std::string_view right = ReadStringExprView(rightScratch);
+  return Holds(op, left.compare(right));
 }
 
 bool Compare(Comparison op, int32_t left, int32_t right) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "interpreter/command_table.h"
@@ -75,8 +76,8 @@ int32_t Remainder(int32_t a, int32_t b) {
   int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
   ExpectComma();
   // Operands change no variable, so the tail may be read before the text is looked at.
-  std::string tail;
-  ReadStringExpr(tail);
+  std::string scratch;
+  const std::string_view tail = ReadStringExprView(scratch);
   CheckStringValueLength(std::strlen(strVars[target].c_str()) + tail.size());
   strVars[target].Append(tail.data(), tail.size());
 }

@@ -237,6 +237,26 @@ int32_t ParseNumberArg() {
   return *alias;
 }
 
+bool ReadStringOperandView(std::string_view* view) {
+  const int c = SkipBlanks();
+  if ((c != '$' && c != '"') || DebugWindowOn()) return false;
+  const int32_t at = scriptPos;
+  if (c == '"') {
+    const LiteralSite& site = literalSites[at & (kLiteralSites - 1)];
+    if (site.at != at || site.epoch != scriptCacheEpoch) return false;
+    NestingGuard guard;
+    *view = std::string_view(scriptBuffer + at + 1, static_cast<size_t>(site.length));
+    scriptPos = site.behind;
+    return true;
+  }
+  NestingGuard guard;
+  ++scriptPos;
+  const int32_t number = ReadNumberOperand();
+  SkipBlanks();
+  *view = strVars[CheckVariableNumber(number)].c_str();
+  return true;
+}
+
 void ParseStringArg(std::string& out) {
   NestingGuard guard;
   int c = SkipBlanks();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
@@ -14,6 +15,11 @@
 int32_t ParseNumberArg();
 // One string operand: (file) A B, [*label] A B, $var, "literal" or an alias.
 void ParseStringArg(std::string& out);
+// The string operand at the cursor without a copy, when it is a $var or a
+// literal read before at this place and the debug window is closed: the
+// view shows the variable's text or the script's bytes. False, with nothing
+// read, for every other operand.
+bool ReadStringOperandView(std::string_view* view);
 // A label name without '*' (at most 255 bytes) into `name` (256 bytes).
 void ParseLabelArg(char* name);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "interpreter/command_table.h"
 #include "interpreter/error_captions.h"
@@ -78,17 +79,17 @@ void CommandAtoi() {
 void CommandLen() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kLenNeedsNumVar);
   ExpectComma();
-  std::string text;
-  ReadStringExpr(text);
-  numVars[target] = static_cast<int32_t>(text.size());
+  std::string scratch;
+  numVars[target] = static_cast<int32_t>(ReadStringExprView(scratch).size());
 }
 
 // Byte offsets: a negative start counts from 0, a negative length is empty.
 void CommandMid() {
   int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMidNeedsStrVar);
   ExpectComma();
-  std::string text;
-  ReadStringExpr(text);
+  // Numbers change no string, so the view outlasts them.
+  std::string scratch;
+  const std::string_view text = ReadStringExprView(scratch);
   ExpectComma();
   int64_t start = EvalNumExpr();
   ExpectComma();

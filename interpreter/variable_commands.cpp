@@ -2,6 +2,7 @@
 // arrays, intlimit bounds, numeric and string aliases.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter/command_table.h"
@@ -45,8 +46,8 @@ void CommandMov() {
   } else if (c == '$') {
     int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
     ExpectComma();
-    std::string value;
-    ReadStringExpr(value);
+    std::string scratch;
+    const std::string_view value = ReadStringExprView(scratch);
     strVars[target].Assign(value.data(), value.size());
   } else if (c == '?') {
     ++scriptPos;
