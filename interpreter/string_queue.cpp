@@ -39,6 +39,9 @@ void String::Assign(const char* source) {
 }
 
 void String::Assign(const char* source, size_t length) {
+  // Emptying an empty text writes nothing, so clearing a large table leaves
+  // its untouched pages untouched.
+  if (length == 0 && block_ == nullptr) return;
   const size_t needed = length + 1;
   const bool fits = needed <= capacity_ && (capacity_ <= kSmallBlock || needed * kSlackFactor > capacity_);
   if (length == 0 && !fits) {
