@@ -94,27 +94,37 @@ const char* runningCommand = "";
 
 void DispatchCommand(const char* name, int defineMode) { Dispatch(name, nullptr, false, defineMode); }
 
-void DispatchCommandAtCursor(int defineMode) {
-  SkipBlanks();
-  const int32_t at = scriptPos;
-  CommandSite& site = commandSites[at & (kCommandSites - 1)];
-  if (site.at == at && site.epoch == scriptCacheEpoch) {
-    scriptPos = site.behind;
-    const CommandEntry* entry = site.entry;
-    // What Dispatch would do when nothing stands between the word and its handler.
-    if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
-        (defineMode || !entry->defineOnly)) {
-      runningCommand = entry->name;
-      entry->handler();
-      return;
-    }
-    Dispatch(entry->name, entry, true, defineMode);
-    return;
-  }
+namespace {
+
+// The first pass at a position: reads the word and learns its row. Out of
+// line, so that the cached path below needs no stack frame of its own.
+[[gnu::noinline]] void DispatchCommandWord(CommandSite& site, int32_t at, int defineMode) {
   char name[256];
   ReadCommandName(name);
   // Words with '_' keep the plain path, since their trace shows the '_'.
   const CommandEntry* entry = name[0] == '_' ? nullptr : FindCommand(name);
   if (entry != nullptr) site = {at, scriptPos, scriptCacheEpoch, entry};
   Dispatch(name, entry, name[0] != '_', defineMode);
+}
+
+}  // namespace
+
+void DispatchCommandAtCursor(int defineMode) {
+  SkipBlanks();
+  const int32_t at = scriptPos;
+  CommandSite& site = commandSites[at & (kCommandSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch) {
+    DispatchCommandWord(site, at, defineMode);
+    return;
+  }
+  scriptPos = site.behind;
+  const CommandEntry* entry = site.entry;
+  // What Dispatch would do when nothing stands between the word and its handler.
+  if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
+      (defineMode || !entry->defineOnly)) {
+    runningCommand = entry->name;
+    entry->handler();
+    return;
+  }
+  Dispatch(entry->name, entry, true, defineMode);
 }

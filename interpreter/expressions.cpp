@@ -263,8 +263,10 @@ void CheckStringValueLength(size_t length) {
   if (length > kMaxStringValueBytes) ReportErrorFormat(kCaptionRuntimeError, kStringTooLong, runningCommand);
 }
 
-void ReadStringExpr(std::string& out) {
-  ParseStringArg(out);
+namespace {
+
+// The '+' terms behind the first operand, appended to `out`.
+void AppendStringTerms(std::string& out) {
   std::string next;
   while (CurrentScriptByte() == '+') {
     ++scriptPos;
@@ -272,4 +274,23 @@ void ReadStringExpr(std::string& out) {
     CheckStringValueLength(out.size() + next.size());
     out += next;
   }
+}
+
+}  // namespace
+
+void ReadStringExpr(std::string& out) {
+  ParseStringArg(out);
+  AppendStringTerms(out);
+}
+
+std::string_view ReadStringExprView(std::string& scratch) {
+  std::string_view first;
+  if (!ReadStringOperandView(&first)) {
+    ReadStringExpr(scratch);
+    return scratch;
+  }
+  if (CurrentScriptByte() != '+') return first;
+  scratch.assign(first);
+  AppendStringTerms(scratch);
+  return scratch;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interpreter/operands.h"
 
@@ -42,3 +43,7 @@ inline int32_t ReadNumberOperand() {
 }
 // String operands joined by '+'; a result past kMaxStringValueBytes is refused.
 void ReadStringExpr(std::string& out);
+// The same value, as a view of the variable or the script when the
+// expression is one operand ReadStringOperandView takes, else of `scratch`,
+// which then holds it. The view lasts until a string variable changes.
+std::string_view ReadStringExprView(std::string& scratch);

@@ -2,6 +2,7 @@
 // takes the save point and the read mark, then acts on the first byte.
 #include "interpreter/interpreter_loop.h"
 
+#include <array>
 #include <string>
 
 #include "interpreter/dispatcher.h"
@@ -96,7 +97,23 @@ void RewriteLenticularBrackets() {
   }
 }
 
-bool IsCommandStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+// What a pass does, by the first byte of the statement.
+enum class PassKind : uint8_t { kText, kCommand, kSeparator, kLabel, kComment, kEnd, kTagOrEnglish };
+
+constexpr std::array<PassKind, 256> MakePassKinds() {
+  std::array<PassKind, 256> kinds{};
+  for (int c = 'a'; c <= 'z'; ++c) kinds[c] = PassKind::kCommand;
+  for (int c = 'A'; c <= 'Z'; ++c) kinds[c] = PassKind::kCommand;
+  kinds['_'] = PassKind::kCommand;
+  for (unsigned char c : {'\t', '\n', ' ', ':', '~'}) kinds[c] = PassKind::kSeparator;
+  kinds['*'] = PassKind::kLabel;
+  kinds[';'] = PassKind::kComment;
+  kinds['\0'] = PassKind::kEnd;
+  kinds['['] = PassKind::kTagOrEnglish;
+  kinds['>'] = PassKind::kTagOrEnglish;
+  return kinds;
+}
+constexpr std::array<PassKind, 256> kPassKinds = MakePassKinds();
 
 }  // namespace
 
@@ -145,39 +162,35 @@ void RunInterpreter(int defineMode) {
       RewriteLenticularBrackets();
       b = '[';
     }
-    switch (b) {
-      case '\0':
+    switch (kPassKinds[b]) {
+      case PassKind::kEnd:
         ReportError(kCaptionScriptFault, kEndOfScript);
-      case '\t':
-      case '\n':
-      case ' ':
-      case ':':
-      case '~':
+      case PassKind::kSeparator:
         ++scriptPos;
         continue;
-      case '*': {
+      case PassKind::kLabel: {
         char name[256];
         ParseLabelArg(name);
         AddStringLogEntry(labelLog, name);
         continue;
       }
-      case ';':
+      case PassKind::kComment:
         while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
         continue;
-      default:
+      case PassKind::kTagOrEnglish:
+        if (b == '[' && preTextGosubOn) {
+          RunTextTag();
+        } else if (*interpreterSeams.englishMode) {
+          RunEnglishLine();
+        } else {
+          RunTextLine(defineMode);
+        }
+        continue;
+      case PassKind::kText:
+        RunTextLine(defineMode);
+        continue;
+      case PassKind::kCommand:
         break;
-    }
-    if (b == '[' && preTextGosubOn) {
-      RunTextTag();
-      continue;
-    }
-    if ((b == '[' || b == '>') && *interpreterSeams.englishMode) {
-      RunEnglishLine();
-      continue;
-    }
-    if (!IsCommandStart(b)) {
-      RunTextLine(defineMode);
-      continue;
     }
 
     DispatchCommandAtCursor(defineMode);

@@ -112,16 +112,11 @@ LabelSite labelSites[kLabelSites];
 
 void JumpToLabel(const char* name) { JumpToLabelRow(name, nullptr); }
 
-void JumpToLabelOperand(void (*beforeJump)()) {
-  SkipBlanks();
-  const int32_t at = scriptPos;
-  LabelSite& site = labelSites[at & (kLabelSites - 1)];
-  if (site.at == at && site.epoch == scriptCacheEpoch) {
-    scriptPos = site.behind;
-    if (beforeJump != nullptr) beforeJump();
-    scriptPos = labelTable[site.row].offset;
-    return;
-  }
+namespace {
+
+// The operand read and looked up by name. Out of line, so that the kept row
+// below needs no stack frame of its own.
+[[gnu::noinline]] void JumpToLabelByName(LabelSite& site, int32_t at, void (*beforeJump)()) {
   const bool literal = CurrentScriptByte() == '*';
   char name[256];
   ParseLabelArg(name);
@@ -130,4 +125,19 @@ void JumpToLabelOperand(void (*beforeJump)()) {
   bool logged = false;
   const int32_t row = JumpToLabelRow(name, &logged);
   if (literal && logged) site = {at, behind, scriptCacheEpoch, row};
+}
+
+}  // namespace
+
+void JumpToLabelOperand(void (*beforeJump)()) {
+  SkipBlanks();
+  const int32_t at = scriptPos;
+  LabelSite& site = labelSites[at & (kLabelSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch) {
+    JumpToLabelByName(site, at, beforeJump);
+    return;
+  }
+  scriptPos = site.behind;
+  if (beforeJump != nullptr) beforeJump();
+  scriptPos = labelTable[site.row].offset;
 }

@@ -2,7 +2,9 @@
 // variable), sub, mul, div, mod, inc, dec, rnd, rnd2, sin, cos and tan.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "interpreter/command_table.h"
@@ -52,9 +54,8 @@ int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(
 // A binary operation on %var and one number, stored with the bounds applied.
 template <int32_t (*kOperation)(int32_t, int32_t)>
 void ApplyToNumVar(const char* message) {
-  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, message);
-  ExpectComma();
-  int32_t operand = EvalNumExpr();
+  int32_t operand;
+  const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, message, &operand);
   StoreClamped(target, kOperation(numVars[target], operand));
 }
 
@@ -70,21 +71,24 @@ int32_t Remainder(int32_t a, int32_t b) {
   return Wrap(int64_t{a} % b);
 }
 
+// Out of line, so that adding to a number needs no frame for the text.
+[[gnu::noinline]] void AddToStrVar() {
+  int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
+  ExpectComma();
+  // Operands change no variable, so the tail may be read before the text is looked at.
+  std::string scratch;
+  const std::string_view tail = ReadStringExprView(scratch);
+  CheckStringValueLength(std::strlen(strVars[target].c_str()) + tail.size());
+  strVars[target].Append(tail.data(), tail.size());
+}
+
 void CommandAdd() {
   if (SkipBlanks() == '$') {
-    int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
-    ExpectComma();
-    std::string text(strVars[target].c_str());
-    std::string tail;
-    ReadStringExpr(tail);
-    CheckStringValueLength(text.size() + tail.size());
-    text += tail;
-    strVars[target].Assign(text.c_str());
+    AddToStrVar();
     return;
   }
-  int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kAddNeedsVariable);
-  ExpectComma();
-  int32_t operand = EvalNumExpr();
+  int32_t operand;
+  const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, kAddNeedsVariable, &operand);
   StoreClamped(target, Wrap(int64_t{numVars[target]} + operand));
 }
 

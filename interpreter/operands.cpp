@@ -145,6 +145,32 @@ void ReadStringLiteral(std::string& out) {
   SkipBlanks();
 }
 
+// String literals by script position: the bytes between the quotes read the
+// same way every time, so their length and where the operand ends are kept
+// and the bytes are copied from the script. Direct-mapped, as the others.
+struct LiteralSite {
+  int32_t at = -1;
+  int32_t behind = 0;
+  uint32_t epoch = 0;
+  int32_t length = 0;
+};
+constexpr int32_t kLiteralSites = 1024;
+LiteralSite literalSites[kLiteralSites];
+
+void ReadStringLiteralAtCursor(std::string& out) {
+  const int32_t at = scriptPos;
+  LiteralSite& site = literalSites[at & (kLiteralSites - 1)];
+  if (site.at == at && site.epoch == scriptCacheEpoch) {
+    out.assign(scriptBuffer + at + 1, static_cast<size_t>(site.length));
+    scriptPos = site.behind;
+    return;
+  }
+  ReadStringLiteral(out);
+  // Only a closed literal: an open one ends at the script's end, which stops the run.
+  const int32_t length = static_cast<int32_t>(out.size());
+  if (ScriptByte(at + 1 + length) == '"') site = {at, scriptPos, scriptCacheEpoch, length};
+}
+
 // Both operands A and B are read; the condition picks one.
 void ChooseOperand(bool first, std::string& out) {
   std::string a, b;
@@ -211,6 +237,26 @@ int32_t ParseNumberArg() {
   return *alias;
 }
 
+bool ReadStringOperandView(std::string_view* view) {
+  const int c = SkipBlanks();
+  if ((c != '$' && c != '"') || DebugWindowOn()) return false;
+  const int32_t at = scriptPos;
+  if (c == '"') {
+    const LiteralSite& site = literalSites[at & (kLiteralSites - 1)];
+    if (site.at != at || site.epoch != scriptCacheEpoch) return false;
+    NestingGuard guard;
+    *view = std::string_view(scriptBuffer + at + 1, static_cast<size_t>(site.length));
+    scriptPos = site.behind;
+    return true;
+  }
+  NestingGuard guard;
+  ++scriptPos;
+  const int32_t number = ReadNumberOperand();
+  SkipBlanks();
+  *view = strVars[CheckVariableNumber(number)].c_str();
+  return true;
+}
+
 void ParseStringArg(std::string& out) {
   NestingGuard guard;
   int c = SkipBlanks();
@@ -234,14 +280,14 @@ void ParseStringArg(std::string& out) {
   }
   if (c == '$') {
     ++scriptPos;
-    int32_t number = ParseNumberArg();
+    int32_t number = ReadNumberOperand();
     SkipBlanks();
     out.assign(strVars[CheckVariableNumber(number)].c_str());
     if (DebugWindowOn()) AppendDebugLine(kStrVarAccessLine, number, out.c_str());
     return;
   }
   if (c == '"') {
-    ReadStringLiteral(out);
+    ReadStringLiteralAtCursor(out);
     return;
   }
   char name[256];

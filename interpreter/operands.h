@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
@@ -14,6 +15,11 @@
 int32_t ParseNumberArg();
 // One string operand: (file) A B, [*label] A B, $var, "literal" or an alias.
 void ParseStringArg(std::string& out);
+// The string operand at the cursor without a copy, when it is a $var or a
+// literal read before at this place and the debug window is closed: the
+// view shows the variable's text or the script's bytes. False, with nothing
+// read, for every other operand.
+bool ReadStringOperandView(std::string_view* view);
 // A label name without '*' (at most 255 bytes) into `name` (256 bytes).
 void ParseLabelArg(char* name);
 
@@ -50,6 +56,28 @@ inline bool ReadRememberedOperand(int32_t* value) {
   }
   scriptPos = site.behind;
   *value = site.variable ? numVars[site.number] : site.number;
+  return true;
+}
+
+// A whole statement built of remembered operands may be kept as well, as
+// long as it is taken only when each operand could be taken remembered.
+inline bool RememberedOperandsUsable() {
+  return *interpreterSeams.debugMode == 0 && operandNesting + 2 <= kMaxOperandNesting;
+}
+
+// A literal or a %number, as a remembered operand holds it.
+struct SimpleOperand {
+  int32_t number = 0;
+  bool variable = false;
+  int32_t Value() const { return variable ? numVars[number] : number; }
+};
+
+// The remembered operand that was read from `at` to `behind`, into *operand;
+// false when none is held.
+inline bool RememberedOperandBetween(int32_t at, int32_t behind, SimpleOperand* operand) {
+  const OperandSite& site = operandSites[at & (kOperandSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch || site.behind != behind) return false;
+  *operand = {site.number, site.variable};
   return true;
 }
 

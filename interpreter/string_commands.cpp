@@ -1,8 +1,10 @@
 // String commands: number to text (itoa, itoa2 in full-width digits), text
 // to number (atoi), length, byte substrings, comparison and splitting.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "interpreter/command_table.h"
 #include "interpreter/error_captions.h"
@@ -77,26 +79,28 @@ void CommandAtoi() {
 void CommandLen() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kLenNeedsNumVar);
   ExpectComma();
-  std::string text;
-  ReadStringExpr(text);
-  numVars[target] = static_cast<int32_t>(text.size());
+  std::string scratch;
+  numVars[target] = static_cast<int32_t>(ReadStringExprView(scratch).size());
 }
 
 // Byte offsets: a negative start counts from 0, a negative length is empty.
 void CommandMid() {
   int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMidNeedsStrVar);
   ExpectComma();
-  std::string text;
-  ReadStringExpr(text);
+  // Numbers change no string, so the view outlasts them.
+  std::string scratch;
+  const std::string_view text = ReadStringExprView(scratch);
   ExpectComma();
   int64_t start = EvalNumExpr();
   ExpectComma();
   int64_t length = EvalNumExpr();
   if (start < 0) start = 0;
-  int64_t size = static_cast<int64_t>(text.size());
-  std::string piece;
-  if (length > 0 && start < size) piece = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
-  strVars[target].Assign(piece.c_str());
+  const int64_t size = static_cast<int64_t>(text.size());
+  if (length <= 0 || start >= size) {
+    strVars[target].Assign(nullptr);
+    return;
+  }
+  strVars[target].Assign(text.data() + start, static_cast<size_t>(std::min(length, size - start)));
 }
 
 void CommandCmp() {

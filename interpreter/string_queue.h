@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 
-// A heap text: c_str() always points at a NUL-terminated block while the
-// object lives. Empty texts share one static byte rather than each holding a
-// block, so the large tables of unset variables cost no allocations.
+// A heap text: c_str() always points at a NUL-terminated text while the
+// object lives. An empty text holds no block (c_str() gives one shared empty
+// byte), so the large tables of unset variables are plain zeroed memory that
+// costs nothing at start. A text keeps its block for later values that fit,
+// so a variable a loop assigns again and again is not reallocated each time.
 class String {
  public:
-  String();
+  constexpr String() = default;
   explicit String(const char* source);
   String(const String& other);
   String& operator=(const String& other);
@@ -19,26 +21,31 @@ class String {
 
   // Null stores the empty text. The source may lie inside this very text.
   void Assign(const char* source);
-  // Holds a fresh block of n bytes (at least one) whose first byte is NUL;
-  // data() is writable only within such a block.
+  // The `length` bytes at `source` (which hold no NUL), as Assign would.
+  void Assign(const char* source, size_t length);
+  // Adds the `length` bytes at `source` (no NUL among them) behind the text;
+  // the source may lie inside this very text.
+  void Append(const char* source, size_t length);
+  // Holds a block of n bytes (at least one) of its own whose first byte is
+  // NUL; data() is writable only within such a block.
   void Reserve(size_t n);
   // Folds 'A'-'Z' to lower case byte by byte, trail bytes included.
   void LowerCase();
   // 0 when equal byte for byte; negative when this text sorts first.
   int Compare(const char* other) const;
 
-  const char* c_str() const { return block_.get(); }
+  const char* c_str() const { return block_ != nullptr ? block_.get() : kEmptyText; }
   char* data() { return block_.get(); }
-  bool empty() const { return block_[0] == '\0'; }
+  bool empty() const { return block_ == nullptr || block_[0] == '\0'; }
 
  private:
-  static inline char emptyText_[1] = {};
-  struct FreeBlock {
-    void operator()(char* block) const {
-      if (block != emptyText_) delete[] block;
-    }
-  };
-  std::unique_ptr<char[], FreeBlock> block_{emptyText_};
+  static constexpr char kEmptyText[1] = {};
+
+  // Takes a fresh block of `bytes` holding the head bytes, then the tail bytes.
+  void Replace(size_t bytes, const char* head, size_t headLength, const char* tail, size_t tailLength);
+
+  std::unique_ptr<char[]> block_;
+  size_t capacity_ = 0;  // bytes of the block; 0 without one
 };
 
 // A doubly linked list of texts whose tail is an empty sentinel node: a push

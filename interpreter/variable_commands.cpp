@@ -2,6 +2,7 @@
 // arrays, intlimit bounds, numeric and string aliases.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter/command_table.h"
@@ -39,15 +40,15 @@ constexpr const char* kDuplicateStrAlias =
 void CommandMov() {
   int c = SkipBlanks();
   if (c == '%') {
-    int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
-    ExpectComma();
-    StoreClamped(target, EvalNumExpr());
+    int32_t value;
+    const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, kMovNeedsVariable, &value);
+    StoreClamped(target, value);
   } else if (c == '$') {
     int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kMovNeedsVariable);
     ExpectComma();
-    std::string value;
-    ReadStringExpr(value);
-    strVars[target].Assign(value.c_str());
+    std::string scratch;
+    const std::string_view value = ReadStringExprView(scratch);
+    strVars[target].Assign(value.data(), value.size());
   } else if (c == '?') {
     ++scriptPos;
     int32_t number;

@@ -14,6 +14,10 @@ int32_t ReadStrVarTarget(const char* caption, const char* message);
 // target number is an expression: date, time, getversion, getreg).
 int32_t ReadNumVarTargetExpr(const char* caption, const char* message);
 int32_t ReadStrVarTargetExpr(const char* caption, const char* message);
+// ReadNumVarTarget, ExpectComma and EvalNumExpr in a row: the common
+// `%n,operand` of add, sub, mov and the like. The operand's value goes to
+// *operand, the target number is returned.
+int32_t ReadNumVarTargetAndOperand(const char* caption, const char* message, int32_t* operand);
 // Stores into a numeric variable and applies the intlimit bounds.
 inline void StoreClamped(int32_t number, int32_t value) {
   numVars[number] = value;

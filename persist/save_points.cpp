@@ -124,11 +124,30 @@ struct PassSite {
 constexpr int32_t kPassSites = 4096;
 PassSite passSites[kPassSites];
 
-bool PassKeepsSavePoints() {
-  const int32_t at = scriptPos;
-  PassSite& site = passSites[at & (kPassSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch) site = {at, scriptCacheEpoch, StatementKeepsSavePoints(at)};
+// Out of line, so that the answer from the table needs no stack frame.
+[[gnu::noinline]] bool LearnPassKeepsSavePoints(PassSite& site, int32_t at) {
+  site = {at, scriptCacheEpoch, StatementKeepsSavePoints(at)};
   return site.keeps;
+}
+
+inline bool PassKeepsSavePoints(int32_t at) {
+  PassSite& site = passSites[at & (kPassSites - 1)];
+  if (site.at != at || site.epoch != scriptCacheEpoch) return LearnPassKeepsSavePoints(site, at);
+  return site.keeps;
+}
+
+// The save point at `position`: only recorded when the next pass surely
+// replaces it, else taken in full.
+inline void CaptureSaveStateAt(int32_t position) {
+  if (PassKeepsSavePoints(position)) {
+    // The next pass takes a save point again and replaces this one, so this
+    // one is only recorded; it is serialised if something needs it first.
+    savePoints.pending = true;
+    savePoints.pendingPosition = position;
+    savePoints.captured = true;
+    return;
+  }
+  TakeSavePoint(position);
 }
 
 }  // namespace
@@ -260,20 +279,18 @@ void TakeSavePoint(int32_t position) {
 
 void CaptureSaveState() {
   savePoints.capturedThisPass = true;
-  if (PassKeepsSavePoints()) {
-    // The next pass takes a save point again and replaces this one, so this
-    // one is only recorded; it is serialised if something needs it first.
-    savePoints.pending = true;
-    savePoints.pendingPosition = scriptPos;
-    savePoints.captured = true;
-    return;
-  }
-  TakeSavePoint(scriptPos);
+  CaptureSaveStateAt(scriptPos);
 }
 
 void NoteStatementPass(int32_t position, bool savePoint) {
-  if (savePoint) CaptureSaveState();
-  NoteInterpreterPass();
+  // CaptureSaveState then NoteInterpreterPass, folded: a pass that captures
+  // has nothing pending to complete.
+  if (savePoint) {
+    CaptureSaveStateAt(position);
+  } else if (!savePoints.capturedThisPass) {
+    CompletePendingSavePoint();
+  }
+  savePoints.capturedThisPass = false;
   MarkScriptRead(position);
 }
 

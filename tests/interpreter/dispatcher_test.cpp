@@ -121,5 +121,42 @@ TEST(DispatcherTest, AWordReadBeforeDispatchesAsTheFirstTime) {
   EXPECT_EQ(numVars[1], 5);
 }
 
+// Statements whose operands are kept by position (a lone numeric condition,
+// `%n,operand`) read their variables anew on every run, show their accesses
+// once the debug window opens, and a new script's statement at the same
+// place is read anew.
+TEST(DispatcherTest, AStatementReadBeforeRunsAsTheFirstTime) {
+  InterpreterHost host;
+  auto run = [&host] {
+    scriptPos = 0;
+    return host.Try([] { DispatchCommandAtCursor(0); });
+  };
+  ASSERT_TRUE(host.SetScript("if %0 < 2 add %1,%0\n"));
+  for (int32_t value : {0, 1, 1, 2}) {
+    numVars[0] = value;
+    ASSERT_TRUE(run());
+    if (value < 2) {
+      ASSERT_TRUE(host.Try([] { DispatchCommandAtCursor(0); }));
+    }
+  }
+  EXPECT_EQ(numVars[1], 2);
+  EXPECT_EQ(scriptPos, 20) << "a failed condition skips its line";
+  *interpreterSeams.debugMode = 1;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(hostRecord.debugLines, (std::vector<std::string>{Sjis("数字変数%0へアクセス：値2")}));
+  *interpreterSeams.debugMode = 0;
+
+  ASSERT_TRUE(host.SetScript("if %0 > 2 sub %2,%0\n"));
+  numVars[0] = 3;
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(host.Try([] { DispatchCommandAtCursor(0); }));
+  EXPECT_EQ(numVars[1], 2);
+  EXPECT_EQ(numVars[2], -3);
+  ASSERT_TRUE(host.SetScript("if %0 > 2 & %0 < 3 sub %1,%0\n"));
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(run());
+  EXPECT_EQ(scriptPos, 29) << "a chain that fails skips the line every time";
+}
+
 }  // namespace
 }  // namespace interpreter_test

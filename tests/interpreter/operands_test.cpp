@@ -157,6 +157,22 @@ TEST(StringArgTest, LiteralOf2046BytesIsTheLongest) {
   EXPECT_EQ(host.ErrorMessage(), Sjis("文字列が長すぎます。:") + std::string(2046, 'x'));
 }
 
+// A literal read before at the same place gives the same text and end; a
+// new script's literal there is read anew, and so is an unclosed one.
+TEST(StringArgTest, ALiteralReadBeforeReadsAsTheFirstTime) {
+  InterpreterHost host;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(ReadString(host, "\"abc\"  ,x"), "abc");
+    EXPECT_STREQ(scriptBuffer + scriptPos, ",x");
+  }
+  EXPECT_EQ(ReadString(host, "\"abcdef\":"), "abcdef");
+  EXPECT_STREQ(scriptBuffer + scriptPos, ":");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(ReadString(host, "\"ab"), "ab");
+    EXPECT_EQ(scriptPos, 3);
+  }
+}
+
 class StringArgErrorTest : public ::testing::TestWithParam<ReaderErrorCase> {};
 
 TEST_P(StringArgErrorTest, ReportsTheStringError) {

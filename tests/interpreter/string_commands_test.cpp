@@ -34,6 +34,11 @@ TEST(StringCommandsTest, ConversionsAndPiecesOfText) {
       {"split \"ソ\\表\\x\",\"\\\",$1,$2,$3", {{"$1", "ソ"}, {"$2", "表"}, {"$3", "x"}}},
       {"split \"ポ|ス\",\"|\",$1,$2", {{"$1", "ポ"}, {"$2", "ス"}}},
       {"splitnum \"3/4\",\"/\",2,%1,%2", {{"%1", "3"}, {"%2", "4"}}},
+      // Three rounds, so that later rounds read kept literals and take
+      // variables, their own targets among them, without a copy.
+      {"*l\nmov $1,\"ab\"\nadd $2,$1\nadd $3,$3+\"x\"\nmid $4,$2,1,3\nmid $2,$2,0,6\nlen %1,$2+$1\n"
+       "if $4 == \"bab\" add %2,1\nadd %0,1\nif %0 < 3 goto *l",
+       {{"$2", "ababab"}, {"$3", "xxxxxxx"}, {"$4", "bab"}, {"%1", "8"}, {"%2", "2"}}},
   };
   for (const Case& c : cases) {
     auto result = RunScript(Game(c.start));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(StringTest, NewAndNullAssignedStringsAreEmptyNotNull) {
   String s;
   ASSERT_NE(s.c_str(), nullptr);
@@ -33,6 +35,32 @@ TEST(StringTest, ReserveGivesAWritableBlockStartingEmpty) {
     EXPECT_STREQ(s.c_str(), "0123456789abcde");
     EXPECT_STREQ(bystander.c_str(), "") << "after a text that was \"" << before << "\"";
   }
+}
+
+// A text keeps its block for values that fit, so every form of assignment
+// must see the old bytes as gone: shorter, empty, its own tail, and appends
+// that outgrow the block or take from the text itself.
+TEST(StringTest, ReusedBlocksHoldExactlyTheLastValue) {
+  String s("abcdefghij");
+  s.Assign("xy");
+  EXPECT_STREQ(s.c_str(), "xy");
+  s.Assign("");
+  EXPECT_TRUE(s.empty());
+  EXPECT_STREQ(s.c_str(), "");
+  s.Assign("0123456789", 4);
+  EXPECT_STREQ(s.c_str(), "0123");
+  s.Append(s.c_str() + 1, 3);
+  EXPECT_STREQ(s.c_str(), "0123123");
+  const std::string longer(100, 'z');
+  s.Append(longer.data(), longer.size());
+  EXPECT_EQ(std::string(s.c_str()), "0123123" + longer);
+  s.Append(s.c_str(), 7);
+  EXPECT_EQ(std::string(s.c_str()), "0123123" + longer + "0123123");
+  String empty;
+  empty.Append("", 0);
+  EXPECT_TRUE(empty.empty());
+  empty.LowerCase();
+  EXPECT_EQ(empty.Compare(""), 0);
 }
 
 TEST(StringTest, LowerCaseFoldsOnlyAsciiLettersIncludingTrailBytes) {
