@@ -55,6 +55,14 @@ printf '%s\n' "$figures" | while IFS='|' read -r label name counter goal; do
   for level in "${levels[@]}"; do
     awk -v file="$work/$level.txt" -v name="$name" -v counter="$counter" -v goal="$goal" -v label="$label" -v level="$level" \
         -v reference="$work/avx2.txt" '
+      # The benchmark prints counters with a unit prefix (9.3m is 0.0093).
+      function scaled(text,   unit) {
+        unit = substr(text, length(text))
+        if (unit == "m") return substr(text, 1, length(text) - 1) / 1000
+        if (unit == "u") return substr(text, 1, length(text) - 1) / 1000000
+        if (unit == "k") return substr(text, 1, length(text) - 1) * 1000
+        return text + 0
+      }
       function values(file, out,   n, line, fields, i, kv) {
         n = 0
         while ((getline line < file) > 0) {
@@ -62,7 +70,7 @@ printf '%s\n' "$figures" | while IFS='|' read -r label name counter goal; do
           if (fields[1] != name) continue
           for (i = 2; i <= length(fields); ++i) {
             split(fields[i], kv, "=")
-            if (kv[1] == counter) out[++n] = kv[2] + 0
+            if (kv[1] == counter) out[++n] = scaled(kv[2])
           }
         }
         close(file)
@@ -87,7 +95,7 @@ printf '%s\n' "$figures" | while IFS='|' read -r label name counter goal; do
           if (m > 0) { sorted(r, m); rm = (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2
                        versus = sprintf("%.2fx", rm / median) }
         }
-        printf "| %s | %s | %s | %.3f | %.3f | %s | %s |\n", label, level, goalText, best, median, met, versus
+        printf "| %s | %s | %s | %.3g | %.3g | %s | %s |\n", label, level, goalText, best, median, met, versus
       }'
   done
 done
