@@ -12,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio_sources.h"
+#include "platform/backend.h"
 
 namespace platform::music {
 
@@ -68,7 +69,9 @@ class MixedPlayback : public Playback, public audio::MixSource {
   // From the mixing thread, as the playback reaches its end: the window
   // thread's playback timer rests while music sounds and hears of the end
   // this way (on the virtual clock timers never rest, and nothing is woken).
-  static void WakeForCompletion();
+  static void WakeForCompletion() {
+    if (backend::IdleMayRest()) backend::Wake();
+  }
 
  private:
   std::atomic<float> gain_{1.0f};

@@ -22,7 +22,6 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/audio_device.h"
 #include "platform/audio_sources.h"
-#include "platform/backend.h"
 #include "platform/ffmpeg_input.h"
 #include "platform/ffmpeg_sound_format.h"
 #include "platform/music_playback.h"
@@ -263,10 +262,6 @@ class Stream final : public MixedPlayback {
 };
 
 }  // namespace
-
-void MixedPlayback::WakeForCompletion() {
-  if (backend::IdleMayRest()) backend::Wake();
-}
 
 std::unique_ptr<Playback> OpenStream(std::string bytes) {
   auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)));
