@@ -59,12 +59,6 @@ enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 // of its own, so source and target may be the same row.
 constexpr size_t kChunkPixels = 64, kChunkBytes = kChunkPixels * 3;
 
-// T[a][x] in 16-bit arithmetic (a * x + 1 + (a * x >> 8) stays below 65536).
-[[maybe_unused]] inline uint16_t Times(uint16_t a, uint16_t x) {
-  const uint16_t p = static_cast<uint16_t>(a * x);
-  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
-}
-
 #if defined(__SSE2__)
 // SSE2, which every x86-64 has, does the chunk loops 16 bytes at a time with
 // the products taken in the even and odd halves of 16-bit lanes.
@@ -168,11 +162,13 @@ inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const ui
   for (int i = 0; i < 16; ++i) {
     const uint16_t x = s[i], y = d[i];
     // The weight of the source, T[255 - m][a].
-    const uint16_t v = Times(static_cast<uint16_t>(255 - m[i]), opacity);
-    if constexpr (kKind == kMaskBlend) r[i] = static_cast<uint8_t>(Times(v, x) + Times(255 - v, y));
-    if constexpr (kKind == kMaskAdd) r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(v, x)));
+    const uint16_t v = MulDiv255In16Bits(static_cast<uint16_t>(255 - m[i]), opacity);
+    if constexpr (kKind == kMaskBlend) {
+      r[i] = static_cast<uint8_t>(MulDiv255In16Bits(v, x) + MulDiv255In16Bits(255 - v, y));
+    }
+    if constexpr (kKind == kMaskAdd) r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, y + MulDiv255In16Bits(v, x)));
     if constexpr (kKind == kMaskText) {
-      r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, Times(m[i], y) + Times(opacity, x)));
+      r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, MulDiv255In16Bits(m[i], y) + MulDiv255In16Bits(opacity, x)));
     }
   }
 #endif
@@ -273,8 +269,12 @@ inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const ui
   for (int i = 0; i < 16; ++i) {
     const uint16_t x = c[i], y = d[i];
     uint8_t v = c[i];
-    if constexpr (kKind == kKeyBlend) v = static_cast<uint8_t>(Times(opacity, x) + Times(rest, y));
-    if constexpr (kKind == kKeyAdd) v = static_cast<uint8_t>(std::min<uint16_t>(255, y + Times(opacity, x)));
+    if constexpr (kKind == kKeyBlend) {
+      v = static_cast<uint8_t>(MulDiv255In16Bits(opacity, x) + MulDiv255In16Bits(rest, y));
+    }
+    if constexpr (kKind == kKeyAdd) {
+      v = static_cast<uint8_t>(std::min<uint16_t>(255, y + MulDiv255In16Bits(opacity, x)));
+    }
     r[i] = static_cast<uint8_t>((v & ~kept[i]) | (d[i] & kept[i]));
   }
 #endif

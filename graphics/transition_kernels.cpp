@@ -105,13 +105,6 @@ __attribute__((target("avx2"))) void MaskWipeRowAvx2(uint8_t* d, const uint8_t* 
 // the mask pixel's blue byte: T[w][next] + T[255 - w][old] on every channel,
 // weight and blend in one pass over the row.
 
-// T[a][x] in 16-bit arithmetic: a * x + 1 + (a * x >> 8) stays below 65536,
-// so the loops below vectorise in 16-bit lanes.
-inline uint16_t Times16(uint16_t a, uint16_t x) {
-  const uint16_t p = static_cast<uint16_t>(a * x);
-  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
-}
-
 // The plain form, 64 pixels at a time in loops of fixed length that the
 // compiler vectorises: the weight of every mask byte first, then each byte
 // takes the weight of its pixel's first byte (one, two or no bytes back, by
@@ -142,7 +135,7 @@ void SoftFadeChunk(uint8_t* d, size_t bytes, const uint8_t* n, const uint8_t* o,
   for (size_t j = 0; j < kSoftChunkBytes; ++j) {
     const uint8_t v = static_cast<uint8_t>((w[j + 2] & kChannels.of[0][j]) | (w[j + 1] & kChannels.of[1][j]) |
                                            (w[j] & kChannels.of[2][j]));
-    r[j] = static_cast<uint8_t>(Times16(v, n[j]) + Times16(static_cast<uint16_t>(255 - v), o[j]));
+    r[j] = static_cast<uint8_t>(MulDiv255In16Bits(v, n[j]) + MulDiv255In16Bits(static_cast<uint16_t>(255 - v), o[j]));
   }
   std::memcpy(d, r, bytes);
 }

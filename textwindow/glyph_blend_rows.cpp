@@ -255,11 +255,6 @@ OMBREL_GLYPH_VBMI void BlendGlyphRowsVbmi(const GlyphRows& rows, uint32_t rgb, b
 // is at most 255 * 255), so the reference's min() has nothing to clip.
 constexpr size_t kChunkPixels = 64, kChunkBytes = 3 * kChunkPixels, kBlockBytes = 16;
 
-inline uint16_t Times(uint16_t a, uint16_t x) {
-  const uint16_t p = static_cast<uint16_t>(a * x);
-  return static_cast<uint16_t>((p + 1 + (p >> 8)) >> 8);
-}
-
 // The blended bytes of 16 bytes of a row, held apart until stored.
 struct BlockBytes {
   uint8_t display[kBlockBytes], layer[kBlockBytes];
@@ -276,10 +271,10 @@ inline BlockBytes BlendBlock(const uint8_t* display, const uint8_t* weights, con
   std::memcpy(k, colour, kBlockBytes);
   BlockBytes out;
   for (size_t j = 0; j < kBlockBytes; ++j) {
-    const uint16_t kept = kNearShadow ? Times(d[j], static_cast<uint16_t>(255 - left[j])) : d[j];
-    const uint16_t ink = Times(k[j], c[j]);
+    const uint16_t kept = kNearShadow ? MulDiv255In16Bits(d[j], static_cast<uint16_t>(255 - left[j])) : d[j];
+    const uint16_t ink = MulDiv255In16Bits(k[j], c[j]);
     out.layer[j] = static_cast<uint8_t>(ink);
-    out.display[j] = static_cast<uint8_t>(Times(kept, static_cast<uint16_t>(255 - c[j])) + ink);
+    out.display[j] = static_cast<uint8_t>(MulDiv255In16Bits(kept, static_cast<uint16_t>(255 - c[j])) + ink);
   }
   return out;
 }
