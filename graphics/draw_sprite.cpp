@@ -1,6 +1,7 @@
 // DrawSprite: the current cell of a sprite onto a 24-bit target at a position,
 // clipped, in every transparency mode and opacity. Each row goes to one row
-// kernel, which reads keys and masks straight from the source.
+// kernel, which reads keys and masks straight from the source; an 8-bit
+// surface is drawn from the 24-bit picture of its colours it keeps.
 #include <algorithm>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace {
 inline uint32_t Pixel24(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
 
 // Below this many pixels an 8-bit draw stays with the plain loop: building
-// the channel tables would cost more than it saves.
+// the channel tables, or a kept picture, would cost more than it saves.
 constexpr int kPalettePlanesMinPixels = 256;
 
 // An 8-bit surface of at most this many screens keeps a 24-bit picture of its
