@@ -84,6 +84,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   const int mode = (transMode >= kTransKeyTopLeft && transMode <= kTransKeyTopRight) ? transMode : kTransOpaque;
   const bool keyed = mode == kTransKeyTopLeft || mode == kTransKeyTopRight || mode == kTransTagKey;
 
+  const auto KeyedRowsFrom = [&](const Dib& source) {
+    return KeyedRows{target->dib.RowFromTop(y) + x * 3, -static_cast<ptrdiff_t>(target->dib.Stride()),
+                     source.RowFromTop(srcY) + (cellStart + srcX) * 3, -static_cast<ptrdiff_t>(source.Stride()),
+                     static_cast<size_t>(width), static_cast<size_t>(height)};
+  };
   const Dib* source = &dib;
   uint32_t key = kNoKey24;
   if (depth == 8) {
@@ -113,6 +118,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     // The kept picture has the surface's layout at 24 bits, and is drawn as one.
     source = &kept->Colours();
     key = kept->KeyColour();
+    if (kept->KeyByte() >= 0) {
+      const uint8_t v = static_cast<uint8_t>(kept->KeyByte());
+      blended ? ByteKeyBlendRows24(KeyedRowsFrom(*source), v, a) : ByteKeyCopyRows24(KeyedRowsFrom(*source), v);
+      return;
+    }
   } else if (mode == kTransColourAndMask) {
     // Rows run up in memory from the top row; the mask half follows the colour half.
     const uint8_t* in = dib.RowFromTop(srcY) + (cellStart + srcX) * 3;
@@ -139,14 +149,7 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   }
 
   if (key != kNoKey24) {
-    const KeyedRows rows{target->dib.RowFromTop(y) + x * 3, -static_cast<ptrdiff_t>(target->dib.Stride()),
-                         source->RowFromTop(srcY) + (cellStart + srcX) * 3, -static_cast<ptrdiff_t>(source->Stride()),
-                         static_cast<size_t>(width), static_cast<size_t>(height)};
-    if (blended) {
-      KeyBlendRows24(rows, key, a);
-    } else {
-      KeyCopyRows24(rows, key);
-    }
+    blended ? KeyBlendRows24(KeyedRowsFrom(*source), key, a) : KeyCopyRows24(KeyedRowsFrom(*source), key);
     return;
   }
 

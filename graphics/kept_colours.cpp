@@ -1,6 +1,8 @@
 // The 24-bit picture kept for an 8-bit sprite: made by the palette row kernel
 // from the palette with the key index's colour replaced by one no other
 // entry has, so that keying by colour drops exactly the key index's pixels.
+// Where a byte value is missing from every other entry, the key index's
+// pixels take it in all three channels, and a byte compare finds them.
 #include "graphics/kept_colours.h"
 
 #include <cstring>
@@ -29,6 +31,19 @@ uint32_t ColourOnlyTheKeyHas(const RgbQuad* palette, int key) {
   return free;
 }
 
+// A byte value that no entry but the key index has in any of its three
+// channels, or -1 (255 entries may well use all 256).
+int ByteOnlyTheKeyMayHave(const RgbQuad* palette, int key) {
+  bool taken[256] = {};
+  for (int i = 0; i < 256; ++i) {
+    if (i == key) continue;
+    taken[palette[i].rgbBlue] = taken[palette[i].rgbGreen] = taken[palette[i].rgbRed] = true;
+  }
+  for (int v = 0; v < 256; ++v)
+    if (!taken[v]) return v;
+  return -1;
+}
+
 }  // namespace
 
 bool KeptColours::MadeFrom(const Dib& image, int key) const {
@@ -48,10 +63,12 @@ bool KeptColours::Update(const Dib& image, int key) {
   version = image.pixelsVersion;
   madeForKey = key;
   keyColour = kNoKey24;
+  keyByte = -1;
   RgbQuad drawn[256];
   std::memcpy(drawn, palette, sizeof drawn);
   if (key >= 0) {
-    keyColour = ColourOnlyTheKeyHas(palette, key);
+    keyByte = ByteOnlyTheKeyMayHave(palette, key);
+    keyColour = keyByte >= 0 ? 0x010101u * static_cast<uint32_t>(keyByte) : ColourOnlyTheKeyHas(palette, key);
     drawn[key] = {static_cast<uint8_t>(keyColour), static_cast<uint8_t>(keyColour >> 8),
                   static_cast<uint8_t>(keyColour >> 16), 0};
   }

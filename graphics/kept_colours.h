@@ -17,6 +17,10 @@ class KeptColours {
   // The colour of the key index's pixels in the picture, which no other entry
   // of the palette has (kNoKey24 without a key).
   uint32_t KeyColour() const { return keyColour; }
+  // A byte value that the key index's pixels have in every channel and no
+  // other pixel has in any, or -1 where each value is taken (KeyColour still
+  // holds).
+  int KeyByte() const { return keyByte; }
   const Dib& Colours() const { return colours; }
 
  private:
@@ -27,4 +31,5 @@ class KeptColours {
   int madeForKey = -1;
   RgbQuad palette[256] = {};
   uint32_t keyColour = 0xFFFFFFFFu;
+  int keyByte = -1;
 };

@@ -409,6 +409,39 @@ TEST_P(BlendRows, KeyAndPaletteKernelsStopAtTheRowEnd) {
   }
 }
 
+// Rows keyed by one byte value, which only whole key pixels have, over two
+// padded rows of every length up to a few vectors.
+TEST_P(BlendRows, ByteKeyRowsMatchTheTable) {
+  BuildMultiplyTable();
+  std::mt19937 random(11);
+  for (size_t pixels = 1; pixels <= 70; ++pixels) {
+    for (int v : {0, 77, 255}) {
+      const size_t stride = pixels * 3 + 5;
+      std::vector<uint8_t> src(stride * 2), dst(stride * 2);
+      for (auto& d : dst) d = static_cast<uint8_t>(random());
+      for (size_t p = 0; p < src.size() / 3; ++p) {
+        const bool key = random() % 2;
+        for (int c = 0; c < 3; ++c) {
+          uint8_t b = static_cast<uint8_t>(random());
+          if (b == v) ++b;
+          src[p * 3 + c] = key ? static_cast<uint8_t>(v) : b;
+        }
+      }
+      for (int a : {-1, 0, 90, 255}) {
+        std::vector<uint8_t> out = dst;
+        const KeyedRows rows{out.data(), static_cast<ptrdiff_t>(stride), src.data(), static_cast<ptrdiff_t>(stride),
+                             pixels, 2};
+        a == -1 ? ByteKeyCopyRows24(rows, static_cast<uint8_t>(v)) : ByteKeyBlendRows24(rows, static_cast<uint8_t>(v), a);
+        for (size_t i = 0; i < out.size(); ++i) {
+          const bool inRow = i % stride < pixels * 3, isKey = src[i] == v;
+          const int drawn = a == -1 ? src[i] : T(a, src[i]) + T(255 - a, dst[i]);
+          ASSERT_EQ(out[i], !inRow || isKey ? dst[i] : drawn) << i << " of " << pixels << " pixels, v " << v << " a " << a;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
   gfxtest::PrepareGraphics(320, 48);
   std::mt19937 random(7);
@@ -498,13 +531,18 @@ TEST_P(BlendRows, EightBitSpritesFollowEveryChangeBetweenDraws) {
       {"a palette entry", kTransKeyTopLeft, none, [](Sprite& s) { s.dib.palette[4] = {9, 8, 7, 0}; }},
       {"an entry takes the key's stand-in colour", kTransKeyTopLeft, none,
        [](Sprite& s) { s.dib.palette[5] = {0, 0, 0, 0}; }},
-      {"every other low colour taken", kTransKeyTopLeft,
+      // Every byte value in some other entry, and the key's colour and the
+      // nine after it too: the stand-in is the colour 10.
+      {"every byte value taken", kTransKeyTopLeft,
        [](Sprite& s) {
-         for (int i = 1; i < 256; ++i) s.dib.palette[i] = {static_cast<uint8_t>(i - 1), 0, 0, 0};
+         for (int i = 1; i <= 10; ++i) s.dib.palette[i] = {static_cast<uint8_t>(i - 1), 0, 0, 0};
+         for (int i = 11; i < 256; ++i) {
+           s.dib.palette[i] = {static_cast<uint8_t>(i - 1), static_cast<uint8_t>(i - 1), 255, 0};
+         }
          s.dib.palette[0] = s.dib.palette[1];
-         ChangeIndices(s, 5, 255);
+         ChangeIndices(s, 5, 200);
        },
-       none},
+       [](Sprite& s) { s.transMode = kTransKeyTopRight; }},
       {"pixels written", kTransKeyTopLeft, none,
        [](Sprite& s) {
          ChangeIndices(s, 4, 0);
