@@ -84,9 +84,9 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   const int mode = (transMode >= kTransKeyTopLeft && transMode <= kTransKeyTopRight) ? transMode : kTransOpaque;
   const bool keyed = mode == kTransKeyTopLeft || mode == kTransKeyTopRight || mode == kTransTagKey;
 
-  const auto KeyedRowsFrom = [&](const Dib& source) {
+  const auto keyedRowsFrom = [&](const Dib& from) {
     return KeyedRows{target->dib.RowFromTop(y) + x * 3, -static_cast<ptrdiff_t>(target->dib.Stride()),
-                     source.RowFromTop(srcY) + (cellStart + srcX) * 3, -static_cast<ptrdiff_t>(source.Stride()),
+                     from.RowFromTop(srcY) + (cellStart + srcX) * 3, -static_cast<ptrdiff_t>(from.Stride()),
                      static_cast<size_t>(width), static_cast<size_t>(height)};
   };
   const Dib* source = &dib;
@@ -120,7 +120,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
     key = kept->KeyColour();
     if (kept->KeyByte() >= 0) {
       const uint8_t v = static_cast<uint8_t>(kept->KeyByte());
-      blended ? ByteKeyBlendRows24(KeyedRowsFrom(*source), v, a) : ByteKeyCopyRows24(KeyedRowsFrom(*source), v);
+      if (blended) {
+        ByteKeyBlendRows24(keyedRowsFrom(*source), v, a);
+      } else {
+        ByteKeyCopyRows24(keyedRowsFrom(*source), v);
+      }
       return;
     }
   } else if (mode == kTransColourAndMask) {
@@ -149,7 +153,11 @@ void Sprite::DrawSprite(Sprite* target, const InclusiveRect* givenClip, int x, i
   }
 
   if (key != kNoKey24) {
-    blended ? KeyBlendRows24(KeyedRowsFrom(*source), key, a) : KeyCopyRows24(KeyedRowsFrom(*source), key);
+    if (blended) {
+      KeyBlendRows24(keyedRowsFrom(*source), key, a);
+    } else {
+      KeyCopyRows24(keyedRowsFrom(*source), key);
+    }
     return;
   }
 

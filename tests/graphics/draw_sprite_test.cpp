@@ -1,6 +1,7 @@
 // DrawSprite on small fixtures of known colours: each transparency mode and
 // opacity, palettes, cells and clipping at every edge; then the row kernels
-// against the table reference on random images and placements.
+// against the table reference on random images and placements, and 8-bit
+// sprites drawn again after each change to what their kept picture holds.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -431,7 +432,11 @@ TEST_P(BlendRows, ByteKeyRowsMatchTheTable) {
         std::vector<uint8_t> out = dst;
         const KeyedRows rows{out.data(), static_cast<ptrdiff_t>(stride), src.data(), static_cast<ptrdiff_t>(stride),
                              pixels, 2};
-        a == -1 ? ByteKeyCopyRows24(rows, static_cast<uint8_t>(v)) : ByteKeyBlendRows24(rows, static_cast<uint8_t>(v), a);
+        if (a == -1) {
+          ByteKeyCopyRows24(rows, static_cast<uint8_t>(v));
+        } else {
+          ByteKeyBlendRows24(rows, static_cast<uint8_t>(v), a);
+        }
         for (size_t i = 0; i < out.size(); ++i) {
           const bool inRow = i % stride < pixels * 3, isKey = src[i] == v;
           const int drawn = a == -1 ? src[i] : T(a, src[i]) + T(255 - a, dst[i]);
