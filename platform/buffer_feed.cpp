@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
+constexpr uint64_t kOne = uint64_t{1} << 32;
 
 }  // namespace
 
@@ -158,6 +159,27 @@ void BufferFeed::EndOneShot() {
   if (atEnd_ || !(segment.wrap && segment.first == 0 && segment.seq == consumed_)) Reset(0);
 }
 
+size_t BufferFeed::MixWholeFrames(float* out, size_t count, float gain) {
+  // Every frame but the run's last is passed here: none of them may be the
+  // buffer's last frame, which ends a one-shot play, so the run stops there
+  // and at the end of the ring's contiguous part.
+  const uint64_t head = HeadFrame();
+  const uint64_t toLast = head < frames_ ? frames_ - head : 0;
+  const size_t run = static_cast<size_t>(std::min<uint64_t>({count, filled_, capacity_ - head_, toLast}));
+  if (run == 0) return 0;
+  const int16_t* from = &ring_[head_ * 2];
+  for (size_t i = 0; i < run * 2; ++i) out[i] += static_cast<float>(from[i]) * gain;
+  // As the frame-by-frame loop leaves it: the run's last frame mixed, its
+  // successor yet to be reached.
+  const bool wanted = WantsRead();
+  head_ += run - 1;
+  filled_ -= run - 1;
+  consumed_ += run - 1;
+  skip_ = 1;
+  if (!wanted && WantsRead()) wake_.notify_all();
+  return run;
+}
+
 bool BufferFeed::MixInto(float* out, size_t count, uint64_t step, float gain, bool loop, bool wait) {
   std::unique_lock guard(lock_);
   const bool wraps = loop && loopStart_ < frames_;
@@ -185,6 +207,11 @@ bool BufferFeed::MixInto(float* out, size_t count, uint64_t step, float gain, bo
       if (!wait) break;  // a late feeder: silence rather than a stall
       wake_.wait(guard, [&] { return filled_ > 0 || finished_; });
       continue;
+    }
+    if (step == kOne && phase_ == 0) {
+      const size_t run = MixWholeFrames(out + done * 2, count - done, gain);
+      done += run;
+      if (run > 0) continue;
     }
     const int16_t* a = &ring_[head_ * 2];
     const int16_t* b = a;
