@@ -5,7 +5,9 @@
 # it reach the wait, then prints over the next N seconds the engine's CPU use
 # (as a percentage of one core) and its wake-ups a second (the voluntary and
 # involuntary context switches of all its threads, from /proc), with the
-# voluntary ones alone beside them (a loaded machine adds involuntary ones).
+# voluntary ones alone beside them (a loaded machine adds involuntary ones),
+# and last the same figures for a process that only wakes once a sound
+# device period: the floor of any wait with music.
 #   measure-idle.sh [SECONDS] [WARM_UP_SECONDS] [BUILD_DIR]
 # SDL_AUDIODRIVER is passed on: SDL_AUDIODRIVER=dummy gives an open sound
 # device on a machine without one.
@@ -79,3 +81,21 @@ for wait in click button choice; do
 done
 EOF_MEASURE
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$games/measure.sh" "$engine" "$games" "$warmup" "$seconds"
+
+# The floor with music: a process that does nothing but wake once a sound
+# device period (1024 frames at 44100 Hz), measured the same way; on a
+# shared virtual machine a wake-up alone can cost a tenth of a millisecond.
+if command -v python3 >/dev/null; then
+  python3 -c 'import time
+while True: time.sleep(1024 / 44100)' &
+  pid=$!
+  sleep "$warmup"
+  snap() { awk '{ print $1 }' "/proc/$pid/schedstat"; awk '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 } END { print v + n, v }' "/proc/$pid/status"; }
+  read -r -d '' ns0 all0 voluntary0 < <(snap) || true; start=$(date +%s.%N)
+  sleep "$seconds"
+  read -r -d '' ns1 all1 voluntary1 < <(snap) || true; end=$(date +%s.%N)
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v t="$((ns1 - ns0))" -v s="$((all1 - all0))" -v v="$((voluntary1 - voluntary0))" -v a="$start" -v b="$end" \
+    'BEGIN { printf "%-15s %8.2f %10.1f %12.1f\n", "period-sleeper", 100 * t / 1e9 / (b - a), s / (b - a), v / (b - a) }'
+fi
