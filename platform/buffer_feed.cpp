@@ -160,9 +160,9 @@ void BufferFeed::EndOneShot() {
 }
 
 size_t BufferFeed::MixWholeFrames(float* out, size_t count, float gain) {
-  // Every frame but the run's last is passed here: none of them may be the
-  // buffer's last frame, which ends a one-shot play, so the run stops there
-  // and at the end of the ring's contiguous part.
+  // The head moves past every frame of the run but its last, so none of
+  // them may be the buffer's last frame (moving past it ends a one-shot
+  // play): the run stops there, and at the end of the ring's contiguous part.
   const uint64_t head = HeadFrame();
   const uint64_t toLast = head < frames_ ? frames_ - head : 0;
   const size_t run = static_cast<size_t>(std::min<uint64_t>({count, filled_, capacity_ - head_, toLast}));
