@@ -116,10 +116,12 @@ void BufferFeed::Feed() {
     const size_t got = Read(from, want);
     guard.lock();
     if (generation != generation_) continue;
+    // One division for the chunk, not one a frame.
+    size_t at = (head_ + filled_) % capacity_;
     for (size_t i = 0; i < got; ++i) {
-      int16_t* to = &ring_[((head_ + filled_ + i) % capacity_) * 2];
-      to[0] = scratch_[i * channels_];
-      to[1] = scratch_[i * channels_ + channels_ - 1];
+      ring_[at * 2] = scratch_[i * channels_];
+      ring_[at * 2 + 1] = scratch_[i * channels_ + channels_ - 1];
+      if (++at == capacity_) at = 0;
     }
     filled_ += got;
     next_ = from + static_cast<uint32_t>(got);
