@@ -206,10 +206,17 @@ void CopyRow(uint8_t* out, const uint8_t* cellTop, ptrdiff_t stride, const RgbQu
       const RgbQuad c = palette[index];
       out[0] = c.rgbBlue, out[1] = c.rgbGreen, out[2] = c.rgbRed;
     } else {
-      const uint8_t* p = cellTop - row * stride + col * 3;
-      const uint8_t b = p[0], g = p[1], r = p[2];
-      if (static_cast<uint32_t>(b | (g << 8) | (r << 16)) == key) continue;
-      out[0] = b, out[1] = g, out[2] = r;
+      // Pixels are read as dwords: the picture's buffer has room past its last row.
+      uint32_t pixel;
+      std::memcpy(&pixel, cellTop - row * stride + col * 3, 4);
+      if ((pixel & 0xFFFFFF) == key) continue;
+      // Without a key each pixel is stored as a dword whose fourth byte the
+      // next pixel overwrites; the span's last pixel and keyed draws store three.
+      if (key == kNoKey24 && i + 1 < count) {
+        std::memcpy(out, &pixel, 4);
+      } else {
+        out[0] = static_cast<uint8_t>(pixel), out[1] = static_cast<uint8_t>(pixel >> 8), out[2] = static_cast<uint8_t>(pixel >> 16);
+      }
     }
   }
 }

@@ -151,16 +151,22 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
 // first lane. Runs within the step settle one lane a pass (at most `passes`);
 // the leading run, which repeats the sample carried from before the step,
 // takes the carried result in one blend, so that only that blend waits for
-// the step before.
+// the step before. `own` gets the results before that blend, and `lastCarried`
+// whether lane 7 belongs to the leading run: the next step's carry is then
+// taken from `own` unless it does, so that the carry passes from step to step
+// through no blend, and steps overlap.
 OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i inside, __m256i carryOffset,
-                                      __m256i carryResult, int passes) {
+                                      __m256i carryResult, int passes, __m256i* own, bool* lastCarried) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
   if (passes == 1) {
     // Runs of at most two along a row: a repeating lane takes the lane
     // before it, except lane 1 after a lane 0 that repeats the carried
     // sample (its run began on the row before), which takes the carry too.
+    // Lane 7 never does, as lanes 6 and 7 cannot both repeat.
     const __m256i settled = _mm256_blendv_epi8(result, FromLaneBefore(result, carryResult), repeats);
+    *own = settled;
+    *lastCarried = false;
     return _mm256_blendv_epi8(settled, carryResult, _mm256_and_si256(repeats, _mm256_slli_si256(repeats, 4)));
   }
   __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
@@ -169,6 +175,8 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
     pending = _mm256_and_si256(pending, _mm256_permutevar8x32_epi32(pending, rotate));
   }
   const int leading = std::countr_one(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(repeats))));
+  *own = result;
+  *lastCarried = leading >= 8;
   return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
 }
 
@@ -317,10 +325,17 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
         const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
         result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
       }
-      final = SettleRuns(result, offset, inside, carryOffset, carryResult, runSteps);
+      __m256i own;
+      bool lastCarried;
+      final = SettleRuns(result, offset, inside, carryOffset, carryResult, runSteps, &own, &lastCarried);
       const __m256i last = _mm256_set1_epi32(n - 1);
       carryOffset = _mm256_permutevar8x32_epi32(offset, last);
-      carryResult = _mm256_permutevar8x32_epi32(final, last);  // with its skip flag
+      // With its skip flag; a partial step ends the span, so its lanes may wait.
+      if (!whole) {
+        carryResult = _mm256_permutevar8x32_epi32(final, last);
+      } else if (!lastCarried) {
+        carryResult = _mm256_permutevar8x32_epi32(own, last);
+      }
       if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(final, skipFlag), skipFlag), inside);
       if (kKeyed || !whole) final = _mm256_blendv_epi8(target, final, drawn);
     }
