@@ -130,11 +130,15 @@ bool VectorFormsFit(const InverseMappedDraw& d, int height, ptrdiff_t stride) {
 
 // Blends carry the reuse state from row to row, so one form serves the whole
 // draw: a vector one when every coordinate of the box fits 32 bits. False when
-// none can, for the plain loop to draw.
+// none can, for the plain loop to draw. Copies (opacity 255, no mask, not
+// additive) are drawn here only by the block form, which picks its samples
+// rather than gathering them; false sends them to the row copies.
 bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDraw& d, const uint8_t* cellTop,
                     uint32_t key) {
   const int height = source.dib.height;
   const ptrdiff_t sourceStride = source.dib.Stride();
+  const bool copy = d.mode != kTransColourAndMask && !d.additive && d.opacity == 255;
+  if (copy && !BlendKernelsUseAvx512Vbmi()) return false;
   if (!VectorFormsFit(d, height, sourceStride)) return false;
   const int64_t rows = d.bottom - d.top, columns = d.right - d.left, pad = columns + 16;
   const auto [u00, v00] = SampleOrigin(d, height);
@@ -156,10 +160,12 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
   if (vbmi && d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8)) {
     b.rowsPerBand = (b.rowsPerBand + 3) / 4 * 4;
     // A block row settles its repeated samples in at most four steps.
-    b.g.runSteps = std::min(4, b.g.runSteps);
+    // A copy's repeated samples copy the same pixel again: the reuse rule changes nothing.
+    b.g.runSteps = copy ? 0 : std::min(4, b.g.runSteps);
     RunBands(b, inverse_mapped::DrawQuadBand);
     return true;
   }
+  if (copy) return false;
   // Masked draws pick colour and mask from rows loaded whole where the steps
   // allow, both at one offset: neither packing nor a second gather. Other
   // draws gather, which costs less than picking from several rows.
@@ -309,7 +315,7 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
   // Without a key, no pixel value can match kNoKey24.
   const uint32_t key = DrawKey(source, d, cellTop, kPalette);
 #if defined(__x86_64__)
-  if constexpr (!kCopy && !kPalette) {
+  if constexpr (!kPalette) {
     if (RunVectorBlend(source, target, d, cellTop, key)) return;
   }
   [[maybe_unused]] const GeneralSpan copySpan{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};

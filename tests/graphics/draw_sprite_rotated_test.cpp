@@ -364,6 +364,9 @@ TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
       {7, 5, 4, 255, 1700, 900, 12, 1, 150, 100},     // a tiny cell: windows cut on every side
       {1, 9, 3, 100, 9000, 2200, 1, 0, 150, 100},     // one column: every row repeats the last sample
       {3, 3, 0, -1, 6400, 6400, 90, 0, 150, 100},     // whole rows of one sample, keyed
+      {320, 240, 3, -1, 100, 100, 33, 0, 150, 100},   // a copy larger than the target
+      {160, 120, 0, -1, 100, 100, 33, 0, 0, 0},       // a keyed copy centred on a corner
+      {5, 4, 4, -1, 1700, 900, 250, 0, 150, 100},     // a magnified keyed copy, runs across blocks and rows
   };
   for (int threads : {1, 4}) {
     LimitRowBandThreads(threads);
