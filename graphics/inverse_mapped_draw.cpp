@@ -166,6 +166,11 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
     return true;
   }
   if (copy) return false;
+  if (!vbmi && inverse_mapped::SpanAvx512BwRuns()) {
+    b.kernel = inverse_mapped::ChooseSpanAvx512Bw(g, false);
+    RunBands(b, inverse_mapped::DrawSpanBand);
+    return true;
+  }
   // Masked draws pick colour and mask from rows loaded whole where the steps
   // allow, both at one offset: neither packing nor a second gather. Other
   // draws gather, which costs less than picking from several rows.
@@ -192,7 +197,9 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
 // depend on what was drawn before, so each row's span is drawn on its own.
 SpanKernel VectorCopy(const GeneralSpan& g, const InverseMappedDraw& d, int height, ptrdiff_t stride) {
   if (!VectorFormsFit(d, height, stride)) return nullptr;
-  if (!BlendKernelsUseAvx512Vbmi()) return inverse_mapped::ChooseSpanAvx2(g, true, false);
+  if (!BlendKernelsUseAvx512Vbmi()) {
+    return inverse_mapped::SpanAvx512BwRuns() ? inverse_mapped::ChooseSpanAvx512Bw(g, true) : inverse_mapped::ChooseSpanAvx2(g, true, false);
+  }
   const bool window = std::abs(d.uPerX) <= 65536 && std::abs(d.vPerX) <= inverse_mapped::kWindowRowStep;
   return inverse_mapped::ChooseSpanAvx512(false, window, true);
 }
