@@ -282,15 +282,13 @@ struct SpanCarry {
 // pair; gather forms know it by its byte offset.
 template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows, bool kLast>
 OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& offsets, SampleWindow<std::max(kRows, 1)>& window,
-                                     uint8_t* out, int n, bool rowStart, bool spill, int passes, __m256i all,
-                                     __m256i uStep8, __m256i vStep8, SpanCarry& c) {
+                                     const int* cell, const int* maskCell, uint8_t* out, int n, bool rowStart, bool spill,
+                                     int passes, __m256i all, __m256i uStep8, __m256i vStep8, SpanCarry& c) {
   constexpr bool kWindow = kRows > 0;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
   const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
-  const int* cell = reinterpret_cast<const int*>(g.cellTop);
-  const int* maskCell = reinterpret_cast<const int*>(kPacked ? g.cellTop : g.cellTop + g.maskOffset);
   const __m256i inside = kLast ? _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes) : all;
   const __m256i pair = _mm256_blend_epi16(_mm256_srli_epi32(c.u, 16), c.v, 0xAA);
   __m256i offset, colour, mask = zero;
@@ -375,14 +373,17 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   const SampleOffsets offsets = kPacked ? SampleOffsets(g, g.stride, 4) : SampleOffsets(g, -g.stride, 3);
   const int passes = std::min(g.runSteps, 7);
   SampleWindow<std::max(kRows, 1)> window(g, u0, v0, uStep, vStep);
+  // Locals, so that the stores to the target cannot make the compiler reload them.
+  const int* cell = reinterpret_cast<const int*>(g.cellTop);
+  const int* maskCell = reinterpret_cast<const int*>(kPacked ? g.cellTop : g.cellTop + g.maskOffset);
   __m256i all = _mm256_set1_epi32(-1);
   asm("" : "+x"(all));
   int64_t i = 0;
   for (; i + 8 < count; i += 8, out += 24) {
-    StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, false>(g, offsets, window, out, 8, i == 0, i + 9 < count,
+    StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, false>(g, offsets, window, cell, maskCell, out, 8, i == 0, i + 9 < count,
                                                                                       passes, all, uStep8, vStep8, c);
   }
-  StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, true>(g, offsets, window, out, static_cast<int>(count - i),
+  StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, true>(g, offsets, window, cell, maskCell, out, static_cast<int>(count - i),
                                                                                    i == 0, false, passes, all, uStep8, vStep8, c);
   if constexpr (!kCopy) {
     carry->offset = _mm256_cvtsi256_si32(c.before);
