@@ -44,6 +44,43 @@ OMBREL_BW_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i v
   StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), v);
 }
 
+// start + l * step in lane l, in 32 bits.
+OMBREL_BW_TARGET inline __m512i LaneSteps16(int64_t start, int64_t step) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(start)),
+                          _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(step))));
+}
+
+// The reuse rule on a step of sixteen pixels: runs of equal samples take the
+// result of their first lane; lane 0 compares with the sample carried from
+// before the step. Each of `steps` passes settles one more lane of every run.
+OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i SettleRuns16(__m512i result, __m512i offset, __mmask16 inside,
+                                                                            __m512i carryOffset, __m512i carryResult, int steps) {
+  const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
+  __mmask16 pending = inside & ~newRun;
+  for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
+    result = _mm512_mask_mov_epi32(result, pending, _mm512_alignr_epi32(result, carryResult, 15));
+  }
+  return result;
+}
+
+// Carries the sample and result of the step's last lane (of `n`) in lane 15.
+OMBREL_BW_TARGET __attribute__((always_inline)) inline void CarryLast16(__m512i offset, __m512i final, int64_t n,
+                                                                        __m512i* carryOffset, __m512i* carryResult) {
+  if (n >= 16) {
+    *carryOffset = offset, *carryResult = final;
+    return;
+  }
+  const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(n - 1));
+  *carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
+  *carryResult = _mm512_permutexvar_epi32(lastLane, final);
+}
+
+OMBREL_BW_TARGET inline void StoreCarry16(__m512i carryOffset, __m512i carryResult, ReuseCarry* carry) {
+  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
+  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
+}
+
 // Packs sixteen pixels, colours and masks loaded three bytes a pixel.
 template <bool kBlended>
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PackedShares(__m512i colours, __m512i masks,
@@ -103,11 +140,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const int64_t cellColumns = g.uLimit >> 16, cellRows = g.vLimit >> 16;
   const ptrdiff_t sourceRowStep = kPacked ? g.stride : -g.stride;
   int64_t uBlock = u0, vBlock = v0;
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
+  __m512i u = LaneSteps16(u0, uStep), v = LaneSteps16(v0, vStep);
   const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
   const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
   const __m512i zero = _mm512_setzero_si512();
@@ -197,33 +230,16 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       result = BlendSamples(colour, target, clear, masked, additive, blended, keyed, opacity, rest, vkey);
     }
 
-    // Runs of equal samples take the result of their first lane; lane 0
-    // compares with the sample carried from before the block.
-    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
-    // Each step settles one more lane of every run. The count of steps is the
-    // same for the whole draw, so the loop costs no mispredicted branches; a
-    // row's first block takes one more, as its first lane may repeat the last
-    // sample of an earlier row whatever the steps are.
-    __mmask16 pending = inside & ~newRun;
-    __m512i final = result;
-    const int steps = i == 0 ? runSteps + 1 : runSteps;
-    for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
-      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
-    }
-
+    // The count of passes is the same for the whole draw, so the loop costs
+    // no mispredicted branches; a row's first block takes one more, as its
+    // first lane may repeat the last sample of an earlier row whatever the
+    // steps are.
+    const __m512i final = SettleRuns16(result, offset, inside, carryOffset, carryResult, i == 0 ? runSteps + 1 : runSteps);
     const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
     StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
-    if (whole) {
-      carryOffset = offset;
-      carryResult = final;
-    } else {
-      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i - 1));
-      carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
-      carryResult = _mm512_permutexvar_epi32(lastLane, final);
-    }
+    CarryLast16(offset, final, count - i, &carryOffset, &carryResult);
   }
-  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
-  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
+  StoreCarry16(carryOffset, carryResult, carry);
 }
 
 // Sixteen three-byte pixels (48 bytes) to sixteen dwords and back without
@@ -246,11 +262,7 @@ OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i ToBytesBw(__m512i
 template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
 OMBREL_BW_TARGET void GatherSpanBw(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                                    int64_t count, ReuseCarry* carry) {
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
+  __m512i u = LaneSteps16(u0, uStep), v = LaneSteps16(v0, vStep);
   const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
   const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
   const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
@@ -303,28 +315,12 @@ OMBREL_BW_TARGET void GatherSpanBw(const GeneralSpan& g, uint8_t* out, int64_t u
                                      skipFlag);
     }
     // The reuse rule as in GeneralSpanAvx512.
-    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
-    __mmask16 pending = inside & ~newRun;
-    __m512i final = result;
-    const int steps = i == 0 ? runSteps + 1 : runSteps;
-    for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
-      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
-    }
+    const __m512i final = SettleRuns16(result, offset, inside, carryOffset, carryResult, i == 0 ? runSteps + 1 : runSteps);
     const __mmask16 drawn = kKeyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
     StoreDrawn(out, drawn, ToBytesBw(final));
-    if (whole) {
-      carryOffset = offset;
-      carryResult = final;
-    } else {
-      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i - 1));
-      carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
-      carryResult = _mm512_permutexvar_epi32(lastLane, final);
-    }
+    CarryLast16(offset, final, count - i, &carryOffset, &carryResult);
   }
-  if constexpr (!kCopy) {
-    carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
-    carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
-  }
+  if constexpr (!kCopy) StoreCarry16(carryOffset, carryResult, carry);
 }
 
 template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended>
