@@ -171,10 +171,11 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
     RunBands(b, inverse_mapped::DrawSpanBand);
     return true;
   }
-  // Masked draws pick colour and mask from rows loaded whole where the steps
-  // allow, both at one offset: neither packing nor a second gather. Other
-  // draws gather, which costs less than picking from several rows.
-  const int windowRows = vbmi || !masked ? 0 : inverse_mapped::WindowRowsAvx2(g, d.uPerX, d.vPerX);
+  // Blends pick their samples from rows loaded whole where the steps allow;
+  // masked ones colour and mask at one offset: neither packing nor a second
+  // gather. The others cost about what gathers cost here, and far less where
+  // gathers are slow. Copies gather (see VectorCopy).
+  const int windowRows = vbmi ? 0 : inverse_mapped::WindowRowsAvx2(g, d.uPerX, d.vPerX);
   // Packing pays when the draw covers about as many pixels as the cell holds
   // and one thread draws it: rows packed by one thread and sampled by the
   // others would have to travel between their caches.

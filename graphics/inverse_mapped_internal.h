@@ -85,8 +85,8 @@ using SpanKernel = void (*)(const GeneralSpan& g, uint8_t* out, int64_t u0, int6
                             int64_t count, ReuseCarry* carry);
 // Eight pixels a step in AVX2; the caller checks the processor. `packed`:
 // g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
-// `rows`: masked forms pick their samples from that many rows loaded whole
-// (from WindowRowsAvx2); 0, and every other form, gathers them.
+// `rows`: blend forms pick their samples from that many rows loaded whole
+// (from WindowRowsAvx2); 0, and the copy and packed forms, gather them.
 SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows = 0);
 // The source rows each half of an AVX2 step samples at these steps, or 0 when
 // the steps (down-scales) or the cell are too large for rows loaded whole.

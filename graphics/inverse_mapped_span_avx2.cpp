@@ -391,15 +391,15 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   }
 }
 
-// The masked form of a span for the window rows its steps need (0: gathers).
-template <bool kAdditive, bool kBlended>
-SpanKernel MaskedOfRows(int rows) {
+// The blend form of a span for the window rows its steps need (0: gathers).
+template <bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+SpanKernel BlendOfRows(int rows) {
   switch (rows) {
-    case 1: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 1>;
-    case 2: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 2>;
-    case 3: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 3>;
-    case 4: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 4>;
-    default: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 0>;
+    case 1: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 1>;
+    case 2: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 2>;
+    case 3: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 3>;
+    case 4: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 4>;
+    default: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 0>;
   }
 }
 
@@ -418,16 +418,14 @@ SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows
   // Masked draws have no key; draws that neither mask nor add are always blended.
   if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false, 0> : SpanAvx2<false, true, true, false, false, false, 0>;
   if (g.masked) {
-    if (g.additive) {
-      return blended ? MaskedOfRows<true, true>(rows) : MaskedOfRows<true, false>(rows);
-    }
-    return blended ? MaskedOfRows<false, true>(rows) : MaskedOfRows<false, false>(rows);
+    if (g.additive) return blended ? BlendOfRows<true, true, true, false>(rows) : BlendOfRows<true, true, false, false>(rows);
+    return blended ? BlendOfRows<true, false, true, false>(rows) : BlendOfRows<true, false, false, false>(rows);
   }
   if (g.additive) {
-    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true, 0> : SpanAvx2<false, false, false, true, true, false, 0>;
-    return keyed ? SpanAvx2<false, false, false, true, false, true, 0> : SpanAvx2<false, false, false, true, false, false, 0>;
+    if (blended) return keyed ? BlendOfRows<false, true, true, true>(rows) : BlendOfRows<false, true, true, false>(rows);
+    return keyed ? BlendOfRows<false, true, false, true>(rows) : BlendOfRows<false, true, false, false>(rows);
   }
-  return keyed ? SpanAvx2<false, false, false, false, true, true, 0> : SpanAvx2<false, false, false, false, true, false, 0>;
+  return keyed ? BlendOfRows<false, false, true, true>(rows) : BlendOfRows<false, false, true, false>(rows);
 }
 
 namespace {
