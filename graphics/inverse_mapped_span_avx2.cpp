@@ -275,11 +275,11 @@ struct SpanCarry {
 // result is the sample itself, so neither the target nor the reuse rule
 // matters, and only keys or the span's end need the target loaded; `spill`:
 // the step may store 16 bytes a half, the four past its pixels overwritten
-// by the next step (which then draws two pixels or more). The last step works on a copy of its pixels, so that
-// nothing past the span is read or written. Window forms (kRows > 0) pick
-// their samples from windows of that many rows where they can (see
-// SampleWindow) and gather the rest, and know a sample by its (column, row)
-// pair; gather forms know it by its byte offset.
+// by the next step (which then draws two pixels or more). The last step
+// works on a copy of its pixels, so that nothing past the span is read or
+// written. Window forms (kRows > 0) pick their samples from windows of that
+// many rows where they can (see SampleWindow) and gather the rest, and know a
+// sample by its (column, row) pair; gather forms know it by its byte offset.
 template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows, bool kLast>
 OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& offsets, SampleWindow<std::max(kRows, 1)>& window,
                                      const int* cell, const int* maskCell, uint8_t* out, int n, bool rowStart, bool spill,
