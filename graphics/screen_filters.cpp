@@ -69,67 +69,71 @@ void BuildTintTables(TintTables& tables, bool plainLoop) {
 bool vectorFiltersAllowed = true;
 
 #if defined(__x86_64__)
-// Thirty-two pixels (96 bytes) at a time, as two blocks of 16 pixels, one in
-// each 128-bit half of the registers (shuffles stay within a half). Each
-// pixel's sum is gathered into a 16-bit lane (blue and green as a byte pair
-// summed by one multiply-add, red beside them), divided by 3 exactly (s / 3 =
-// s * 21846 >> 16 for s <= 765), and the grey levels are spread straight to
-// the 16-bit lanes of the output bytes, where each takes its channel's tint
-// with one multiply that gives the table's values exactly.
+// Thirty-two pixels (96 bytes) at a time, in six 16-byte lanes of output
+// (shuffles stay within a lane). Each lane's grey levels are summed where the
+// bytes already lie: the lane's source window starts at the first pixel that
+// touches the lane, so its up to six pixels sit at fixed byte offsets, and two
+// multiply-adds over the window and the window two bytes on give each pixel's
+// sum in a 16-bit lane of its own (words 0, 1, 3, 4, 6, 7; 2 and 5 unused).
+// The sums are divided by 3 exactly (s / 3 = s * 21846 >> 16 for s <= 765),
+// spread to the 16-bit lanes of the output bytes, and each takes its
+// channel's tint with one multiply that gives the table's values exactly.
 using ShuffleMask = std::array<int8_t, 16>;
 constexpr int8_t kZeroByte = -1;
+constexpr int kTintLanes = 6;
+constexpr int kWindowPixels = 6;
+constexpr int kSumWord[kWindowPixels] = {0, 1, 3, 4, 6, 7};
 
-// Byte positions of a 48-byte block (or -1) as the shuffle of its register
-// `part` (bytes 16 part to 16 part + 15): -1 where the byte lies elsewhere.
-constexpr ShuffleMask FromPart(const std::array<int, 16>& positions, int part) {
-  ShuffleMask mask{};
-  for (int j = 0; j < 16; ++j) {
-    const int at = positions[j] - 16 * part;
-    mask[j] = static_cast<int8_t>(positions[j] >= 0 && at >= 0 && at < 16 ? at : kZeroByte);
+// The first pixel touching lane l (bytes 16 l to 16 l + 15) of a block; its
+// first byte starts the lane's window.
+constexpr int FirstPixel(int lane) { return 16 * lane / 3; }
+
+// Byte weights of the window (`second`: the window two bytes on). A pixel
+// whose word starts at its first byte (even ones) adds the word and the next
+// window's first byte; an odd one the word's second byte and the next
+// window's pair.
+constexpr std::array<int8_t, 16> SumWeights(bool second) {
+  std::array<int8_t, 16> weights{};
+  for (int j = 0; j < kWindowPixels; ++j) {
+    const int word = kSumWord[j];
+    const bool even = j % 2 == 0;
+    weights[2 * word] = static_cast<int8_t>(second || even);
+    weights[2 * word + 1] = static_cast<int8_t>(second ? !even : 1);
   }
-  return mask;
+  return weights;
 }
-// Pixels 8 half to 8 half + 7 as 16-bit lanes: blue and green (`pair`), or
-// red and a zero byte.
-constexpr std::array<int, 16> SumBytes(int half, bool pair) {
-  std::array<int, 16> positions{};
+// Output bytes 8 h to 8 h + 7 of lane l (h = 0, 1), each as the grey lane of
+// its pixel: as the lane itself, or, for a channel whose tint is 255
+// (`full`), moved to the lane's high byte.
+constexpr ShuffleMask SpreadGrey(int lane, int h, const bool (&full)[3]) {
+  ShuffleMask mask{};
   for (int k = 0; k < 8; ++k) {
-    const int pixel = 8 * half + k;
-    positions[2 * k] = 3 * pixel + (pair ? 0 : 2);
-    positions[2 * k + 1] = pair ? 3 * pixel + 1 : -1;
-  }
-  return positions;
-}
-// Output bytes 8 h to 8 h + 7 of a block, each the grey lane of its pixel in
-// the 16-bit grey of pixels 0-7 (h < 3) or 8-15: as the lane itself, or, for
-// a channel whose tint is 255 (`full`), moved to the lane's high byte.
-constexpr ShuffleMask SpreadGrey(int h, const bool (&full)[3]) {
-  ShuffleMask mask{};
-  for (int j = 0; j < 8; ++j) {
-    const int word = (8 * h + j) / 3 % 8;
-    const bool high = full[(8 * h + j) % 3];
-    mask[2 * j] = high ? kZeroByte : static_cast<int8_t>(2 * word);
-    mask[2 * j + 1] = high ? static_cast<int8_t>(2 * word) : kZeroByte;
+    const int at = 16 * lane + 8 * h + k;
+    const int8_t word = static_cast<int8_t>(2 * kSumWord[at / 3 - FirstPixel(lane)]);
+    const bool high = full[at % 3];
+    mask[2 * k] = high ? kZeroByte : word;
+    mask[2 * k + 1] = high ? word : kZeroByte;
   }
   return mask;
 }
-struct TintMasks {
-  // [half][pair or red][part]: the lanes of pixels 0-7 lie in parts 0 and 1,
-  // of pixels 8-15 in parts 1 and 2.
-  ShuffleMask sum[2][2][2];
-};
-constexpr TintMasks kTintMasks = [] {
-  TintMasks m{};
-  for (int half = 0; half < 2; ++half)
-    for (int pair = 0; pair < 2; ++pair)
-      for (int k = 0; k < 2; ++k) m.sum[half][pair][k] = FromPart(SumBytes(half, pair == 0), half + k);
-  return m;
-}();
 
 #define OMBREL_TINT_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+OMBREL_TINT_AVX2 __m256i Lanes(const ShuffleMask& low, const ShuffleMask& high) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.data()),
+                             reinterpret_cast<const __m128i*>(low.data()));
+}
+// The windows of lanes l and l + 1 (l even), `from` bytes on: two loads
+// whose halves are joined, or for the block's first window, which would read
+// a byte before the block, a half load and an insert.
+OMBREL_TINT_AVX2 __m256i Windows(const uint8_t* block, int lane, int from) {
+  const int low = 3 * FirstPixel(lane) + from, high = 3 * FirstPixel(lane + 1) + from;
+  if (high < 16) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(block + high),
+                               reinterpret_cast<const __m128i*>(block + low));
+  }
+  return _mm256_blend_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + low)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + high - 16)), 0xF0);
 }
 
 // A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
@@ -139,61 +143,47 @@ OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
 // and multiply by 256.
 OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, __m256i multiplier) { return _mm256_mulhi_epu16(grey, multiplier); }
 
-// The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
-// registers `first` and `second` (parts half and half + 1).
-OMBREL_TINT_AVX2 __m256i PixelSums(__m256i first, __m256i second, const __m256i (&masks)[2][2]) {
-  const __m256i pair =
-      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[0][0]), _mm256_shuffle_epi8(second, masks[0][1]));
-  const __m256i red =
-      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[1][0]), _mm256_shuffle_epi8(second, masks[1][1]));
-  return _mm256_add_epi16(_mm256_maddubs_epi16(pair, _mm256_set1_epi8(1)), red);
-}
-
-// Sixteen output bytes of each block: two runs of eight, their grey levels
-// spread from `first` and `second` and tinted.
-OMBREL_TINT_AVX2 __m256i TintedBytes(__m256i first, __m256i second, __m256i spreadFirst, __m256i spreadSecond,
-                                     __m256i tintFirst, __m256i tintSecond) {
-  return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(first, spreadFirst), tintFirst),
-                             TintLane(_mm256_shuffle_epi8(second, spreadSecond), tintSecond));
+// The 32 bytes of lanes 2 r and 2 r + 1 from their windows.
+struct TintPair {
+  __m256i spread[2], tint[2];
+};
+OMBREL_TINT_AVX2 __m256i TintedLanes(const uint8_t* block, int lane, const TintPair& pair, __m256i first,
+                                     __m256i second, __m256i third) {
+  const __m256i sums = _mm256_add_epi16(_mm256_maddubs_epi16(Windows(block, lane, 0), first),
+                                        _mm256_maddubs_epi16(Windows(block, lane, 2), second));
+  const __m256i grey = _mm256_mulhi_epu16(sums, third);
+  return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(grey, pair.spread[0]), pair.tint[0]),
+                             TintLane(_mm256_shuffle_epi8(grey, pair.spread[1]), pair.tint[1]));
 }
 
 __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t count, int blue, int green, int red) {
-  __m256i sumMasks[2][2][2], spread[6];
-  for (int half = 0; half < 2; ++half)
-    for (int pair = 0; pair < 2; ++pair)
-      for (int k = 0; k < 2; ++k) sumMasks[half][pair][k] = Mask(kTintMasks.sum[half][pair][k]);
   const int channelTint[3] = {blue, green, red};
   const bool full[3] = {blue == 255, green == 255, red == 255};
-  for (int h = 0; h < 6; ++h) spread[h] = Mask(SpreadGrey(h, full));
-  // Output bytes 8 h on start at channel 8 h % 3: 0, 2, 1, 0, 2, 1.
-  __m256i tint[3];
-  for (int h = 0; h < 3; ++h) {
-    alignas(32) uint16_t multiplier[16];
-    for (int j = 0; j < 16; ++j) {
-      const int t = channelTint[(8 * h + j % 8) % 3];
-      multiplier[j] = static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255);
+  TintPair pairs[kTintLanes / 2];
+  for (int r = 0; r < kTintLanes / 2; ++r)
+    for (int h = 0; h < 2; ++h) {
+      pairs[r].spread[h] = Lanes(SpreadGrey(2 * r, h, full), SpreadGrey(2 * r + 1, h, full));
+      alignas(32) uint16_t multiplier[16];
+      for (int j = 0; j < 16; ++j) {
+        const int t = channelTint[(32 * r + 16 * (j / 8) + 8 * h + j % 8) % 3];
+        multiplier[j] = static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255);
+      }
+      pairs[r].tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
     }
-    tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
-  }
+  static constexpr std::array<int8_t, 16> kFirst = SumWeights(false), kSecond = SumWeights(true);
+  const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst.data())));
+  const __m256i second =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSecond.data())));
   const __m256i third = _mm256_set1_epi16(21846);
   size_t done = 0;
   for (; done + 32 <= count; done += 32, pixels += 96) {
-    // Memory holds blocks A and B as A0 A1 A2 B0 B1 B2 (16 bytes each);
-    // register k gets Ak in its low half and Bk in its high one.
-    const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
-    const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32));
-    const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 64));
-    const __m256i a = _mm256_blend_epi32(l0, l1, 0xF0), b = _mm256_permute2x128_si256(l0, l2, 0x21),
-                  c = _mm256_blend_epi32(l1, l2, 0xF0);
-    const __m256i greyLow = _mm256_mulhi_epu16(PixelSums(a, b, sumMasks[0]), third);
-    const __m256i greyHigh = _mm256_mulhi_epu16(PixelSums(b, c, sumMasks[1]), third);
-    // Output bytes 0-15, 16-31 and 32-47 of each block.
-    const __m256i out0 = TintedBytes(greyLow, greyLow, spread[0], spread[1], tint[0], tint[1]);
-    const __m256i out1 = TintedBytes(greyLow, greyHigh, spread[2], spread[3], tint[2], tint[0]);
-    const __m256i out2 = TintedBytes(greyHigh, greyHigh, spread[4], spread[5], tint[1], tint[2]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_permute2x128_si256(out0, out1, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 32), _mm256_blend_epi32(out2, out0, 0xF0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 64), _mm256_permute2x128_si256(out1, out2, 0x31));
+    // Every window lies inside the block, and all are read before any store.
+    const __m256i out0 = TintedLanes(pixels, 0, pairs[0], first, second, third);
+    const __m256i out1 = TintedLanes(pixels, 2, pairs[1], first, second, third);
+    const __m256i out2 = TintedLanes(pixels, 4, pairs[2], first, second, third);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 32), out1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 64), out2);
   }
   return done;
 }
