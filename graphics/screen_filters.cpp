@@ -68,25 +68,25 @@ void BuildTintTables(TintTables& tables, bool plainLoop) {
 
 bool vectorFiltersAllowed = true;
 
-#if defined(__x86_64__)
-// Thirty-two pixels (96 bytes) at a time, in six 16-byte lanes of output
-// (shuffles stay within a lane). Each lane's grey levels are summed where the
-// bytes already lie: the lane's source window starts at the first pixel that
-// touches the lane, so its up to six pixels sit at fixed byte offsets, and two
-// multiply-adds over the window and the window two bytes on give each pixel's
-// sum in a 16-bit lane of its own (words 0, 1, 3, 4, 6, 7; 2 and 5 unused).
-// The sums are divided by 3 exactly (s / 3 = s * 21846 >> 16 for s <= 765),
-// spread to the 16-bit lanes of the output bytes, and each takes its
-// channel's tint with one multiply that gives the table's values exactly.
-using ShuffleMask = std::array<int8_t, 16>;
-constexpr int8_t kZeroByte = -1;
-constexpr int kTintLanes = 6;
+#if defined(__SSE2__)
+// The vector forms tint 16-byte lanes of output (shuffles stay within a
+// lane). Each lane's grey levels are summed where the bytes already lie: the
+// lane's source window starts at the first pixel that touches the lane, so its
+// six pixels sit at fixed byte offsets, and the window and the window two
+// bytes on give each pixel's sum in a 16-bit lane of its own (words 0, 1, 3,
+// 4, 6, 7; 2 and 5 unused). The sums are divided by 3 exactly (s / 3 = s *
+// 21846 >> 16 for s <= 765), spread to the 16-bit lanes of the output bytes,
+// and each takes its channel's tint with one multiply that gives the table's
+// values exactly.
+#define OMBREL_SSE2_TINT 1
 constexpr int kWindowPixels = 6;
 constexpr int kSumWord[kWindowPixels] = {0, 1, 3, 4, 6, 7};
 
 // The first pixel touching lane l (bytes 16 l to 16 l + 15) of a block; its
 // first byte starts the lane's window.
 constexpr int FirstPixel(int lane) { return 16 * lane / 3; }
+// The sum word of the pixel under byte 16 l + i of lane l.
+constexpr int SumWordOf(int lane, int i) { return kSumWord[(16 * lane + i) / 3 - FirstPixel(lane)]; }
 
 // Byte weights of the window (`second`: the window two bytes on). A pixel
 // whose word starts at its first byte (even ones) adds the word and the next
@@ -102,15 +102,148 @@ constexpr std::array<int8_t, 16> SumWeights(bool second) {
   }
   return weights;
 }
+
+// The multiplier of a tint t: for t below 255, floor(g * M / 65536) with M =
+// ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
+// where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
+// floor(256 g * 256 / 65536), so those lanes hold the grey in their high byte
+// and multiply by 256.
+constexpr uint16_t TintMultiplier(int t) { return static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255); }
+
+// SSE2, which every x86-64 has, has no byte shuffle: sixteen pixels (three
+// lanes) at a time, the window bytes are picked with shifts and masks, and the
+// grey lanes are spread by word shuffles (one of 32-bit pairs, then one in each
+// half), whose patterns are worked out here.
+struct WordSpread {
+  int pairs, low, high;  // the immediates of the three shuffles
+};
+constexpr WordSpread FindWordSpread(int lane, int h) {
+  int word[8] = {};
+  for (int k = 0; k < 8; ++k) word[k] = SumWordOf(lane, 8 * h + k);
+  for (int pairs = 0; pairs < 256; ++pairs) {
+    // Words 4 half to 4 half + 3 after the pair shuffle come from 32-bit
+    // pairs (pairs >> 4 half) & 3 and (pairs >> (4 half + 2)) & 3.
+    WordSpread spread{pairs, 0, 0};
+    bool found = true;
+    for (int k = 0; k < 8 && found; ++k) {
+      const int half = k / 4;
+      const int first = (pairs >> (4 * half)) & 3, second = (pairs >> (4 * half + 2)) & 3;
+      int at = -1;
+      if (word[k] / 2 == first) at = word[k] % 2;
+      else if (word[k] / 2 == second) at = 2 + word[k] % 2;
+      found = at >= 0;
+      (half == 0 ? spread.low : spread.high) |= (found ? at : 0) << (2 * (k % 4));
+    }
+    if (found) return spread;
+  }
+  return {-1, 0, 0};
+}
+struct WordSpreads {
+  WordSpread of[3][2];
+};
+constexpr WordSpreads kWordSpreads = [] {
+  WordSpreads s{};
+  for (int lane = 0; lane < 3; ++lane)
+    for (int h = 0; h < 2; ++h) s.of[lane][h] = FindWordSpread(lane, h);
+  return s;
+}();
+static_assert(kWordSpreads.of[0][0].pairs >= 0 && kWordSpreads.of[0][1].pairs >= 0 &&
+              kWordSpreads.of[1][0].pairs >= 0 && kWordSpreads.of[1][1].pairs >= 0 &&
+              kWordSpreads.of[2][0].pairs >= 0 && kWordSpreads.of[2][1].pairs >= 0);
+
+// 0x00FF on the words where the window's (`second`: the next window's) byte
+// `high` is summed.
+constexpr std::array<uint16_t, 8> SumMask(bool second, bool high) {
+  std::array<uint16_t, 8> mask{};
+  const std::array<int8_t, 16> weights = SumWeights(second);
+  for (int w = 0; w < 8; ++w) mask[w] = weights[2 * w + high] ? 0x00FF : 0;
+  return mask;
+}
+struct Sse2TintConstants {
+  alignas(16) std::array<uint16_t, 8> firstLow = SumMask(false, false), secondHigh = SumMask(true, true);
+};
+constexpr Sse2TintConstants kSse2Tint{};
+
+inline __m128i LoadLane(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+template <int kLane, int kHalf>
+inline __m128i SpreadWords(__m128i grey) {
+  constexpr WordSpread s = kWordSpreads.of[kLane][kHalf];
+  const __m128i pairs = _mm_shuffle_epi32(grey, s.pairs);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, s.low), s.high);
+}
+
+// The tinted bytes of lane l of a 48-byte block; `scale` (1, or 256 for a
+// channel whose tint is 255) and `tint` hold each output byte's factors.
+template <int kLane, bool kAnyFull>
+inline __m128i TintedLaneSse2(const uint8_t* block, const __m128i (&scale)[2], const __m128i (&tint)[2]) {
+  const __m128i window = LoadLane(block + 3 * FirstPixel(kLane)), next = LoadLane(block + 3 * FirstPixel(kLane) + 2);
+  // Every used word sums its window's high byte and the next window's low
+  // byte, and one more: the window's low byte (even pixels) or the next
+  // window's high byte (odd ones).
+  const __m128i firstLow = _mm_and_si128(window, LoadLane(kSse2Tint.firstLow.data()));
+  const __m128i secondHigh = _mm_and_si128(_mm_srli_epi16(next, 8), LoadLane(kSse2Tint.secondHigh.data()));
+  const __m128i sums = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(window, 8), _mm_and_si128(next, _mm_set1_epi16(0xFF))),
+                                     _mm_add_epi16(firstLow, secondHigh));
+  const __m128i grey = _mm_mulhi_epu16(sums, _mm_set1_epi16(21846));
+  __m128i half[2] = {SpreadWords<kLane, 0>(grey), SpreadWords<kLane, 1>(grey)};
+  for (int h = 0; h < 2; ++h) {
+    if (kAnyFull) half[h] = _mm_mullo_epi16(half[h], scale[h]);
+    half[h] = _mm_mulhi_epu16(half[h], tint[h]);
+  }
+  return _mm_packus_epi16(half[0], half[1]);
+}
+
+template <bool kAnyFull>
+size_t TintBlocksSse2(uint8_t* pixels, size_t count, const int (&channelTint)[3]) {
+  __m128i scale[3][2], tint[3][2];
+  for (int lane = 0; lane < 3; ++lane)
+    for (int h = 0; h < 2; ++h) {
+      alignas(16) uint16_t factor[8], multiplier[8];
+      for (int k = 0; k < 8; ++k) {
+        const int t = channelTint[(16 * lane + 8 * h + k) % 3];
+        factor[k] = t == 255 ? 256 : 1;
+        multiplier[k] = TintMultiplier(t);
+      }
+      scale[lane][h] = _mm_load_si128(reinterpret_cast<const __m128i*>(factor));
+      tint[lane][h] = _mm_load_si128(reinterpret_cast<const __m128i*>(multiplier));
+    }
+  size_t done = 0;
+  for (; done + 16 <= count; done += 16, pixels += 48) {
+    // Every window lies inside the block, and all are read before any store.
+    const __m128i out0 = TintedLaneSse2<0, kAnyFull>(pixels, scale[0], tint[0]);
+    const __m128i out1 = TintedLaneSse2<1, kAnyFull>(pixels, scale[1], tint[1]);
+    const __m128i out2 = TintedLaneSse2<2, kAnyFull>(pixels, scale[2], tint[2]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16), out1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 32), out2);
+  }
+  return done;
+}
+
+size_t TintPixelsSse2(uint8_t* pixels, size_t count, int blue, int green, int red) {
+  const int channelTint[3] = {blue, green, red};
+  if (blue == 255 || green == 255 || red == 255) return TintBlocksSse2<true>(pixels, count, channelTint);
+  return TintBlocksSse2<false>(pixels, count, channelTint);
+}
+#endif
+
+#if defined(__x86_64__)
+// The AVX2 form: thirty-two pixels (96 bytes, six lanes) at a time, the
+// windows summed by two multiply-adds and the grey lanes spread by byte
+// shuffles.
+using ShuffleMask = std::array<int8_t, 16>;
+constexpr int8_t kZeroByte = -1;
+constexpr int kTintLanes = 6;
+
 // Output bytes 8 h to 8 h + 7 of lane l (h = 0, 1), each as the grey lane of
 // its pixel: as the lane itself, or, for a channel whose tint is 255
 // (`full`), moved to the lane's high byte.
 constexpr ShuffleMask SpreadGrey(int lane, int h, const bool (&full)[3]) {
   ShuffleMask mask{};
   for (int k = 0; k < 8; ++k) {
-    const int at = 16 * lane + 8 * h + k;
-    const int8_t word = static_cast<int8_t>(2 * kSumWord[at / 3 - FirstPixel(lane)]);
-    const bool high = full[at % 3];
+    const int8_t word = static_cast<int8_t>(2 * SumWordOf(lane, 8 * h + k));
+    const bool high = full[(16 * lane + 8 * h + k) % 3];
     mask[2 * k] = high ? kZeroByte : word;
     mask[2 * k + 1] = high ? word : kZeroByte;
   }
@@ -136,13 +269,6 @@ OMBREL_TINT_AVX2 __m256i Windows(const uint8_t* block, int lane, int from) {
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + high - 16)), 0xF0);
 }
 
-// A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
-// ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
-// where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
-// floor(256 g * 256 / 65536), so those lanes hold the grey in their high byte
-// and multiply by 256.
-OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, __m256i multiplier) { return _mm256_mulhi_epu16(grey, multiplier); }
-
 // The 32 bytes of lanes 2 r and 2 r + 1 from their windows.
 struct TintPair {
   __m256i spread[2], tint[2];
@@ -152,8 +278,8 @@ OMBREL_TINT_AVX2 __m256i TintedLanes(const uint8_t* block, int lane, const TintP
   const __m256i sums = _mm256_add_epi16(_mm256_maddubs_epi16(Windows(block, lane, 0), first),
                                         _mm256_maddubs_epi16(Windows(block, lane, 2), second));
   const __m256i grey = _mm256_mulhi_epu16(sums, third);
-  return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(grey, pair.spread[0]), pair.tint[0]),
-                             TintLane(_mm256_shuffle_epi8(grey, pair.spread[1]), pair.tint[1]));
+  return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_shuffle_epi8(grey, pair.spread[0]), pair.tint[0]),
+                             _mm256_mulhi_epu16(_mm256_shuffle_epi8(grey, pair.spread[1]), pair.tint[1]));
 }
 
 __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t count, int blue, int green, int red) {
@@ -165,8 +291,7 @@ __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t co
       pairs[r].spread[h] = Lanes(SpreadGrey(2 * r, h, full), SpreadGrey(2 * r + 1, h, full));
       alignas(32) uint16_t multiplier[16];
       for (int j = 0; j < 16; ++j) {
-        const int t = channelTint[(32 * r + 16 * (j / 8) + 8 * h + j % 8) % 3];
-        multiplier[j] = static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255);
+        multiplier[j] = TintMultiplier(channelTint[(32 * r + 16 * (j / 8) + 8 * h + j % 8) % 3]);
       }
       pairs[r].tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
     }
@@ -299,9 +424,9 @@ void TintPixelsPlain(uint8_t* pixels, size_t count, const TintTables& tables) {
 }
 
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
-#if defined(__x86_64__)
   // The tables hold T[g][tint]; their entry at 255 is the tint itself.
-  const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+  [[maybe_unused]] const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+#if defined(__x86_64__)
   if (vectorFiltersAllowed && UseAvx512Tint()) {
     const size_t done = TintPixelsAvx512(pixels, count, tables);
     pixels += done * 3;
@@ -313,15 +438,22 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
     count -= done;
   }
 #endif
+#if OMBREL_SSE2_TINT
+  const size_t done = TintPixelsSse2(pixels, count, blue, green, red);
+  pixels += done * 3;
+  count -= done;
+#endif
   TintPixelsPlain(pixels, count, tables);
 }
 
-// Whether runs of this many pixels leave pixels to the plain loop.
+// Whether runs of this many pixels leave pixels to the plain loop: every
+// vector form leaves fewer than its step, and the last, SSE2, step is 16.
 bool PlainTintRuns(size_t runPixels) {
-#if defined(__x86_64__)
-  if (vectorFiltersAllowed && BlendKernelsUseAvx2()) return runPixels % 32 != 0;
-#endif
+#if OMBREL_SSE2_TINT
+  return runPixels % 16 != 0;
+#else
   return runPixels > 0;
+#endif
 }
 
 }  // namespace
