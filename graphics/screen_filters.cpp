@@ -177,14 +177,15 @@ inline __m128i SpreadWords(__m128i grey) {
 // channel whose tint is 255) and `tint` hold each output byte's factors.
 template <int kLane, bool kAnyFull>
 inline __m128i TintedLaneSse2(const uint8_t* block, const __m128i (&scale)[2], const __m128i (&tint)[2]) {
-  const __m128i window = LoadLane(block + 3 * FirstPixel(kLane)), next = LoadLane(block + 3 * FirstPixel(kLane) + 2);
+  const uint8_t* at = block + 3 * FirstPixel(kLane);
+  const __m128i window = LoadLane(at), next = LoadLane(at + 2);
   // Every used word sums its window's high byte and the next window's low
   // byte, and one more: the window's low byte (even pixels) or the next
   // window's high byte (odd ones).
+  const __m128i common = _mm_add_epi16(_mm_srli_epi16(window, 8), _mm_and_si128(next, _mm_set1_epi16(0xFF)));
   const __m128i firstLow = _mm_and_si128(window, LoadLane(kSse2Tint.firstLow.data()));
   const __m128i secondHigh = _mm_and_si128(_mm_srli_epi16(next, 8), LoadLane(kSse2Tint.secondHigh.data()));
-  const __m128i sums = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(window, 8), _mm_and_si128(next, _mm_set1_epi16(0xFF))),
-                                     _mm_add_epi16(firstLow, secondHigh));
+  const __m128i sums = _mm_add_epi16(common, _mm_add_epi16(firstLow, secondHigh));
   const __m128i grey = _mm_mulhi_epu16(sums, _mm_set1_epi16(21846));
   __m128i half[2] = {SpreadWords<kLane, 0>(grey), SpreadWords<kLane, 1>(grey)};
   for (int h = 0; h < 2; ++h) {
