@@ -257,17 +257,13 @@ OMBREL_TINT_AVX2 __m256i Lanes(const ShuffleMask& low, const ShuffleMask& high) 
   return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.data()),
                              reinterpret_cast<const __m128i*>(low.data()));
 }
-// The windows of lanes l and l + 1 (l even), `from` bytes on: two loads
-// whose halves are joined, or for the block's first window, which would read
-// a byte before the block, a half load and an insert.
+// The windows of lanes l and l + 1 (l even), `from` bytes on: each read as
+// 16 bytes into both halves (a plain load), and the halves joined.
 OMBREL_TINT_AVX2 __m256i Windows(const uint8_t* block, int lane, int from) {
-  const int low = 3 * FirstPixel(lane) + from, high = 3 * FirstPixel(lane + 1) + from;
-  if (high < 16) {
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(block + high),
-                               reinterpret_cast<const __m128i*>(block + low));
-  }
-  return _mm256_blend_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + low)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + high - 16)), 0xF0);
+  const __m128i* low = reinterpret_cast<const __m128i*>(block + 3 * FirstPixel(lane) + from);
+  const __m128i* high = reinterpret_cast<const __m128i*>(block + 3 * FirstPixel(lane + 1) + from);
+  return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(low)),
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(high)), 0xF0);
 }
 
 // The 32 bytes of lanes 2 r and 2 r + 1 from their windows.
