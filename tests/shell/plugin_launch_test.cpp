@@ -149,6 +149,9 @@ TEST_F(WinexecWait, GoOnOrTheProgramsEndEndsTheWait) {
 }
 
 TEST_F(WinexecWait, EndDestroysTheMainWindow) {
+  // The dying run starts afresh in a new process: a plain fork would carry
+  // the watcher threads of earlier tests over as handles without threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   WriteScript("end.sh", "echo 1044 >&$OMBREL_NOTIFY_FD");
   EXPECT_EXIT(RunProgram("end.sh", 1), ::testing::ExitedWithCode(0), "");
 }
