@@ -901,20 +901,6 @@ OMBREL_AVX512BW_INLINE __m512i SumOfProducts64(__m512i x, __m512i wx, __m512i y,
       Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(y, zero), _mm512_unpackhi_epi8(wy, zero))));
   return _mm512_packus_epi16(lo, hi);
 }
-// T[w][x] on 64 bytes.
-OMBREL_AVX512BW_INLINE __m512i Times64(__m512i x, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
-  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
-  return _mm512_packus_epi16(lo, hi);
-}
-// T[w][x] + T[255 - w][y] on 64 bytes (255 - w is ~w on bytes). Packing each
-// product on its own measured faster in the pixel kernels than one pack of the
-// 16-bit sums; the two never carry, as their sum is at most 255.
-OMBREL_AVX512BW_INLINE __m512i Weighted64(__m512i x, __m512i y, __m512i w) {
-  return _mm512_add_epi8(Times64(x, w), Times64(y, _mm512_xor_si512(w, _mm512_set1_epi8(-1))));
-}
-
 __attribute__((target("avx512bw"))) void WeightedAvx512(uint8_t* out, const uint8_t* x, const uint8_t* y,
                                                         const uint8_t* w, size_t n) {
   size_t i = 0;
@@ -954,6 +940,30 @@ __attribute__((target("avx512bw"))) void SelectAvx512(uint8_t* dst, const uint8_
     _mm512_mask_storeu_epi8(dst + i, keep, _mm512_loadu_si512(src + i));
   }
   SelectTail(dst, src, w, i, n);
+}
+
+// The masked rows' products in one multiply each, as in the AVX2 rows: for
+// u <= 254, T[u][x] = x * (257u + 1) >> 16, and for u >= 1, T[255 - u][x] =
+// x * (65536 - 257u) >> 16, the first constant being the bytes (u + 1, u) of a
+// 16-bit lane. Where a constant would be 65536 the byte itself is put in.
+// T[u][x] on 64 bytes.
+OMBREL_AVX512BW_INLINE __m512i TimesWeights64(__m512i x, __m512i u) {
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), u1 = _mm512_sub_epi8(u, ones);
+  const __m512i lo = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(u1, u));
+  const __m512i hi = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(u1, u));
+  return _mm512_mask_mov_epi8(_mm512_packus_epi16(lo, hi), _mm512_cmpeq_epi8_mask(u, ones), x);
+}
+// T[u][y] + T[255 - u][x] on 64 bytes.
+OMBREL_AVX512BW_INLINE __m512i MixWeights64(__m512i x, __m512i y, __m512i u) {
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), one = _mm512_set1_epi16(1);
+  const __m512i u1 = _mm512_sub_epi8(u, ones);
+  const __m512i keptLo = _mm512_unpacklo_epi8(u1, u), keptHi = _mm512_unpackhi_epi8(u1, u);
+  const __m512i lo = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(y, zero), keptLo),
+                                      _mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), _mm512_sub_epi16(one, keptLo)));
+  const __m512i hi = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(y, zero), keptHi),
+                                      _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), _mm512_sub_epi16(one, keptHi)));
+  const __m512i r = _mm512_mask_mov_epi8(_mm512_packus_epi16(lo, hi), _mm512_cmpeq_epi8_mask(u, ones), y);
+  return _mm512_mask_mov_epi8(r, _mm512_cmpeq_epi8_mask(u, zero), x);
 }
 
 // Byte permutations of 16 three-byte pixels in one 64-byte register.
@@ -1027,14 +1037,16 @@ OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
   }
 }
 
-template <int kKind, bool kWhole>
+template <int kKind, bool kWhole, bool kOpaque>
 OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                  int a, const __mmask64 lm[3]) {
+                                  const __mmask64 lm[3]) {
   const __m512i m0 = LoadPart<kWhole>(lm[0], mask);
   const __m512i m1 = LoadPart<kWhole>(lm[1], mask + 64);
   const __m512i m2 = LoadPart<kWhole>(lm[2], mask + 128);
   const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
                               _mm512_permutex2var_epi8(m1, c.spread2, m2)};
+  // Unrolled, so that the weights stay in registers.
+#pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     if (!kWhole && lm[k] == 0) break;  // a short last group needs fewer than three vectors
     const __m512i s = LoadPart<kWhole>(lm[k], src + 64 * k);
@@ -1042,18 +1054,20 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
     __m512i r;
     if constexpr (kKind == kMaskText) {
       // The saturating add is the min() of the text blend.
-      r = _mm512_adds_epu8(Times64(d, weights[k]), a == 255 ? s : LookUp(c.opacity, s));
+      r = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : LookUp(c.opacity, s));
     } else {
       const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
-      const __m512i w = a == 255 ? clear : LookUp(c.opacity, clear);
-      r = kKind == kMaskBlend ? Weighted64(s, d, w) : _mm512_adds_epu8(d, Times64(s, w));
+      const __m512i w = kOpaque ? clear : LookUp(c.opacity, clear);  // the weight of the source
+      r = kKind == kMaskBlend ? MixWeights64(s, d, _mm512_xor_si512(w, c.ones)) : _mm512_adds_epu8(d, TimesWeights64(s, w));
     }
     StorePart<kWhole>(lm[k], dst + 64 * k, r);
   }
 }
 
-// The constants and the last group's byte masks are taken once for all rows.
-template <int kKind>
+// The constants and the last group's byte masks are taken once for all rows;
+// full opacity has a loop of its own. The next row's lines are asked for
+// ahead, as in the AVX2 rows.
+template <int kKind, bool kOpaque>
 OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
   const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
                            _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
@@ -1065,10 +1079,26 @@ OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
     uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
     const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
     const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
+    const bool ahead = row + 1 < r.rows;
     size_t p = 0;
-    for (; p < whole; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
-    if (p < r.pixels) MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
+    for (; p < whole; p += 64) {
+      if (ahead) {
+        for (size_t line = 0; line < 192; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + p * 3 + line + r.dstStep), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + p * 3 + line + r.srcStep), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(mask + p * 3 + line + r.srcStep), _MM_HINT_T0);
+        }
+      }
+      MaskGroup<kKind, true, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3, kWholeGroup);
+    }
+    if (p < r.pixels) MaskGroup<kKind, false, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3, lm);
   }
+}
+
+template <int kKind>
+OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
+  if (a == 255) return MaskRowsVbmi<kKind, true>(r, a);
+  MaskRowsVbmi<kKind, false>(r, a);
 }
 
 template <int kKind>

@@ -289,6 +289,35 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
   }
 }
 
+// Every (mask, source, target) byte triple, fully opaque and at half opacity:
+// the one-multiply products and the values put right at the weights' ends
+// must give the table's bytes everywhere.
+TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryTriple) {
+  BuildMultiplyTable();
+  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
+  // Pixel p: mask p / 256, source bytes p % 256; the three target bytes of a
+  // pixel lie 85 apart, so 86 rows reach every target byte.
+  const size_t pixels = 65536;
+  std::vector<uint8_t> src(pixels * 3), mask(pixels * 3), dst(pixels * 3);
+  for (size_t i = 0; i < pixels * 3; ++i) {
+    src[i] = static_cast<uint8_t>(i / 3);
+    mask[i] = static_cast<uint8_t>(i / 3 >> 8);
+  }
+  for (int a : {255, 128}) {
+    for (int target = 0; target < 86; ++target) {
+      for (size_t i = 0; i < pixels * 3; ++i) dst[i] = static_cast<uint8_t>(target + i % 3 * 85);
+      std::vector<uint8_t> blend = dst, text = dst;
+      BlendRowByMask(blend.data(), src.data(), mask.data(), pixels, a);
+      AddTextRow(text.data(), src.data(), mask.data(), pixels, a);
+      for (size_t i = 0; i < pixels * 3; ++i) {
+        const int m = mask[i], w = T(255 - m, a);
+        ASSERT_EQ(blend[i], T(w, src[i]) + T(255 - w, dst[i])) << "blend " << i << " d " << int{dst[i]} << " a " << a;
+        ASSERT_EQ(text[i], std::min(255, T(m, dst[i]) + T(a, src[i]))) << "text " << i << " d " << int{dst[i]} << " a " << a;
+      }
+    }
+  }
+}
+
 // A row blended onto itself gets every pixel from its own first value.
 TEST_P(BlendRows, MaskKernelsBlendARowOntoItself) {
   BuildMultiplyTable();
