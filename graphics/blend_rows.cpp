@@ -1002,34 +1002,17 @@ inline void GroupMasks(size_t pixels, __mmask64 m[3]) {
   }
 }
 
-// Byte j of vector k of a group takes the mask byte of its pixel, 3 * ((64k + j) / 3),
-// from the pair of mask vectors (0, 1), (0, 1), (1, 2).
-struct MaskSpread {
-  alignas(64) uint8_t index[3][64];
-  constexpr MaskSpread() : index{} {
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 64; ++j) index[k][j] = static_cast<uint8_t>((64 * k + j) / 3 * 3 - (k == 2 ? 64 : 0));
-  }
-};
-constexpr MaskSpread kMaskSpread;
-
-
 constexpr __mmask64 kWholeGroup[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
-
-struct MaskRowConstants {
-  __m512i spread0, spread1, spread2, ones;
-  ByteTable opacity;  // T[a][x] = T[x][a]
-};
 
 // Whole groups use plain loads and stores; only the last, partial group of a
 // row goes through byte masks.
 template <bool kWhole>
-OMBREL_VBMI inline __m512i LoadPart(__mmask64 present, const uint8_t* p) {
+OMBREL_AVX512BW_INLINE __m512i LoadPart(__mmask64 present, const uint8_t* p) {
   if constexpr (kWhole) return _mm512_loadu_si512(p);
   return _mm512_maskz_loadu_epi8(present, p);
 }
 template <bool kWhole>
-OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
+OMBREL_AVX512BW_INLINE void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
   if constexpr (kWhole) {
     _mm512_storeu_si512(p, v);
   } else {
@@ -1037,14 +1020,62 @@ OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
   }
 }
 
+// The mask bytes of a 64-pixel group spread over the three vectors of its
+// pixels, each pixel's blue byte on its three bytes: lane L of vector k is
+// spread in-lane from the 16 mask bytes that start at its first pixel, as in
+// the AVX2 rows (which measured faster than permutes across the vectors, even
+// where the processor has them). The short last group spreads from a zeroed
+// copy, so nothing past the row is read.
+struct MaskWindows64 {
+  int from[3][4];
+  alignas(64) uint8_t spread[3][64];
+  constexpr MaskWindows64() : from{}, spread{} {
+    for (int k = 0; k < 3; ++k)
+      for (int lane = 0; lane < 4; ++lane) {
+        const int at = 64 * k + 16 * lane;
+        from[k][lane] = at / 3 * 3;
+        for (int j = 0; j < 16; ++j) spread[k][16 * lane + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][lane]);
+      }
+  }
+};
+constexpr MaskWindows64 kMaskWindows64;
+
+template <bool kWhole>
+OMBREL_AVX512BW_INLINE void SpreadMask64(const uint8_t* mask, const __mmask64 lm[3], __m512i w[3]) {
+  alignas(64) uint8_t copy[192];
+  if constexpr (!kWhole) {
+    const size_t bytes = static_cast<size_t>(__builtin_popcountll(lm[0]) + __builtin_popcountll(lm[1]) +
+                                             __builtin_popcountll(lm[2]));
+    std::memset(copy, 0, sizeof copy);
+    std::memcpy(copy, mask, bytes);
+    mask = copy;
+  }
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    const int* from = kMaskWindows64.from[k];
+    __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[0])));
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[1])), 1);
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[2])), 2);
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[3])), 3);
+    w[k] = _mm512_shuffle_epi8(v, _mm512_load_si512(kMaskWindows64.spread[k]));
+  }
+}
+
+struct MaskRowConstants {
+  __m512i ones;
+  __m512i opacity;  // 257a + 1 in every 16-bit lane, for a <= 254
+};
+
+// T[a][x] on 64 bytes for a <= 254, by the constant of MaskRowConstants.
+OMBREL_AVX512BW_INLINE __m512i TimesOpacity64(const MaskRowConstants& c, __m512i x) {
+  const __m512i zero = _mm512_setzero_si512();
+  return _mm512_packus_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), c.opacity),
+                             _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), c.opacity));
+}
+
 template <int kKind, bool kWhole, bool kOpaque>
-OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                  const __mmask64 lm[3]) {
-  const __m512i m0 = LoadPart<kWhole>(lm[0], mask);
-  const __m512i m1 = LoadPart<kWhole>(lm[1], mask + 64);
-  const __m512i m2 = LoadPart<kWhole>(lm[2], mask + 128);
-  const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
-                              _mm512_permutex2var_epi8(m1, c.spread2, m2)};
+OMBREL_AVX512BW_INLINE void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src,
+                                      const __m512i weights[3], const __mmask64 lm[3]) {
   // Unrolled, so that the weights stay in registers.
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
@@ -1054,10 +1085,10 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
     __m512i r;
     if constexpr (kKind == kMaskText) {
       // The saturating add is the min() of the text blend.
-      r = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : LookUp(c.opacity, s));
+      r = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : TimesOpacity64(c, s));
     } else {
       const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
-      const __m512i w = kOpaque ? clear : LookUp(c.opacity, clear);  // the weight of the source
+      const __m512i w = kOpaque ? clear : TimesOpacity64(c, clear);  // the weight of the source
       r = kKind == kMaskBlend ? MixWeights64(s, d, _mm512_xor_si512(w, c.ones)) : _mm512_adds_epu8(d, TimesWeights64(s, w));
     }
     StorePart<kWhole>(lm[k], dst + 64 * k, r);
@@ -1068,10 +1099,8 @@ OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const
 // full opacity has a loop of its own. The next row's lines are asked for
 // ahead, as in the AVX2 rows.
 template <int kKind, bool kOpaque>
-OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
-  const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
-                           _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
-                           LoadMultiplyRow(a)};
+OMBREL_AVX512BW_INLINE void MaskRows512(const MaskedRows& r, int a) {
+  const MaskRowConstants c{_mm512_set1_epi8(-1), _mm512_set1_epi16(static_cast<short>(257 * a + 1))};
   const size_t whole = r.pixels / 64 * 64;
   __mmask64 lm[3];
   GroupMasks(r.pixels - whole, lm);
@@ -1080,6 +1109,7 @@ OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
     const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
     const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
     const bool ahead = row + 1 < r.rows;
+    __m512i weights[3];
     size_t p = 0;
     for (; p < whole; p += 64) {
       if (ahead) {
@@ -1089,21 +1119,27 @@ OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
           _mm_prefetch(reinterpret_cast<const char*>(mask + p * 3 + line + r.srcStep), _MM_HINT_T0);
         }
       }
-      MaskGroup<kKind, true, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3, kWholeGroup);
+      SpreadMask64<true>(mask + p * 3, kWholeGroup, weights);
+      MaskGroup<kKind, true, kOpaque>(c, dst + p * 3, src + p * 3, weights, kWholeGroup);
     }
-    if (p < r.pixels) MaskGroup<kKind, false, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3, lm);
+    if (p < r.pixels) {
+      SpreadMask64<false>(mask + p * 3, lm, weights);
+      MaskGroup<kKind, false, kOpaque>(c, dst + p * 3, src + p * 3, weights, lm);
+    }
   }
 }
 
+// Every AVX-512 level takes these rows.
 template <int kKind>
-OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
-  if (a == 255) return MaskRowsVbmi<kKind, true>(r, a);
-  MaskRowsVbmi<kKind, false>(r, a);
+__attribute__((target("avx512f,avx512bw"))) void MaskRowsAvx512(const MaskedRows& r, int a) {
+  if (a == 255) return MaskRows512<kKind, true>(r, a);
+  MaskRows512<kKind, false>(r, a);
 }
 
 template <int kKind>
-OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
-  MaskRowsVbmi<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
+__attribute__((target("avx512f,avx512bw"))) void MaskRowAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                             size_t pixels, int a) {
+  MaskRowsAvx512<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
 }
 
 // Byte masks of the non-key pixels of a group from the byte compares e0..e2:
@@ -1379,7 +1415,7 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
 
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskBlend>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskBlend>(dst, src, mask, pixels, a);
@@ -1396,7 +1432,7 @@ void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const 
 
 void BlendRowsByMask(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
+  if (CpuHasAvx512()) return MaskRowsAvx512<kMaskBlend>(r, a);
   if (CpuHasAvx2()) return MaskRowsAvx2<kMaskBlend>(r, a);
 #endif
   EachMaskedRow(r, a, BlendRowByMask);
@@ -1404,7 +1440,7 @@ void BlendRowsByMask(const MaskedRows& r, int a) {
 
 void AddTextRows(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
+  if (CpuHasAvx512()) return MaskRowsAvx512<kMaskText>(r, a);
   if (CpuHasAvx2()) return MaskRowsAvx2<kMaskText>(r, a);
 #endif
   EachMaskedRow(r, a, AddTextRow);
@@ -1412,7 +1448,7 @@ void AddTextRows(const MaskedRows& r, int a) {
 
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskAdd>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskAdd>(dst, src, mask, pixels, a);
@@ -1420,7 +1456,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskText>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskText>(dst, src, mask, pixels, a);
