@@ -1040,16 +1040,7 @@ struct MaskWindows64 {
 };
 constexpr MaskWindows64 kMaskWindows64;
 
-template <bool kWhole>
-OMBREL_AVX512BW_INLINE void SpreadMask64(const uint8_t* mask, const __mmask64 lm[3], __m512i w[3]) {
-  alignas(64) uint8_t copy[192];
-  if constexpr (!kWhole) {
-    const size_t bytes = static_cast<size_t>(__builtin_popcountll(lm[0]) + __builtin_popcountll(lm[1]) +
-                                             __builtin_popcountll(lm[2]));
-    std::memset(copy, 0, sizeof copy);
-    std::memcpy(copy, mask, bytes);
-    mask = copy;
-  }
+OMBREL_AVX512BW_INLINE void SpreadMask64(const uint8_t* mask, __m512i w[3]) {
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     const int* from = kMaskWindows64.from[k];
@@ -1073,45 +1064,80 @@ OMBREL_AVX512BW_INLINE __m512i TimesOpacity64(const MaskRowConstants& c, __m512i
                              _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), c.opacity));
 }
 
-template <int kKind, bool kWhole, bool kOpaque>
-OMBREL_AVX512BW_INLINE void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src,
-                                      const __m512i weights[3], const __mmask64 lm[3]) {
+// Vectors k >= `from` of a 64-pixel group; returns in `drawn` which to store
+// (vectors the source does not reach, the transparent parts of a figure, are
+// left alone).
+template <int kKind, bool kOpaque>
+OMBREL_AVX512BW_INLINE void MaskVectors64(const MaskRowConstants& c, const uint8_t* dst, const uint8_t* src,
+                                          const uint8_t* mask, int from, __m512i r[3], bool drawn[3]) {
+  __m512i weights[3];
+  SpreadMask64(mask, weights);
   // Unrolled, so that the weights stay in registers.
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
-    if (!kWhole && lm[k] == 0) break;  // a short last group needs fewer than three vectors
-    const __m512i s = LoadPart<kWhole>(lm[k], src + 64 * k);
-    const __m512i d = LoadPart<kWhole>(lm[k], dst + 64 * k);
-    __m512i r;
+    drawn[k] = false;
+    if (k < from) continue;
     if constexpr (kKind == kMaskText) {
+      const __m512i s = _mm512_loadu_si512(src + 64 * k), d = _mm512_loadu_si512(dst + 64 * k);
       // The saturating add is the min() of the text blend.
-      r = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : TimesOpacity64(c, s));
+      r[k] = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : TimesOpacity64(c, s));
     } else {
       const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
       const __m512i w = kOpaque ? clear : TimesOpacity64(c, clear);  // the weight of the source
-      r = kKind == kMaskBlend ? MixWeights64(s, d, _mm512_xor_si512(w, c.ones)) : _mm512_adds_epu8(d, TimesWeights64(s, w));
+      if (_mm512_test_epi8_mask(w, w) == 0) continue;
+      const __m512i s = _mm512_loadu_si512(src + 64 * k), d = _mm512_loadu_si512(dst + 64 * k);
+      r[k] = kKind == kMaskBlend ? MixWeights64(s, d, _mm512_xor_si512(w, c.ones)) : _mm512_adds_epu8(d, TimesWeights64(s, w));
     }
-    StorePart<kWhole>(lm[k], dst + 64 * k, r);
+    drawn[k] = true;
   }
 }
 
-// The constants and the last group's byte masks are taken once for all rows;
-// full opacity has a loop of its own. The next row's lines are asked for
-// ahead, as in the AVX2 rows.
+OMBREL_AVX512BW_INLINE void StoreVectors64(uint8_t* dst, const __m512i r[3], const bool drawn[3]) {
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (drawn[k]) _mm512_storeu_si512(dst + 64 * k, r[k]);
+  }
+}
+
+template <int kKind, bool kOpaque>
+OMBREL_AVX512BW_INLINE void MaskGroup64(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src,
+                                        const uint8_t* mask) {
+  __m512i r[3];
+  bool drawn[3];
+  MaskVectors64<kKind, kOpaque>(c, dst, src, mask, 0, r, drawn);
+  StoreVectors64(dst, r, drawn);
+}
+
+// Masked rows 64 pixels at a time, as the AVX2 rows take them 32 at a time:
+// the short end of a row is the last vectors of a group that ends with the
+// row, worked out first from the row as it was and stored after the groups
+// they overlap; rows shorter than a group go through zeroed copies. The next
+// row's lines are asked for ahead.
 template <int kKind, bool kOpaque>
 OMBREL_AVX512BW_INLINE void MaskRows512(const MaskedRows& r, int a) {
   const MaskRowConstants c{_mm512_set1_epi8(-1), _mm512_set1_epi16(static_cast<short>(257 * a + 1))};
-  const size_t whole = r.pixels / 64 * 64;
-  __mmask64 lm[3];
-  GroupMasks(r.pixels - whole, lm);
+  const size_t pixels = r.pixels, whole = pixels / 64 * 64;
+  const int endFrom = 3 - static_cast<int>(((pixels - whole) * 3 + 63) / 64);  // the first vector of the end
+  const size_t endAt = pixels >= 64 ? (pixels - 64) * 3 : 0;
   for (size_t row = 0; row < r.rows; ++row) {
     uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
     const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
     const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
+    if (pixels < 64) {
+      const size_t n = pixels * 3;
+      alignas(64) uint8_t s[192] = {}, m[192] = {}, d[192] = {};
+      std::memcpy(s, src, n);
+      std::memcpy(m, mask, n);
+      std::memcpy(d, dst, n);
+      MaskGroup64<kKind, kOpaque>(c, d, s, m);
+      std::memcpy(dst, d, n);
+      continue;
+    }
+    __m512i end[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    bool drawn[3] = {false, false, false};
+    if (whole != pixels) MaskVectors64<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, endFrom, end, drawn);
     const bool ahead = row + 1 < r.rows;
-    __m512i weights[3];
-    size_t p = 0;
-    for (; p < whole; p += 64) {
+    for (size_t p = 0; p < whole; p += 64) {
       if (ahead) {
         for (size_t line = 0; line < 192; line += 64) {
           _mm_prefetch(reinterpret_cast<const char*>(dst + p * 3 + line + r.dstStep), _MM_HINT_T0);
@@ -1119,13 +1145,9 @@ OMBREL_AVX512BW_INLINE void MaskRows512(const MaskedRows& r, int a) {
           _mm_prefetch(reinterpret_cast<const char*>(mask + p * 3 + line + r.srcStep), _MM_HINT_T0);
         }
       }
-      SpreadMask64<true>(mask + p * 3, kWholeGroup, weights);
-      MaskGroup<kKind, true, kOpaque>(c, dst + p * 3, src + p * 3, weights, kWholeGroup);
+      MaskGroup64<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
     }
-    if (p < r.pixels) {
-      SpreadMask64<false>(mask + p * 3, lm, weights);
-      MaskGroup<kKind, false, kOpaque>(c, dst + p * 3, src + p * 3, weights, lm);
-    }
+    StoreVectors64(dst + endAt, end, drawn);
   }
 }
 
