@@ -135,6 +135,16 @@ struct ChunkBytes {
   }
 };
 
+// Copies a chunk's result to the row: a whole chunk as a copy of fixed length,
+// which the compiler makes a few vector moves instead of a library call.
+inline void PutChunk(uint8_t* dst, const uint8_t* r, size_t n) {
+  if (n == kChunkPixels) {
+    std::memcpy(dst, r, kChunkBytes);
+  } else {
+    std::memcpy(dst, r, n * 3);
+  }
+}
+
 // Writes byte b on the three bytes of pixel p as one four-byte store; the
 // fourth byte is the next pixel's, written after (buffers have a byte more).
 inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
@@ -142,22 +152,46 @@ inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
   std::memcpy(bytes + p * 3, &spread, 4);
 }
 
+#if OMBREL_SSE2_CHUNKS
+// 16 bytes of a masked chunk: the blend of source x onto target y by the mask
+// bytes mv spread over their pixels.
+template <int kKind, bool kOpaque>
+inline __m128i MaskVector16(__m128i x, __m128i y, __m128i mv, const Weights16& wa) {
+  if constexpr (kKind == kMaskText) {
+    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
+    return kOpaque ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa)));
+  } else {
+    const __m128i clear = _mm_xor_si128(mv, _mm_set1_epi8(-1));  // 255 - m
+    const Weights16 w = ByteWeights16(kOpaque ? clear : Join16(Scaled16(clear, wa)));
+    return kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
+                               : _mm_adds_epu8(y, Join16(Scaled16(x, w)));
+  }
+}
+
+// The mask bytes are spread over their pixels 16 pixels (three vectors) at a
+// time, in registers, on the way into the blend.
+template <int kKind, bool kOpaque>
+void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
+  const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
+  const Weights16 wa = ConstantWeights16(a);
+  const uint8_t* starts = kPixelStarts.bytes;
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i a0 = _mm_and_si128(Load16(weights.bytes + at), Load16(starts));
+    const __m128i a1 = _mm_and_si128(Load16(weights.bytes + at + 16), Load16(starts + 16));
+    const __m128i a2 = _mm_and_si128(Load16(weights.bytes + at + 32), Load16(starts + 32));
+    const __m128i m[3] = {OverPixels(a0, _mm_setzero_si128()), OverPixels(a1, a0), OverPixels(a2, a1)};
+    for (size_t v = 0; v < 3; ++v) {
+      const size_t i = at + 16 * v;
+      Store16(r + i, MaskVector16<kKind, kOpaque>(Load16(s.bytes + i), Load16(d.bytes + i), m[v], wa));
+    }
+  }
+  PutChunk(dst, r, n);
+}
+#else
 // 16 bytes of a masked chunk: r = the blend of source s onto target d by mask m.
 template <int kKind>
 inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const uint8_t* m, int a) {
-#if OMBREL_SSE2_CHUNKS
-  const __m128i x = Load16(s), y = Load16(d), mv = Load16(m), ones = _mm_set1_epi8(-1);
-  const Weights16 wa = ConstantWeights16(a);
-  if constexpr (kKind == kMaskText) {
-    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
-    Store16(r, a == 255 ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa))));
-  } else {
-    const __m128i clear = _mm_xor_si128(mv, ones);  // 255 - m
-    const Weights16 w = ByteWeights16(a == 255 ? clear : Join16(Scaled16(clear, wa)));
-    Store16(r, kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
-                                   : _mm_adds_epu8(y, Join16(Scaled16(x, w))));
-  }
-#else
   const uint16_t opacity = static_cast<uint16_t>(a);
   for (int i = 0; i < 16; ++i) {
     const uint16_t x = s[i], y = d[i];
@@ -171,40 +205,29 @@ inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const ui
       r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, MulDiv255In16Bits(m[i], y) + MulDiv255In16Bits(opacity, x)));
     }
   }
-#endif
 }
 
 // The first byte of every pixel of a chunk over its three bytes.
 inline void SpreadWeights(const uint8_t* mask, uint8_t* m) {
-#if OMBREL_SSE2_CHUNKS
-  const uint8_t* starts = kPixelStarts.bytes;
-  for (size_t at = 0; at < kChunkBytes; at += 48) {
-    const __m128i a0 = _mm_and_si128(Load16(mask + at), Load16(starts));
-    const __m128i a1 = _mm_and_si128(Load16(mask + at + 16), Load16(starts + 16));
-    const __m128i a2 = _mm_and_si128(Load16(mask + at + 32), Load16(starts + 32));
-    Store16(m + at, OverPixels(a0, _mm_setzero_si128()));
-    Store16(m + at + 16, OverPixels(a1, a0));
-    Store16(m + at + 32, OverPixels(a2, a1));
-  }
-#else
   for (size_t p = 0; p < kChunkPixels; ++p) PutOnPixel(m, p, mask[p * 3]);
-#endif
 }
 
-template <int kKind>
+template <int kKind, bool kOpaque>
 void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
   const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
   alignas(16) uint8_t m[kChunkBytes + 1];
   SpreadWeights(weights.bytes, m);
   alignas(16) uint8_t r[kChunkBytes];
   for (size_t i = 0; i < kChunkBytes; i += 16) MaskBytes16<kKind>(r + i, s.bytes + i, d.bytes + i, m + i, a);
-  std::memcpy(dst, r, n * 3);
+  PutChunk(dst, r, n);
 }
+#endif
 
 template <int kKind>
 void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  const auto chunk = a == 255 ? MaskChunk<kKind, true> : MaskChunk<kKind, false>;
   for (size_t p = 0; p < pixels; p += kChunkPixels) {
-    MaskChunk<kKind>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
+    chunk(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
   }
 }
 
@@ -287,7 +310,7 @@ void DrawChunk(uint8_t* dst, const uint8_t* c, const uint8_t* kept, size_t n, in
   const ChunkBytes d(dst, n);
   alignas(16) uint8_t r[kChunkBytes];
   for (size_t i = 0; i < kChunkBytes; i += 16) DrawBytes16<kKind>(r + i, c + i, d.bytes + i, kept + i, a);
-  std::memcpy(dst, r, n * 3);
+  PutChunk(dst, r, n);
 }
 
 template <int kKind>
