@@ -243,29 +243,27 @@ struct KeyMarks {
       pattern[p * 3 + 2] = static_cast<uint8_t>(key >> 16);
     }
   }
+#if OMBREL_SSE2_CHUNKS
+  void Mark(const uint8_t* src, __m128i kept[3]) const;
+#else
   void Mark(const uint8_t* src, uint8_t* kept) const;
+#endif
 };
 
 #if OMBREL_SSE2_CHUNKS
 // 16 pixels (three vectors) at a time: a pixel is a key pixel when the byte
 // compares at its start and the two after all hold; the mark is spread back
 // over its bytes by whole-register byte shifts.
-void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
-  if (!keyed) {
-    std::memset(kept, 0, kChunkBytes);
-    return;
-  }
+inline void KeyMarks::Mark(const uint8_t* src, __m128i kept[3]) const {
   const uint8_t* starts = kPixelStarts.bytes;
-  for (size_t at = 0; at < kChunkBytes; at += 48) {
-    const __m128i e0 = _mm_cmpeq_epi8(Load16(src + at), Load16(pattern));
-    const __m128i e1 = _mm_cmpeq_epi8(Load16(src + at + 16), Load16(pattern + 16));
-    const __m128i e2 = _mm_cmpeq_epi8(Load16(src + at + 32), Load16(pattern + 32));
-    const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
-    const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
-    Store16(kept + at, OverPixels(a0, _mm_setzero_si128()));
-    Store16(kept + at + 16, OverPixels(a1, a0));
-    Store16(kept + at + 32, OverPixels(a2, a1));
-  }
+  const __m128i e0 = _mm_cmpeq_epi8(Load16(src), Load16(pattern));
+  const __m128i e1 = _mm_cmpeq_epi8(Load16(src + 16), Load16(pattern + 16));
+  const __m128i e2 = _mm_cmpeq_epi8(Load16(src + 32), Load16(pattern + 32));
+  const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
+  const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
+  kept[0] = OverPixels(a0, _mm_setzero_si128());
+  kept[1] = OverPixels(a1, a0);
+  kept[2] = OverPixels(a2, a1);
 }
 #else
 void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
@@ -276,17 +274,24 @@ void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
 }
 #endif
 
-// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
-template <int kKind>
-inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
 #if OMBREL_SSE2_CHUNKS
-  const __m128i x = Load16(c), y = Load16(d), k = Load16(kept);
+// 16 bytes of a keyed chunk: colours x drawn onto target y except where kept.
+template <int kKind>
+inline __m128i DrawVector16(__m128i x, __m128i y, __m128i kept, int a) {
   __m128i v = x;
   if constexpr (kKind == kKeyBlend) {
     v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
   }
   if constexpr (kKind == kKeyAdd) v = _mm_adds_epu8(y, Join16(Scaled16(x, ConstantWeights16(a))));
-  Store16(r, _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, y)));
+  return _mm_or_si128(_mm_andnot_si128(kept, v), _mm_and_si128(kept, y));
+}
+#endif
+
+// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
+template <int kKind>
+inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
+#if OMBREL_SSE2_CHUNKS
+  Store16(r, DrawVector16<kKind>(Load16(c), Load16(d), Load16(kept), a));
 #else
   const uint16_t opacity = static_cast<uint16_t>(a), rest = static_cast<uint16_t>(255 - a);
   for (int i = 0; i < 16; ++i) {
@@ -319,9 +324,24 @@ void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t ke
   for (size_t p = 0; p < pixels; p += kChunkPixels) {
     const size_t n = std::min(kChunkPixels, pixels - p);
     const ChunkBytes s(src + p * 3, n);
+#if OMBREL_SSE2_CHUNKS
+    // The marks stay in registers on the way into the blend.
+    const ChunkBytes d(dst + p * 3, n);
+    alignas(16) uint8_t r[kChunkBytes];
+    for (size_t at = 0; at < kChunkBytes; at += 48) {
+      __m128i kept[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+      if (marks.keyed) marks.Mark(s.bytes + at, kept);
+      for (size_t v = 0; v < 3; ++v) {
+        const size_t i = at + 16 * v;
+        Store16(r + i, DrawVector16<kKind>(Load16(s.bytes + i), Load16(d.bytes + i), kept[v], a));
+      }
+    }
+    PutChunk(dst + p * 3, r, n);
+#else
     alignas(16) uint8_t kept[kChunkBytes + 1];
     marks.Mark(s.bytes, kept);
     DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
+#endif
   }
 }
 
