@@ -648,22 +648,24 @@ __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src
   KeyRowsAvx2<kKind>({dst, 0, src, 0, pixels, 1}, key, a);
 }
 
-// Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
-// mask bytes of its pixels' starts, all within the 16 bytes from the first
-// of them: where to load them and how to spread them.
+// Lane h of vector k of a group of three vectors of kLanes 16-byte lanes
+// (bytes 16 (kLanes k + h) ..) needs the mask bytes of its pixels' starts, all
+// within the 16 bytes from the first of them: where to load them and how to
+// spread them. The AVX2 rows take two lanes a vector, the AVX-512 rows four.
+template <int kLanes>
 struct MaskWindows {
-  int from[3][2];
-  alignas(32) uint8_t spread[3][32];
+  int from[3][kLanes];
+  alignas(64) uint8_t spread[3][16 * kLanes];
   constexpr MaskWindows() : from{}, spread{} {
     for (int k = 0; k < 3; ++k)
-      for (int h = 0; h < 2; ++h) {
-        const int at = 32 * k + 16 * h;
+      for (int h = 0; h < kLanes; ++h) {
+        const int at = 16 * (kLanes * k + h);
         from[k][h] = at / 3 * 3;
         for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
       }
   }
 };
-constexpr MaskWindows kMaskWindows;
+constexpr MaskWindows<2> kMaskWindows;
 
 OMBREL_AVX2_INLINE __m256i MaskWindow(const uint8_t* mask, int k) {
   return _mm256_inserti128_si256(
@@ -1064,24 +1066,10 @@ OMBREL_AVX512BW_INLINE void StorePart(__mmask64 present, uint8_t* p, __m512i v) 
 }
 
 // The mask bytes of a 64-pixel group spread over the three vectors of its
-// pixels, each pixel's blue byte on its three bytes: lane L of vector k is
-// spread in-lane from the 16 mask bytes that start at its first pixel, as in
-// the AVX2 rows (which measured faster than permutes across the vectors, even
-// where the processor has them). The short last group spreads from a zeroed
-// copy, so nothing past the row is read.
-struct MaskWindows64 {
-  int from[3][4];
-  alignas(64) uint8_t spread[3][64];
-  constexpr MaskWindows64() : from{}, spread{} {
-    for (int k = 0; k < 3; ++k)
-      for (int lane = 0; lane < 4; ++lane) {
-        const int at = 64 * k + 16 * lane;
-        from[k][lane] = at / 3 * 3;
-        for (int j = 0; j < 16; ++j) spread[k][16 * lane + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][lane]);
-      }
-  }
-};
-constexpr MaskWindows64 kMaskWindows64;
+// pixels, each pixel's blue byte on its three bytes: each lane is spread
+// in-lane from its window, as in the AVX2 rows, which measured faster than
+// permutes across the vectors, even where the processor has them.
+constexpr MaskWindows<4> kMaskWindows64;
 
 OMBREL_AVX512BW_INLINE void SpreadMask64(const uint8_t* mask, __m512i w[3]) {
 #pragma GCC unroll 3
