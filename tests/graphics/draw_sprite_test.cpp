@@ -275,8 +275,9 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
     check(256 + 21, [](size_t p) { return static_cast<uint8_t>(p); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           a);
   }
-  // Rows shorter than a group, whole groups, and rows whose last group overlaps the one before.
-  for (size_t pixels : {1, 21, 63, 64, 65, 128, 200, 641}) {
+  // Rows shorter than a group, whole groups, and rows whose last group overlaps
+  // the one before by one, two or three of its vectors.
+  for (size_t pixels : {1, 21, 63, 64, 65, 85, 86, 107, 128, 129, 191, 200, 641}) {
     check(pixels, [&](size_t) { return static_cast<uint8_t>(random()); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           200);
   }
