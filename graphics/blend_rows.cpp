@@ -181,6 +181,7 @@ void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, 
     const __m128i a1 = _mm_and_si128(Load16(weights.bytes + at + 16), Load16(starts + 16));
     const __m128i a2 = _mm_and_si128(Load16(weights.bytes + at + 32), Load16(starts + 32));
     const __m128i m[3] = {OverPixels(a0, _mm_setzero_si128()), OverPixels(a1, a0), OverPixels(a2, a1)};
+#pragma GCC unroll 3
     for (size_t v = 0; v < 3; ++v) {
       const size_t i = at + 16 * v;
       Store16(r + i, MaskVector16<kKind, kOpaque>(Load16(s.bytes + i), Load16(d.bytes + i), m[v], wa));
@@ -331,6 +332,7 @@ void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t ke
     for (size_t at = 0; at < kChunkBytes; at += 48) {
       __m128i kept[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
       if (marks.keyed) marks.Mark(s.bytes + at, kept);
+#pragma GCC unroll 3
       for (size_t v = 0; v < 3; ++v) {
         const size_t i = at + 16 * v;
         Store16(r + i, DrawVector16<kKind>(Load16(s.bytes + i), Load16(d.bytes + i), kept[v], a));
