@@ -224,12 +224,16 @@ void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, 
 }
 #endif
 
+template <int kKind, bool kOpaque>
+void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    MaskChunk<kKind, kOpaque>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
+  }
+}
 template <int kKind>
 void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
-  const auto chunk = a == 255 ? MaskChunk<kKind, true> : MaskChunk<kKind, false>;
-  for (size_t p = 0; p < pixels; p += kChunkPixels) {
-    chunk(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
-  }
+  if (a == 255) return MaskRowPortable<kKind, true>(dst, src, mask, pixels, a);
+  MaskRowPortable<kKind, false>(dst, src, mask, pixels, a);
 }
 
 // 0xFF on the three bytes of every source pixel of a chunk (all 192 bytes
