@@ -320,7 +320,7 @@ void DrawChunk(uint8_t* dst, const uint8_t* c, const uint8_t* kept, size_t n, in
   const ChunkBytes d(dst, n);
   alignas(16) uint8_t r[kChunkBytes];
   for (size_t i = 0; i < kChunkBytes; i += 16) DrawBytes16<kKind>(r + i, c + i, d.bytes + i, kept + i, a);
-  PutChunk(dst, r, n);
+  std::memcpy(dst, r, n * 3);
 }
 
 template <int kKind>
