@@ -14,7 +14,10 @@
 
 namespace {
 
-enum Kind { kCopy, kOpacity, kKey, kMask, kText, kPaletteKey };
+// kPaletteOpacity is the 8-bit keyed draw at opacity 128; kPaletteFirstDraw
+// the 8-bit keyed draw just after its pixels changed, which makes anew what
+// the later draws of the same pixels reuse.
+enum Kind { kCopy, kOpacity, kKey, kMask, kText, kPaletteKey, kPaletteOpacity, kPaletteFirstDraw };
 
 void FillRandom(Sprite& s, uint32_t seed, bool halfKeys) {
   std::mt19937 random(seed);
@@ -48,10 +51,11 @@ void BM_DrawSprite(benchmark::State& state) {
   check.CreateSurface(fw, fh, 24);
   FillRandom(target, 1, false);
   const bool mask = kind == kMask || kind == kText;
-  source.CreateSurface(mask ? w * 2 : w, h, kind == kPaletteKey ? 8 : 24);
-  FillRandom(source, 2, kind == kKey || kind == kPaletteKey);
-  source.transMode = mask ? 1 : (kind == kKey || kind == kPaletteKey) ? 0 : 3;
-  source.alpha = kind == kOpacity ? 128 : -1;
+  const bool palette = kind >= kPaletteKey;
+  source.CreateSurface(mask ? w * 2 : w, h, palette ? 8 : 24);
+  FillRandom(source, 2, kind == kKey || palette);
+  source.transMode = mask ? 1 : (kind == kKey || palette) ? 0 : 3;
+  source.alpha = kind == kOpacity || kind == kPaletteOpacity ? 128 : -1;
   source.isTextSprite = kind == kText;
   // An odd offset for the part, so rows start off any alignment.
   const int x = part ? 101 : 0, y = part ? 33 : 0;
@@ -66,14 +70,18 @@ void BM_DrawSprite(benchmark::State& state) {
                                  static_cast<size_t>(w) * 3, static_cast<size_t>(target.dib.Stride()),
                                  static_cast<size_t>(x) * 3};
   gfxbench::RunAgainstMemcpy(
-      state, static_cast<size_t>(w) * h * 3, [&] { source.DrawSprite(&target, nullptr, x, y); },
+      state, static_cast<size_t>(w) * h * 3,
+      [&] {
+        if (kind == kPaletteFirstDraw) source.dib.PixelsChanged();
+        source.DrawSprite(&target, nullptr, x, y);
+      },
       part ? rows : gfxbench::FrameRows{},
       {static_cast<size_t>(target.dib.imageBytes) + static_cast<size_t>(source.dib.imageBytes)});
 }
 
 void DrawSpriteArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"kind", "w", "h", "part"});
-  for (int kind = kCopy; kind <= kPaletteKey; ++kind)
+  for (int kind = kCopy; kind <= kPaletteFirstDraw; ++kind)
     for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}})
       for (int part : {0, 1}) b->Args({kind, w, h, part});
 }

@@ -369,6 +369,18 @@ void PaletteRowPortable(uint8_t* dst, const uint8_t* indices, size_t pixels, con
   }
 }
 
+// Rows whose key pixels are the bytes equal to v, a byte no other colour has.
+template <int kKind>
+void ByteKeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint8_t v, int a) {
+  for (size_t p = 0; p < pixels; p += kChunkPixels) {
+    const size_t n = std::min(kChunkPixels, pixels - p);
+    const ChunkBytes s(src + p * 3, n);
+    alignas(16) uint8_t kept[kChunkBytes];
+    for (size_t i = 0; i < kChunkBytes; ++i) kept[i] = static_cast<uint8_t>(-static_cast<int>(s.bytes[i] == v));
+    DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
+  }
+}
+
 #if OMBREL_X86_KERNELS
 
 bool CpuHasAvx2() {
@@ -652,6 +664,44 @@ __attribute__((target("avx2"))) void KeyRowsAvx2(const KeyedRows& r, uint32_t ke
 template <int kKind>
 __attribute__((target("avx2"))) void KeyRowAvx2(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a) {
   KeyRowsAvx2<kKind>({dst, 0, src, 0, pixels, 1}, key, a);
+}
+
+// 32 bytes of rows keyed by one byte value: the compare alone marks every
+// byte of a key pixel, since no other pixel has that value in any channel.
+template <int kKind>
+OMBREL_AVX2_INLINE void ByteKeyStepAvx2(uint8_t* d, const uint8_t* s, __m256i key, const Weights32& opacity,
+                                        const Weights32& rest) {
+  const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i kept = _mm256_cmpeq_epi8(sv, key);
+  const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(kept));
+  if (bits == ~0u) return;
+  __m256i r = sv;
+  if constexpr (kKind == kKeyCopy) {
+    if (bits != 0) r = _mm256_blendv_epi8(sv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), kept);
+  } else {
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    r = _mm256_blendv_epi8(Mix32(sv, dv, opacity, rest), dv, kept);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
+}
+
+// The last bytes of a row, fewer than 32, go through zeroed copies.
+template <int kKind>
+__attribute__((target("avx2"))) void ByteKeyRowsAvx2(const KeyedRows& r, uint8_t v, int a) {
+  const __m256i key = _mm256_set1_epi8(static_cast<char>(v));
+  const Weights32 opacity = ConstantWeights(a), rest = ConstantWeights(255 - a);
+  const size_t bytes = r.pixels * 3, whole = bytes / 32 * 32;
+  for (size_t row = 0; row < r.rows; ++row) {
+    uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
+    const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
+    for (size_t i = 0; i < whole; i += 32) ByteKeyStepAvx2<kKind>(dst + i, src + i, key, opacity, rest);
+    if (whole == bytes) continue;
+    alignas(32) uint8_t s[32] = {}, d[32] = {};
+    std::memcpy(s, src + whole, bytes - whole);
+    std::memcpy(d, dst + whole, bytes - whole);
+    ByteKeyStepAvx2<kKind>(d, s, key, opacity, rest);
+    std::memcpy(dst + whole, d, bytes - whole);
+  }
 }
 
 // Lane h of vector k of a group of three vectors of kLanes 16-byte lanes
@@ -1595,4 +1645,24 @@ void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const
   if (CpuHasAvx2()) return PaletteRowAvx2<true>(dst, indices, pixels, palette, planes, key, a);
 #endif
   PaletteRowPortable<kKeyBlend>(dst, indices, pixels, palette, key, a);
+}
+
+void ByteKeyCopyRows24(const KeyedRows& r, uint8_t v) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return ByteKeyRowsAvx2<kKeyCopy>(r, v, 255);
+#endif
+  for (size_t row = 0; row < r.rows; ++row) {
+    ByteKeyRowPortable<kKeyCopy>(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep,
+                                 r.src + static_cast<ptrdiff_t>(row) * r.srcStep, r.pixels, v, 255);
+  }
+}
+
+void ByteKeyBlendRows24(const KeyedRows& r, uint8_t v, int a) {
+#if OMBREL_X86_KERNELS
+  if (CpuHasAvx2()) return ByteKeyRowsAvx2<kKeyBlend>(r, v, a);
+#endif
+  for (size_t row = 0; row < r.rows; ++row) {
+    ByteKeyRowPortable<kKeyBlend>(r.dst + static_cast<ptrdiff_t>(row) * r.dstStep,
+                                  r.src + static_cast<ptrdiff_t>(row) * r.srcStep, r.pixels, v, a);
+  }
 }

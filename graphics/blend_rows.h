@@ -99,3 +99,9 @@ void PaletteCopyRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const 
 // The same with opacity: out = T[a][colour] + T[255 - a][dst].
 void PaletteBlendRow8(uint8_t* dst, const uint8_t* indices, size_t pixels, const uint8_t* palette,
                       const PalettePlanes* planes, int key, int a);
+
+// Keyed rows whose key pixels are the bytes equal to v, where no other pixel
+// has v in any channel (the kept pictures of 8-bit sprites); as KeyCopyRows24
+// and KeyBlendRows24 with the key v in all three channels.
+void ByteKeyCopyRows24(const KeyedRows& rows, uint8_t v);
+void ByteKeyBlendRows24(const KeyedRows& rows, uint8_t v, int a);

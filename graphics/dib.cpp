@@ -64,6 +64,7 @@ void Dib::FreeBitmap() {
   info.reset();
   bits = nullptr;
   palette = nullptr;
+  PixelsChanged();
 }
 
 void Dib::TakeBitmap(Dib& other) {

@@ -53,6 +53,10 @@ class Dib {
   int32_t height = 0;
   int32_t imageBytes = 0;
   int32_t paletteCount = 0;
+  // Moves on at every FreeBitmap (which each new or taken block passes
+  // through) and every PixelsChanged, so that a form kept from the pixels
+  // can tell they are still the ones it was made from.
+  uint32_t pixelsVersion = 0;
 
   // A zero-filled bitmap; 0 (and no bitmap) for a size DibSizeAllowed refuses
   // or a depth other than 1, 4, 8, 16, 24, 32.
@@ -76,6 +80,9 @@ class Dib {
   // Moves another Dib's bitmap (headers, palette, pixels) into this one.
   void TakeBitmap(Dib& other);
   bool HasBitmap() const { return bits != nullptr; }
+  // Code that writes into `bits` of a bitmap already drawn calls this (the
+  // decoders fill a new block before anything sees it and need not).
+  void PixelsChanged() { ++pixelsVersion; }
   int BitCount() const { return infoHeader.biBitCount; }
   int Stride() const { return static_cast<int>(DibStride(infoHeader.biBitCount, width)); }
   // Byte offset of row y counted from the top.

@@ -152,7 +152,7 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i LoadQuadTarget(
 // What every block of a group shares: lane layouts, byte shuffles, the key and
 // the blend's tables.
 struct QuadConstants {
-  __m512i laneI, ones, firstByte, byteSteps, windowOffsets, toDwords, toBytes, storeRows, vkey, skipFlag, four;
+  __m512i laneI, ones, firstByte, byteSteps, windowOffsets, toDwords, toBytes, storeRows, vkey, skipFlag, four, low24;
   ByteTable opacity, rest;
 };
 
@@ -211,6 +211,11 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
     } else {
       result = kAdditive ? _mm512_adds_epu8(target, TimesByFactor(colour, ClearFactor(mask))) : WeightedByMask(colour, target, mask);
     }
+  } else if constexpr (!kAdditive && !kBlended) {
+    // A copy: the sample itself, key pixels flagged to be skipped.
+    result = kKeyed ? _mm512_mask_mov_epi32(_mm512_and_si512(colour, k.low24), _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, k.low24), k.vkey),
+                                            k.skipFlag)
+                    : colour;
   } else {
     result = BlendSamples(colour, target, _mm512_setzero_si512(), false, kAdditive, kBlended, kKeyed, k.opacity, k.rest, k.vkey);
   }
@@ -294,6 +299,7 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   k.vkey = _mm512_set1_epi32(static_cast<int32_t>(b.g.key));
   k.skipFlag = _mm512_set1_epi32(1 << 24);
   k.four = _mm512_set1_epi32(4);
+  k.low24 = _mm512_set1_epi32(0xFFFFFF);
   // Loaded rather than cleared: forms that use no table never read them.
   k.opacity = LoadMultiplyRow(b.g.opacity);
   k.rest = LoadMultiplyRow(255 - b.g.opacity);
@@ -381,8 +387,8 @@ QuadGroup QuadGroupOfRows(int rows) {
 }
 
 // The block form of a draw: the fewest source rows its blocks need, its blend
-// and its key. Masked draws have no key; draws that neither mask nor add are
-// always blended.
+// and its key. Masked draws have no key; draws that neither mask nor add nor
+// blend are copies.
 QuadGroup ChooseQuadGroup(const SpanBands& b) {
   const int rows = QuadStepsFit(*b.d, 4) ? 4 : QuadStepsFit(*b.d, 6) ? 6 : 8;
   const bool additive = b.g.additive, blended = b.g.opacity < 255, keyed = b.g.key != kNoKey24;
@@ -394,6 +400,7 @@ QuadGroup ChooseQuadGroup(const SpanBands& b) {
     if (blended) return keyed ? QuadGroupOfRows<false, true, true, true>(rows) : QuadGroupOfRows<false, true, true, false>(rows);
     return keyed ? QuadGroupOfRows<false, true, false, true>(rows) : QuadGroupOfRows<false, true, false, false>(rows);
   }
+  if (!blended) return keyed ? QuadGroupOfRows<false, false, false, true>(rows) : QuadGroupOfRows<false, false, false, false>(rows);
   return keyed ? QuadGroupOfRows<false, false, true, true>(rows) : QuadGroupOfRows<false, false, true, false>(rows);
 }
 

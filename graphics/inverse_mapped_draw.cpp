@@ -130,11 +130,15 @@ bool VectorFormsFit(const InverseMappedDraw& d, int height, ptrdiff_t stride) {
 
 // Blends carry the reuse state from row to row, so one form serves the whole
 // draw: a vector one when every coordinate of the box fits 32 bits. False when
-// none can, for the plain loop to draw.
+// none can, for the plain loop to draw. Copies (opacity 255, no mask, not
+// additive) are drawn here only by the block form, which picks its samples
+// rather than gathering them; false sends them to the row copies.
 bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDraw& d, const uint8_t* cellTop,
                     uint32_t key) {
   const int height = source.dib.height;
   const ptrdiff_t sourceStride = source.dib.Stride();
+  const bool copy = d.mode != kTransColourAndMask && !d.additive && d.opacity == 255;
+  if (copy && !BlendKernelsUseAvx512Vbmi()) return false;
   if (!VectorFormsFit(d, height, sourceStride)) return false;
   const int64_t rows = d.bottom - d.top, columns = d.right - d.left, pad = columns + 16;
   const auto [u00, v00] = SampleOrigin(d, height);
@@ -156,14 +160,22 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
   if (vbmi && d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8)) {
     b.rowsPerBand = (b.rowsPerBand + 3) / 4 * 4;
     // A block row settles its repeated samples in at most four steps.
-    b.g.runSteps = std::min(4, b.g.runSteps);
+    // A copy's repeated samples copy the same pixel again: the reuse rule changes nothing.
+    b.g.runSteps = copy ? 0 : std::min(4, b.g.runSteps);
     RunBands(b, inverse_mapped::DrawQuadBand);
     return true;
   }
-  // Masked draws pick colour and mask from rows loaded whole where the steps
-  // allow, both at one offset: neither packing nor a second gather. Other
-  // draws gather, which costs less than picking from several rows.
-  const int windowRows = vbmi || !masked ? 0 : inverse_mapped::WindowRowsAvx2(g, d.uPerX, d.vPerX);
+  if (copy) return false;
+  if (!vbmi && inverse_mapped::SpanAvx512BwRuns()) {
+    b.kernel = inverse_mapped::ChooseSpanAvx512Bw(g, false);
+    RunBands(b, inverse_mapped::DrawSpanBand);
+    return true;
+  }
+  // Blends pick their samples from rows loaded whole where the steps allow;
+  // masked ones colour and mask at one offset: neither packing nor a second
+  // gather. The others cost about what gathers cost here, and far less where
+  // gathers are slow. Copies gather (see VectorCopy).
+  const int windowRows = vbmi ? 0 : inverse_mapped::WindowRowsAvx2(g, d.uPerX, d.vPerX);
   // Packing pays when the draw covers about as many pixels as the cell holds
   // and one thread draws it: rows packed by one thread and sampled by the
   // others would have to travel between their caches.
@@ -186,7 +198,9 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
 // depend on what was drawn before, so each row's span is drawn on its own.
 SpanKernel VectorCopy(const GeneralSpan& g, const InverseMappedDraw& d, int height, ptrdiff_t stride) {
   if (!VectorFormsFit(d, height, stride)) return nullptr;
-  if (!BlendKernelsUseAvx512Vbmi()) return inverse_mapped::ChooseSpanAvx2(g, true, false);
+  if (!BlendKernelsUseAvx512Vbmi()) {
+    return inverse_mapped::SpanAvx512BwRuns() ? inverse_mapped::ChooseSpanAvx512Bw(g, true) : inverse_mapped::ChooseSpanAvx2(g, true, false);
+  }
   const bool window = std::abs(d.uPerX) <= 65536 && std::abs(d.vPerX) <= inverse_mapped::kWindowRowStep;
   return inverse_mapped::ChooseSpanAvx512(false, window, true);
 }
@@ -206,12 +220,93 @@ void CopyRow(uint8_t* out, const uint8_t* cellTop, ptrdiff_t stride, const RgbQu
       const RgbQuad c = palette[index];
       out[0] = c.rgbBlue, out[1] = c.rgbGreen, out[2] = c.rgbRed;
     } else {
-      const uint8_t* p = cellTop - row * stride + col * 3;
-      const uint8_t b = p[0], g = p[1], r = p[2];
-      if (static_cast<uint32_t>(b | (g << 8) | (r << 16)) == key) continue;
-      out[0] = b, out[1] = g, out[2] = r;
+      // Pixels are read as dwords: the picture's buffer has room past its last row.
+      uint32_t pixel;
+      std::memcpy(&pixel, cellTop - row * stride + col * 3, 4);
+      if ((pixel & 0xFFFFFF) == key) continue;
+      // Without a key each pixel is stored as a dword whose fourth byte the
+      // next pixel overwrites; the span's last pixel and keyed draws store three.
+      if (key == kNoKey24 && i + 1 < count) {
+        std::memcpy(out, &pixel, 4);
+      } else {
+        out[0] = static_cast<uint8_t>(pixel), out[1] = static_cast<uint8_t>(pixel >> 8), out[2] = static_cast<uint8_t>(pixel >> 16);
+      }
     }
   }
+}
+
+// Rows of samples for the plain blend of turned 24-bit draws, reused between
+// draws so that drawing allocates nothing per frame.
+thread_local std::vector<uint8_t> sampledColours, sampledMasks;
+thread_local std::vector<int32_t> repeatedAt;
+
+// The previous sample of the reuse rule and its result, carried along the
+// rows of a draw.
+struct PlainCarry {
+  int64_t col = kNoPosition, row = kNoPosition;
+  uint8_t result[3] = {0, 0, 0};
+};
+
+// Copies the samples of a row's span (and, kMasked, their mask pixels) into
+// rows of their own, and lists the pixels that repeat the sample before them.
+// Returns how many do; the carry gets the span's last sample.
+template <bool kMasked>
+size_t SampleTurnedRow(uint8_t* colours, uint8_t* masks, int32_t* repeatedAt, const uint8_t* cellTop, ptrdiff_t stride,
+                       ptrdiff_t maskOffset, const InverseMappedDraw& d, int64_t u, int64_t v, int64_t count,
+                       PlainCarry* carry) {
+  int64_t lastCol = carry->col, lastRow = carry->row;
+  size_t repeats = 0;
+  const int64_t uStep = d.uPerX, vStep = d.vPerX;
+  for (int64_t i = 0; i < count; ++i, u += uStep, v += vStep) {
+    const int64_t col = u >> 16, row = v >> 16;
+    repeatedAt[repeats] = static_cast<int32_t>(i);
+    repeats += col == lastCol && row == lastRow;
+    lastCol = col, lastRow = row;
+    // Pixels are read and written as dwords: the picture's buffer has room past its last row.
+    const uint8_t* p = cellTop - row * stride + col * 3;
+    std::memcpy(colours + i * 3, p, 4);
+    if constexpr (kMasked) std::memcpy(masks + i * 3, p + maskOffset, 4);
+  }
+  carry->col = lastCol, carry->row = lastRow;
+  return repeats;
+}
+
+// The plain blend of a 24-bit row's span, whose samples all lie inside the
+// cell: the samples are first copied into a row of their own, which the row
+// kernels then blend in one pass; a pixel that repeats the sample before it
+// then takes that pixel's result, in order, as the reuse rule gives it. Key
+// pixels are left by the kernels, and so are their repeats, whichever row
+// their run began on.
+void BlendTurnedRow24(uint8_t* out, const uint8_t* cellTop, ptrdiff_t stride, ptrdiff_t maskOffset, const InverseMappedDraw& d,
+                      uint32_t key, int64_t u, int64_t v, int64_t count, PlainCarry* carry) {
+  const bool masked = d.mode == kTransColourAndMask;
+  // Room for a dword store at the last pixel.
+  const size_t bytes = static_cast<size_t>(count) * 3 + 4;
+  if (sampledColours.size() < bytes) sampledColours.resize(bytes), sampledMasks.resize(bytes);
+  uint8_t* colours = sampledColours.data();
+  uint8_t* masks = sampledMasks.data();
+  if (repeatedAt.size() < static_cast<size_t>(count)) repeatedAt.resize(static_cast<size_t>(count));
+  const size_t repeats = masked ? SampleTurnedRow<true>(colours, masks, repeatedAt.data(), cellTop, stride, maskOffset, d, u, v, count, carry)
+                                : SampleTurnedRow<false>(colours, masks, repeatedAt.data(), cellTop, stride, maskOffset, d, u, v, count, carry);
+  const size_t n = static_cast<size_t>(count);
+  if (masked) {
+    d.additive ? AddRowByMask(out, colours, masks, n, d.opacity) : BlendRowByMask(out, colours, masks, n, d.opacity);
+  } else {
+    d.additive ? KeyAddRow24(out, colours, n, key, d.opacity) : KeyBlendRow24(out, colours, n, key, d.opacity);
+  }
+  const auto isKey = [&](int64_t i) {
+    const uint8_t* c = colours + i * 3;
+    return static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16)) == key;
+  };
+  for (size_t r = 0; r < repeats; ++r) {
+    const int32_t i = repeatedAt[r];
+    if (isKey(i)) continue;
+    const uint8_t* from = i == 0 ? carry->result : out + (i - 1) * 3;
+    uint8_t* to = out + static_cast<ptrdiff_t>(i) * 3;
+    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+  }
+  const uint8_t* last = out + (count - 1) * 3;
+  carry->result[0] = last[0], carry->result[1] = last[1], carry->result[2] = last[2];
 }
 
 // kCopy: opacity 255, not additive, no mask: the result is the source pixel,
@@ -222,14 +317,13 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
   const int height = dib.height;
   const int64_t uLimit = static_cast<int64_t>(d.cellWidth) << 16;
   const int64_t vLimit = static_cast<int64_t>(height) << 16;
-  const bool masked = d.mode == kTransColourAndMask;
   const ptrdiff_t sourceStride = dib.Stride();
   const int bytesPerPixel = kPalette ? 1 : 3;
   const uint8_t* cellTop = dib.RowFromTop(0) + static_cast<ptrdiff_t>(d.cellStart) * bytesPerPixel;
   // Without a key, no pixel value can match kNoKey24.
   const uint32_t key = DrawKey(source, d, cellTop, kPalette);
 #if defined(__x86_64__)
-  if constexpr (!kCopy && !kPalette) {
+  if constexpr (!kPalette) {
     if (RunVectorBlend(source, target, d, cellTop, key)) return;
   }
   [[maybe_unused]] const GeneralSpan copySpan{cellTop, static_cast<int32_t>(sourceStride), 0, uLimit, vLimit, key, 255, false, false};
@@ -237,15 +331,16 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
 #endif
 
   const uint8_t* opacityRow = multiplyTable + (d.opacity << 8);
+  const uint8_t* restRow = multiplyTable + ((255 - d.opacity) << 8);
   int64_t lastCol = kNoPosition, lastRow = kNoPosition;
   bool lastSkipped = true;
 
   // Locals, so the byte stores below cannot make the compiler reload them.
   const int64_t uPerX = d.uPerX, vPerX = d.vPerX;
   const ptrdiff_t maskOffset = static_cast<ptrdiff_t>(d.cellWidth) * 3;
-  const int opacity = d.opacity;
   const RgbQuad* palette = dib.palette;
   uint8_t last0 = 0, last1 = 0, last2 = 0;
+  PlainCarry plain;
   const int64_t columns = d.right - d.left;
   const AxisCut uCut(d.uPerX), vCut(d.vPerX);
   auto [uRow, vRow] = SampleOrigin(d, height);
@@ -274,51 +369,34 @@ void RunLoop(const Sprite& source, Sprite* target, const InverseMappedDraw& d) {
       CopyRow<kPalette>(out, cellTop, sourceStride, palette, key, u, v, uPerX, vPerX, end - first);
       continue;
     }
-    // The cut leaves only samples inside the cell.
-    for (int64_t i = first; i < end; ++i, u += uPerX, v += vPerX, out += 3) {
-      const int64_t col = u >> 16, row = v >> 16;
-      if (col == lastCol && row == lastRow) {
-        if (!lastSkipped) out[0] = last0, out[1] = last1, out[2] = last2;
-        continue;
-      }
-      lastCol = col;
-      lastRow = row;
-      const uint8_t* p = cellTop - row * sourceStride + col * bytesPerPixel;
-      // Channels in locals, not an array: stores to the target would make the
-      // compiler keep an array in memory.
-      int s0, s1, s2;
-      int weight = opacity;
-      if constexpr (kPalette) {
-        if (*p == key) {
-          lastSkipped = true;
+    if constexpr (!kPalette) {
+      BlendTurnedRow24(out, cellTop, sourceStride, maskOffset, d, key, u, v, end - first, &plain);
+    } else {
+      // Palette blends, pixel by pixel; the cut leaves only samples inside the cell.
+      for (int64_t i = first; i < end; ++i, u += uPerX, v += vPerX, out += 3) {
+        const int64_t col = u >> 16, row = v >> 16;
+        if (col == lastCol && row == lastRow) {
+          if (!lastSkipped) out[0] = last0, out[1] = last1, out[2] = last2;
           continue;
         }
-        const RgbQuad c = palette[*p];
-        s0 = c.rgbBlue, s1 = c.rgbGreen, s2 = c.rgbRed;
-      } else {
-        s0 = p[0], s1 = p[1], s2 = p[2];
-        if (static_cast<uint32_t>(s0 | (s1 << 8) | (s2 << 16)) == key) {
-          lastSkipped = true;
-          continue;
-        }
-        if (!kCopy && masked) {
-          const int m = p[maskOffset];
-          weight = opacity < 255 ? opacityRow[255 - m] : 255 - m;
-        }
-      }
-      lastSkipped = false;
-      if constexpr (!kCopy) {
-        const uint8_t* weightRow = multiplyTable + (weight << 8);
-        const uint8_t* restRow = multiplyTable + ((255 - weight) << 8);
+        lastCol = col;
+        lastRow = row;
+        const uint8_t index = cellTop[col - row * sourceStride];
+        lastSkipped = index == key;
+        if (lastSkipped) continue;
+        // Channels in locals, not an array: stores to the target would make
+        // the compiler keep an array in memory.
+        const RgbQuad c = palette[index];
+        int s0 = c.rgbBlue, s1 = c.rgbGreen, s2 = c.rgbRed;
         if constexpr (kAdditive) {
-          s0 = std::min(255, out[0] + weightRow[s0]), s1 = std::min(255, out[1] + weightRow[s1]);
-          s2 = std::min(255, out[2] + weightRow[s2]);
+          s0 = std::min(255, out[0] + opacityRow[s0]), s1 = std::min(255, out[1] + opacityRow[s1]);
+          s2 = std::min(255, out[2] + opacityRow[s2]);
         } else {
-          s0 = weightRow[s0] + restRow[out[0]], s1 = weightRow[s1] + restRow[out[1]], s2 = weightRow[s2] + restRow[out[2]];
+          s0 = opacityRow[s0] + restRow[out[0]], s1 = opacityRow[s1] + restRow[out[1]], s2 = opacityRow[s2] + restRow[out[2]];
         }
+        last0 = static_cast<uint8_t>(s0), last1 = static_cast<uint8_t>(s1), last2 = static_cast<uint8_t>(s2);
+        out[0] = last0, out[1] = last1, out[2] = last2;
       }
-      last0 = static_cast<uint8_t>(s0), last1 = static_cast<uint8_t>(s1), last2 = static_cast<uint8_t>(s2);
-      out[0] = last0, out[1] = last1, out[2] = last2;
     }
   }
 }

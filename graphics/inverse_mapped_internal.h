@@ -85,8 +85,8 @@ using SpanKernel = void (*)(const GeneralSpan& g, uint8_t* out, int64_t u0, int6
                             int64_t count, ReuseCarry* carry);
 // Eight pixels a step in AVX2; the caller checks the processor. `packed`:
 // g.cellTop is a cell packed by PackMaskedCellAvx2, rows from the top.
-// `rows`: masked forms pick their samples from that many rows loaded whole
-// (from WindowRowsAvx2); 0, and every other form, gathers them.
+// `rows`: blend forms pick their samples from that many rows loaded whole
+// (from WindowRowsAvx2); 0, and the copy and packed forms, gather them.
 SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows = 0);
 // The source rows each half of an AVX2 step samples at these steps, or 0 when
 // the steps (down-scales) or the cell are too large for rows loaded whole.
@@ -156,6 +156,11 @@ constexpr int64_t kWindowRowStep = 65536 / 8;
 SpanKernel ChooseSpanAvx512(bool packed, bool window, bool copy);
 void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int height, ptrdiff_t maskOffset,
                     int opacity, uint32_t* packed);
+// AVX-512 without the byte permutes: sixteen pixels a step, gathered (masks
+// beside their colours), for processors that have AVX-512 but not the byte
+// permutes and the level allows; its forms take the same spans as ChooseSpanAvx2's.
+bool SpanAvx512BwRuns();
+SpanKernel ChooseSpanAvx512Bw(const GeneralSpan& g, bool copy);
 // The block form (AVX-512 with the byte permutes): whether every 4 x 4 block of
 // the draw samples within 8 source columns and `rows` rows (4, 6 or 8), and
 // the band worker that draws the blocks.

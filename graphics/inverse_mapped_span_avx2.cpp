@@ -148,19 +148,28 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
 }
 
 // The reuse rule on one step: runs of equal samples take the result of their
-// first lane. Runs within the step settle one lane a pass (at most `passes`);
-// the leading run, which repeats the sample carried from before the step,
-// takes the carried result in one blend, so that only that blend waits for
-// the step before.
-OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i inside, __m256i carryOffset,
-                                      __m256i carryResult, int passes) {
+// first lane. `before` holds in lane 0 the sample carried from before the
+// step (the step before's offsets turned by one lane), `carryResult` in every
+// lane its result. Runs within the step settle one lane a pass (at most `passes`);
+// the leading run, which repeats the carried sample, takes the carried result
+// in one blend, so that only that blend waits for the step before. `own` gets
+// the results before that blend, and `lastCarried` whether lane 7 belongs to
+// the leading run: the next step's carry is taken from `own` unless it does,
+// so that the carry passes from step to step through no blend. `rowStart`:
+// the carry may come from the row before, whose last sample a run of two
+// along this row may repeat.
+OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i repeats, __m256i carryResult, int passes, bool rowStart,
+                                      __m256i* own, bool* lastCarried) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
-  const __m256i repeats = _mm256_and_si256(inside, _mm256_cmpeq_epi32(offset, FromLaneBefore(offset, carryOffset)));
   if (passes == 1) {
     // Runs of at most two along a row: a repeating lane takes the lane
-    // before it, except lane 1 after a lane 0 that repeats the carried
-    // sample (its run began on the row before), which takes the carry too.
+    // before it. Lane 7 never takes the carry, as lanes 6 and 7 cannot both
+    // repeat, and lane 1 only at a row's start, after a lane 0 that repeats
+    // the row before's last sample.
     const __m256i settled = _mm256_blendv_epi8(result, FromLaneBefore(result, carryResult), repeats);
+    *own = settled;
+    *lastCarried = false;
+    if (!rowStart) return settled;
     return _mm256_blendv_epi8(settled, carryResult, _mm256_and_si256(repeats, _mm256_slli_si256(repeats, 4)));
   }
   __m256i pending = _mm256_blend_epi32(repeats, _mm256_setzero_si256(), 0x01);
@@ -169,6 +178,8 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i offset, __m256i in
     pending = _mm256_and_si256(pending, _mm256_permutevar8x32_epi32(pending, rotate));
   }
   const int leading = std::countr_one(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(repeats))));
+  *own = result;
+  *lastCarried = leading >= 8;
   return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
 }
 
@@ -253,98 +264,142 @@ struct SampleWindow {
   }
 };
 
-// kCopy: the result is the sample itself, so neither the target nor the reuse
-// rule matters, and only keys or the span's end need the target loaded. A
-// partial last step works on a copy of its pixels, so that nothing past the
-// span is read or written. kRows: whole steps pick their samples from windows
-// of that many rows where they can (see SampleWindow), and gather the rest; 0
-// gathers all. Window forms know a sample by its (column, row) pair, gather
-// forms by its byte offset.
+// What passes from step to step of a span: the samples' coordinates, the
+// offsets of the step before turned by one lane (its last sample in lane 0)
+// and the result carried, in every lane.
+struct SpanCarry {
+  __m256i u, v, before, result;
+};
+
+// One step of eight pixels, or of the span's last 1..8 (kLast). kCopy: the
+// result is the sample itself, so neither the target nor the reuse rule
+// matters, and only keys or the span's end need the target loaded; `spill`:
+// the step may store 16 bytes a half, the four past its pixels overwritten
+// by the next step (which then draws two pixels or more). The last step
+// works on a copy of its pixels, so that nothing past the span is read or
+// written. Window forms (kRows > 0) pick their samples from windows of that
+// many rows where they can (see SampleWindow) and gather the rest, and know a
+// sample by its (column, row) pair; gather forms know it by its byte offset.
+template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows, bool kLast>
+OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& offsets, SampleWindow<std::max(kRows, 1)>& window,
+                                     const int* cell, const int* maskCell, uint8_t* out, int n, bool rowStart, bool spill,
+                                     int passes, __m256i all, __m256i uStep8, __m256i vStep8, SpanCarry& c) {
+  constexpr bool kWindow = kRows > 0;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
+  const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
+  const __m256i inside = kLast ? _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes) : all;
+  const __m256i pair = _mm256_blend_epi16(_mm256_srli_epi32(c.u, 16), c.v, 0xAA);
+  __m256i offset, colour, mask = zero;
+  const uint8_t *low = nullptr, *high = nullptr;
+  if (kWindow && !kLast && window.Place(&low, &high)) {
+    offset = pair;
+    window.template Pick<kMasked && !kPacked>(pair, low, high, g.maskOffset, &colour, &mask);
+  } else {
+    const __m256i at = offsets.Of(c.u, c.v);
+    offset = kWindow ? pair : at;
+    // Gathered over zeros under a mask the compiler cannot see through: a
+    // gather keeps what its skipped lanes held, and the compiler drops the
+    // zeros under a mask of all lanes, so that each gather would wait for
+    // the step before through whatever last held its register.
+    colour = _mm256_mask_i32gather_epi32(zero, cell, at, inside, 1);
+    if constexpr (kMasked && !kPacked) mask = _mm256_mask_i32gather_epi32(zero, maskCell, at, inside, 1);
+  }
+  if constexpr (kWindow) window.Next();
+  c.u = _mm256_add_epi32(c.u, uStep8);
+  c.v = _mm256_add_epi32(c.v, vStep8);
+  alignas(32) uint8_t partial[32];
+  uint8_t* const at = kLast ? partial : out;
+  if constexpr (kLast) std::memcpy(partial, out, static_cast<size_t>(n) * 3);
+  __m256i final;
+  __m256i drawn = inside;
+  if constexpr (kCopy) {
+    final = colour;
+    if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key), inside);
+    if (kKeyed || kLast) final = _mm256_blendv_epi8(LoadPixels(at), final, drawn);
+  } else {
+    const __m256i target = LoadPixels(at);
+    __m256i result = BlendSamples<kMasked, kPacked, kAdditive, kBlended>(colour, target, mask, g.opacity);
+    if constexpr (kKeyed) {
+      const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
+      result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
+    }
+    const __m256i turned = _mm256_permutevar8x32_epi32(offset, rotate);
+    __m256i repeats = _mm256_cmpeq_epi32(offset, _mm256_blend_epi32(turned, c.before, 0x01));
+    if constexpr (kLast) repeats = _mm256_and_si256(repeats, inside);
+    __m256i own;
+    bool lastCarried;
+    final = SettleRuns(result, repeats, c.result, passes, rowStart, &own, &lastCarried);
+    if constexpr (kLast) {
+      // The span's end: its last lane is carried on, with its skip flag.
+      const __m256i last = _mm256_set1_epi32(n - 1);
+      c.before = _mm256_permutevar8x32_epi32(offset, last);
+      c.result = _mm256_permutevar8x32_epi32(final, last);
+    } else {
+      c.before = turned;
+      if (!lastCarried) c.result = _mm256_permutevar8x32_epi32(own, _mm256_set1_epi32(7));
+    }
+    if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(final, skipFlag), skipFlag), inside);
+    if (kKeyed || kLast) final = _mm256_blendv_epi8(target, final, drawn);
+  }
+  if (kCopy && !kKeyed && !kLast && spill) {
+    // Each half's twelve bytes and four more, which the next store overwrites.
+    const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i packed = _mm256_shuffle_epi8(final, toBytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm256_extracti128_si256(packed, 1));
+  } else {
+    StorePixels(at, final);
+  }
+  if constexpr (kLast) std::memcpy(out, partial, static_cast<size_t>(n) * 3);
+}
+
 template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows>
 OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
                                int64_t count, ReuseCarry* carry) {
-  constexpr bool kWindow = kRows > 0;
+  if (count <= 0) return;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u0)),
-                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(uStep))));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v0)),
-                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(vStep))));
+  SpanCarry c;
+  c.u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u0)),
+                         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(uStep))));
+  c.v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v0)),
+                         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(vStep))));
+  c.before = _mm256_set1_epi32(carry->offset);
+  c.result = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
   const __m256i uStep8 = _mm256_set1_epi32(static_cast<int32_t>(uStep * 8));
   const __m256i vStep8 = _mm256_set1_epi32(static_cast<int32_t>(vStep * 8));
   const SampleOffsets offsets = kPacked ? SampleOffsets(g, g.stride, 4) : SampleOffsets(g, -g.stride, 3);
+  const int passes = std::min(g.runSteps, 7);
+  SampleWindow<std::max(kRows, 1)> window(g, u0, v0, uStep, vStep);
+  // Locals, so that the stores to the target cannot make the compiler reload them.
   const int* cell = reinterpret_cast<const int*>(g.cellTop);
   const int* maskCell = reinterpret_cast<const int*>(kPacked ? g.cellTop : g.cellTop + g.maskOffset);
-  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
-  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF), skipFlag = _mm256_set1_epi32(1 << 24);
-  const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(g.key));
-  const int runSteps = std::min(g.runSteps, 7);
-  __m256i carryOffset = _mm256_set1_epi32(carry->offset);
-  __m256i carryResult = _mm256_set1_epi32(static_cast<int32_t>(carry->result));
-  [[maybe_unused]] SampleWindow<std::max(kRows, 1)> window(g, u0, v0, uStep, vStep);
-  alignas(32) uint8_t partial[32];
-  for (int64_t i = 0; i < count; i += 8, out += 24) {
-    const int n = static_cast<int>(std::min<int64_t>(8, count - i));
-    const bool whole = n == 8;
-    const __m256i inside = whole ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
-    const __m256i pair = _mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA);
-    __m256i offset, colour, mask = zero;
-    const uint8_t *low = nullptr, *high = nullptr;
-    if (kWindow && whole && window.Place(&low, &high)) {
-      offset = pair;
-      window.template Pick<kMasked && !kPacked>(pair, low, high, g.maskOffset, &colour, &mask);
-    } else {
-      const __m256i at = offsets.Of(u, v);
-      offset = kWindow ? pair : at;
-      colour = whole ? _mm256_i32gather_epi32(cell, at, 1) : _mm256_mask_i32gather_epi32(zero, cell, at, inside, 1);
-      if constexpr (kMasked && !kPacked) {
-        mask = whole ? _mm256_i32gather_epi32(maskCell, at, 1) : _mm256_mask_i32gather_epi32(zero, maskCell, at, inside, 1);
-      }
-    }
-    if constexpr (kWindow) window.Next();
-    u = _mm256_add_epi32(u, uStep8);
-    v = _mm256_add_epi32(v, vStep8);
-    uint8_t* const at = whole ? out : partial;
-    if (!whole) std::memcpy(partial, out, static_cast<size_t>(n) * 3);
-    __m256i final;
-    __m256i drawn = inside;
-    if constexpr (kCopy) {
-      final = colour;
-      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key), inside);
-    } else {
-      const __m256i target = LoadPixels(at);
-      __m256i result = BlendSamples<kMasked, kPacked, kAdditive, kBlended>(colour, target, mask, g.opacity);
-      if constexpr (kKeyed) {
-        const __m256i isKey = _mm256_cmpeq_epi32(_mm256_and_si256(colour, low24), key);
-        result = _mm256_or_si256(_mm256_and_si256(result, low24), _mm256_and_si256(isKey, skipFlag));
-      }
-      final = SettleRuns(result, offset, inside, carryOffset, carryResult, runSteps);
-      const __m256i last = _mm256_set1_epi32(n - 1);
-      carryOffset = _mm256_permutevar8x32_epi32(offset, last);
-      carryResult = _mm256_permutevar8x32_epi32(final, last);  // with its skip flag
-      if constexpr (kKeyed) drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(final, skipFlag), skipFlag), inside);
-      if (kKeyed || !whole) final = _mm256_blendv_epi8(target, final, drawn);
-    }
-    if constexpr (kCopy) {
-      if (kKeyed || !whole) final = _mm256_blendv_epi8(LoadPixels(at), final, drawn);
-    }
-    StorePixels(at, final);
-    if (!whole) std::memcpy(out, partial, static_cast<size_t>(n) * 3);
+  __m256i all = _mm256_set1_epi32(-1);
+  asm("" : "+x"(all));
+  int64_t i = 0;
+  for (; i + 8 < count; i += 8, out += 24) {
+    StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, false>(g, offsets, window, cell, maskCell, out, 8, i == 0, i + 9 < count,
+                                                                                      passes, all, uStep8, vStep8, c);
   }
+  StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, true>(g, offsets, window, cell, maskCell, out, static_cast<int>(count - i),
+                                                                                   i == 0, false, passes, all, uStep8, vStep8, c);
   if constexpr (!kCopy) {
-    carry->offset = _mm256_cvtsi256_si32(carryOffset);
-    carry->result = static_cast<uint32_t>(_mm256_cvtsi256_si32(carryResult));
+    carry->offset = _mm256_cvtsi256_si32(c.before);
+    carry->result = static_cast<uint32_t>(_mm256_cvtsi256_si32(c.result));
   }
 }
 
-// The masked form of a span for the window rows its steps need (0: gathers).
-template <bool kAdditive, bool kBlended>
-SpanKernel MaskedOfRows(int rows) {
+// The blend form of a span for the window rows its steps need (0: gathers).
+template <bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+SpanKernel BlendOfRows(int rows) {
   switch (rows) {
-    case 1: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 1>;
-    case 2: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 2>;
-    case 3: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 3>;
-    case 4: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 4>;
-    default: return SpanAvx2<false, true, false, kAdditive, kBlended, false, 0>;
+    case 1: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 1>;
+    case 2: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 2>;
+    case 3: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 3>;
+    case 4: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 4>;
+    default: return SpanAvx2<false, kMasked, false, kAdditive, kBlended, kKeyed, 0>;
   }
 }
 
@@ -363,16 +418,14 @@ SpanKernel ChooseSpanAvx2(const GeneralSpan& g, bool copy, bool packed, int rows
   // Masked draws have no key; draws that neither mask nor add are always blended.
   if (packed) return g.additive ? SpanAvx2<false, true, true, true, false, false, 0> : SpanAvx2<false, true, true, false, false, false, 0>;
   if (g.masked) {
-    if (g.additive) {
-      return blended ? MaskedOfRows<true, true>(rows) : MaskedOfRows<true, false>(rows);
-    }
-    return blended ? MaskedOfRows<false, true>(rows) : MaskedOfRows<false, false>(rows);
+    if (g.additive) return blended ? BlendOfRows<true, true, true, false>(rows) : BlendOfRows<true, true, false, false>(rows);
+    return blended ? BlendOfRows<true, false, true, false>(rows) : BlendOfRows<true, false, false, false>(rows);
   }
   if (g.additive) {
-    if (blended) return keyed ? SpanAvx2<false, false, false, true, true, true, 0> : SpanAvx2<false, false, false, true, true, false, 0>;
-    return keyed ? SpanAvx2<false, false, false, true, false, true, 0> : SpanAvx2<false, false, false, true, false, false, 0>;
+    if (blended) return keyed ? BlendOfRows<false, true, true, true>(rows) : BlendOfRows<false, true, true, false>(rows);
+    return keyed ? BlendOfRows<false, true, false, true>(rows) : BlendOfRows<false, true, false, false>(rows);
   }
-  return keyed ? SpanAvx2<false, false, false, false, true, true, 0> : SpanAvx2<false, false, false, false, true, false, 0>;
+  return keyed ? BlendOfRows<false, false, true, true>(rows) : BlendOfRows<false, false, true, false>(rows);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/blend_rows.h"
 #include "graphics/inverse_mapped_avx512.h"
 #include "graphics/inverse_mapped_internal.h"
 
@@ -27,13 +28,13 @@ constexpr DwordPermutes kDwordPermutes;
 // Stores the first 48 bytes of v under the mask as 32 + 16 bytes: a 64-byte
 // store would reach into the next block, whose target load would then wait
 // for it to complete.
-OMBREL_SPAN_TARGET inline void StorePixels48(uint8_t* out, uint64_t mask, __m512i v) {
+OMBREL_BW_TARGET inline void StorePixels48(uint8_t* out, uint64_t mask, __m512i v) {
   _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(mask), _mm512_castsi512_si256(v));
   _mm_mask_storeu_epi8(out + 32, static_cast<__mmask16>(mask >> 32), _mm512_extracti32x4_epi32(v, 2));
 }
 
 // Stores the drawn ones of sixteen pixels packed in the first 48 bytes of v.
-OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i v) {
+OMBREL_BW_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i v) {
   if (drawn == 0xFFFF) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(v));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_extracti32x4_epi32(v, 2));
@@ -41,6 +42,43 @@ OMBREL_SPAN_TARGET inline void StoreDrawn(uint8_t* out, __mmask16 drawn, __m512i
   }
   const uint64_t drawnBits = _pdep_u64(drawn, 0x249249249249ull);
   StorePixels48(out, drawnBits | (drawnBits << 1) | (drawnBits << 2), v);
+}
+
+// start + l * step in lane l, in 32 bits.
+OMBREL_BW_TARGET inline __m512i LaneSteps16(int64_t start, int64_t step) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(start)),
+                          _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(step))));
+}
+
+// The reuse rule on a step of sixteen pixels: runs of equal samples take the
+// result of their first lane; lane 0 compares with the sample carried from
+// before the step. Each of `steps` passes settles one more lane of every run.
+OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i SettleRuns16(__m512i result, __m512i offset, __mmask16 inside,
+                                                                            __m512i carryOffset, __m512i carryResult, int steps) {
+  const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
+  __mmask16 pending = inside & ~newRun;
+  for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
+    result = _mm512_mask_mov_epi32(result, pending, _mm512_alignr_epi32(result, carryResult, 15));
+  }
+  return result;
+}
+
+// Carries the sample and result of the step's last lane (of `n`) in lane 15.
+OMBREL_BW_TARGET __attribute__((always_inline)) inline void CarryLast16(__m512i offset, __m512i final, int64_t n,
+                                                                        __m512i* carryOffset, __m512i* carryResult) {
+  if (n >= 16) {
+    *carryOffset = offset, *carryResult = final;
+    return;
+  }
+  const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(n - 1));
+  *carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
+  *carryResult = _mm512_permutexvar_epi32(lastLane, final);
+}
+
+OMBREL_BW_TARGET inline void StoreCarry16(__m512i carryOffset, __m512i carryResult, ReuseCarry* carry) {
+  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
+  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
 }
 
 // Packs sixteen pixels, colours and masks loaded three bytes a pixel.
@@ -102,11 +140,7 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
   const int64_t cellColumns = g.uLimit >> 16, cellRows = g.vLimit >> 16;
   const ptrdiff_t sourceRowStep = kPacked ? g.stride : -g.stride;
   int64_t uBlock = u0, vBlock = v0;
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(uStep))));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v0)),
-                               _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int32_t>(vStep))));
+  __m512i u = LaneSteps16(u0, uStep), v = LaneSteps16(v0, vStep);
   const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
   const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
   const __m512i zero = _mm512_setzero_si512();
@@ -196,33 +230,102 @@ OMBREL_SPAN_TARGET void GeneralSpanAvx512(const GeneralSpan& g, uint8_t* out, in
       result = BlendSamples(colour, target, clear, masked, additive, blended, keyed, opacity, rest, vkey);
     }
 
-    // Runs of equal samples take the result of their first lane; lane 0
-    // compares with the sample carried from before the block.
-    const __mmask16 newRun = inside & ~_mm512_cmpeq_epi32_mask(offset, _mm512_alignr_epi32(offset, carryOffset, 15));
-    // Each step settles one more lane of every run. The count of steps is the
-    // same for the whole draw, so the loop costs no mispredicted branches; a
-    // row's first block takes one more, as its first lane may repeat the last
-    // sample of an earlier row whatever the steps are.
-    __mmask16 pending = inside & ~newRun;
-    __m512i final = result;
-    const int steps = i == 0 ? runSteps + 1 : runSteps;
-    for (int step = 0; step < steps; ++step, pending &= static_cast<__mmask16>(pending << 1)) {
-      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi32(final, carryResult, 15));
-    }
-
+    // The count of passes is the same for the whole draw, so the loop costs
+    // no mispredicted branches; a row's first block takes one more, as its
+    // first lane may repeat the last sample of an earlier row whatever the
+    // steps are.
+    const __m512i final = SettleRuns16(result, offset, inside, carryOffset, carryResult, i == 0 ? runSteps + 1 : runSteps);
     const __mmask16 drawn = keyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
     StoreDrawn(out, drawn, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, final));
-    if (whole) {
-      carryOffset = offset;
-      carryResult = final;
-    } else {
-      const __m512i lastLane = _mm512_set1_epi32(static_cast<int32_t>(count - i - 1));
-      carryOffset = _mm512_permutexvar_epi32(lastLane, offset);
-      carryResult = _mm512_permutexvar_epi32(lastLane, final);
-    }
+    CarryLast16(offset, final, count - i, &carryOffset, &carryResult);
   }
-  carry->offset = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryOffset, carryOffset, 15)));
-  carry->result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_alignr_epi32(carryResult, carryResult, 15))));
+  StoreCarry16(carryOffset, carryResult, carry);
+}
+
+// Sixteen three-byte pixels (48 bytes) to sixteen dwords and back without
+// byte permutes: a dword permute puts each lane's twelve bytes in its 128 bits,
+// where a byte shuffle spreads them.
+OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i ToDwordsBw(__m512i bytes) {
+  const __m512i lanes = _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0), bytes);
+  return _mm512_shuffle_epi8(lanes, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)));
+}
+OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i ToBytesBw(__m512i dwords) {
+  const __m512i lanes = _mm512_shuffle_epi8(dwords, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)));
+  return _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15), lanes);
+}
+
+// The gather form for AVX-512 without the byte permutes: sixteen pixels a
+// step, the blend by exact products (T[a][x] = (x (257 a + 1)) >> 16 for
+// a <= 254) where the other forms look the table up, masks gathered beside
+// their colours. kCopy: the result is the sample itself; kBlended: opacity
+// below 255 (draws that neither mask nor add always are).
+template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended, bool kKeyed>
+OMBREL_BW_TARGET void GatherSpanBw(const GeneralSpan& g, uint8_t* out, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep,
+                                   int64_t count, ReuseCarry* carry) {
+  __m512i u = LaneSteps16(u0, uStep), v = LaneSteps16(v0, vStep);
+  const __m512i uStep16 = _mm512_set1_epi32(static_cast<int32_t>(uStep * 16));
+  const __m512i vStep16 = _mm512_set1_epi32(static_cast<int32_t>(vStep * 16));
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
+  const int32_t rowStep = -g.stride;
+  const bool pairedOffsets = rowStep >= -32768 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767;
+  const __m512i offsetFactors = _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(rowStep) << 16) | 3));
+  const __m512i rowSteps = _mm512_set1_epi32(rowStep);
+  const __m512i low24 = _mm512_set1_epi32(0xFFFFFF), skipFlag = _mm512_set1_epi32(1 << 24);
+  const __m512i key = _mm512_set1_epi32(static_cast<int32_t>(g.key)), maskOffset = _mm512_set1_epi32(g.maskOffset);
+  const __m512i firstByte = SpreadDwordByte(0);
+  const __m512i opacityFactor = _mm512_set1_epi16(static_cast<int16_t>(257 * g.opacity + 1));
+  const __m512i restFactor = _mm512_set1_epi16(static_cast<int16_t>(257 * (255 - g.opacity) + 1));
+  const int runSteps = g.runSteps;
+  __m512i carryOffset = _mm512_set1_epi32(carry->offset);
+  __m512i carryResult = _mm512_set1_epi32(static_cast<int32_t>(carry->result));
+  for (int64_t i = 0; i < count; i += 16, out += 48) {
+    const bool whole = count - i >= 16;
+    const __mmask16 inside = whole ? 0xFFFF : static_cast<__mmask16>((1u << (count - i)) - 1);
+    const __m512i offset =
+        pairedOffsets ? _mm512_madd_epi16(_mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v), offsetFactors)
+                      : _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(v, 16), rowSteps),
+                                         _mm512_mullo_epi32(_mm512_srai_epi32(u, 16), _mm512_set1_epi32(3)));
+    u = _mm512_add_epi32(u, uStep16);
+    v = _mm512_add_epi32(v, vStep16);
+    const __m512i colour = _mm512_mask_i32gather_epi32(zero, inside, offset, g.cellTop, 1);
+    const uint64_t laneBytes = _pdep_u64(inside, 0x249249249249ull);
+    const __mmask64 insideBytes = laneBytes | (laneBytes << 1) | (laneBytes << 2);
+    if constexpr (kCopy) {
+      const __mmask16 drawn = kKeyed ? inside & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key) : inside;
+      StoreDrawn(out, drawn, ToBytesBw(colour));
+      continue;
+    }
+    const __m512i target = ToDwordsBw(_mm512_maskz_loadu_epi8(insideBytes, out));
+    __m512i result;
+    if constexpr (kMasked) {
+      const __m512i gathered = _mm512_mask_i32gather_epi32(zero, inside, _mm512_add_epi32(offset, maskOffset), g.cellTop, 1);
+      const __m512i m = _mm512_shuffle_epi8(gathered, firstByte);  // the mask's first byte in all four
+      if constexpr (kBlended) {
+        const __m512i w = TimesByFactor(_mm512_xor_si512(m, ones), opacityFactor);  // T[a][255 - m]
+        result = kAdditive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
+      } else {
+        result = kAdditive ? _mm512_adds_epu8(target, TimesByFactor(colour, ClearFactor(m))) : WeightedByMask(colour, target, m);
+      }
+    } else {
+      const __m512i scaled = kBlended ? TimesByFactor(colour, opacityFactor) : colour;
+      result = kAdditive ? _mm512_adds_epu8(target, scaled) : _mm512_add_epi8(scaled, TimesByFactor(target, restFactor));
+    }
+    if constexpr (kKeyed) {
+      result = _mm512_mask_mov_epi32(_mm512_and_si512(result, low24), _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, low24), key),
+                                     skipFlag);
+    }
+    // The reuse rule as in GeneralSpanAvx512.
+    const __m512i final = SettleRuns16(result, offset, inside, carryOffset, carryResult, i == 0 ? runSteps + 1 : runSteps);
+    const __mmask16 drawn = kKeyed ? inside & ~_mm512_test_epi32_mask(final, skipFlag) : inside;
+    StoreDrawn(out, drawn, ToBytesBw(final));
+    CarryLast16(offset, final, count - i, &carryOffset, &carryResult);
+  }
+  if constexpr (!kCopy) StoreCarry16(carryOffset, carryResult, carry);
+}
+
+template <bool kCopy, bool kMasked, bool kAdditive, bool kBlended>
+SpanKernel GatherSpanBwOfKey(bool keyed) {
+  return keyed ? GatherSpanBw<kCopy, kMasked, kAdditive, kBlended, true> : GatherSpanBw<kCopy, kMasked, kAdditive, kBlended, false>;
 }
 
 }  // namespace
@@ -239,6 +342,23 @@ void PackMaskedCell(const uint8_t* cellTop, ptrdiff_t stride, int width, int hei
                 : PackMaskedRows<false>(cellTop, stride, width, height, maskOffset, opacity, packed);
 }
 
+
+SpanKernel ChooseSpanAvx512Bw(const GeneralSpan& g, bool copy) {
+  const bool keyed = g.key != 0xFFFFFFFFu, blended = g.opacity < 255;
+  if (copy) return GatherSpanBwOfKey<true, false, false, false>(keyed);
+  // Masked draws have no key; draws that neither mask nor add are always blended.
+  if (g.masked) {
+    if (g.additive) return blended ? GatherSpanBw<false, true, true, true, false> : GatherSpanBw<false, true, true, false, false>;
+    return blended ? GatherSpanBw<false, true, false, true, false> : GatherSpanBw<false, true, false, false, false>;
+  }
+  if (g.additive) return blended ? GatherSpanBwOfKey<false, false, true, true>(keyed) : GatherSpanBwOfKey<false, false, true, false>(keyed);
+  return GatherSpanBwOfKey<false, false, false, true>(keyed);
+}
+
+bool SpanAvx512BwRuns() {
+  static const bool runs = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+  return runs && BlendKernelLimit() >= BlendKernels::kAvx512;
+}
 
 SpanKernel ChooseSpanAvx512(bool packed, bool window, bool copy) {
   if (copy) return window ? GeneralSpanAvx512<false, true, true> : GeneralSpanAvx512<false, false, true>;

@@ -68,132 +68,244 @@ void BuildTintTables(TintTables& tables, bool plainLoop) {
 
 bool vectorFiltersAllowed = true;
 
-#if defined(__x86_64__)
-// Thirty-two pixels (96 bytes) at a time, as two blocks of 16 pixels, one in
-// each 128-bit half of the registers (shuffles stay within a half). Each
-// pixel's sum is gathered into a 16-bit lane (blue and green as a byte pair
-// summed by one multiply-add, red beside them), divided by 3 exactly (s / 3 =
-// s * 21846 >> 16 for s <= 765), and the grey levels are spread straight to
-// the 16-bit lanes of the output bytes, where each takes its channel's tint
-// with one multiply that gives the table's values exactly.
-using ShuffleMask = std::array<int8_t, 16>;
-constexpr int8_t kZeroByte = -1;
+#if defined(__SSE2__)
+// The vector forms tint 16-byte lanes of output (shuffles stay within a
+// lane). Each lane's grey levels are summed where the bytes already lie: the
+// lane's source window starts at the first pixel that touches the lane, so its
+// six pixels sit at fixed byte offsets, and the window and the window two
+// bytes on give each pixel's sum in a 16-bit lane of its own (words 0, 1, 3,
+// 4, 6, 7; 2 and 5 unused). The sums are divided by 3 exactly (s / 3 = s *
+// 21846 >> 16 for s <= 765), spread to the 16-bit lanes of the output bytes,
+// and each takes its channel's tint with one multiply that gives the table's
+// values exactly.
+#define OMBREL_SSE2_TINT 1
+constexpr int kWindowPixels = 6;
+constexpr int kSumWord[kWindowPixels] = {0, 1, 3, 4, 6, 7};
 
-// Byte positions of a 48-byte block (or -1) as the shuffle of its register
-// `part` (bytes 16 part to 16 part + 15): -1 where the byte lies elsewhere.
-constexpr ShuffleMask FromPart(const std::array<int, 16>& positions, int part) {
-  ShuffleMask mask{};
-  for (int j = 0; j < 16; ++j) {
-    const int at = positions[j] - 16 * part;
-    mask[j] = static_cast<int8_t>(positions[j] >= 0 && at >= 0 && at < 16 ? at : kZeroByte);
+// The first pixel touching lane l (bytes 16 l to 16 l + 15) of a block; its
+// first byte starts the lane's window.
+constexpr int FirstPixel(int lane) { return 16 * lane / 3; }
+// The sum word of the pixel under byte 16 l + i of lane l.
+constexpr int SumWordOf(int lane, int i) { return kSumWord[(16 * lane + i) / 3 - FirstPixel(lane)]; }
+
+// Byte weights of the window (`second`: the window two bytes on). A pixel
+// whose word starts at its first byte (even ones) adds the word and the next
+// window's first byte; an odd one the word's second byte and the next
+// window's pair.
+constexpr std::array<int8_t, 16> SumWeights(bool second) {
+  std::array<int8_t, 16> weights{};
+  for (int j = 0; j < kWindowPixels; ++j) {
+    const int word = kSumWord[j];
+    const bool even = j % 2 == 0;
+    weights[2 * word] = static_cast<int8_t>(second || even);
+    weights[2 * word + 1] = static_cast<int8_t>(second ? !even : 1);
   }
-  return mask;
-}
-// Pixels 8 half to 8 half + 7 as 16-bit lanes: blue and green (`pair`), or
-// red and a zero byte.
-constexpr std::array<int, 16> SumBytes(int half, bool pair) {
-  std::array<int, 16> positions{};
-  for (int k = 0; k < 8; ++k) {
-    const int pixel = 8 * half + k;
-    positions[2 * k] = 3 * pixel + (pair ? 0 : 2);
-    positions[2 * k + 1] = pair ? 3 * pixel + 1 : -1;
-  }
-  return positions;
-}
-// Output bytes 8 h to 8 h + 7 of a block, each the grey lane of its pixel in
-// the 16-bit grey of pixels 0-7 (h < 3) or 8-15: as the lane itself, or, for
-// a channel whose tint is 255 (`full`), moved to the lane's high byte.
-constexpr ShuffleMask SpreadGrey(int h, const bool (&full)[3]) {
-  ShuffleMask mask{};
-  for (int j = 0; j < 8; ++j) {
-    const int word = (8 * h + j) / 3 % 8;
-    const bool high = full[(8 * h + j) % 3];
-    mask[2 * j] = high ? kZeroByte : static_cast<int8_t>(2 * word);
-    mask[2 * j + 1] = high ? static_cast<int8_t>(2 * word) : kZeroByte;
-  }
-  return mask;
-}
-struct TintMasks {
-  // [half][pair or red][part]: the lanes of pixels 0-7 lie in parts 0 and 1,
-  // of pixels 8-15 in parts 1 and 2.
-  ShuffleMask sum[2][2][2];
-};
-constexpr TintMasks kTintMasks = [] {
-  TintMasks m{};
-  for (int half = 0; half < 2; ++half)
-    for (int pair = 0; pair < 2; ++pair)
-      for (int k = 0; k < 2; ++k) m.sum[half][pair][k] = FromPart(SumBytes(half, pair == 0), half + k);
-  return m;
-}();
-
-#define OMBREL_TINT_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-OMBREL_TINT_AVX2 __m256i Mask(const ShuffleMask& mask) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+  return weights;
 }
 
-// A tint as one multiply: for t below 255, floor(g * M / 65536) with M =
+// The multiplier of a tint t: for t below 255, floor(g * M / 65536) with M =
 // ceil(65536 t / 255) is T[g][t] for every g, the error staying below 1/256
 // where the fraction of g t / 255 is at most 254/255; T[g][255] = g is
 // floor(256 g * 256 / 65536), so those lanes hold the grey in their high byte
 // and multiply by 256.
-OMBREL_TINT_AVX2 __m256i TintLane(__m256i grey, __m256i multiplier) { return _mm256_mulhi_epu16(grey, multiplier); }
+constexpr uint16_t TintMultiplier(int t) { return static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255); }
 
-// The sums of pixels 0-7 (half 0) or 8-15 of each block, from the block's
-// registers `first` and `second` (parts half and half + 1).
-OMBREL_TINT_AVX2 __m256i PixelSums(__m256i first, __m256i second, const __m256i (&masks)[2][2]) {
-  const __m256i pair =
-      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[0][0]), _mm256_shuffle_epi8(second, masks[0][1]));
-  const __m256i red =
-      _mm256_or_si256(_mm256_shuffle_epi8(first, masks[1][0]), _mm256_shuffle_epi8(second, masks[1][1]));
-  return _mm256_add_epi16(_mm256_maddubs_epi16(pair, _mm256_set1_epi8(1)), red);
+// SSE2, which every x86-64 has, has no byte shuffle: sixteen pixels (three
+// lanes) at a time, the window bytes are picked with shifts and masks, and the
+// grey lanes are spread by word shuffles (one of 32-bit pairs, then one in each
+// half), whose patterns are worked out here.
+struct WordSpread {
+  int pairs, low, high;  // the immediates of the three shuffles
+};
+constexpr WordSpread FindWordSpread(int lane, int h) {
+  int word[8] = {};
+  for (int k = 0; k < 8; ++k) word[k] = SumWordOf(lane, 8 * h + k);
+  for (int pairs = 0; pairs < 256; ++pairs) {
+    // Words 4 half to 4 half + 3 after the pair shuffle come from 32-bit
+    // pairs (pairs >> 4 half) & 3 and (pairs >> (4 half + 2)) & 3.
+    WordSpread spread{pairs, 0, 0};
+    bool found = true;
+    for (int k = 0; k < 8 && found; ++k) {
+      const int half = k / 4;
+      const int first = (pairs >> (4 * half)) & 3, second = (pairs >> (4 * half + 2)) & 3;
+      int at = -1;
+      if (word[k] / 2 == first) at = word[k] % 2;
+      else if (word[k] / 2 == second) at = 2 + word[k] % 2;
+      found = at >= 0;
+      (half == 0 ? spread.low : spread.high) |= (found ? at : 0) << (2 * (k % 4));
+    }
+    if (found) return spread;
+  }
+  return {-1, 0, 0};
+}
+struct WordSpreads {
+  WordSpread of[3][2];
+};
+constexpr WordSpreads kWordSpreads = [] {
+  WordSpreads s{};
+  for (int lane = 0; lane < 3; ++lane)
+    for (int h = 0; h < 2; ++h) s.of[lane][h] = FindWordSpread(lane, h);
+  return s;
+}();
+static_assert(kWordSpreads.of[0][0].pairs >= 0 && kWordSpreads.of[0][1].pairs >= 0 &&
+              kWordSpreads.of[1][0].pairs >= 0 && kWordSpreads.of[1][1].pairs >= 0 &&
+              kWordSpreads.of[2][0].pairs >= 0 && kWordSpreads.of[2][1].pairs >= 0);
+
+// 0x00FF on the words where the window's (`second`: the next window's) byte
+// `high` is summed.
+constexpr std::array<uint16_t, 8> SumMask(bool second, bool high) {
+  std::array<uint16_t, 8> mask{};
+  const std::array<int8_t, 16> weights = SumWeights(second);
+  for (int w = 0; w < 8; ++w) mask[w] = weights[2 * w + high] ? 0x00FF : 0;
+  return mask;
+}
+struct Sse2TintConstants {
+  alignas(16) std::array<uint16_t, 8> firstLow = SumMask(false, false), secondHigh = SumMask(true, true);
+};
+constexpr Sse2TintConstants kSse2Tint{};
+
+inline __m128i LoadLane(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+template <int kLane, int kHalf>
+inline __m128i SpreadWords(__m128i grey) {
+  constexpr WordSpread s = kWordSpreads.of[kLane][kHalf];
+  const __m128i pairs = _mm_shuffle_epi32(grey, s.pairs);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, s.low), s.high);
 }
 
-// Sixteen output bytes of each block: two runs of eight, their grey levels
-// spread from `first` and `second` and tinted.
-OMBREL_TINT_AVX2 __m256i TintedBytes(__m256i first, __m256i second, __m256i spreadFirst, __m256i spreadSecond,
-                                     __m256i tintFirst, __m256i tintSecond) {
-  return _mm256_packus_epi16(TintLane(_mm256_shuffle_epi8(first, spreadFirst), tintFirst),
-                             TintLane(_mm256_shuffle_epi8(second, spreadSecond), tintSecond));
+// The tinted bytes of lane l of a 48-byte block; `scale` (1, or 256 for a
+// channel whose tint is 255) and `tint` hold each output byte's factors.
+template <int kLane, bool kAnyFull>
+inline __m128i TintedLaneSse2(const uint8_t* block, const __m128i (&scale)[2], const __m128i (&tint)[2]) {
+  const uint8_t* at = block + 3 * FirstPixel(kLane);
+  const __m128i window = LoadLane(at), next = LoadLane(at + 2);
+  // Every used word sums its window's high byte and the next window's low
+  // byte, and one more: the window's low byte (even pixels) or the next
+  // window's high byte (odd ones).
+  const __m128i common = _mm_add_epi16(_mm_srli_epi16(window, 8), _mm_and_si128(next, _mm_set1_epi16(0xFF)));
+  const __m128i firstLow = _mm_and_si128(window, LoadLane(kSse2Tint.firstLow.data()));
+  const __m128i secondHigh = _mm_and_si128(_mm_srli_epi16(next, 8), LoadLane(kSse2Tint.secondHigh.data()));
+  const __m128i sums = _mm_add_epi16(common, _mm_add_epi16(firstLow, secondHigh));
+  const __m128i grey = _mm_mulhi_epu16(sums, _mm_set1_epi16(21846));
+  __m128i half[2] = {SpreadWords<kLane, 0>(grey), SpreadWords<kLane, 1>(grey)};
+  for (int h = 0; h < 2; ++h) {
+    if (kAnyFull) half[h] = _mm_mullo_epi16(half[h], scale[h]);
+    half[h] = _mm_mulhi_epu16(half[h], tint[h]);
+  }
+  return _mm_packus_epi16(half[0], half[1]);
+}
+
+template <bool kAnyFull>
+size_t TintBlocksSse2(uint8_t* pixels, size_t count, const int (&channelTint)[3]) {
+  __m128i scale[3][2], tint[3][2];
+  for (int lane = 0; lane < 3; ++lane)
+    for (int h = 0; h < 2; ++h) {
+      alignas(16) uint16_t factor[8], multiplier[8];
+      for (int k = 0; k < 8; ++k) {
+        const int t = channelTint[(16 * lane + 8 * h + k) % 3];
+        factor[k] = t == 255 ? 256 : 1;
+        multiplier[k] = TintMultiplier(t);
+      }
+      scale[lane][h] = _mm_load_si128(reinterpret_cast<const __m128i*>(factor));
+      tint[lane][h] = _mm_load_si128(reinterpret_cast<const __m128i*>(multiplier));
+    }
+  size_t done = 0;
+  for (; done + 16 <= count; done += 16, pixels += 48) {
+    // Every window lies inside the block, and all are read before any store.
+    const __m128i out0 = TintedLaneSse2<0, kAnyFull>(pixels, scale[0], tint[0]);
+    const __m128i out1 = TintedLaneSse2<1, kAnyFull>(pixels, scale[1], tint[1]);
+    const __m128i out2 = TintedLaneSse2<2, kAnyFull>(pixels, scale[2], tint[2]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16), out1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 32), out2);
+  }
+  return done;
+}
+
+size_t TintPixelsSse2(uint8_t* pixels, size_t count, int blue, int green, int red) {
+  const int channelTint[3] = {blue, green, red};
+  if (blue == 255 || green == 255 || red == 255) return TintBlocksSse2<true>(pixels, count, channelTint);
+  return TintBlocksSse2<false>(pixels, count, channelTint);
+}
+#endif
+
+#if defined(__x86_64__)
+// The AVX2 form: thirty-two pixels (96 bytes, six lanes) at a time, the
+// windows summed by two multiply-adds and the grey lanes spread by byte
+// shuffles.
+using ShuffleMask = std::array<int8_t, 16>;
+constexpr int8_t kZeroByte = -1;
+constexpr int kTintLanes = 6;
+
+// Output bytes 8 h to 8 h + 7 of lane l (h = 0, 1), each as the grey lane of
+// its pixel: as the lane itself, or, for a channel whose tint is 255
+// (`full`), moved to the lane's high byte.
+constexpr ShuffleMask SpreadGrey(int lane, int h, const bool (&full)[3]) {
+  ShuffleMask mask{};
+  for (int k = 0; k < 8; ++k) {
+    const int8_t word = static_cast<int8_t>(2 * SumWordOf(lane, 8 * h + k));
+    const bool high = full[(16 * lane + 8 * h + k) % 3];
+    mask[2 * k] = high ? kZeroByte : word;
+    mask[2 * k + 1] = high ? word : kZeroByte;
+  }
+  return mask;
+}
+
+#define OMBREL_TINT_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+OMBREL_TINT_AVX2 __m256i Lanes(const ShuffleMask& low, const ShuffleMask& high) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.data()),
+                             reinterpret_cast<const __m128i*>(low.data()));
+}
+// The windows of lanes l and l + 1 (l even), `from` bytes on: each read as
+// 16 bytes into both halves (a plain load), and the halves joined.
+OMBREL_TINT_AVX2 __m256i Windows(const uint8_t* block, int lane, int from) {
+  const __m128i* low = reinterpret_cast<const __m128i*>(block + 3 * FirstPixel(lane) + from);
+  const __m128i* high = reinterpret_cast<const __m128i*>(block + 3 * FirstPixel(lane + 1) + from);
+  return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(low)),
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(high)), 0xF0);
+}
+
+// The 32 bytes of lanes 2 r and 2 r + 1 from their windows.
+struct TintPair {
+  __m256i spread[2], tint[2];
+};
+OMBREL_TINT_AVX2 __m256i TintedLanes(const uint8_t* block, int lane, const TintPair& pair, __m256i first,
+                                     __m256i second, __m256i third) {
+  const __m256i sums = _mm256_add_epi16(_mm256_maddubs_epi16(Windows(block, lane, 0), first),
+                                        _mm256_maddubs_epi16(Windows(block, lane, 2), second));
+  const __m256i grey = _mm256_mulhi_epu16(sums, third);
+  return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_shuffle_epi8(grey, pair.spread[0]), pair.tint[0]),
+                             _mm256_mulhi_epu16(_mm256_shuffle_epi8(grey, pair.spread[1]), pair.tint[1]));
 }
 
 __attribute__((target("avx2"))) size_t TintPixelsAvx2(uint8_t* pixels, size_t count, int blue, int green, int red) {
-  __m256i sumMasks[2][2][2], spread[6];
-  for (int half = 0; half < 2; ++half)
-    for (int pair = 0; pair < 2; ++pair)
-      for (int k = 0; k < 2; ++k) sumMasks[half][pair][k] = Mask(kTintMasks.sum[half][pair][k]);
   const int channelTint[3] = {blue, green, red};
   const bool full[3] = {blue == 255, green == 255, red == 255};
-  for (int h = 0; h < 6; ++h) spread[h] = Mask(SpreadGrey(h, full));
-  // Output bytes 8 h on start at channel 8 h % 3: 0, 2, 1, 0, 2, 1.
-  __m256i tint[3];
-  for (int h = 0; h < 3; ++h) {
-    alignas(32) uint16_t multiplier[16];
-    for (int j = 0; j < 16; ++j) {
-      const int t = channelTint[(8 * h + j % 8) % 3];
-      multiplier[j] = static_cast<uint16_t>(t == 255 ? 256 : (t * 65536 + 254) / 255);
+  TintPair pairs[kTintLanes / 2];
+  for (int r = 0; r < kTintLanes / 2; ++r)
+    for (int h = 0; h < 2; ++h) {
+      pairs[r].spread[h] = Lanes(SpreadGrey(2 * r, h, full), SpreadGrey(2 * r + 1, h, full));
+      alignas(32) uint16_t multiplier[16];
+      for (int j = 0; j < 16; ++j) {
+        multiplier[j] = TintMultiplier(channelTint[(32 * r + 16 * (j / 8) + 8 * h + j % 8) % 3]);
+      }
+      pairs[r].tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
     }
-    tint[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier));
-  }
+  static constexpr std::array<int8_t, 16> kFirst = SumWeights(false), kSecond = SumWeights(true);
+  const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst.data())));
+  const __m256i second =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSecond.data())));
   const __m256i third = _mm256_set1_epi16(21846);
   size_t done = 0;
   for (; done + 32 <= count; done += 32, pixels += 96) {
-    // Memory holds blocks A and B as A0 A1 A2 B0 B1 B2 (16 bytes each);
-    // register k gets Ak in its low half and Bk in its high one.
-    const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
-    const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32));
-    const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 64));
-    const __m256i a = _mm256_blend_epi32(l0, l1, 0xF0), b = _mm256_permute2x128_si256(l0, l2, 0x21),
-                  c = _mm256_blend_epi32(l1, l2, 0xF0);
-    const __m256i greyLow = _mm256_mulhi_epu16(PixelSums(a, b, sumMasks[0]), third);
-    const __m256i greyHigh = _mm256_mulhi_epu16(PixelSums(b, c, sumMasks[1]), third);
-    // Output bytes 0-15, 16-31 and 32-47 of each block.
-    const __m256i out0 = TintedBytes(greyLow, greyLow, spread[0], spread[1], tint[0], tint[1]);
-    const __m256i out1 = TintedBytes(greyLow, greyHigh, spread[2], spread[3], tint[2], tint[0]);
-    const __m256i out2 = TintedBytes(greyHigh, greyHigh, spread[4], spread[5], tint[1], tint[2]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_permute2x128_si256(out0, out1, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 32), _mm256_blend_epi32(out2, out0, 0xF0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 64), _mm256_permute2x128_si256(out1, out2, 0x31));
+    // Every window lies inside the block, and all are read before any store.
+    const __m256i out0 = TintedLanes(pixels, 0, pairs[0], first, second, third);
+    const __m256i out1 = TintedLanes(pixels, 2, pairs[1], first, second, third);
+    const __m256i out2 = TintedLanes(pixels, 4, pairs[2], first, second, third);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 32), out1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 64), out2);
   }
   return done;
 }
@@ -309,9 +421,9 @@ void TintPixelsPlain(uint8_t* pixels, size_t count, const TintTables& tables) {
 }
 
 void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
-#if defined(__x86_64__)
   // The tables hold T[g][tint]; their entry at 255 is the tint itself.
-  const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+  [[maybe_unused]] const int blue = tables.blue[255], green = tables.green[255], red = tables.red[255];
+#if defined(__x86_64__)
   if (vectorFiltersAllowed && UseAvx512Tint()) {
     const size_t done = TintPixelsAvx512(pixels, count, tables);
     pixels += done * 3;
@@ -323,15 +435,22 @@ void TintPixels(uint8_t* pixels, size_t count, const TintTables& tables) {
     count -= done;
   }
 #endif
+#if OMBREL_SSE2_TINT
+  const size_t done = TintPixelsSse2(pixels, count, blue, green, red);
+  pixels += done * 3;
+  count -= done;
+#endif
   TintPixelsPlain(pixels, count, tables);
 }
 
-// Whether runs of this many pixels leave pixels to the plain loop.
+// Whether runs of this many pixels leave pixels to the plain loop: every
+// vector form leaves fewer than its step, and the last, SSE2, step is 16.
 bool PlainTintRuns(size_t runPixels) {
-#if defined(__x86_64__)
-  if (vectorFiltersAllowed && BlendKernelsUseAvx2()) return runPixels % 32 != 0;
-#endif
+#if OMBREL_SSE2_TINT
+  return runPixels % 16 != 0;
+#else
   return runPixels > 0;
+#endif
 }
 
 }  // namespace

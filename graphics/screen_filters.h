@@ -19,7 +19,8 @@ extern int32_t monoTintRed;
 // Filters the area of a 24-bit screen bitmap: one linear pass when the area is
 // the whole screen, else row by row.
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
-// Tests and benchmarks hold the vector forms of the tint back to compare them
-// with the plain loop; all give the same bytes. The vector forms also follow
-// LimitBlendKernels: kAvx2 there leaves the AVX2 form in use, kPortable none.
+// Benchmarks hold the AVX2 and AVX-512 forms of the tint back to time the
+// portable one (SSE2 on x86-64, with a plain loop for the short ends); all
+// give the same bytes. They also follow LimitBlendKernels: kAvx2 there leaves
+// the AVX2 form in use, kPortable only the portable one.
 void UseVectorScreenFilters(bool allowed);

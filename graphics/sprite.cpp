@@ -3,6 +3,7 @@
 #include "graphics/sprite.h"
 
 #include "graphics/bit_blt.h"
+#include "graphics/kept_colours.h"
 
 Sprite::Sprite() = default;
 
@@ -11,6 +12,7 @@ Sprite::~Sprite() { DestroySprite(); }
 void Sprite::ReleaseSpriteSurface() {
   if (dc == nullptr) return;
   dib.FreeBitmap();
+  keptColours.reset();
   dc = nullptr;
   isTextSprite = 0;
   spec[0] = '\0';

@@ -29,6 +29,8 @@ constexpr int32_t kFrozenCellMs = 16777215;
 constexpr int32_t kPerCellMs = INT32_MIN;
 constexpr size_t kSpriteSpecSize = 512;
 
+class KeptColours;
+
 class Sprite {
  public:
   Sprite();  // ConstructSprite
@@ -54,6 +56,9 @@ class Sprite {
   int32_t cellMs = 0;
   std::unique_ptr<int32_t[]> cellMsTable;
   int32_t animMode = 0;
+  // The 24-bit picture of an 8-bit surface that its draws keep (never saved;
+  // it goes with the surface).
+  std::unique_ptr<KeptColours> keptColours;
 
   // Deletes the surface and clears dc, isTextSprite and spec; nothing at all
   // when the sprite holds no surface.

@@ -155,9 +155,12 @@ void StopLocked(Mixer& m, Buffer* b) {
   if (b->endFlag) b->endFlag->Signal();
 }
 
+// Rounds to the nearest, ties to even, as lrint does, but by the float adder
+// alone once the value is clamped (no library call for each sample).
 inline int16_t Saturate(float value) {
-  const long rounded = std::lrint(value);
-  return static_cast<int16_t>(std::clamp<long>(rounded, -32768, 32767));
+  constexpr float kRound = 12582912.0f;  // 1.5 * 2^23: the sum keeps no fraction
+  const float clamped = value > -32768.0f ? (value < 32767.0f ? value : 32767.0f) : -32768.0f;
+  return static_cast<int16_t>((clamped + kRound) - kRound);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
+constexpr uint64_t kOne = uint64_t{1} << 32;
 
 }  // namespace
 
@@ -115,10 +116,12 @@ void BufferFeed::Feed() {
     const size_t got = Read(from, want);
     guard.lock();
     if (generation != generation_) continue;
+    // One division for the chunk, not one a frame.
+    size_t at = (head_ + filled_) % capacity_;
     for (size_t i = 0; i < got; ++i) {
-      int16_t* to = &ring_[((head_ + filled_ + i) % capacity_) * 2];
-      to[0] = scratch_[i * channels_];
-      to[1] = scratch_[i * channels_ + channels_ - 1];
+      ring_[at * 2] = scratch_[i * channels_];
+      ring_[at * 2 + 1] = scratch_[i * channels_ + channels_ - 1];
+      if (++at == capacity_) at = 0;
     }
     filled_ += got;
     next_ = from + static_cast<uint32_t>(got);
@@ -158,6 +161,27 @@ void BufferFeed::EndOneShot() {
   if (atEnd_ || !(segment.wrap && segment.first == 0 && segment.seq == consumed_)) Reset(0);
 }
 
+size_t BufferFeed::MixWholeFrames(float* out, size_t count, float gain) {
+  // The head moves past every frame of the run but its last, so none of
+  // them may be the buffer's last frame (moving past it ends a one-shot
+  // play): the run stops there, and at the end of the ring's contiguous part.
+  const uint64_t head = HeadFrame();
+  const uint64_t toLast = head < frames_ ? frames_ - head : 0;
+  const size_t run = static_cast<size_t>(std::min<uint64_t>({count, filled_, capacity_ - head_, toLast}));
+  if (run == 0) return 0;
+  const int16_t* from = &ring_[head_ * 2];
+  for (size_t i = 0; i < run * 2; ++i) out[i] += static_cast<float>(from[i]) * gain;
+  // As the frame-by-frame loop leaves it: the run's last frame mixed, its
+  // successor yet to be reached.
+  const bool wanted = WantsRead();
+  head_ += run - 1;
+  filled_ -= run - 1;
+  consumed_ += run - 1;
+  skip_ = 1;
+  if (!wanted && WantsRead()) wake_.notify_all();
+  return run;
+}
+
 bool BufferFeed::MixInto(float* out, size_t count, uint64_t step, float gain, bool loop, bool wait) {
   std::unique_lock guard(lock_);
   const bool wraps = loop && loopStart_ < frames_;
@@ -185,6 +209,11 @@ bool BufferFeed::MixInto(float* out, size_t count, uint64_t step, float gain, bo
       if (!wait) break;  // a late feeder: silence rather than a stall
       wake_.wait(guard, [&] { return filled_ > 0 || finished_; });
       continue;
+    }
+    if (step == kOne && phase_ == 0) {
+      const size_t run = MixWholeFrames(out + done * 2, count - done, gain);
+      done += run;
+      if (run > 0) continue;
     }
     const int16_t* a = &ring_[head_ * 2];
     const int16_t* b = a;

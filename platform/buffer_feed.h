@@ -54,6 +54,9 @@ class BufferFeed {
   // Moves the head on by one frame; true when that was the buffer's last.
   bool ConsumeOne();
   void EndOneShot();
+  // At a whole frame of a same-rate buffer: mixes the ring's frames from the
+  // head on in one run and returns how many.
+  size_t MixWholeFrames(float* out, size_t count, float gain);
 
   const uint32_t frames_;
   const uint16_t channels_;

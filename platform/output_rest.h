@@ -9,12 +9,19 @@
 #include <semaphore>
 #include <thread>
 
+#include "platform/audio.h"
+
 namespace platform::audio {
 
 class OutputRest {
  public:
-  // About one second of 512-frame periods at 44100 Hz.
-  static constexpr int kRestAfterPeriods = 86;
+  // The device's period: a new sound waits at most this long (23.2 ms) for
+  // the device's thread to mix it, and the thread wakes 43 times a second
+  // while anything plays. A power of two, so SDL takes it as it is on every
+  // driver rather than re-cutting a rounded period through a converter.
+  static constexpr uint32_t kPeriodFrames = 1024;
+  // About one second of periods.
+  static constexpr int kRestAfterPeriods = kOutputRate / kPeriodFrames;
 
   struct Device {
     virtual ~Device() = default;

@@ -5,7 +5,9 @@
 # it reach the wait, then prints over the next N seconds the engine's CPU use
 # (as a percentage of one core) and its wake-ups a second (the voluntary and
 # involuntary context switches of all its threads, from /proc), with the
-# voluntary ones alone beside them (a loaded machine adds involuntary ones).
+# voluntary ones alone beside them (a loaded machine adds involuntary ones),
+# and last the same figures for a process that only wakes once a sound
+# device period: the floor of any wait with music.
 #   measure-idle.sh [SECONDS] [WARM_UP_SECONDS] [BUILD_DIR]
 # SDL_AUDIODRIVER is passed on: SDL_AUDIODRIVER=dummy gives an open sound
 # device on a machine without one.
@@ -45,18 +47,21 @@ done
 # The measuring side, run under Xvfb.
 cat >"$games/measure.sh" <<'EOF_MEASURE'
 engine="$1"; games="$2"; warmup="$3"; seconds="$4"
-hz=$(getconf CLK_TCK)
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Each thread's context switches ("tid all voluntary"); a thread that ends
-# between two snapshots takes its last ones with it.
+# Each thread's processor time in ns (from schedstat, finer than the 10 ms
+# ticks of stat) and context switches ("tid ns all voluntary"); a thread that
+# ends between two snapshots takes its last ones with it.
 snapshot() {
   for task in /proc/"$1"/task/*; do
-    awk -v t="${task##*/}" '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 }
-      END { if (v != "") print t, v + n, v }' "$task/status" 2>/dev/null
+    awk -v t="${task##*/}" 'FNR == 1 && FILENAME ~ /schedstat$/ { ns = $1; next }
+      /^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 }
+      END { if (v != "") print t, ns + 0, v + n, v }' "$task/schedstat" "$task/status" 2>/dev/null
   done
 }
-# What the threads of the second snapshot added since the first, both kinds and voluntary.
-added() { awk 'NR == FNR { a[$1] = $2; v[$1] = $3; next } { s += $2 - a[$1]; w += $3 - v[$1] } END { print s + 0, w + 0 }' "$1" "$2"; }
+# What the threads of the second snapshot added since the first: ns, both kinds of switch, voluntary ones.
+added() {
+  awk 'NR == FNR { c[$1] = $2; a[$1] = $3; v[$1] = $4; next }
+    { ns += $2 - c[$1]; s += $3 - a[$1]; w += $4 - v[$1] } END { print ns + 0, s + 0, w + 0 }' "$1" "$2"
+}
 printf "%-8s %-6s %8s %10s %12s\n" wait music "cpu %" "wakes/s" "voluntary/s"
 for wait in click button choice; do
   for music in none ogg; do
@@ -64,15 +69,33 @@ for wait in click button choice; do
     pid=$!
     sleep "$warmup"
     if ! kill -0 "$pid" 2>/dev/null; then echo "the engine ended before the measurement" >&2; exit 1; fi
-    t0=$(ticks "$pid"); snapshot "$pid" >"$games/before"; start=$(date +%s.%N)
+    snapshot "$pid" >"$games/before"; start=$(date +%s.%N)
     sleep "$seconds"
-    t1=$(ticks "$pid"); snapshot "$pid" >"$games/after"; end=$(date +%s.%N)
+    snapshot "$pid" >"$games/after"; end=$(date +%s.%N)
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    read -r all voluntary < <(added "$games/before" "$games/after")
-    awk -v w="$wait" -v m="$music" -v t="$((t1 - t0))" -v s="$all" -v v="$voluntary" -v hz="$hz" -v a="$start" -v b="$end" \
-      'BEGIN { printf "%-8s %-6s %8.2f %10.1f %12.1f\n", w, m, 100 * t / hz / (b - a), s / (b - a), v / (b - a) }'
+    read -r ns all voluntary < <(added "$games/before" "$games/after")
+    awk -v w="$wait" -v m="$music" -v t="$ns" -v s="$all" -v v="$voluntary" -v a="$start" -v b="$end" \
+      'BEGIN { printf "%-8s %-6s %8.2f %10.1f %12.1f\n", w, m, 100 * t / 1e9 / (b - a), s / (b - a), v / (b - a) }'
   done
 done
 EOF_MEASURE
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$games/measure.sh" "$engine" "$games" "$warmup" "$seconds"
+
+# The floor with music: a process that does nothing but wake once a sound
+# device period (1024 frames at 44100 Hz), measured the same way; on a
+# shared virtual machine a wake-up alone can cost a tenth of a millisecond.
+if command -v python3 >/dev/null; then
+  python3 -c 'import time
+while True: time.sleep(1024 / 44100)' &
+  pid=$!
+  sleep "$warmup"
+  snap() { awk '{ print $1 }' "/proc/$pid/schedstat"; awk '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 } END { print v + n, v }' "/proc/$pid/status"; }
+  read -r -d '' ns0 all0 voluntary0 < <(snap) || true; start=$(date +%s.%N)
+  sleep "$seconds"
+  read -r -d '' ns1 all1 voluntary1 < <(snap) || true; end=$(date +%s.%N)
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v t="$((ns1 - ns0))" -v s="$((all1 - all0))" -v v="$((voluntary1 - voluntary0))" -v a="$start" -v b="$end" \
+    'BEGIN { printf "%-15s %8.2f %10.1f %12.1f\n", "period-sleeper", 100 * t / 1e9 / (b - a), s / (b - a), v / (b - a) }'
+fi

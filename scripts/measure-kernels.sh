@@ -21,6 +21,8 @@ masked blit|BM_DrawSprite/kind:3/w:640/h:480/part:0/manual_time|ratio_to_hot_mem
 masked blit (cold memcpy)|BM_DrawSprite/kind:3/w:640/h:480/part:0/manual_time|ratio_to_memcpy|0.3
 text sprite blit|BM_DrawSprite/kind:4/w:640/h:480/part:0/manual_time|ratio_to_hot_memcpy|0.3
 palette keyed blit|BM_DrawSprite/kind:5/w:640/h:480/part:0/manual_time|ratio_to_hot_memcpy|0.3
+palette keyed blit at opacity 128|BM_DrawSprite/kind:6/w:640/h:480/part:0/manual_time|ratio_to_hot_memcpy|-
+palette keyed blit, first draw of new pixels|BM_DrawSprite/kind:7/w:640/h:480/part:0/manual_time|ratio_to_hot_memcpy|-
 full compose|BM_ComposeFullFrame/w:640/h:480/random_masks:0/manual_time|ratio_to_hot_memcpy|0.1667
 full compose (cold memcpy)|BM_ComposeFullFrame/w:640/h:480/random_masks:0/manual_time|ratio_to_memcpy|0.1667
 full compose, masked sprites|BM_ComposeFullFrame/w:640/h:480/random_masks:1/manual_time|ratio_to_hot_memcpy|0.1667

@@ -40,22 +40,30 @@ OMBREL_GLYPH_AVX2 __m256i Div255x16(__m256i p) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-// A 16-byte lane of a row starts at byte t, pixel t / 3, channel t % 3 (its
-// phase); 32-byte steps and the last step (which ends with the row) start
-// lanes of phases (f, f + 1 mod 3). kLaneSpread[f][o] spreads 16 weights
-// loaded from pixel p - o to the lane's bytes.
-struct LaneTables {
-  alignas(16) uint8_t spread[3][16][16];
+// A 32-byte step at byte s of a row is widened to 16-bit words as
+// unpacklo/unpackhi do: the low words hold bytes 0-7 and 16-23, the high words
+// 8-15 and 24-31. Its weights come from 16 coverage bytes loaded (into both
+// 128-bit lanes) from pixel s / 3 - o; kWordSpread[f][o] picks, for each word
+// of a step of phase f = s % 3, its pixel's weight, the high byte zero (0x80).
+struct WordSpreadTables {
+  alignas(32) uint8_t low[3][16][32];
+  alignas(32) uint8_t high[3][16][32];
 };
-constexpr LaneTables kLaneSpread = [] {
-  LaneTables t{};
+constexpr WordSpreadTables kWordSpread = [] {
+  WordSpreadTables t{};
   for (int f = 0; f < 3; ++f)
     for (int o = 0; o < 16; ++o)
-      for (int j = 0; j < 16; ++j) t.spread[f][o][j] = static_cast<uint8_t>(std::min(15, (f + j) / 3 + o));
+      for (int lane = 0; lane < 2; ++lane)
+        for (int w = 0; w < 8; ++w) {
+          const int at = 16 * lane + 2 * w;
+          t.low[f][o][at] = static_cast<uint8_t>(std::min(15, (f + 16 * lane + w) / 3 + o));
+          t.high[f][o][at] = static_cast<uint8_t>(std::min(15, (f + 16 * lane + 8 + w) / 3 + o));
+          t.low[f][o][at + 1] = t.high[f][o][at + 1] = 0x80;
+        }
   return t;
 }();
 
-// Byte j of a step whose first lane has phase f is channel (f + j) % 3, one
+// Byte j of a step whose first byte has phase f is channel (f + j) % 3, one
 // of the bytes of a 32-bit lane holding the colour.
 struct ChannelTables {
   alignas(32) uint8_t channel[3][32];
@@ -67,8 +75,8 @@ constexpr ChannelTables kStepChannels = [] {
   return t;
 }();
 
-// The per-call constants of the AVX2 form: the ink colour of a step by the
-// phase of its first lane, widened to 16 bits as the step's bytes are.
+// The per-call constants of the AVX2 form: the ink colour of a step by its
+// phase, widened to words as the step's bytes are.
 struct InkColour {
   __m256i low[3], high[3];
 };
@@ -85,13 +93,33 @@ OMBREL_GLYPH_AVX2 InkColour InkColourOf(uint32_t rgb) {
   return ink;
 }
 
-// The weights of the lane at byte t of an n-pixel row (n >= 16), loaded from
-// inside the row: from the left neighbour's pixel on, or from the row's last
-// 16 pixels near its end. Writes the shuffle that spreads them to `spread`.
-OMBREL_GLYPH_AVX2 __m128i LaneWeights(const uint8_t* coverage, size_t n, size_t t, __m128i& spread) {
-  const size_t p = t / 3, from = std::min(p == 0 ? 0 : p - 1, n - 16);
-  spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneSpread.spread[t % 3][p - from]));
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + from));
+// Where a step's or a unit's 16 weights are loaded from in an n-pixel row
+// (n >= 16): its first pixel's left neighbour, or the row's last 16 pixels
+// near its end. Gives the offset o of the spread tables.
+struct WeightsAt {
+  size_t from, offset;
+};
+OMBREL_GLYPH_AVX2 WeightsAt WeightsFor(size_t pixel, size_t n) {
+  const size_t from = std::min(pixel == 0 ? 0 : pixel - 1, n - 16);
+  return {from, pixel - from};
+}
+
+// The left neighbour's weight index is one less, in the low bytes only; the
+// first pixel's becomes 0xFF, which gives weight 0: it is not darkened.
+OMBREL_GLYPH_AVX2 __m256i LeftOf(__m256i spread) { return _mm256_sub_epi8(spread, _mm256_set1_epi16(1)); }
+
+// 255 - c of words holding a byte c.
+OMBREL_GLYPH_AVX2 __m256i Inverse(__m256i c) { return _mm256_xor_si256(c, _mm256_set1_epi16(255)); }
+
+// One half of a step: kept = T[255 - l][d], ink = T[c][k], out = T[255 - c][kept] + ink.
+struct Words {
+  __m256i display, layer;
+};
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX2 Words BlendWords(__m256i d, __m256i c, __m256i l, __m256i k) {
+  if (kNearShadow) d = Div255x16(_mm256_mullo_epi16(d, Inverse(l)));
+  const __m256i ink = Div255x16(_mm256_mullo_epi16(c, k));
+  return {_mm256_add_epi16(Div255x16(_mm256_mullo_epi16(d, Inverse(c))), ink), ink};
 }
 
 // The two results of a 32-byte step: the display's and the text layer's bytes.
@@ -99,33 +127,28 @@ struct Step {
   __m256i display, layer;
 };
 
-// The 32 bytes at byte s of the row, computed in 16-bit lanes; the pack's
-// saturation is the min() of the reference. Without a left neighbour the
-// shuffle index is -1, which gives weight 0: the first pixel is not darkened.
+// The 32 bytes at byte s of the row; the pack's saturation is the min() of
+// the reference.
+template <bool kNearShadow>
 OMBREL_GLYPH_AVX2 Step BlendStep(const uint8_t* display, const uint8_t* coverage, size_t n, size_t s,
-                                 const InkColour& ink, bool nearShadow) {
-  __m128i spreadLow, spreadHigh;
-  const __m128i weightsLow = LaneWeights(coverage, n, s, spreadLow);
-  const __m128i weightsHigh = LaneWeights(coverage, n, s + 16, spreadHigh);
-  const __m256i weights = _mm256_set_m128i(weightsHigh, weightsLow);
-  const __m256i spread = _mm256_set_m128i(spreadHigh, spreadLow);
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-  const __m256i c = _mm256_shuffle_epi8(weights, spread);
+                                 const InkColour& ink) {
+  const WeightsAt at = WeightsFor(s / 3, n);
+  const size_t f = s % 3;
+  const __m256i weights = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + at.from)));
+  const __m256i spreadLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(kWordSpread.low[f][at.offset]));
+  const __m256i spreadHigh = _mm256_load_si256(reinterpret_cast<const __m256i*>(kWordSpread.high[f][at.offset]));
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(display + s));
-  __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
-  if (nearShadow) {
-    const __m256i l = _mm256_shuffle_epi8(weights, _mm256_sub_epi8(spread, _mm256_set1_epi8(1)));
-    dLow = Div255x16(_mm256_mullo_epi16(dLow, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(l, zero))));
-    dHigh = Div255x16(_mm256_mullo_epi16(dHigh, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(l, zero))));
+  __m256i leftLow = zero, leftHigh = zero;
+  if (kNearShadow) {
+    leftLow = _mm256_shuffle_epi8(weights, LeftOf(spreadLow));
+    leftHigh = _mm256_shuffle_epi8(weights, LeftOf(spreadHigh));
   }
-  const __m256i cLow = _mm256_unpacklo_epi8(c, zero), cHigh = _mm256_unpackhi_epi8(c, zero);
-  const int f = static_cast<int>(s % 3);
-  const __m256i inkLow = Div255x16(_mm256_mullo_epi16(cLow, ink.low[f]));
-  const __m256i inkHigh = Div255x16(_mm256_mullo_epi16(cHigh, ink.high[f]));
-  const __m256i outLow = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(dLow, _mm256_sub_epi16(full, cLow))), inkLow);
-  const __m256i outHigh =
-      _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(dHigh, _mm256_sub_epi16(full, cHigh))), inkHigh);
-  return {_mm256_packus_epi16(outLow, outHigh), _mm256_packus_epi16(inkLow, inkHigh)};
+  const Words low = BlendWords<kNearShadow>(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(weights, spreadLow),
+                                            leftLow, ink.low[f]);
+  const Words high = BlendWords<kNearShadow>(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(weights, spreadHigh),
+                                             leftHigh, ink.high[f]);
+  return {_mm256_packus_epi16(low.display, high.display), _mm256_packus_epi16(low.layer, high.layer)};
 }
 
 OMBREL_GLYPH_AVX2 void Store(uint8_t* display, uint8_t* layer, size_t s, const Step& step) {
@@ -133,32 +156,70 @@ OMBREL_GLYPH_AVX2 void Store(uint8_t* display, uint8_t* layer, size_t s, const S
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(layer + s), step.layer);
 }
 
-// Rows of 16 pixels or more, read and written in place. A row that is no
-// whole number of steps ends with a step that overlaps the one before it; it
-// is computed from the display's bytes before the others change them, so
-// the overlapped bytes get the same values twice.
-OMBREL_GLYPH_AVX2 void BlendWideRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
-                                        const InkColour& ink, bool nearShadow) {
-  const size_t bytes = 3 * pixels, last = bytes - 32;
-  const Step end = BlendStep(display, coverage, pixels, last, ink, nearShadow);
-  for (size_t s = 0; s < last; s += 32)
-    Store(display, layer, s, BlendStep(display, coverage, pixels, s, ink, nearShadow));
-  Store(display, layer, last, end);
+// The 8 bytes at byte t, for the end of a row that is not a whole number of
+// steps: the first 8 words of a step's low half, in a 128-bit register.
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX2 __m128i BlendEight(const uint8_t* display, const uint8_t* coverage, size_t n, size_t t,
+                                     const InkColour& ink, __m128i& layer) {
+  const WeightsAt at = WeightsFor(t / 3, n);
+  const size_t f = t % 3;
+  const __m256i weights = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + at.from)));
+  const __m256i spread = _mm256_load_si256(reinterpret_cast<const __m256i*>(kWordSpread.low[f][at.offset]));
+  const __m256i d = _mm256_castsi128_si256(
+      _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(display + t))));
+  const __m256i left = kNearShadow ? _mm256_shuffle_epi8(weights, LeftOf(spread)) : _mm256_setzero_si256();
+  const Words out = BlendWords<kNearShadow>(d, _mm256_shuffle_epi8(weights, spread), left, ink.low[f]);
+  const __m128i ink8 = _mm256_castsi256_si128(out.layer);
+  layer = _mm_packus_epi16(ink8, ink8);
+  const __m128i display8 = _mm256_castsi256_si128(out.display);
+  return _mm_packus_epi16(display8, display8);
 }
 
-__attribute__((target("avx2"))) void BlendGlyphRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage,
-                                                       size_t pixels, const InkColour& ink, bool nearShadow) {
-  if (pixels >= 16) return BlendWideRowAvx2(display, layer, coverage, pixels, ink, nearShadow);
+// Rows of 16 pixels or more, read and written in place: whole steps, then
+// the rest as one step or up to two 8-byte pieces that end with the row. The
+// rest overlaps the steps before it, so it is computed from the display's
+// bytes before those change them and stored last: the overlapped bytes get
+// the same values twice.
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX2 void BlendWideRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
+                                        const InkColour& ink) {
+  const size_t bytes = 3 * pixels, whole = bytes & ~size_t{31}, rest = bytes - whole;
+  if (rest > 16) {
+    const Step end = BlendStep<kNearShadow>(display, coverage, pixels, bytes - 32, ink);
+    for (size_t s = 0; s < whole; s += 32) Store(display, layer, s, BlendStep<kNearShadow>(display, coverage, pixels, s, ink));
+    Store(display, layer, bytes - 32, end);
+    return;
+  }
+  __m128i layerEnd = _mm_setzero_si128(), layerBefore = _mm_setzero_si128(), displayBefore = _mm_setzero_si128();
+  const __m128i displayEnd =
+      rest > 0 ? BlendEight<kNearShadow>(display, coverage, pixels, bytes - 8, ink, layerEnd) : _mm_setzero_si128();
+  if (rest > 8) displayBefore = BlendEight<kNearShadow>(display, coverage, pixels, bytes - 16, ink, layerBefore);
+  for (size_t s = 0; s < whole; s += 32) Store(display, layer, s, BlendStep<kNearShadow>(display, coverage, pixels, s, ink));
+  if (rest > 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(display + bytes - 16), displayBefore);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(layer + bytes - 16), layerBefore);
+  }
+  if (rest > 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(display + bytes - 8), displayEnd);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(layer + bytes - 8), layerEnd);
+  }
+}
+
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX2 void BlendGlyphRowAvx2(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
+                                         const InkColour& ink) {
+  if (pixels >= 16) return BlendWideRowAvx2<kNearShadow>(display, layer, coverage, pixels, ink);
   // A narrow row goes through a 16-pixel one on the stack.
   alignas(32) uint8_t d[48] = {}, out[48], c[16] = {};
   std::memcpy(d, display, 3 * pixels);
   std::memcpy(c, coverage, pixels);
-  BlendWideRowAvx2(d, out, c, 16, ink, nearShadow);
+  BlendWideRowAvx2<kNearShadow>(d, out, c, 16, ink);
   std::memcpy(display, d, 3 * pixels);
   std::memcpy(layer, out, 3 * pixels);
 }
 
-__attribute__((target("avx2"))) void BlendGlyphRowsAvx2(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+template <bool kNearShadow>
+__attribute__((target("avx2"))) void BlendGlyphRowsAvx2(const GlyphRows& rows, uint32_t rgb) {
   const InkColour ink = InkColourOf(rgb);
   for (size_t r = 0; r < rows.rows; ++r) {
     uint8_t* layer = rows.layer + static_cast<ptrdiff_t>(r) * rows.layerStride;
@@ -167,83 +228,119 @@ __attribute__((target("avx2"))) void BlendGlyphRowsAvx2(const GlyphRows& rows, u
       std::memset(layer, 0, 3 * rows.pixels);
       continue;
     }
-    BlendGlyphRowAvx2(rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride, layer, coverage, rows.pixels,
-                      ink, nearShadow);
+    uint8_t* display = rows.display + static_cast<ptrdiff_t>(r) * rows.displayStride;
+    BlendGlyphRowAvx2<kNearShadow>(display, layer, coverage, rows.pixels, ink);
+    if (kNearShadow && rows.shadeAfter) DarkenGlyphPixel(display + 3 * rows.pixels, coverage[rows.pixels - 1]);
   }
 }
 
-#define OMBREL_GLYPH_VBMI __attribute__((target("avx512bw,avx512vbmi,avx512vl,bmi2")))
+#define OMBREL_GLYPH_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi2"), always_inline)) inline
 
-OMBREL_GLYPH_VBMI inline __m512i Div255x32(__m512i p) {
+OMBREL_GLYPH_AVX512 __m512i Div255x32(__m512i p) {
   return _mm512_srli_epi16(_mm512_mulhi_epu16(p, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-OMBREL_GLYPH_VBMI inline __m512i Times64(__m512i x, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
-  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
-  return _mm512_packus_epi16(lo, hi);
-}
-
-// Byte j of a 64-byte vector starting at phase f (its first byte is channel
-// f of a pixel) belongs to pixel (f + j) / 3 and channel (f + j) % 3.
-struct PhaseTables {
-  alignas(64) uint8_t pixel[3][64];
-  alignas(64) uint8_t channel[3][64];
+// The AVX-512 form widens 32 bytes at a time to words in one register, in
+// order. Word j of a piece at byte t of phase f = t % 3 takes the weight of
+// pixel t / 3 + (f + j) / 3, picked from the piece's weights (loaded as words
+// from pixel t / 3 - 1 on, or from pixel 0 for the row's first piece) and
+// the colour's channel (f + j) % 3.
+struct WordTables {
+  alignas(64) uint16_t pixel[3][32];
+  alignas(64) uint16_t channel[3][32];
 };
-constexpr PhaseTables kPhases = [] {
-  PhaseTables t{};
+constexpr WordTables kWords = [] {
+  WordTables t{};
   for (int f = 0; f < 3; ++f)
-    for (int j = 0; j < 64; ++j) {
-      t.pixel[f][j] = static_cast<uint8_t>((f + j) / 3);
-      t.channel[f][j] = static_cast<uint8_t>((f + j) % 3);
+    for (int j = 0; j < 32; ++j) {
+      t.pixel[f][j] = static_cast<uint16_t>((f + j) / 3);
+      t.channel[f][j] = static_cast<uint16_t>((f + j) % 3);
     }
   return t;
 }();
 
-OMBREL_GLYPH_VBMI __mmask64 FirstBytes(size_t n) { return n >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(n)); }
+OMBREL_GLYPH_AVX512 __mmask32 FirstOf32(size_t n) { return n >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(n)); }
+OMBREL_GLYPH_AVX512 __mmask16 FirstOf16(size_t n) {
+  return static_cast<__mmask16>(n >= 16 ? 0xFFFFu : _bzhi_u32(0xFFFFu, static_cast<unsigned>(n)));
+}
 
-// The weights spread to bytes in registers, 64 bytes (21 1/3 pixels) a step.
-OMBREL_GLYPH_VBMI void BlendGlyphRowVbmi(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,
-                                         uint32_t rgb, bool nearShadow) {
-  const __m512i ones = _mm512_set1_epi8(-1);
-  const __m512i channels = _mm512_set1_epi32(static_cast<int>(rgb));
-  __m512i pixelOf[3], colour[3];
+// The per-call constants of the AVX-512 form, by phase: each word's pixel
+// index among weights loaded from its left neighbour on, and the colour.
+struct InkWords {
+  __m512i pixel[3], colour[3];
+};
+
+OMBREL_GLYPH_AVX512 InkWords InkWordsOf(uint32_t rgb) {
+  InkWords ink;
+  const uint64_t words = (rgb & 0xFF) | uint64_t{(rgb >> 8) & 0xFF} << 16 | uint64_t{(rgb >> 16) & 0xFF} << 32;
+  const __m512i channels = _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, static_cast<long long>(words));
   for (int f = 0; f < 3; ++f) {
-    pixelOf[f] = _mm512_load_si512(kPhases.pixel[f]);
-    colour[f] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kPhases.channel[f]), channels);
+    ink.pixel[f] = _mm512_load_si512(kWords.pixel[f]);
+    ink.colour[f] = _mm512_permutexvar_epi16(_mm512_load_si512(kWords.channel[f]), channels);
   }
-  const size_t bytes = 3 * pixels;
-  for (size_t at = 0, step = 0; at < bytes; at += 64, ++step) {
-    const int f = static_cast<int>(step % 3);
-    const size_t first = at / 3;
-    const __mmask64 part = FirstBytes(bytes - at);
-    const __m512i c = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOf[f], _mm512_maskz_loadu_epi8(FirstBytes(pixels - first), coverage + first));
-    __m512i d = _mm512_maskz_loadu_epi8(part, display + at);
-    if (nearShadow) {
-      __m512i l;
-      if (first == 0) {
-        // The first pixel has no left neighbour: its bytes keep their value.
-        const __m512i shifted = _mm512_sub_epi8(pixelOf[0], _mm512_set1_epi8(1));
-        l = _mm512_maskz_permutexvar_epi8(~0x7ull, shifted, _mm512_maskz_loadu_epi8(FirstBytes(pixels), coverage));
-      } else {
-        l = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOf[f],
-                                    _mm512_maskz_loadu_epi8(FirstBytes(pixels - first + 1), coverage + first - 1));
-      }
-      d = Times64(d, _mm512_xor_si512(l, ones));
-    }
-    const __m512i ink = Times64(colour[f], c);
-    _mm512_mask_storeu_epi8(layer + at, part, ink);
-    _mm512_mask_storeu_epi8(display + at, part, _mm512_adds_epu8(Times64(d, _mm512_xor_si512(c, ones)), ink));
+  return ink;
+}
+
+// 32 bytes (or the fewer that end the row, by `bytes`) of the display and the
+// layer: c = weights[own], l = weights[own - 1], the words outside `lit` 0.
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX512 void BlendPieceAvx512(uint8_t* display, uint8_t* layer, __m512i weights, __m512i own,
+                                          __m512i colour, __mmask32 lit, __mmask32 bytes, __mmask32 layerBytes) {
+  const __m512i full = _mm512_set1_epi16(255);
+  __m512i d = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(bytes, display));
+  const __m512i c = _mm512_permutexvar_epi16(own, weights);
+  if (kNearShadow) {
+    const __m512i l = _mm512_maskz_permutexvar_epi16(lit, _mm512_sub_epi16(own, _mm512_set1_epi16(1)), weights);
+    d = Div255x32(_mm512_mullo_epi16(d, _mm512_xor_si512(l, full)));
+  }
+  const __m512i ink = Div255x32(_mm512_mullo_epi16(c, colour));
+  const __m512i out = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(d, _mm512_xor_si512(c, full))), ink);
+  _mm512_mask_cvtepi16_storeu_epi8(layer, layerBytes, ink);
+  _mm512_mask_cvtepi16_storeu_epi8(display, bytes, out);
+}
+
+// 16 weights from `pixel` on, as words; those past the row's end are 0.
+OMBREL_GLYPH_AVX512 __m512i WeightWords(const uint8_t* coverage, size_t pixel, size_t pixels) {
+  return _mm512_cvtepu8_epi16(_mm256_castsi128_si256(_mm_maskz_loadu_epi8(FirstOf16(pixels - pixel), coverage + pixel)));
+}
+
+// Pieces of 32 bytes in order, the last one masked to the row's end. The
+// row's first piece loads its weights from pixel 0 and has no left
+// neighbour: its first pixel's three words are not darkened. The pixel after
+// the row, when it is shaded, is one of weight 0 in the display alone.
+template <bool kNearShadow>
+OMBREL_GLYPH_AVX512 void BlendGlyphRowAvx512(uint8_t* display, uint8_t* layer, const uint8_t* coverage,
+                                             size_t pixels, bool shadeAfter, const InkWords& ink) {
+  const size_t layerBytes = 3 * pixels, bytes = layerBytes + (shadeAfter ? 3 : 0);
+  const __m512i one = _mm512_set1_epi16(1);
+  BlendPieceAvx512<kNearShadow>(display, layer, WeightWords(coverage, 0, pixels), ink.pixel[0], ink.colour[0], ~0x7u,
+                                FirstOf32(bytes), FirstOf32(layerBytes));
+  size_t f = 2, pixel = 10;  // the phase and first pixel of the piece at byte 32
+  for (size_t t = 32; t < bytes; t += 32) {
+    BlendPieceAvx512<kNearShadow>(display + t, layer + t, WeightWords(coverage, pixel - 1, pixels),
+                                  _mm512_add_epi16(ink.pixel[f], one), ink.colour[f], ~0u, FirstOf32(bytes - t),
+                                  FirstOf32(layerBytes > t ? layerBytes - t : 0));
+    pixel += 10 + (f == 0 ? 0 : 1);
+    f = f == 0 ? 2 : f - 1;
   }
 }
 
-OMBREL_GLYPH_VBMI void BlendGlyphRowsVbmi(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
+template <bool kNearShadow>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi2"))) void BlendGlyphRowsAvx512(const GlyphRows& rows,
+                                                                                          uint32_t rgb) {
+  const InkWords ink = InkWordsOf(rgb);
+  const bool shadeAfter = kNearShadow && rows.shadeAfter;
   for (size_t r = 0; r < rows.rows; ++r) {
     const ptrdiff_t at = static_cast<ptrdiff_t>(r);
-    BlendGlyphRowVbmi(rows.display + at * rows.displayStride, rows.layer + at * rows.layerStride,
-                      rows.coverage + at * rows.coverageStride, rows.pixels, rgb, nearShadow);
+    BlendGlyphRowAvx512<kNearShadow>(rows.display + at * rows.displayStride, rows.layer + at * rows.layerStride,
+                                     rows.coverage + at * rows.coverageStride, rows.pixels, shadeAfter, ink);
   }
+}
+
+bool UseAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("bmi2");
+  return has && BlendKernelLimit() >= BlendKernels::kAvx512;
 }
 
 #endif
@@ -375,6 +472,10 @@ void BlendGlyphRowsPortable(const GlyphRows& rows, uint32_t rgb) {
       BlendChunk<kNearShadow>(display + 3 * p, layer + 3 * p, std::min(kChunkPixels, rows.pixels - p),
                               weights[chunk % 2], colour);
     }
+    if (kNearShadow && rows.shadeAfter) {
+      const uint8_t* coverage = rows.coverage + static_cast<ptrdiff_t>(r) * rows.coverageStride;
+      DarkenGlyphPixel(display + 3 * rows.pixels, coverage[rows.pixels - 1]);
+    }
   }
 }
 
@@ -399,8 +500,8 @@ void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* cov
 void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow) {
   if (rows.pixels == 0) return;
 #if OMBREL_GLYPH_X86
-  if (BlendKernelsUseAvx512Vbmi()) return BlendGlyphRowsVbmi(rows, rgb, nearShadow);
-  if (BlendKernelsUseAvx2()) return BlendGlyphRowsAvx2(rows, rgb, nearShadow);
+  if (UseAvx512()) return nearShadow ? BlendGlyphRowsAvx512<true>(rows, rgb) : BlendGlyphRowsAvx512<false>(rows, rgb);
+  if (BlendKernelsUseAvx2()) return nearShadow ? BlendGlyphRowsAvx2<true>(rows, rgb) : BlendGlyphRowsAvx2<false>(rows, rgb);
 #endif
   if (nearShadow) return BlendGlyphRowsPortable<true>(rows, rgb);
   BlendGlyphRowsPortable<false>(rows, rgb);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/multiply_table.h"
+
 // `display` and `layer` hold `pixels` 24-bit pixels, `coverage` one weight c
 // a pixel; rgb is 0xRRGGBB. With `nearShadow` every pixel but the first is
 // first darkened by its left neighbour's weight: d = T[255 - c(left)][d].
@@ -25,10 +27,21 @@ struct GlyphRows {
   ptrdiff_t coverageStride;
   size_t pixels;
   size_t rows;
+  // With the shadow, the display pixel after each row's end is darkened by
+  // the row's last weight too, as the next pixel would be (d = T[255 - c][d]).
+  bool shadeAfter = false;
 };
 
 // BlendGlyphRow on every row, with the form and its colour set up once.
 void BlendGlyphRows(const GlyphRows& rows, uint32_t rgb, bool nearShadow);
+
+// One display pixel darkened by weight a: d = T[255 - a][d].
+inline void DarkenGlyphPixel(uint8_t* p, uint32_t a) {
+  const uint32_t keep = 255 - a;
+  p[0] = static_cast<uint8_t>(MulDiv255(p[0], keep));
+  p[1] = static_cast<uint8_t>(MulDiv255(p[1], keep));
+  p[2] = static_cast<uint8_t>(MulDiv255(p[2], keep));
+}
 
 // BlendGlyphRow one byte at a time: the reference of the other forms.
 void BlendGlyphRowReference(uint8_t* display, uint8_t* layer, const uint8_t* coverage, size_t pixels,

@@ -48,13 +48,13 @@ GlyphFont* ThreeTimesFont(int32_t width, int32_t height, int32_t weight, bool ve
   return CreateGlyphFont(ThreeTimes(height, false), ThreeTimes(width, true), weight, false, face);
 }
 
-// T[255 - a][p], computed as the blend kernels do: a few multiplies cost less
-// than loads from the 64 KB table once the blend's rows have crowded it out.
-void Darken(uint8_t* p, int a) {
-  const uint32_t keep = static_cast<uint32_t>(255 - a);
-  p[0] = static_cast<uint8_t>(MulDiv255(p[0], keep));
-  p[1] = static_cast<uint8_t>(MulDiv255(p[1], keep));
-  p[2] = static_cast<uint8_t>(MulDiv255(p[2], keep));
+// A row of coverage into the alpha map. Rows are a glyph's width, a few
+// dozen bytes: copies of 16 bytes (the last one overlapping) cost less than
+// a call to memcpy a row.
+void CopyAlphaRow(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n < 16) return static_cast<void>(std::memcpy(to, from, n));
+  for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
 }
 
 // The glyph's coverage blended at (x, y): distance shadow first, then the
@@ -70,7 +70,7 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
       uint8_t* row = RowFromTop(displaySurface, sy);
       for (int i = 0; i < m.width; ++i) {
         const int sx = x + i + tw.shadeDistanceX;
-        if (sx >= 0 && sx < screenWidth) Darken(row + sx * 3, coverage[j * m.width + i]);
+        if (sx >= 0 && sx < screenWidth) DarkenGlyphPixel(row + sx * 3, coverage[j * m.width + i]);
       }
     }
   }
@@ -79,13 +79,17 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
   const int top = std::max(0, -y), bottom = std::min(m.height, screenHeight - y);
   if (first >= last || top >= bottom) return;
   const int n = last - first, px = x + first;
-  for (int j = top; j < bottom; ++j) {
-    std::memcpy(tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - (y + j)) * screenWidth + px,
-                coverage + static_cast<size_t>(j) * m.width + first, n);
-  }
+  // The alpha map is bottom-up as well, one byte a pixel.
+  uint8_t* alpha = tw.textAlphaMap + static_cast<size_t>(screenHeight - 1 - (y + top)) * screenWidth + px;
+  for (int j = top; j < bottom; ++j, alpha -= screenWidth)
+    CopyAlphaRow(alpha, coverage + static_cast<size_t>(j) * m.width + first, static_cast<size_t>(n));
   // Both surfaces are bottom-up: the next row down is one stride back.
   const ptrdiff_t displayStride = static_cast<ptrdiff_t>(DibStride(24, displaySurface.dib.width));
   const ptrdiff_t layerStride = static_cast<ptrdiff_t>(DibStride(24, tw.textLayerSurface.dib.width));
+  // The 1-pixel shadow: each pixel is first darkened by the coverage of its
+  // left neighbour, then blends its own ink, as a left-to-right pass would;
+  // the pixel right of the row's end, which exists only inside the screen,
+  // is darkened too.
   const GlyphRows rows{RowFromTop(displaySurface, y + top) + px * 3,
                        -displayStride,
                        RowFromTop(tw.textLayerSurface, y + top) + px * 3,
@@ -93,14 +97,9 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
                        coverage + static_cast<size_t>(top) * m.width + first,
                        m.width,
                        static_cast<size_t>(n),
-                       static_cast<size_t>(bottom - top)};
-  // The 1-pixel shadow: each pixel is first darkened by the coverage of its
-  // left neighbour, then blends its own ink, as a left-to-right pass would.
+                       static_cast<size_t>(bottom - top),
+                       nearShadow && x + last < screenWidth};
   BlendGlyphRows(rows, static_cast<uint32_t>(rgb), nearShadow);
-  // The pixel right of the row's end exists only inside the screen.
-  if (!nearShadow || x + last >= screenWidth) return;
-  for (int j = top; j < bottom; ++j)
-    Darken(RowFromTop(displaySurface, y + j) + (px + n) * 3, coverage[static_cast<size_t>(j) * m.width + last - 1]);
 }
 
 }  // namespace

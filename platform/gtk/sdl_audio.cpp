@@ -1,6 +1,6 @@
 // The real audio output: one SDL2 device at 44100 Hz 16-bit stereo whose
-// callback mixes the playing buffers. 512-frame periods (11.6 ms) keep the
-// time from a play to the loudspeaker well under 50 ms. SDL's device thread
+// callback mixes the playing buffers. 1024-frame periods (23.2 ms) keep the
+// time from a play to the loudspeaker within 50 ms. SDL's device thread
 // wakes every period even when paused, so after a second of silence the
 // device is closed (OutputRest) and the next sound opens it again.
 #include "platform/gtk/sdl_start.h"
@@ -12,8 +12,6 @@
 namespace platform::audio_device {
 namespace {
 
-constexpr Uint16 kPeriodFrames = 512;
-
 void Callback(void*, Uint8* stream, int bytes);
 
 class SdlDevice final : public audio::OutputRest::Device {
@@ -23,7 +21,7 @@ class SdlDevice final : public audio::OutputRest::Device {
     want.freq = static_cast<int>(audio::kOutputRate);
     want.format = AUDIO_S16LSB;
     want.channels = audio::kOutputChannels;
-    want.samples = kPeriodFrames;
+    want.samples = audio::OutputRest::kPeriodFrames;
     want.callback = Callback;
     SDL_AudioSpec have{};
     // Exactly this format: SDL converts to whatever the device really takes.

@@ -364,6 +364,9 @@ TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
       {7, 5, 4, 255, 1700, 900, 12, 1, 150, 100},     // a tiny cell: windows cut on every side
       {1, 9, 3, 100, 9000, 2200, 1, 0, 150, 100},     // one column: every row repeats the last sample
       {3, 3, 0, -1, 6400, 6400, 90, 0, 150, 100},     // whole rows of one sample, keyed
+      {320, 240, 3, -1, 100, 100, 33, 0, 150, 100},   // a copy larger than the target
+      {160, 120, 0, -1, 100, 100, 33, 0, 0, 0},       // a keyed copy centred on a corner
+      {5, 4, 4, -1, 1700, 900, 250, 0, 150, 100},     // a magnified keyed copy, runs across blocks and rows
   };
   for (int threads : {1, 4}) {
     LimitRowBandThreads(threads);
@@ -429,13 +432,14 @@ TEST_P(RotatedKernel, SpanStepsAndTailsMatchThePlainForm) {
   }
 }
 
-// Masked draws whose steps are small pick colour and mask from source rows
-// loaded whole, four target pixels to a window of up to four rows; elsewhere
-// they gather. Turns just off each axis step both ways and by rows 1 to 4;
-// windows meet the cell's top and bottom rows (the top row ends the picture),
-// its right edge and the target's edges; steps too large for a window (the
-// down-scales) and cells too narrow for one gather instead.
-TEST_P(RotatedKernel, MaskedWindowsMatchThePlainFormAtTheirEdges) {
+// Blends whose steps are small pick their samples (masked ones colour and
+// mask) from source rows loaded whole, four target pixels to a window of up
+// to four rows; elsewhere they gather. Turns just off each axis step both ways
+// and by rows 1 to 4; windows meet the cell's top and bottom rows (the top row
+// ends the picture), its right edge and the target's edges; steps too large
+// for a window (the down-scales) and cells too narrow for one gather instead.
+// Each case masked, keyed and plain (opacity, additive or a copy).
+TEST_P(RotatedKernel, WindowsMatchThePlainFormAtTheirEdges) {
   gfxtest::PrepareGraphics(157, 93);
   std::mt19937 random(23);
   struct Case {
@@ -459,13 +463,17 @@ TEST_P(RotatedKernel, MaskedWindowsMatchThePlainFormAtTheirEdges) {
       {2, 30, -1, 100, 100, 20, 0, 78, 46},       // rows too short for a window
       {141, 3, -1, 100, 100, 10, 1, 78, 46},      // a cell shorter than a window
   };
-  for (const Case& c : cases) {
-    Sprite s;
-    s.CreateSurface(2 * c.width, c.height, 24);
-    for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random());
-    s.transMode = 1;
-    s.alpha = c.alpha;
-    EXPECT_TRUE(MatchesPlainForm(s, 157, 93, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
-        << "size " << c.width << "x" << c.height << " angle " << c.angle << " scales " << c.xScale << "," << c.yScale;
+  for (const int mode : {1, 0, 3}) {
+    for (const Case& c : cases) {
+      Sprite s;
+      s.CreateSurface(mode == 1 ? 2 * c.width : c.width, c.height, 24);
+      // Keyed cells of few colours, so that the key comes back often.
+      for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & (mode == 0 ? 0x81 : 0xFF));
+      s.transMode = mode;
+      s.alpha = c.alpha;
+      EXPECT_TRUE(MatchesPlainForm(s, 157, 93, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
+          << "mode " << mode << " size " << c.width << "x" << c.height << " angle " << c.angle << " scales " << c.xScale
+          << "," << c.yScale;
+    }
   }
 }

@@ -1,10 +1,13 @@
 // DrawSprite on small fixtures of known colours: each transparency mode and
 // opacity, palettes, cells and clipping at every edge; then the row kernels
-// against the table reference on random images and placements.
+// against the table reference on random images and placements, and 8-bit
+// sprites drawn again after each change to what their kept picture holds.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "graphics/blend_rows.h"
 #include "tests/graphics/draw_sprite_reference.h"
@@ -437,6 +440,43 @@ TEST_P(BlendRows, KeyAndPaletteKernelsStopAtTheRowEnd) {
   }
 }
 
+// Rows keyed by one byte value, which only whole key pixels have, over two
+// padded rows of every length up to a few vectors.
+TEST_P(BlendRows, ByteKeyRowsMatchTheTable) {
+  BuildMultiplyTable();
+  std::mt19937 random(11);
+  for (size_t pixels = 1; pixels <= 70; ++pixels) {
+    for (int v : {0, 77, 255}) {
+      const size_t stride = pixels * 3 + 5;
+      std::vector<uint8_t> src(stride * 2), dst(stride * 2);
+      for (auto& d : dst) d = static_cast<uint8_t>(random());
+      for (size_t p = 0; p < src.size() / 3; ++p) {
+        const bool key = random() % 2;
+        for (int c = 0; c < 3; ++c) {
+          uint8_t b = static_cast<uint8_t>(random());
+          if (b == v) ++b;
+          src[p * 3 + c] = key ? static_cast<uint8_t>(v) : b;
+        }
+      }
+      for (int a : {-1, 0, 90, 255}) {
+        std::vector<uint8_t> out = dst;
+        const KeyedRows rows{out.data(), static_cast<ptrdiff_t>(stride), src.data(), static_cast<ptrdiff_t>(stride),
+                             pixels, 2};
+        if (a == -1) {
+          ByteKeyCopyRows24(rows, static_cast<uint8_t>(v));
+        } else {
+          ByteKeyBlendRows24(rows, static_cast<uint8_t>(v), a);
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+          const bool inRow = i % stride < pixels * 3, isKey = src[i] == v;
+          const int drawn = a == -1 ? src[i] : T(a, src[i]) + T(255 - a, dst[i]);
+          ASSERT_EQ(out[i], !inRow || isKey ? dst[i] : drawn) << i << " of " << pixels << " pixels, v " << v << " a " << a;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
   gfxtest::PrepareGraphics(320, 48);
   std::mt19937 random(7);
@@ -472,4 +512,144 @@ TEST_P(BlendRows, DrawSpriteMatchesTheReferenceOnRandomImages) {
     gfxtest::ReferenceDrawSprite(s, &b, clipArg, x, y);
     ASSERT_EQ(std::memcmp(a.dib.bits, b.dib.bits, a.dib.imageBytes), 0) << "round " << round;
   }
+}
+
+namespace {
+
+// Two 40x20 cells of indices 0..5 at random; index 0 is the top-left key,
+// index 2 the top-right one, and index 1 has the colour of index 0. Every
+// entry has green, so colours 0..255 are free for a stand-in key colour.
+void FillPaletteImage(Dib& dib, uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int i = 0; i < 256; ++i) {
+    dib.palette[i] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(1 + random() % 255),
+                      static_cast<uint8_t>(random()), 0};
+  }
+  dib.palette[1] = dib.palette[0];
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) dib.RowFromTop(y)[x] = static_cast<uint8_t>(random() % 6);
+  dib.RowFromTop(0)[0] = 0;
+  dib.RowFromTop(0)[79] = 2;
+}
+
+void MakePaletteSprite(Sprite& s, uint32_t seed) {
+  s.CreateSurface(80, 20, 8);
+  FillPaletteImage(s.dib, seed);
+  s.cellCount = 2;
+  s.keyIndex = 3;
+}
+
+void ChangeIndices(Sprite& s, uint8_t from, uint8_t to) {
+  for (int y = 0; y < s.dib.height; ++y)
+    for (int x = 0; x < s.dib.width; ++x)
+      if (s.dib.RowFromTop(y)[x] == from) s.dib.RowFromTop(y)[x] = to;
+}
+
+}  // namespace
+
+// An 8-bit sprite drawn, changed, then drawn again: both draws must equal the
+// reference whatever the engine kept from the first.
+TEST_P(BlendRows, EightBitSpritesFollowEveryChangeBetweenDraws) {
+  gfxtest::PrepareGraphics(64, 48);
+  struct Case {
+    const char* name;
+    int mode;
+    std::function<void(Sprite&)> setUp, change;
+  };
+  const auto none = [](Sprite&) {};
+  const Case cases[] = {
+      {"the key's colour shared, top left", kTransKeyTopLeft, none, none},
+      {"the key's colour shared, top right", kTransKeyTopRight, none,
+       [](Sprite& s) { s.dib.palette[5] = s.dib.palette[2]; }},
+      {"the key's colour shared, tag key", kTransTagKey, none, [](Sprite& s) { s.dib.palette[4] = s.dib.palette[3]; }},
+      {"no key", kTransOpaque, none, none},
+      {"a palette entry", kTransKeyTopLeft, none, [](Sprite& s) { s.dib.palette[4] = {9, 8, 7, 0}; }},
+      {"an entry takes the key's stand-in colour", kTransKeyTopLeft, none,
+       [](Sprite& s) { s.dib.palette[5] = {0, 0, 0, 0}; }},
+      // Every byte value in some other entry, and the key's colour and the
+      // nine after it too: the stand-in is the colour 10.
+      {"every byte value taken", kTransKeyTopLeft,
+       [](Sprite& s) {
+         for (int i = 1; i <= 10; ++i) s.dib.palette[i] = {static_cast<uint8_t>(i - 1), 0, 0, 0};
+         for (int i = 11; i < 256; ++i) {
+           s.dib.palette[i] = {static_cast<uint8_t>(i - 1), static_cast<uint8_t>(i - 1), 255, 0};
+         }
+         s.dib.palette[0] = s.dib.palette[1];
+         ChangeIndices(s, 5, 200);
+       },
+       [](Sprite& s) { s.transMode = kTransKeyTopRight; }},
+      {"pixels written", kTransKeyTopLeft, none,
+       [](Sprite& s) {
+         ChangeIndices(s, 4, 0);
+         s.dib.PixelsChanged();
+       }},
+      {"the key pixel written", kTransKeyTopLeft, none,
+       [](Sprite& s) {
+         s.dib.RowFromTop(0)[0] = 5;
+         s.dib.PixelsChanged();
+       }},
+      // New pixels under the same palette, straight into the sprite's bitmap
+      // as the loaders put them (the new block may take the old one's place).
+      {"a new image of the same size", kTransKeyTopLeft, none,
+       [](Sprite& s) {
+         RgbQuad palette[256];
+         std::memcpy(palette, s.dib.palette, sizeof palette);
+         s.dib.CreateEmptyDib(80, 20, 8);
+         FillPaletteImage(s.dib, 99);
+         std::memcpy(s.dib.palette, palette, sizeof palette);
+       }},
+      {"a bitmap taken from another", kTransKeyTopLeft, none,
+       [](Sprite& s) {
+         Dib other;
+         other.CreateEmptyDib(80, 20, 8);
+         FillPaletteImage(other, 99);
+         std::memcpy(other.palette, s.dib.palette, 256 * sizeof(RgbQuad));
+         s.dib.TakeBitmap(other);
+       }},
+      {"the cell", kTransKeyTopLeft, none, [](Sprite& s) { s.cell = 1; }},
+      {"top left to top right", kTransKeyTopLeft, none, [](Sprite& s) { s.transMode = kTransKeyTopRight; }},
+      {"top right to tag key", kTransKeyTopRight, none, [](Sprite& s) { s.transMode = kTransTagKey; }},
+      {"tag key to no key", kTransTagKey, none, [](Sprite& s) { s.transMode = kTransOpaque; }},
+      {"no key to tag key", kTransOpaque, none, [](Sprite& s) { s.transMode = kTransTagKey; }},
+      {"the tag key's index", kTransTagKey, none, [](Sprite& s) { s.keyIndex = 5; }},
+      {"a tag key past the palette", kTransTagKey, none, [](Sprite& s) { s.keyIndex = 256; }},
+      {"the opacity", kTransKeyTopLeft, none, [](Sprite& s) { s.alpha = s.alpha == -1 ? 100 : -1; }},
+  };
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    for (int alpha : {-1, 128}) {
+      SCOPED_TRACE(std::string(c.name) + (alpha == -1 ? ", opaque" : ", at opacity 128"));
+      Sprite s, drawn, reference;
+      MakePaletteSprite(s, 1);
+      s.transMode = c.mode;
+      s.alpha = alpha;
+      c.setUp(s);
+      drawn.CreateSurface(64, 48, 24);
+      for (int i = 0; i < drawn.dib.imageBytes; ++i) drawn.dib.bits[i] = static_cast<uint8_t>(random());
+      reference.CreateSurface(64, 48, 24);
+      std::memcpy(reference.dib.bits, drawn.dib.bits, drawn.dib.imageBytes);
+      // Cut at the left and bottom edges.
+      s.DrawSprite(&drawn, nullptr, -5, 31);
+      gfxtest::ReferenceDrawSprite(s, &reference, nullptr, -5, 31);
+      EXPECT_EQ(std::memcmp(drawn.dib.bits, reference.dib.bits, drawn.dib.imageBytes), 0) << "first draw";
+      c.change(s);
+      s.DrawSprite(&drawn, nullptr, 30, -4);
+      gfxtest::ReferenceDrawSprite(s, &reference, nullptr, 30, -4);
+      EXPECT_EQ(std::memcmp(drawn.dib.bits, reference.dib.bits, drawn.dib.imageBytes), 0) << "second draw";
+    }
+  }
+}
+
+// Below the byte-permute level the first large draw keeps a 24-bit picture,
+// which the cases above then exercise; the sprite's release frees it.
+TEST_P(BlendRows, EightBitSpritesKeepTheirColoursBelowTheBytePermuteLevel) {
+  gfxtest::PrepareGraphics(64, 48);
+  Sprite s, target;
+  MakePaletteSprite(s, 1);
+  s.transMode = kTransKeyTopLeft;
+  target.CreateSurface(64, 48, 24);
+  s.DrawSprite(&target, nullptr, 0, 0);
+  EXPECT_EQ(s.keptColours != nullptr, !BlendKernelsUseAvx512Vbmi());
+  s.ReleaseSpriteSurface();
+  EXPECT_EQ(s.keptColours, nullptr);
 }

@@ -349,7 +349,8 @@ namespace {
 // The tint at every kernel level against the multiply table, for every grey
 // sum and every tint, in whole-screen and row passes. The 772-pixel rows
 // have no padding, so the whole screen is one run whose length is no multiple
-// of the vector steps; the row passes leave short ends too.
+// of the vector steps; the 700-pixel row passes leave short ends too, and the
+// 768-pixel ones are whole vector steps that end at the bitmap's last byte.
 class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
 
 TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
@@ -374,7 +375,7 @@ TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
   for (int tint = 0; tint <= 255; ++tint) {
     monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
     const int tints[3] = {monoTintBlue, monoTintGreen, monoTintRed};
-    for (auto [left, width] : {std::pair{0, kWidth}, std::pair{5, 700}}) {
+    for (auto [left, width] : {std::pair{0, kWidth}, std::pair{5, 700}, std::pair{4, 768}}) {
       Sprite filtered;
       filtered.CreateSurface(kWidth, kHeight, 24);
       std::memcpy(filtered.dib.bits, picture.dib.bits, bytes);

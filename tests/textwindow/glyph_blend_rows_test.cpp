@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/blend_rows.h"
@@ -121,13 +122,14 @@ TEST_P(GlyphBlendRows, CoverageShapesMatchTheReference) {
 // A glyph's rows as the text window passes them: the display bottom-up, the
 // layer top-down, each with padding after its rows; blank and full rows
 // among inked ones. Every row gets the reference's bytes and the padding
-// stays as it was.
+// stays as it was, but for the display pixel after each row when it is
+// shaded: that one is darkened as a next pixel without ink would be.
 TEST_P(GlyphBlendRows, RowsWithStridesMatchTheReferenceRowByRow) {
   constexpr size_t kRows = 6;
   uint32_t seed = 777;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
-  for (size_t width : {5, 21, 70}) {
-    for (bool shadow : {false, true}) {
+  for (size_t width : {5, 10, 16, 21, 24, 32, 70}) {
+    for (auto [shadow, shadeAfter] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
       const size_t coverageStride = width + 3, displayStride = 3 * width + 5, layerStride = 3 * width + 8;
       std::vector<uint8_t> coverage(kRows * coverageStride), display(kRows * displayStride), layer(kRows * layerStride);
       for (size_t r = 0; r < kRows; ++r) {
@@ -138,8 +140,13 @@ TEST_P(GlyphBlendRows, RowsWithStridesMatchTheReferenceRowByRow) {
       for (auto& l : layer) l = next();
       std::vector<uint8_t> wantDisplay = display, wantLayer = layer;
       for (size_t r = 0; r < kRows; ++r) {
-        BlendGlyphRowReference(wantDisplay.data() + (kRows - 1 - r) * displayStride, wantLayer.data() + r * layerStride,
-                               coverage.data() + r * coverageStride, width, 0x5A10C3, shadow);
+        std::vector<uint8_t> row(coverage.begin() + r * coverageStride, coverage.begin() + r * coverageStride + width);
+        std::vector<uint8_t> rowLayer(3 * width + 3);
+        row.push_back(0);
+        const size_t shaded = shadow && shadeAfter ? width + 1 : width;
+        BlendGlyphRowReference(wantDisplay.data() + (kRows - 1 - r) * displayStride, rowLayer.data(), row.data(),
+                               shaded, 0x5A10C3, shadow);
+        std::copy_n(rowLayer.begin(), 3 * width, wantLayer.begin() + r * layerStride);
       }
       const GlyphRows rows{display.data() + (kRows - 1) * displayStride,
                            -static_cast<ptrdiff_t>(displayStride),
@@ -148,10 +155,11 @@ TEST_P(GlyphBlendRows, RowsWithStridesMatchTheReferenceRowByRow) {
                            coverage.data(),
                            static_cast<ptrdiff_t>(coverageStride),
                            width,
-                           kRows};
+                           kRows,
+                           shadeAfter};
       BlendGlyphRows(rows, 0x5A10C3, shadow);
-      ASSERT_EQ(display, wantDisplay) << "width " << width << " shadow " << shadow;
-      ASSERT_EQ(layer, wantLayer) << "width " << width << " shadow " << shadow;
+      ASSERT_EQ(display, wantDisplay) << "width " << width << " shadow " << shadow << " shade after " << shadeAfter;
+      ASSERT_EQ(layer, wantLayer) << "width " << width << " shadow " << shadow << " shade after " << shadeAfter;
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/output_rest.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_text.h"
 #include "tests/support/build_paths.h"
@@ -159,6 +160,13 @@ long VoluntarySwitches(pid_t pid) {
                        .c_str());
 }
 
+// The processor time all the threads of a process have used, in ms.
+double ProcessorMs(pid_t pid) {
+  return std::atof(Capture("cat /proc/" + std::to_string(pid) +
+                           "/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf \"%.3f\", s / 1e6 }'")
+                       .c_str());
+}
+
 // A WAVE file of `ms` of 16-bit stereo silence at 44100 Hz.
 std::string SilentWave(int ms) {
   std::string wave;
@@ -182,37 +190,52 @@ std::string SilentWave(int ms) {
 // together wake a few times a second; at a click wait the line cursor (three
 // cells of 160 ms: a change every 161 ms) wakes it once a cell, its present
 // costing no further wake-up (no round trip to the display). With music
-// looping from a WAVE stream the device wakes every 512-frame period (86
-// times a second) and little else does: the decoder refills its ring twice a
-// second and the timer rests until the music's end wakes it for the restart.
+// playing, the device's thread wakes once a period and little else does: a
+// WAVE stream's decoder refills its ring twice a second and the timer rests
+// until the music's end wakes it for the restart; looped Ogg music through
+// the Ogg player adds its feeder's decoding, also twice a second. The
+// processor bounds leave room for a busy shared machine, where each wake-up
+// alone may cost a tenth of a millisecond.
 TEST(GameWindow, AGameRestingAtAWaitSleeps) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
+  if (Capture("command -v sox").empty()) GTEST_SKIP() << "sox is missing (it makes the Ogg music)";
   struct Case {
-    const char* wait;
-    long mostInTwoSeconds;
+    const char* script;
+    long mostWakeUpsInTwoSeconds;
+    double mostProcessorMsInTwoSeconds;
   };
-  const long periodsInTwoSeconds = 2 * 44100 / 512;
-  const Case cases[] = {{"btnwait %0", 20},
-                        {"あ@", 2000 / 161 + 4},
-                        {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40}};
+  const long periodsInTwoSeconds = 2 * 44100 / platform::audio::OutputRest::kPeriodFrames;
+  const Case cases[] = {{"btnwait %0", 20, 20.0},
+                        {"あ@", 2000 / 161 + 4, 30.0},
+                        {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40, 120.0},
+                        {"bgm \"loop.ogg\"\nbtnwait %0", periodsInTwoSeconds + 40, 30.0},
+                        {"bgm \"loop.ogg\"\nあ@", periodsInTwoSeconds + 2000 / 161 + 40, 40.0},
+                        {"bgm \"loop.ogg\"\nselect \"one\",*one,\"two\",*two\n*one\n*two", periodsInTwoSeconds + 40,
+                         30.0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.wait);
+    SCOPED_TRACE(c.script);
     test_support::GameFolder game;
     test_support::GameFolder runtime;
     game.Write("loop.wav", SilentWave(500));
-    game.Write("0.txt", test_support::ShiftJisScript(std::string("*define\ngame\n*start\nsavegame 1\n") + c.wait +
+    // Long enough (over four seconds) to be streamed as it plays.
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 '" + game.PathOf("loop.ogg") + "' synth 20 sine 440 vol 0.2").c_str()),
+              0);
+    game.Write("0.txt", test_support::ShiftJisScript(std::string("*define\ngame\n*start\nsavegame 1\n") + c.script +
                                                      "\nend\n"));
     const pid_t child = StartWithSoundDevice(game, runtime);
     ASSERT_TRUE(game.Exists("save1.dat"));
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
     const long before = VoluntarySwitches(child);
+    const double processorBefore = ProcessorMs(child);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long after = VoluntarySwitches(child);
+    const double processorAfter = ProcessorMs(child);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_GT(before, 0);
-    EXPECT_LE(after - before, c.mostInTwoSeconds) << "wake-ups in two seconds at rest";
+    EXPECT_LE(after - before, c.mostWakeUpsInTwoSeconds) << "wake-ups in two seconds at rest";
+    EXPECT_LE(processorAfter - processorBefore, c.mostProcessorMsInTwoSeconds) << "processor ms in two seconds at rest";
   }
 }
 
