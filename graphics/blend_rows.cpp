@@ -135,6 +135,16 @@ struct ChunkBytes {
   }
 };
 
+// Copies a chunk's result to the row: a whole chunk as a copy of fixed length,
+// which the compiler makes a few vector moves instead of a library call.
+inline void PutChunk(uint8_t* dst, const uint8_t* r, size_t n) {
+  if (n == kChunkPixels) {
+    std::memcpy(dst, r, kChunkBytes);
+  } else {
+    std::memcpy(dst, r, n * 3);
+  }
+}
+
 // Writes byte b on the three bytes of pixel p as one four-byte store; the
 // fourth byte is the next pixel's, written after (buffers have a byte more).
 inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
@@ -142,22 +152,47 @@ inline void PutOnPixel(uint8_t* bytes, size_t p, uint8_t b) {
   std::memcpy(bytes + p * 3, &spread, 4);
 }
 
+#if OMBREL_SSE2_CHUNKS
+// 16 bytes of a masked chunk: the blend of source x onto target y by the mask
+// bytes mv spread over their pixels.
+template <int kKind, bool kOpaque>
+inline __m128i MaskVector16(__m128i x, __m128i y, __m128i mv, const Weights16& wa) {
+  if constexpr (kKind == kMaskText) {
+    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
+    return kOpaque ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa)));
+  } else {
+    const __m128i clear = _mm_xor_si128(mv, _mm_set1_epi8(-1));  // 255 - m
+    const Weights16 w = ByteWeights16(kOpaque ? clear : Join16(Scaled16(clear, wa)));
+    return kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
+                               : _mm_adds_epu8(y, Join16(Scaled16(x, w)));
+  }
+}
+
+// The mask bytes are spread over their pixels 16 pixels (three vectors) at a
+// time, in registers, on the way into the blend.
+template <int kKind, bool kOpaque>
+void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
+  const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
+  const Weights16 wa = ConstantWeights16(a);
+  const uint8_t* starts = kPixelStarts.bytes;
+  alignas(16) uint8_t r[kChunkBytes];
+  for (size_t at = 0; at < kChunkBytes; at += 48) {
+    const __m128i a0 = _mm_and_si128(Load16(weights.bytes + at), Load16(starts));
+    const __m128i a1 = _mm_and_si128(Load16(weights.bytes + at + 16), Load16(starts + 16));
+    const __m128i a2 = _mm_and_si128(Load16(weights.bytes + at + 32), Load16(starts + 32));
+    const __m128i m[3] = {OverPixels(a0, _mm_setzero_si128()), OverPixels(a1, a0), OverPixels(a2, a1)};
+#pragma GCC unroll 3
+    for (size_t v = 0; v < 3; ++v) {
+      const size_t i = at + 16 * v;
+      Store16(r + i, MaskVector16<kKind, kOpaque>(Load16(s.bytes + i), Load16(d.bytes + i), m[v], wa));
+    }
+  }
+  PutChunk(dst, r, n);
+}
+#else
 // 16 bytes of a masked chunk: r = the blend of source s onto target d by mask m.
 template <int kKind>
 inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const uint8_t* m, int a) {
-#if OMBREL_SSE2_CHUNKS
-  const __m128i x = Load16(s), y = Load16(d), mv = Load16(m), ones = _mm_set1_epi8(-1);
-  const Weights16 wa = ConstantWeights16(a);
-  if constexpr (kKind == kMaskText) {
-    const Halves16 kept = Scaled16(y, ByteWeights16(mv));
-    Store16(r, a == 255 ? _mm_adds_epu8(Join16(kept), x) : JoinSaturated16(Sum16(kept, Scaled16(x, wa))));
-  } else {
-    const __m128i clear = _mm_xor_si128(mv, ones);  // 255 - m
-    const Weights16 w = ByteWeights16(a == 255 ? clear : Join16(Scaled16(clear, wa)));
-    Store16(r, kKind == kMaskBlend ? Join16(Sum16(Scaled16(x, w), Scaled16(y, Complement16(w))))
-                                   : _mm_adds_epu8(y, Join16(Scaled16(x, w))));
-  }
-#else
   const uint16_t opacity = static_cast<uint16_t>(a);
   for (int i = 0; i < 16; ++i) {
     const uint16_t x = s[i], y = d[i];
@@ -171,41 +206,34 @@ inline void MaskBytes16(uint8_t* r, const uint8_t* s, const uint8_t* d, const ui
       r[i] = static_cast<uint8_t>(std::min<uint16_t>(255, MulDiv255In16Bits(m[i], y) + MulDiv255In16Bits(opacity, x)));
     }
   }
-#endif
 }
 
 // The first byte of every pixel of a chunk over its three bytes.
 inline void SpreadWeights(const uint8_t* mask, uint8_t* m) {
-#if OMBREL_SSE2_CHUNKS
-  const uint8_t* starts = kPixelStarts.bytes;
-  for (size_t at = 0; at < kChunkBytes; at += 48) {
-    const __m128i a0 = _mm_and_si128(Load16(mask + at), Load16(starts));
-    const __m128i a1 = _mm_and_si128(Load16(mask + at + 16), Load16(starts + 16));
-    const __m128i a2 = _mm_and_si128(Load16(mask + at + 32), Load16(starts + 32));
-    Store16(m + at, OverPixels(a0, _mm_setzero_si128()));
-    Store16(m + at + 16, OverPixels(a1, a0));
-    Store16(m + at + 32, OverPixels(a2, a1));
-  }
-#else
   for (size_t p = 0; p < kChunkPixels; ++p) PutOnPixel(m, p, mask[p * 3]);
-#endif
 }
 
-template <int kKind>
+template <int kKind, bool kOpaque>
 void MaskChunk(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n, int a) {
   const ChunkBytes s(src, n), d(dst, n), weights(mask, n);
   alignas(16) uint8_t m[kChunkBytes + 1];
   SpreadWeights(weights.bytes, m);
   alignas(16) uint8_t r[kChunkBytes];
   for (size_t i = 0; i < kChunkBytes; i += 16) MaskBytes16<kKind>(r + i, s.bytes + i, d.bytes + i, m + i, a);
-  std::memcpy(dst, r, n * 3);
+  PutChunk(dst, r, n);
 }
+#endif
 
-template <int kKind>
+template <int kKind, bool kOpaque>
 void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
   for (size_t p = 0; p < pixels; p += kChunkPixels) {
-    MaskChunk<kKind>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
+    MaskChunk<kKind, kOpaque>(dst + p * 3, src + p * 3, mask + p * 3, std::min(kChunkPixels, pixels - p), a);
   }
+}
+template <int kKind>
+void MaskRowPortable(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
+  if (a == 255) return MaskRowPortable<kKind, true>(dst, src, mask, pixels, a);
+  MaskRowPortable<kKind, false>(dst, src, mask, pixels, a);
 }
 
 // 0xFF on the three bytes of every source pixel of a chunk (all 192 bytes
@@ -220,29 +248,27 @@ struct KeyMarks {
       pattern[p * 3 + 2] = static_cast<uint8_t>(key >> 16);
     }
   }
+#if OMBREL_SSE2_CHUNKS
+  void Mark(const uint8_t* src, __m128i kept[3]) const;
+#else
   void Mark(const uint8_t* src, uint8_t* kept) const;
+#endif
 };
 
 #if OMBREL_SSE2_CHUNKS
 // 16 pixels (three vectors) at a time: a pixel is a key pixel when the byte
 // compares at its start and the two after all hold; the mark is spread back
 // over its bytes by whole-register byte shifts.
-void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
-  if (!keyed) {
-    std::memset(kept, 0, kChunkBytes);
-    return;
-  }
+inline void KeyMarks::Mark(const uint8_t* src, __m128i kept[3]) const {
   const uint8_t* starts = kPixelStarts.bytes;
-  for (size_t at = 0; at < kChunkBytes; at += 48) {
-    const __m128i e0 = _mm_cmpeq_epi8(Load16(src + at), Load16(pattern));
-    const __m128i e1 = _mm_cmpeq_epi8(Load16(src + at + 16), Load16(pattern + 16));
-    const __m128i e2 = _mm_cmpeq_epi8(Load16(src + at + 32), Load16(pattern + 32));
-    const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
-    const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
-    Store16(kept + at, OverPixels(a0, _mm_setzero_si128()));
-    Store16(kept + at + 16, OverPixels(a1, a0));
-    Store16(kept + at + 32, OverPixels(a2, a1));
-  }
+  const __m128i e0 = _mm_cmpeq_epi8(Load16(src), Load16(pattern));
+  const __m128i e1 = _mm_cmpeq_epi8(Load16(src + 16), Load16(pattern + 16));
+  const __m128i e2 = _mm_cmpeq_epi8(Load16(src + 32), Load16(pattern + 32));
+  const __m128i a0 = KeyStarts(e0, e1, starts), a1 = KeyStarts(e1, e2, starts + 16);
+  const __m128i a2 = KeyStarts(e2, _mm_setzero_si128(), starts + 32);
+  kept[0] = OverPixels(a0, _mm_setzero_si128());
+  kept[1] = OverPixels(a1, a0);
+  kept[2] = OverPixels(a2, a1);
 }
 #else
 void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
@@ -253,17 +279,24 @@ void KeyMarks::Mark(const uint8_t* src, uint8_t* kept) const {
 }
 #endif
 
-// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
-template <int kKind>
-inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
 #if OMBREL_SSE2_CHUNKS
-  const __m128i x = Load16(c), y = Load16(d), k = Load16(kept);
+// 16 bytes of a keyed chunk: colours x drawn onto target y except where kept.
+template <int kKind>
+inline __m128i DrawVector16(__m128i x, __m128i y, __m128i kept, int a) {
   __m128i v = x;
   if constexpr (kKind == kKeyBlend) {
     v = Join16(Sum16(Scaled16(x, ConstantWeights16(a)), Scaled16(y, ConstantWeights16(255 - a))));
   }
   if constexpr (kKind == kKeyAdd) v = _mm_adds_epu8(y, Join16(Scaled16(x, ConstantWeights16(a))));
-  Store16(r, _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, y)));
+  return _mm_or_si128(_mm_andnot_si128(kept, v), _mm_and_si128(kept, y));
+}
+#endif
+
+// 16 bytes of a keyed chunk: colours c drawn onto target d except where kept.
+template <int kKind>
+inline void DrawBytes16(uint8_t* r, const uint8_t* c, const uint8_t* d, const uint8_t* kept, int a) {
+#if OMBREL_SSE2_CHUNKS
+  Store16(r, DrawVector16<kKind>(Load16(c), Load16(d), Load16(kept), a));
 #else
   const uint16_t opacity = static_cast<uint16_t>(a), rest = static_cast<uint16_t>(255 - a);
   for (int i = 0; i < 16; ++i) {
@@ -296,9 +329,25 @@ void KeyRowPortable(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t ke
   for (size_t p = 0; p < pixels; p += kChunkPixels) {
     const size_t n = std::min(kChunkPixels, pixels - p);
     const ChunkBytes s(src + p * 3, n);
+#if OMBREL_SSE2_CHUNKS
+    // The marks stay in registers on the way into the blend.
+    const ChunkBytes d(dst + p * 3, n);
+    alignas(16) uint8_t r[kChunkBytes];
+    for (size_t at = 0; at < kChunkBytes; at += 48) {
+      __m128i kept[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+      if (marks.keyed) marks.Mark(s.bytes + at, kept);
+#pragma GCC unroll 3
+      for (size_t v = 0; v < 3; ++v) {
+        const size_t i = at + 16 * v;
+        Store16(r + i, DrawVector16<kKind>(Load16(s.bytes + i), Load16(d.bytes + i), kept[v], a));
+      }
+    }
+    PutChunk(dst + p * 3, r, n);
+#else
     alignas(16) uint8_t kept[kChunkBytes + 1];
     marks.Mark(s.bytes, kept);
     DrawChunk<kKind>(dst + p * 3, s.bytes, kept, n, a);
+#endif
   }
 }
 
@@ -655,22 +704,24 @@ __attribute__((target("avx2"))) void ByteKeyRowsAvx2(const KeyedRows& r, uint8_t
   }
 }
 
-// Lane half h of vector k of a 96-byte group (bytes 32k + 16h ..) needs the
-// mask bytes of its pixels' starts, all within the 16 bytes from the first
-// of them: where to load them and how to spread them.
+// Lane h of vector k of a group of three vectors of kLanes 16-byte lanes
+// (bytes 16 (kLanes k + h) ..) needs the mask bytes of its pixels' starts, all
+// within the 16 bytes from the first of them: where to load them and how to
+// spread them. The AVX2 rows take two lanes a vector, the AVX-512 rows four.
+template <int kLanes>
 struct MaskWindows {
-  int from[3][2];
-  alignas(32) uint8_t spread[3][32];
+  int from[3][kLanes];
+  alignas(64) uint8_t spread[3][16 * kLanes];
   constexpr MaskWindows() : from{}, spread{} {
     for (int k = 0; k < 3; ++k)
-      for (int h = 0; h < 2; ++h) {
-        const int at = 32 * k + 16 * h;
+      for (int h = 0; h < kLanes; ++h) {
+        const int at = 16 * (kLanes * k + h);
         from[k][h] = at / 3 * 3;
         for (int j = 0; j < 16; ++j) spread[k][16 * h + j] = static_cast<uint8_t>((at + j) / 3 * 3 - from[k][h]);
       }
   }
 };
-constexpr MaskWindows kMaskWindows;
+constexpr MaskWindows<2> kMaskWindows;
 
 OMBREL_AVX2_INLINE __m256i MaskWindow(const uint8_t* mask, int k) {
   return _mm256_inserti128_si256(
@@ -951,20 +1002,6 @@ OMBREL_AVX512BW_INLINE __m512i SumOfProducts64(__m512i x, __m512i wx, __m512i y,
       Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(y, zero), _mm512_unpackhi_epi8(wy, zero))));
   return _mm512_packus_epi16(lo, hi);
 }
-// T[w][x] on 64 bytes.
-OMBREL_AVX512BW_INLINE __m512i Times64(__m512i x, __m512i w) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i lo = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
-  const __m512i hi = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
-  return _mm512_packus_epi16(lo, hi);
-}
-// T[w][x] + T[255 - w][y] on 64 bytes (255 - w is ~w on bytes). Packing each
-// product on its own measured faster in the pixel kernels than one pack of the
-// 16-bit sums; the two never carry, as their sum is at most 255.
-OMBREL_AVX512BW_INLINE __m512i Weighted64(__m512i x, __m512i y, __m512i w) {
-  return _mm512_add_epi8(Times64(x, w), Times64(y, _mm512_xor_si512(w, _mm512_set1_epi8(-1))));
-}
-
 __attribute__((target("avx512bw"))) void WeightedAvx512(uint8_t* out, const uint8_t* x, const uint8_t* y,
                                                         const uint8_t* w, size_t n) {
   size_t i = 0;
@@ -1006,6 +1043,30 @@ __attribute__((target("avx512bw"))) void SelectAvx512(uint8_t* dst, const uint8_
   SelectTail(dst, src, w, i, n);
 }
 
+// The masked rows' products in one multiply each, as in the AVX2 rows: for
+// u <= 254, T[u][x] = x * (257u + 1) >> 16, and for u >= 1, T[255 - u][x] =
+// x * (65536 - 257u) >> 16, the first constant being the bytes (u + 1, u) of a
+// 16-bit lane. Where a constant would be 65536 the byte itself is put in.
+// T[u][x] on 64 bytes.
+OMBREL_AVX512BW_INLINE __m512i TimesWeights64(__m512i x, __m512i u) {
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), u1 = _mm512_sub_epi8(u, ones);
+  const __m512i lo = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(u1, u));
+  const __m512i hi = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(u1, u));
+  return _mm512_mask_mov_epi8(_mm512_packus_epi16(lo, hi), _mm512_cmpeq_epi8_mask(u, ones), x);
+}
+// T[u][y] + T[255 - u][x] on 64 bytes.
+OMBREL_AVX512BW_INLINE __m512i MixWeights64(__m512i x, __m512i y, __m512i u) {
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1), one = _mm512_set1_epi16(1);
+  const __m512i u1 = _mm512_sub_epi8(u, ones);
+  const __m512i keptLo = _mm512_unpacklo_epi8(u1, u), keptHi = _mm512_unpackhi_epi8(u1, u);
+  const __m512i lo = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(y, zero), keptLo),
+                                      _mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), _mm512_sub_epi16(one, keptLo)));
+  const __m512i hi = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(y, zero), keptHi),
+                                      _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), _mm512_sub_epi16(one, keptHi)));
+  const __m512i r = _mm512_mask_mov_epi8(_mm512_packus_epi16(lo, hi), _mm512_cmpeq_epi8_mask(u, ones), y);
+  return _mm512_mask_mov_epi8(r, _mm512_cmpeq_epi8_mask(u, zero), x);
+}
+
 // Byte permutations of 16 three-byte pixels in one 64-byte register.
 struct PixelPermutes {
   alignas(64) uint8_t firstBytes[64];  // byte 3i to lane i
@@ -1042,34 +1103,17 @@ inline void GroupMasks(size_t pixels, __mmask64 m[3]) {
   }
 }
 
-// Byte j of vector k of a group takes the mask byte of its pixel, 3 * ((64k + j) / 3),
-// from the pair of mask vectors (0, 1), (0, 1), (1, 2).
-struct MaskSpread {
-  alignas(64) uint8_t index[3][64];
-  constexpr MaskSpread() : index{} {
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 64; ++j) index[k][j] = static_cast<uint8_t>((64 * k + j) / 3 * 3 - (k == 2 ? 64 : 0));
-  }
-};
-constexpr MaskSpread kMaskSpread;
-
-
 constexpr __mmask64 kWholeGroup[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
-
-struct MaskRowConstants {
-  __m512i spread0, spread1, spread2, ones;
-  ByteTable opacity;  // T[a][x] = T[x][a]
-};
 
 // Whole groups use plain loads and stores; only the last, partial group of a
 // row goes through byte masks.
 template <bool kWhole>
-OMBREL_VBMI inline __m512i LoadPart(__mmask64 present, const uint8_t* p) {
+OMBREL_AVX512BW_INLINE __m512i LoadPart(__mmask64 present, const uint8_t* p) {
   if constexpr (kWhole) return _mm512_loadu_si512(p);
   return _mm512_maskz_loadu_epi8(present, p);
 }
 template <bool kWhole>
-OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
+OMBREL_AVX512BW_INLINE void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
   if constexpr (kWhole) {
     _mm512_storeu_si512(p, v);
   } else {
@@ -1077,53 +1121,134 @@ OMBREL_VBMI inline void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
   }
 }
 
-template <int kKind, bool kWhole>
-OMBREL_VBMI inline void MaskGroup(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                  int a, const __mmask64 lm[3]) {
-  const __m512i m0 = LoadPart<kWhole>(lm[0], mask);
-  const __m512i m1 = LoadPart<kWhole>(lm[1], mask + 64);
-  const __m512i m2 = LoadPart<kWhole>(lm[2], mask + 128);
-  const __m512i weights[3] = {_mm512_permutex2var_epi8(m0, c.spread0, m1), _mm512_permutex2var_epi8(m0, c.spread1, m1),
-                              _mm512_permutex2var_epi8(m1, c.spread2, m2)};
+// The mask bytes of a 64-pixel group spread over the three vectors of its
+// pixels, each pixel's blue byte on its three bytes: each lane is spread
+// in-lane from its window, as in the AVX2 rows, which measured faster than
+// permutes across the vectors, even where the processor has them.
+constexpr MaskWindows<4> kMaskWindows64;
+
+OMBREL_AVX512BW_INLINE void SpreadMask64(const uint8_t* mask, __m512i w[3]) {
+#pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
-    if (!kWhole && lm[k] == 0) break;  // a short last group needs fewer than three vectors
-    const __m512i s = LoadPart<kWhole>(lm[k], src + 64 * k);
-    const __m512i d = LoadPart<kWhole>(lm[k], dst + 64 * k);
-    __m512i r;
-    if constexpr (kKind == kMaskText) {
-      // The saturating add is the min() of the text blend.
-      r = _mm512_adds_epu8(Times64(d, weights[k]), a == 255 ? s : LookUp(c.opacity, s));
-    } else {
-      const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
-      const __m512i w = a == 255 ? clear : LookUp(c.opacity, clear);
-      r = kKind == kMaskBlend ? Weighted64(s, d, w) : _mm512_adds_epu8(d, Times64(s, w));
-    }
-    StorePart<kWhole>(lm[k], dst + 64 * k, r);
+    const int* from = kMaskWindows64.from[k];
+    __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[0])));
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[1])), 1);
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[2])), 2);
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + from[3])), 3);
+    w[k] = _mm512_shuffle_epi8(v, _mm512_load_si512(kMaskWindows64.spread[k]));
   }
 }
 
-// The constants and the last group's byte masks are taken once for all rows.
-template <int kKind>
-OMBREL_VBMI void MaskRowsVbmi(const MaskedRows& r, int a) {
-  const MaskRowConstants c{_mm512_load_si512(kMaskSpread.index[0]), _mm512_load_si512(kMaskSpread.index[1]),
-                           _mm512_load_si512(kMaskSpread.index[2]), _mm512_set1_epi8(-1),
-                           LoadMultiplyRow(a)};
-  const size_t whole = r.pixels / 64 * 64;
-  __mmask64 lm[3];
-  GroupMasks(r.pixels - whole, lm);
+struct MaskRowConstants {
+  __m512i ones;
+  __m512i opacity;  // 257a + 1 in every 16-bit lane, for a <= 254
+};
+
+// T[a][x] on 64 bytes for a <= 254, by the constant of MaskRowConstants.
+OMBREL_AVX512BW_INLINE __m512i TimesOpacity64(const MaskRowConstants& c, __m512i x) {
+  const __m512i zero = _mm512_setzero_si512();
+  return _mm512_packus_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(x, zero), c.opacity),
+                             _mm512_mulhi_epu16(_mm512_unpackhi_epi8(x, zero), c.opacity));
+}
+
+// Vectors k >= `from` of a 64-pixel group; returns in `drawn` which to store
+// (vectors the source does not reach, the transparent parts of a figure, are
+// left alone).
+template <int kKind, bool kOpaque>
+OMBREL_AVX512BW_INLINE void MaskVectors64(const MaskRowConstants& c, const uint8_t* dst, const uint8_t* src,
+                                          const uint8_t* mask, int from, __m512i r[3], bool drawn[3]) {
+  __m512i weights[3];
+  SpreadMask64(mask, weights);
+  // Unrolled, so that the weights stay in registers.
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    drawn[k] = false;
+    if (k < from) continue;
+    if constexpr (kKind == kMaskText) {
+      const __m512i s = _mm512_loadu_si512(src + 64 * k), d = _mm512_loadu_si512(dst + 64 * k);
+      // The saturating add is the min() of the text blend.
+      r[k] = _mm512_adds_epu8(TimesWeights64(d, weights[k]), kOpaque ? s : TimesOpacity64(c, s));
+    } else {
+      const __m512i clear = _mm512_xor_si512(weights[k], c.ones);  // 255 - m
+      const __m512i w = kOpaque ? clear : TimesOpacity64(c, clear);  // the weight of the source
+      if (_mm512_test_epi8_mask(w, w) == 0) continue;
+      const __m512i s = _mm512_loadu_si512(src + 64 * k), d = _mm512_loadu_si512(dst + 64 * k);
+      r[k] = kKind == kMaskBlend ? MixWeights64(s, d, _mm512_xor_si512(w, c.ones)) : _mm512_adds_epu8(d, TimesWeights64(s, w));
+    }
+    drawn[k] = true;
+  }
+}
+
+OMBREL_AVX512BW_INLINE void StoreVectors64(uint8_t* dst, const __m512i r[3], const bool drawn[3]) {
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (drawn[k]) _mm512_storeu_si512(dst + 64 * k, r[k]);
+  }
+}
+
+template <int kKind, bool kOpaque>
+OMBREL_AVX512BW_INLINE void MaskGroup64(const MaskRowConstants& c, uint8_t* dst, const uint8_t* src,
+                                        const uint8_t* mask) {
+  __m512i r[3];
+  bool drawn[3];
+  MaskVectors64<kKind, kOpaque>(c, dst, src, mask, 0, r, drawn);
+  StoreVectors64(dst, r, drawn);
+}
+
+// Masked rows 64 pixels at a time, as the AVX2 rows take them 32 at a time:
+// the short end of a row is the last vectors of a group that ends with the
+// row, worked out first from the row as it was and stored after the groups
+// they overlap; rows shorter than a group go through zeroed copies. The next
+// row's lines are asked for ahead.
+template <int kKind, bool kOpaque>
+OMBREL_AVX512BW_INLINE void MaskRows512(const MaskedRows& r, int a) {
+  const MaskRowConstants c{_mm512_set1_epi8(-1), _mm512_set1_epi16(static_cast<short>(257 * a + 1))};
+  const size_t pixels = r.pixels, whole = pixels / 64 * 64;
+  const int endFrom = 3 - static_cast<int>(((pixels - whole) * 3 + 63) / 64);  // the first vector of the end
+  const size_t endAt = pixels >= 64 ? (pixels - 64) * 3 : 0;
   for (size_t row = 0; row < r.rows; ++row) {
     uint8_t* dst = r.dst + static_cast<ptrdiff_t>(row) * r.dstStep;
     const uint8_t* src = r.src + static_cast<ptrdiff_t>(row) * r.srcStep;
     const uint8_t* mask = r.mask + static_cast<ptrdiff_t>(row) * r.srcStep;
-    size_t p = 0;
-    for (; p < whole; p += 64) MaskGroup<kKind, true>(c, dst + p * 3, src + p * 3, mask + p * 3, a, kWholeGroup);
-    if (p < r.pixels) MaskGroup<kKind, false>(c, dst + p * 3, src + p * 3, mask + p * 3, a, lm);
+    if (pixels < 64) {
+      const size_t n = pixels * 3;
+      alignas(64) uint8_t s[192] = {}, m[192] = {}, d[192] = {};
+      std::memcpy(s, src, n);
+      std::memcpy(m, mask, n);
+      std::memcpy(d, dst, n);
+      MaskGroup64<kKind, kOpaque>(c, d, s, m);
+      std::memcpy(dst, d, n);
+      continue;
+    }
+    __m512i end[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    bool drawn[3] = {false, false, false};
+    if (whole != pixels) MaskVectors64<kKind, kOpaque>(c, dst + endAt, src + endAt, mask + endAt, endFrom, end, drawn);
+    const bool ahead = row + 1 < r.rows;
+    for (size_t p = 0; p < whole; p += 64) {
+      if (ahead) {
+        for (size_t line = 0; line < 192; line += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(dst + p * 3 + line + r.dstStep), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(src + p * 3 + line + r.srcStep), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(mask + p * 3 + line + r.srcStep), _MM_HINT_T0);
+        }
+      }
+      MaskGroup64<kKind, kOpaque>(c, dst + p * 3, src + p * 3, mask + p * 3);
+    }
+    StoreVectors64(dst + endAt, end, drawn);
   }
 }
 
+// Every AVX-512 level takes these rows.
 template <int kKind>
-OMBREL_VBMI void MaskRowVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
-  MaskRowsVbmi<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
+__attribute__((target("avx512f,avx512bw"))) void MaskRowsAvx512(const MaskedRows& r, int a) {
+  if (a == 255) return MaskRows512<kKind, true>(r, a);
+  MaskRows512<kKind, false>(r, a);
+}
+
+template <int kKind>
+__attribute__((target("avx512f,avx512bw"))) void MaskRowAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                             size_t pixels, int a) {
+  MaskRowsAvx512<kKind>({dst, 0, src, mask, 0, pixels, 1}, a);
 }
 
 // Byte masks of the non-key pixels of a group from the byte compares e0..e2:
@@ -1399,7 +1524,7 @@ void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key)
 
 void BlendRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskBlend>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskBlend>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskBlend>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskBlend>(dst, src, mask, pixels, a);
@@ -1416,7 +1541,7 @@ void EachMaskedRow(const MaskedRows& r, int a, void (*blendRow)(uint8_t*, const 
 
 void BlendRowsByMask(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskBlend>(r, a);
+  if (CpuHasAvx512()) return MaskRowsAvx512<kMaskBlend>(r, a);
   if (CpuHasAvx2()) return MaskRowsAvx2<kMaskBlend>(r, a);
 #endif
   EachMaskedRow(r, a, BlendRowByMask);
@@ -1424,7 +1549,7 @@ void BlendRowsByMask(const MaskedRows& r, int a) {
 
 void AddTextRows(const MaskedRows& r, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowsVbmi<kMaskText>(r, a);
+  if (CpuHasAvx512()) return MaskRowsAvx512<kMaskText>(r, a);
   if (CpuHasAvx2()) return MaskRowsAvx2<kMaskText>(r, a);
 #endif
   EachMaskedRow(r, a, AddTextRow);
@@ -1432,7 +1557,7 @@ void AddTextRows(const MaskedRows& r, int a) {
 
 void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskAdd>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskAdd>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskAdd>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskAdd>(dst, src, mask, pixels, a);
@@ -1440,7 +1565,7 @@ void AddRowByMask(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t 
 
 void AddTextRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t pixels, int a) {
 #if OMBREL_X86_KERNELS
-  if (CpuHasVbmi()) return MaskRowVbmi<kMaskText>(dst, src, mask, pixels, a);
+  if (CpuHasAvx512()) return MaskRowAvx512<kMaskText>(dst, src, mask, pixels, a);
   if (CpuHasAvx2()) return MaskRowAvx2<kMaskText>(dst, src, mask, pixels, a);
 #endif
   MaskRowPortable<kMaskText>(dst, src, mask, pixels, a);

@@ -278,8 +278,9 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
     check(256 + 21, [](size_t p) { return static_cast<uint8_t>(p); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           a);
   }
-  // Rows shorter than a group, whole groups, and rows whose last group overlaps the one before.
-  for (size_t pixels : {1, 21, 63, 64, 65, 128, 200, 641}) {
+  // Rows shorter than a group, whole groups, and rows whose last group overlaps
+  // the one before by one, two or three of its vectors.
+  for (size_t pixels : {1, 21, 63, 64, 65, 85, 86, 107, 128, 129, 191, 200, 641}) {
     check(pixels, [&](size_t) { return static_cast<uint8_t>(random()); }, [&](size_t) { return static_cast<uint8_t>(random()); },
           200);
   }
@@ -288,6 +289,35 @@ TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryPair) {
     for (int a : {128, 255}) {
       check(pixels, [](size_t p) { return static_cast<uint8_t>(p < 20 ? p * 13 : 255); },
             [&](size_t) { return static_cast<uint8_t>(random()); }, a);
+    }
+  }
+}
+
+// Every (mask, source, target) byte triple, fully opaque and at half opacity:
+// the one-multiply products and the values put right at the weights' ends
+// must give the table's bytes everywhere.
+TEST_P(BlendRows, MaskKernelsMatchTheTableOverEveryTriple) {
+  BuildMultiplyTable();
+  const auto T = [](int a, int v) { return static_cast<int>(MultiplyByTable(a, v)); };
+  // Pixel p: mask p / 256, source bytes p % 256; the three target bytes of a
+  // pixel lie 85 apart, so 86 rows reach every target byte.
+  const size_t pixels = 65536;
+  std::vector<uint8_t> src(pixels * 3), mask(pixels * 3), dst(pixels * 3);
+  for (size_t i = 0; i < pixels * 3; ++i) {
+    src[i] = static_cast<uint8_t>(i / 3);
+    mask[i] = static_cast<uint8_t>(i / 3 >> 8);
+  }
+  for (int a : {255, 128}) {
+    for (int target = 0; target < 86; ++target) {
+      for (size_t i = 0; i < pixels * 3; ++i) dst[i] = static_cast<uint8_t>(target + i % 3 * 85);
+      std::vector<uint8_t> blend = dst, text = dst;
+      BlendRowByMask(blend.data(), src.data(), mask.data(), pixels, a);
+      AddTextRow(text.data(), src.data(), mask.data(), pixels, a);
+      for (size_t i = 0; i < pixels * 3; ++i) {
+        const int m = mask[i], w = T(255 - m, a);
+        ASSERT_EQ(blend[i], T(w, src[i]) + T(255 - w, dst[i])) << "blend " << i << " d " << int{dst[i]} << " a " << a;
+        ASSERT_EQ(text[i], std::min(255, T(m, dst[i]) + T(a, src[i]))) << "text " << i << " d " << int{dst[i]} << " a " << a;
+      }
     }
   }
 }
