@@ -166,11 +166,17 @@ constexpr Sse2TintConstants kSse2Tint{};
 
 inline __m128i LoadLane(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
+// The shuffles' immediates arrive as template arguments, which unoptimised
+// builds also see as constants.
+template <int kPairs, int kLow, int kHigh>
+inline __m128i ShuffleWords(__m128i grey) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(grey, kPairs), kLow), kHigh);
+}
+
 template <int kLane, int kHalf>
 inline __m128i SpreadWords(__m128i grey) {
   constexpr WordSpread s = kWordSpreads.of[kLane][kHalf];
-  const __m128i pairs = _mm_shuffle_epi32(grey, s.pairs);
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, s.low), s.high);
+  return ShuffleWords<s.pairs, s.low, s.high>(grey);
 }
 
 // The tinted bytes of lane l of a 48-byte block; `scale` (1, or 256 for a
