@@ -142,9 +142,9 @@ std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFo
   return sequence;
 }
 
-std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont) {
+std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, bool loop) {
   if (IsMidi(bytes)) return OpenMidi(std::move(bytes), soundFont);
-  return OpenStream(std::move(bytes));
+  return OpenStream(std::move(bytes), loop);
 }
 
 long DecodeStreamForTest(const std::string& bytes, double seconds);
