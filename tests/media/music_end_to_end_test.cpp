@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -519,5 +520,80 @@ TEST(MusicEndToEndTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
     EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The largest difference between `part` and `heard` from `at` on.
+int WorstOff(const std::vector<int16_t>& heard, size_t at, const std::vector<int16_t>& part, size_t n) {
+  int worst = 0;
+  for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(heard[at + i] - part[i]));
+  return worst;
+}
+
+// How often the run opened a file of that name, from strace's record.
+long OpensOf(const std::string& log, const std::string& name) {
+  std::istringstream lines(test_support::ReadHostFile(log));
+  long opens = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" openat") != std::string::npos && line.find("\"" + name + "\"") != std::string::npos) ++opens;
+  return opens;
+}
+
+struct LoopedFormat {
+  const char* file;
+  const char* make;  // from sweep.wav
+  bool bySox;        // decoded by sox for the comparison, else by FFmpeg's tool at 44100 Hz
+  int tolerance;     // the two resamplers' difference where the file is resampled
+};
+
+class LoopedStreamMusicTest : public ::testing::TestWithParam<LoopedFormat> {};
+
+// Looped music through the stream: every join follows the file's last
+// sample with its first, as independent decoders give the file, for four
+// passes; and the engine reads the file no more often than to play it once.
+TEST_P(LoopedStreamMusicTest, EachJoinIsTheFileEndToEndAndTheFileIsReadOnce) {
+  if (!sound_fixtures::Run("command -v strace")) GTEST_SKIP() << "strace is missing (it counts the file's opens)";
+  const LoopedFormat& f = GetParam();
+  GameFolder game;
+  // Stereo, since the stream folds mono to both sides at -3 dB.
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 sweep.wav synth 0.5 sine 300-3000 vol 0.5");
+  Make(game, f.make);
+  const std::vector<int16_t> stereo =
+      f.bySox ? Samples(game.PathOf(f.file))
+              : sound_fixtures::DecodedBy("ffmpeg -v error -y -i '" + game.PathOf(f.file) + "' -ar 44100 -f s16le '" +
+                                              game.PathOf("file.raw") + "'",
+                                          game.PathOf("file.raw"));
+  std::vector<int16_t> file;
+  for (size_t i = 0; i < stereo.size(); i += 2) file.push_back(stereo[i]);
+  ASSERT_GT(file.size(), 20000u);
+  long opens[2];
+  for (int looped = 0; looped < 2; ++looped) {
+    WriteScript(game, std::string("print 90,200\n") + (looped ? "bgm" : "mp3") + " \"" + f.file + "\"\nprint 90,2400");
+    const std::string log = game.PathOf("strace.log");
+    const auto played = Play(game, 5000, {}, -1, {"strace", "-f", "-qq", "-e", "trace=openat,openat2", "-o", log});
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    opens[looped] = OpensOf(log, f.file);
+    if (!looped) continue;
+    const size_t sound = FirstSound(played.left);
+    size_t first = sound;
+    for (size_t at = sound > 300 ? sound - 300 : 0; at < sound + 300; ++at)
+      if (WorstOff(played.left, at, file, 4000) < WorstOff(played.left, first, file, 4000)) first = at;
+    ASSERT_GE(played.left.size(), first + 4 * file.size());
+    for (int pass = 0; pass < 4; ++pass)
+      EXPECT_LE(WorstOff(played.left, first + pass * file.size(), file, file.size()), f.tolerance) << "pass " << pass;
+  }
+  EXPECT_GE(opens[0], 1);
+  EXPECT_EQ(opens[1], opens[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LoopedStreamMusicTest,
+    ::testing::Values(LoopedFormat{"music.wav", "cp sweep.wav music.wav", true, 0},
+                      LoopedFormat{"music.flac", "sox sweep.wav music.flac", true, 0},
+                      LoopedFormat{"music.mp3", "ffmpeg -v error -y -i sweep.wav -c:a libmp3lame music.mp3", false, 0},
+                      LoopedFormat{"music.opus", "ffmpeg -v error -y -i sweep.wav -c:a libopus music.opus", false, 0}),
+    [](const auto& info) { return std::string(info.param.file).substr(6); });
 
 }  // namespace
