@@ -550,7 +550,7 @@ int MusicPlayer::PlayMidiFile(const std::string& name, int loop) {
       ReportMissing(name);
     case Prepared::kOk: break;
   }
-  midi_ = platform::music::OpenMidi(std::move(bytes), SoundFontPath());
+  midi_ = platform::music::OpenMidi(std::move(bytes), SoundFontPath(), loop != 0);
   if (!midi_) return 0;
   mainWindow->midiLoop = loop;
   return RestartMidi();

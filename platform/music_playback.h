@@ -83,12 +83,13 @@ class MixedPlayback : public Playback, public audio::MixSource {
 // True for a Standard MIDI File ("MThd", or the RIFF "RMID" wrapping).
 bool IsMidi(const std::string& bytes);
 // The bytes as MIDI through the synthesiser when they are MIDI, else as a
-// stream decoded by FFmpeg; null when neither can play them. A stream opened
-// with `loop` starts again at its end by itself, its first sample straight
-// after its last, and never completes.
+// stream decoded by FFmpeg; null when neither can play them. Opened with
+// `loop`, either starts again at its end by itself (a stream's first sample
+// straight after its last, a sequence's first event at its last) and never
+// completes.
 std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, bool loop = false);
 std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop = false);
-std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont);
+std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont, bool loop = false);
 
 // The first `seconds` of the bytes decoded as fast as possible into nothing
 // (no thread, no mixer): the fuzz target's and benchmark's entry. Returns

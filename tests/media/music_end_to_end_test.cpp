@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/music.h"
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/game_folder.h"
@@ -536,9 +537,15 @@ int WorstOff(const std::vector<int16_t>& heard, size_t at, const std::vector<int
 long OpensOf(const std::string& log, const std::string& name) {
   std::istringstream lines(test_support::ReadHostFile(log));
   long opens = 0;
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" openat") != std::string::npos && line.find("\"" + name + "\"") != std::string::npos) ++opens;
+  for (std::string line; std::getline(lines, line);) {
+    const bool named = line.find("\"" + name + "\"") != std::string::npos || line.find("/" + name + "\"") != std::string::npos;
+    if (named && line.find(" openat") != std::string::npos) ++opens;
+  }
   return opens;
+}
+
+std::vector<std::string> TracingOpens(const std::string& log) {
+  return {"strace", "-f", "-qq", "-e", "trace=openat,openat2", "-o", log};
 }
 
 struct LoopedFormat {
@@ -572,7 +579,7 @@ TEST_P(LoopedStreamMusicTest, EachJoinIsTheFileEndToEndAndTheFileIsReadOnce) {
   for (int looped = 0; looped < 2; ++looped) {
     WriteScript(game, std::string("print 90,200\n") + (looped ? "bgm" : "mp3") + " \"" + f.file + "\"\nprint 90,2400");
     const std::string log = game.PathOf("strace.log");
-    const auto played = Play(game, 5000, {}, -1, {"strace", "-f", "-qq", "-e", "trace=openat,openat2", "-o", log});
+    const auto played = Play(game, 5000, {}, -1, TracingOpens(log));
     ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
     opens[looped] = OpensOf(log, f.file);
     if (!looped) continue;
@@ -595,5 +602,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopedFormat{"music.mp3", "ffmpeg -v error -y -i sweep.wav -c:a libmp3lame music.mp3", false, 0},
                       LoopedFormat{"music.opus", "ffmpeg -v error -y -i sweep.wav -c:a libopus music.opus", false, 0}),
     [](const auto& info) { return std::string(info.param.file).substr(6); });
+
+}  // namespace
+
+namespace {
+
+// Looped MIDI music starts its sequence again in the synthesiser it has:
+// the note still sounds long after the sequence's end, and the SoundFont is
+// read no more often than for one play.
+TEST(MusicEndToEndTest, LoopedMidiMusicGoesRoundInItsSynthesiser) {
+  if (!sound_fixtures::Run("command -v strace")) GTEST_SKIP() << "strace is missing (it counts the file's opens)";
+  GameFolder game;
+  game.Write("song.mid", OneNoteMidi());
+  long opens[2];
+  for (int looped = 0; looped < 2; ++looped) {
+    WriteScript(game, std::string("gettimer %1\n") + (looped ? "bgm" : "mp3") + " \"song.mid\"\nprint 90,3000");
+    const std::string log = game.PathOf("strace.log");
+    const auto played = Play(game, 6000, {}, -1, TracingOpens(log));
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    opens[looped] = OpensOf(log, std::filesystem::path(SoundFontPath()).filename().string());
+    const double start = Ms(played.result.Variable("%1"));
+    EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, looped == 1);
+  }
+  EXPECT_GE(opens[0], 1);
+  EXPECT_EQ(opens[1], opens[0]);
+}
 
 }  // namespace
