@@ -629,3 +629,71 @@ TEST(MusicEndToEndTest, LoopedMidiMusicGoesRoundInItsSynthesiser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quietest 20 ms of the channel over [fromMs, toMs), as an RMS.
+double QuietestRms(const std::vector<int16_t>& s, double fromMs, double toMs) {
+  double quietest = 1e9;
+  for (double at = fromMs; at + 20 <= toMs; at += 5) quietest = std::min(quietest, Rms(s, at, at + 20));
+  return quietest;
+}
+
+// Under a fade-in, looped music is started again at each end by the timer
+// and fades in anew, whether the fade-in was set before the music or while
+// it plays (the stream then stops going round by itself after the pass it
+// has decoded, up to a second ahead); without one it never falls quiet.
+TEST(MusicEndToEndTest, AFadeInAppliesAgainToEachPassOfLoopedMusic) {
+  struct Case {
+    const char* script;
+    double quietFromMs;  // after the music's start
+    bool fallsQuiet;
+  };
+  const Case cases[] = {{"bgmfadein 300\ngettimer %1\nbgm \"m.wav\"", 500, true},
+                        {"gettimer %1\nbgm \"m.wav\"\nwait 100\nbgmfadein 300", 500, true},
+                        {"gettimer %1\nbgm \"m.wav\"", 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameFolder game;
+    Make(game, Sine("m.wav", 0.5, 441, 2));
+    WriteScript(game, std::string(c.script) + "\nprint 90,3000");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double start = Ms(played.result.Variable("%1"));
+    const std::vector<int16_t> file = Samples(game.PathOf("m.wav"));
+    const double full = Rms(file, 0, 1000);  // both channels alike, interleaved
+    ASSERT_GT(full, 1500);
+    EXPECT_EQ(QuietestRms(played.left, start + c.quietFromMs, start + 3000) < full / 3, c.fallsQuiet);
+  }
+}
+
+// Looped music ends at bgmstop, and a new bgm during a loop replaces it:
+// from then on only the new music sounds, looped in its turn.
+TEST(MusicEndToEndTest, StopOrNewMusicEndsALoop) {
+  for (const char* next : {"bgmstop", "bgm \"other.wav\""}) {
+    SCOPED_TRACE(next);
+    GameFolder game;
+    Make(game, "sox -D -n -r 44100 -c 2 -b 16 m.wav synth 0.5 sine 300-3000 vol 0.5");
+    Make(game, "sox -D -n -r 44100 -c 2 -b 16 other.wav synth 0.3 square 441 vol 0.5");
+    WriteScript(game, std::string("bgm \"m.wav\"\nprint 90,1200\ngettimer %1\n") + next + "\nprint 90,1500");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const auto stop = static_cast<size_t>(Ms(played.result.Variable("%1")) * kFramesPerMs);
+    const std::vector<int16_t> other = Samples(game.PathOf("other.wav"));
+    const bool replaced = std::string(next) != "bgmstop";
+    if (!replaced) {
+      EXPECT_LE(EndOfSound(played.left), stop + 2 * kFramesPerMs);
+      continue;
+    }
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < other.size(); i += 2) left.push_back(other[i]);
+    const size_t at = Where(played.left, left, stop, stop + 100 * kFramesPerMs);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(played.left.size(), at + 3 * left.size());
+    for (int pass = 0; pass < 3; ++pass)
+      EXPECT_TRUE(std::equal(left.begin(), left.end(), played.left.begin() + static_cast<std::ptrdiff_t>(at + pass * left.size())))
+          << pass;
+  }
+}
+
+}  // namespace
