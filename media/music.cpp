@@ -210,6 +210,15 @@ void MusicPlayer::CloseStream() {
   old.reset();
 }
 
+void MusicPlayer::SetBgmFadeIn(int32_t ms) {
+  bgmFadeInMs = ms;
+  if (!ms) return;
+  // The music playing goes round once more at most, then the timer's
+  // restart fades it in.
+  std::lock_guard guard(streamLock_);
+  if (stream_) stream_->EndLoop();
+}
+
 void MusicPlayer::FadeInBgm(int32_t target, int32_t ms) {
   if (Skipping()) ms /= 8;
   if (!RunFade(ms, target, false, 0, 1, [&](int32_t level) { SetBgmVolume(level); })) return;
@@ -265,13 +274,13 @@ int MusicPlayer::StopBgm() {
   return 1;
 }
 
-int MusicPlayer::OpenMusicStream(const std::string& name) {
+int MusicPlayer::OpenMusicStream(const std::string& name, bool loop) {
   auto bytes = ReadNamed(name);
   if (!bytes) {
     if (noLoadError) return 0;
     ReportMissing(name);
   }
-  auto playback = platform::music::Open(std::move(*bytes), SoundFontPath());
+  auto playback = platform::music::Open(std::move(*bytes), SoundFontPath(), loop);
   std::lock_guard guard(streamLock_);
   // A file nothing can play stays silent and is never restarted.
   stream_ = std::move(playback);
@@ -298,7 +307,9 @@ int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int 
     }
   } else {
     bgmThroughOgg = 0;
-    if (!OpenMusicStream(name)) return 1;
+    // Looped music goes round inside the stream, its end joined to its start;
+    // under a fade-in the timer starts each pass again, which fades in anew.
+    if (!OpenMusicStream(name, loop != 0 && !bgmFadeInMs)) return 1;
     directShowBgmActive = 1;
     if (bgmFadeInMs) SetBgmVolume(100);
     else SetBgmVolume(voiceOnBgmChannel ? voiceVolume : target);
@@ -509,7 +520,7 @@ int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
   mainWindow->waveLoop = loop;
   KeepName(mainWindow->waveFileName, name);
   mainWindow->waveState.loop = loop ? 1 : 0;
-  wave_ = platform::music::OpenStream(std::move(bytes));
+  wave_ = platform::music::OpenStream(std::move(bytes), loop != 0);
   if (wave_) wave_->Run();
   return 1;
 }
@@ -539,7 +550,7 @@ int MusicPlayer::PlayMidiFile(const std::string& name, int loop) {
       ReportMissing(name);
     case Prepared::kOk: break;
   }
-  midi_ = platform::music::OpenMidi(std::move(bytes), SoundFontPath());
+  midi_ = platform::music::OpenMidi(std::move(bytes), SoundFontPath(), loop != 0);
   if (!midi_) return 0;
   mainWindow->midiLoop = loop;
   return RestartMidi();

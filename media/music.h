@@ -24,6 +24,9 @@ class MusicPlayer {
   // Attenuation 0 (full) .. 100 (silent).
   int SetBgmVolume(int32_t attenuation);
   void FadeInBgm(int32_t target, int32_t ms);
+  // bgmfadein: the fade-in of the music started from now on and of each
+  // restart of looped music.
+  void SetBgmFadeIn(int32_t ms);
   void FadeOutBgm(int32_t ms);
   int PlayLoopBgm(const std::string& intro, const std::string& loopFile);
   int StopLoopBgm();
@@ -111,7 +114,7 @@ class MusicPlayer {
 
  private:
   void CloseStream();
-  int OpenMusicStream(const std::string& name);
+  int OpenMusicStream(const std::string& name, bool loop);
   void ApplyStreamVolume(int32_t attenuation);
   void ApplyCdVolume();
   void StopLoopBgmNow();

@@ -42,7 +42,7 @@ void CommandMp3() { PlayOrStopBgm(0, 0); }
 void CommandMp3save() { PlayOrStopBgm(0, 1); }
 void CommandBgmstop() { musicPlayer.StopBgm(); }
 void CommandBgmfadeout() { musicPlayer.bgmFadeOutMs = EvalNumExpr(); }
-void CommandBgmfadein() { musicPlayer.bgmFadeInMs = EvalNumExpr(); }
+void CommandBgmfadein() { musicPlayer.SetBgmFadeIn(EvalNumExpr()); }
 
 void CommandLoopbgm() {
   const std::string intro = ReadName();

@@ -30,6 +30,7 @@ void SilenceFluidLog() {
 
 class MidiSequence final : public MixedPlayback {
  public:
+  explicit MidiSequence(bool loop) : looping_(loop) {}
   ~MidiSequence() override {
     Stop();
     if (player_) delete_fluid_player(player_);
@@ -78,6 +79,13 @@ class MidiSequence final : public MixedPlayback {
     if (!MakePlayer()) finished_ = true;
   }
 
+  void EndLoop() override {
+    std::lock_guard guard(lock_);
+    looping_ = false;
+    // The count is of passes still to start: none after this one.
+    if (player_) fluid_player_set_loop(player_, 0);
+  }
+
   Completion Poll() override {
     std::lock_guard guard(lock_);
     return finished_ ? Completion::kCompleted : Completion::kRunning;
@@ -91,8 +99,9 @@ class MidiSequence final : public MixedPlayback {
     }
     // The sequence ends at its last event, as a sequencer reports it; the
     // notes' release still sounds out until the synthesiser falls silent.
+    // A looped one starts again from there, over that release.
     const int total = fluid_player_get_total_ticks(player_);
-    if (total > 0 && fluid_player_get_current_tick(player_) >= total) Finish();
+    if (!looping_ && total > 0 && fluid_player_get_current_tick(player_) >= total) Finish();
     const float gain = Gain() * 32768.0f;
     for (size_t done = 0; done < frames;) {
       const size_t n = std::min(kRenderFrames, frames - done);
@@ -115,6 +124,7 @@ class MidiSequence final : public MixedPlayback {
   bool MakePlayer() {
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
+    if (looping_) fluid_player_set_loop(player_, -1);
     return fluid_player_add_mem(player_, bytes_.data(), bytes_.size()) == FLUID_OK;
   }
 
@@ -123,6 +133,7 @@ class MidiSequence final : public MixedPlayback {
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
+  bool looping_;
   bool started_ = false;
   bool finished_ = false;
   float left_[kRenderFrames];
@@ -136,15 +147,15 @@ bool IsMidi(const std::string& bytes) {
   return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "RMID") == 0;
 }
 
-std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont) {
-  auto sequence = std::make_unique<MidiSequence>();
+std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont, bool loop) {
+  auto sequence = std::make_unique<MidiSequence>(loop);
   if (!sequence->Open(std::move(bytes), soundFont)) return nullptr;
   return sequence;
 }
 
-std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont) {
-  if (IsMidi(bytes)) return OpenMidi(std::move(bytes), soundFont);
-  return OpenStream(std::move(bytes));
+std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, bool loop) {
+  if (IsMidi(bytes)) return OpenMidi(std::move(bytes), soundFont, loop);
+  return OpenStream(std::move(bytes), loop);
 }
 
 long DecodeStreamForTest(const std::string& bytes, double seconds);

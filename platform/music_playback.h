@@ -27,6 +27,9 @@ class Playback {
   virtual void Stop() = 0;
   // Back to the start, stopped.
   virtual void Rewind() = 0;
+  // A playback opened looping plays on to the end of the pass it has reached
+  // and ends there, as one opened once would.
+  virtual void EndLoop() {}
   // -10000..0 millibels (exactly silent at -10000); false otherwise.
   virtual bool SetVolume(int32_t millibels) = 0;
   // Completed once the last frame has been mixed; Failed when the data
@@ -80,14 +83,19 @@ class MixedPlayback : public Playback, public audio::MixSource {
 // True for a Standard MIDI File ("MThd", or the RIFF "RMID" wrapping).
 bool IsMidi(const std::string& bytes);
 // The bytes as MIDI through the synthesiser when they are MIDI, else as a
-// stream decoded by FFmpeg; null when neither can play them.
-std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont);
-std::unique_ptr<Playback> OpenStream(std::string bytes);
-std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont);
+// stream decoded by FFmpeg; null when neither can play them. Opened with
+// `loop`, either starts again at its end by itself (a stream's first sample
+// straight after its last, a sequence's first event at its last) and never
+// completes.
+std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, bool loop = false);
+std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop = false);
+std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont, bool loop = false);
 
 // The first `seconds` of the bytes decoded as fast as possible into nothing
 // (no thread, no mixer): the fuzz target's and benchmark's entry. Returns
 // the frames produced, or -1 when the bytes do not open.
 long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont);
+// How many times a stream's decoder has opened its input in this process.
+long DecoderOpensForTest();
 
 }  // namespace platform::music

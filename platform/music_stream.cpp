@@ -2,7 +2,9 @@
 // best audio stream decoded and resampled to 44100 Hz 16-bit stereo by a
 // decoder thread into a one-second ring that the mixer drains. The headless
 // output waits for the decoder, so every run hears the same frames; the real
-// device plays silence for a late decoder rather than blocking.
+// device plays silence for a late decoder rather than blocking. Looped music
+// goes round inside the stream: the last sample is followed by the first,
+// through the same resampler, with no gap and no new decoder.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -35,6 +38,12 @@ constexpr size_t kRingFrames = audio::kOutputRate;  // one second
 // much of it (about two wake-ups a second instead of one a period).
 constexpr size_t kRefillFrames = kRingFrames / 2;
 constexpr size_t kMaxInputBytes = size_t{1} << 30;
+// Looped music whose decoder cannot go back to its first sample exactly is
+// kept whole when its first pass is no longer than this, and then loops from
+// memory; a longer one opens its input again at each end.
+constexpr size_t kMaxKeptSamples = size_t{10} * audio::kOutputRate * 2;
+
+std::atomic<long> decoderOpens{0};
 
 // One opened file: demuxer over memory, decoder, resampler to the output.
 class Decoder {
@@ -49,15 +58,8 @@ class Decoder {
   bool Open(std::shared_ptr<const std::string> bytes) {
     av_log_set_level(AV_LOG_QUIET);
     if (bytes->empty() || bytes->size() > kMaxInputBytes) return false;
-    if (ffmpeg::OpenFormat(ffmpeg::InputBytes::FromMemory(std::move(bytes)), &format_) < 0) return false;
-    const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream_ < 0 || !codec) return false;
-    codec_ = avcodec_alloc_context3(codec);
-    if (!codec_) return false;
-    if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) return false;
-    if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
-    if (!audio::DecodableRate(codec_->sample_rate) || codec_->ch_layout.nb_channels <= 0) return false;
+    bytes_ = std::move(bytes);
+    if (!OpenInput()) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in;
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
@@ -71,24 +73,36 @@ class Decoder {
     return packet_ && frame_;
   }
 
+  // True when a seek to the start gives the first pass's samples again: PCM
+  // in any container, MP3 and FLAC in their own (whose demuxers apply the
+  // encoder delay again after a seek to 0). Vorbis, Opus and AAC lose or
+  // change samples near a seek, and are looped otherwise.
+  bool SeeksExactly() const {
+    const AVCodecID id = codec_->codec_id;
+    const char* demuxer = format_->iformat->name;
+    if (id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT) return true;
+    if (id == AV_CODEC_ID_MP3) return std::strcmp(demuxer, "mp3") == 0;
+    if (id == AV_CODEC_ID_FLAC) return std::strcmp(demuxer, "flac") == 0;
+    return false;
+  }
+
   // Appends the next decoded samples (interleaved stereo); false at the end
-  // of the data or at an error that ends it.
-  bool Next(std::vector<int16_t>& out) {
+  // of the data or at an error that ends it. With `rewindAtEnd` the end of a
+  // pass that gave any samples starts the next one instead, the resampler
+  // carrying on across the join.
+  bool Next(std::vector<int16_t>& out, bool rewindAtEnd) {
     if (finished_) return false;
     for (;;) {
       const int got = avcodec_receive_frame(codec_, frame_);
       if (got == 0) {
-        if (audio::InStreamFormat(*frame_, *codec_)) Convert(frame_->extended_data, frame_->nb_samples, out);
+        if (audio::InStreamFormat(*frame_, *codec_)) {
+          Convert(frame_->extended_data, frame_->nb_samples, out);
+          passFrames_ += frame_->nb_samples;
+        }
         av_frame_unref(frame_);
         return true;
       }
-      if (got == AVERROR_EOF) {
-        Convert(nullptr, 0, out);  // what the resampler still holds
-        finished_ = true;
-        return !out.empty();
-      }
-      if (got != AVERROR(EAGAIN)) return Finish(out);
-      if (draining_) return Finish(out);
+      if (got != AVERROR(EAGAIN) || draining_) return EndPass(out, rewindAtEnd);
       const int read = av_read_frame(format_.get(), packet_);
       if (read < 0) {
         draining_ = true;
@@ -100,7 +114,7 @@ class Decoder {
         // A damaged packet is skipped, as players do; other refusals end it.
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
           av_packet_unref(packet_);
-          return Finish(out);
+          return EndPass(out, rewindAtEnd);
         }
       }
       av_packet_unref(packet_);
@@ -108,7 +122,46 @@ class Decoder {
   }
 
  private:
-  bool Finish(std::vector<int16_t>& out) {
+  // The demuxer over the bytes and the decoder of its best audio stream.
+  bool OpenInput() {
+    avcodec_free_context(&codec_);
+    format_.reset();
+    draining_ = false;
+    ++decoderOpens;
+    if (ffmpeg::OpenFormat(ffmpeg::InputBytes::FromMemory(bytes_), &format_) < 0) return false;
+    const AVCodec* codec = nullptr;
+    stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream_ < 0 || !codec) return false;
+    codec_ = avcodec_alloc_context3(codec);
+    if (!codec_) return false;
+    if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) return false;
+    if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
+    return audio::DecodableRate(codec_->sample_rate) && codec_->ch_layout.nb_channels > 0;
+  }
+
+  // Back to the first sample: by a seek where that is exact, else by opening
+  // the input again. A pass that gave nothing is not repeated.
+  bool Rewind() {
+    if (passFrames_ == 0) return false;
+    passFrames_ = 0;
+    draining_ = false;
+    if (SeeksExactly() && avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, 0) >= 0) {
+      avcodec_flush_buffers(codec_);
+      return true;
+    }
+    const int rate = codec_->sample_rate;
+    const AVSampleFormat sampleFormat = codec_->sample_fmt;
+    const int channels = codec_->ch_layout.nb_channels;
+    // The resampler was made for this stream's format; the same bytes give it again.
+    return OpenInput() && codec_->sample_rate == rate && codec_->sample_fmt == sampleFormat &&
+           codec_->ch_layout.nb_channels == channels;
+  }
+
+  // The end of a pass: the next one starts, or the resampler gives what it
+  // still holds and the data is finished. True when `out` gained samples
+  // or the next pass began.
+  bool EndPass(std::vector<int16_t>& out, bool rewindAtEnd) {
+    if (rewindAtEnd && Rewind()) return true;
     Convert(nullptr, 0, out);
     finished_ = true;
     return !out.empty();
@@ -124,19 +177,21 @@ class Decoder {
     out.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
   }
 
+  std::shared_ptr<const std::string> bytes_;
   ffmpeg::Format format_;
   AVCodecContext* codec_ = nullptr;
   SwrContext* swr_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int stream_ = -1;
+  long passFrames_ = 0;  // decoded in the current pass
   bool draining_ = false;
   bool finished_ = false;
 };
 
 class Stream final : public MixedPlayback {
  public:
-  explicit Stream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  Stream(std::shared_ptr<const std::string> bytes, bool loop) : bytes_(std::move(bytes)), looping_(loop) {}
   ~Stream() override {
     Stop();
     EndDecoder();
@@ -166,6 +221,8 @@ class Stream final : public MixedPlayback {
       ended_ = consumedAll_ = true;
     }
   }
+
+  void EndLoop() override { looping_ = false; }
 
   Completion Poll() override {
     std::lock_guard guard(lock_);
@@ -206,15 +263,35 @@ class Stream final : public MixedPlayback {
   }
 
  private:
+  // Fills the ring as the mixer drains it. Looped music goes round in the
+  // decoder, or, when the decoder cannot go back exactly and the first pass
+  // is short, in a copy of that pass.
   void Decode(WorkerClock& clock, Decoder& decoder) {
     std::vector<int16_t> pending;
-    size_t offset = 0;  // samples of `pending` already in the ring
+    std::vector<int16_t> kept;
+    bool keeping = looping_ && !decoder.SeeksExactly();
+    bool fromKept = false;
+    size_t offset = 0;  // samples of the source already in the ring
     for (;;) {
-      if (offset == pending.size()) {
-        pending.clear();
+      const std::vector<int16_t>& source = fromKept ? kept : pending;
+      if (offset == source.size()) {
         offset = 0;
-        if (!decoder.Next(pending)) break;
-        if (pending.empty()) continue;
+        if (fromKept) {
+          if (!looping_) break;
+          continue;
+        }
+        pending.clear();
+        if (keeping && kept.size() > kMaxKeptSamples) {
+          keeping = false;
+          std::vector<int16_t>().swap(kept);
+        }
+        if (!decoder.Next(pending, looping_ && !keeping)) {
+          if (!keeping || !looping_ || kept.empty()) break;
+          fromKept = true;
+          continue;
+        }
+        if (keeping) kept.insert(kept.end(), pending.begin(), pending.end());
+        continue;
       }
       std::unique_lock guard(lock_);
       if (filled_ == kRingFrames) {
@@ -224,8 +301,8 @@ class Stream final : public MixedPlayback {
       }
       if (quit_) return;
       const size_t tail = (head_ + filled_) % kRingFrames;
-      const size_t run = std::min({(pending.size() - offset) / 2, kRingFrames - filled_, kRingFrames - tail});
-      std::memcpy(ring_.data() + tail * 2, pending.data() + offset, run * 2 * sizeof(int16_t));
+      const size_t run = std::min({(source.size() - offset) / 2, kRingFrames - filled_, kRingFrames - tail});
+      std::memcpy(ring_.data() + tail * 2, source.data() + offset, run * 2 * sizeof(int16_t));
       filled_ += run;
       offset += run * 2;
       producedAny_ = true;
@@ -249,6 +326,7 @@ class Stream final : public MixedPlayback {
   }
 
   std::shared_ptr<const std::string> bytes_;
+  std::atomic<bool> looping_;
   std::mutex lock_;
   std::condition_variable wake_;
   std::vector<int16_t> ring_ = std::vector<int16_t>(kRingFrames * 2);
@@ -263,8 +341,8 @@ class Stream final : public MixedPlayback {
 
 }  // namespace
 
-std::unique_ptr<Playback> OpenStream(std::string bytes) {
-  auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)));
+std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop) {
+  auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)), loop);
   if (!stream->Start()) return nullptr;
   return stream;
 }
@@ -277,10 +355,12 @@ long DecodeStreamForTest(const std::string& bytes, double seconds) {
   std::vector<int16_t> out;
   while (frames < limit) {
     out.clear();
-    if (!decoder.Next(out)) break;
+    if (!decoder.Next(out, false)) break;
     frames += static_cast<long>(out.size() / 2);
   }
   return frames;
 }
+
+long DecoderOpensForTest() { return decoderOpens.load(); }
 
 }  // namespace platform::music

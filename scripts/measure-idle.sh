@@ -1,8 +1,8 @@
 #!/bin/bash
 # Measures what a game resting for the player costs: plays a small game of
 # its own in the real GTK window under Xvfb, once for each wait (a click
-# wait, a button wait, a choice), without music and with a looped Ogg, lets
-# it reach the wait, then prints over the next N seconds the engine's CPU use
+# wait, a button wait, a choice), without music, with a looped Ogg and with
+# a looped 0.5 s WAVE (round twice a second), lets it reach the wait, then prints over the next N seconds the engine's CPU use
 # (as a percentage of one core) and its wake-ups a second (the voluntary and
 # involuntary context switches of all its threads, from /proc), with the
 # voluntary ones alone beside them (a loaded machine adds involuntary ones),
@@ -23,6 +23,7 @@ command -v sox >/dev/null || { echo "sox is needed to make the music" >&2; exit 
 games="$(mktemp -d)"
 trap 'rm -rf "$games"' EXIT
 sox -n -r 44100 -c 2 "$games/x.ogg" synth 20 sine 440 vol 0.2
+sox -n -r 44100 -c 2 -b 16 "$games/x.wav" synth 0.5 sine 440 vol 0.2
 
 # One game a measurement: the music line (or none), then the wait (the
 # click wait's text is one Shift-JIS character).
@@ -32,13 +33,13 @@ declare -A waits=(
   [choice]='select "one",*one,"two",*two'
 )
 for wait in click button choice; do
-  for music in none ogg; do
+  for music in none ogg wav; do
     game="$games/$wait-$music"
     mkdir -p "$game"
-    cp "$games/x.ogg" "$game/"
+    cp "$games/x.ogg" "$games/x.wav" "$game/"
     {
       printf '*define\r\ngame\r\n*start\r\n'
-      [ "$music" = ogg ] && printf 'bgm "x.ogg"\r\n'
+      [ "$music" != none ] && printf 'bgm "x.%s"\r\n' "$music"
       printf '%s\r\n*one\r\n*two\r\nend\r\n' "${waits[$wait]}"
     } >"$game/0.txt"
   done
@@ -64,7 +65,7 @@ added() {
 }
 printf "%-8s %-6s %8s %10s %12s\n" wait music "cpu %" "wakes/s" "voluntary/s"
 for wait in click button choice; do
-  for music in none ogg; do
+  for music in none ogg wav; do
     "$engine" "$games/$wait-$music" &
     pid=$!
     sleep "$warmup"

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "media/music.h"
 #include "tests/media/sound_fixtures.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/game_folder.h"
@@ -517,6 +519,180 @@ TEST(MusicEndToEndTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
     EXPECT_LT(Ms(played.result.Variable("%2")) - start, 300);
     EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 300);
     EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The largest difference between `part` and `heard` from `at` on.
+int WorstOff(const std::vector<int16_t>& heard, size_t at, const std::vector<int16_t>& part, size_t n) {
+  int worst = 0;
+  for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(heard[at + i] - part[i]));
+  return worst;
+}
+
+// How often the run opened a file of that name, from strace's record.
+long OpensOf(const std::string& log, const std::string& name) {
+  std::istringstream lines(test_support::ReadHostFile(log));
+  long opens = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const bool named = line.find("\"" + name + "\"") != std::string::npos || line.find("/" + name + "\"") != std::string::npos;
+    if (named && line.find(" openat") != std::string::npos) ++opens;
+  }
+  return opens;
+}
+
+std::vector<std::string> TracingOpens(const std::string& log) {
+  return {"strace", "-f", "-qq", "-e", "trace=openat,openat2", "-o", log};
+}
+
+struct LoopedFormat {
+  const char* file;
+  const char* make;  // from sweep.wav
+  bool bySox;        // decoded by sox for the comparison, else by FFmpeg's tool at 44100 Hz
+  int tolerance;     // the two resamplers' difference where the file is resampled
+};
+
+class LoopedStreamMusicTest : public ::testing::TestWithParam<LoopedFormat> {};
+
+// Looped music through the stream: every join follows the file's last
+// sample with its first, as independent decoders give the file, for four
+// passes; and the engine reads the file no more often than to play it once.
+TEST_P(LoopedStreamMusicTest, EachJoinIsTheFileEndToEndAndTheFileIsReadOnce) {
+  if (!sound_fixtures::Run("command -v strace")) GTEST_SKIP() << "strace is missing (it counts the file's opens)";
+  const LoopedFormat& f = GetParam();
+  GameFolder game;
+  // Stereo, since the stream folds mono to both sides at -3 dB.
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 sweep.wav synth 0.5 sine 300-3000 vol 0.5");
+  Make(game, f.make);
+  const std::vector<int16_t> stereo =
+      f.bySox ? Samples(game.PathOf(f.file))
+              : sound_fixtures::DecodedBy("ffmpeg -v error -y -i '" + game.PathOf(f.file) + "' -ar 44100 -f s16le '" +
+                                              game.PathOf("file.raw") + "'",
+                                          game.PathOf("file.raw"));
+  std::vector<int16_t> file;
+  for (size_t i = 0; i < stereo.size(); i += 2) file.push_back(stereo[i]);
+  ASSERT_GT(file.size(), 20000u);
+  long opens[2];
+  for (int looped = 0; looped < 2; ++looped) {
+    WriteScript(game, std::string("print 90,200\n") + (looped ? "bgm" : "mp3") + " \"" + f.file + "\"\nprint 90,2400");
+    const std::string log = game.PathOf("strace.log");
+    const auto played = Play(game, 5000, {}, -1, TracingOpens(log));
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    opens[looped] = OpensOf(log, f.file);
+    if (!looped) continue;
+    const size_t sound = FirstSound(played.left);
+    size_t first = sound;
+    for (size_t at = sound > 300 ? sound - 300 : 0; at < sound + 300; ++at)
+      if (WorstOff(played.left, at, file, 4000) < WorstOff(played.left, first, file, 4000)) first = at;
+    ASSERT_GE(played.left.size(), first + 4 * file.size());
+    for (int pass = 0; pass < 4; ++pass)
+      EXPECT_LE(WorstOff(played.left, first + pass * file.size(), file, file.size()), f.tolerance) << "pass " << pass;
+  }
+  EXPECT_GE(opens[0], 1);
+  EXPECT_EQ(opens[1], opens[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LoopedStreamMusicTest,
+    ::testing::Values(LoopedFormat{"music.wav", "cp sweep.wav music.wav", true, 0},
+                      LoopedFormat{"music.flac", "sox sweep.wav music.flac", true, 0},
+                      LoopedFormat{"music.mp3", "ffmpeg -v error -y -i sweep.wav -c:a libmp3lame music.mp3", false, 0},
+                      LoopedFormat{"music.opus", "ffmpeg -v error -y -i sweep.wav -c:a libopus music.opus", false, 0}),
+    [](const auto& info) { return std::string(info.param.file).substr(6); });
+
+}  // namespace
+
+namespace {
+
+// Looped MIDI music starts its sequence again in the synthesiser it has:
+// the note still sounds long after the sequence's end, and the SoundFont is
+// read no more often than for one play.
+TEST(MusicEndToEndTest, LoopedMidiMusicGoesRoundInItsSynthesiser) {
+  if (!sound_fixtures::Run("command -v strace")) GTEST_SKIP() << "strace is missing (it counts the file's opens)";
+  GameFolder game;
+  game.Write("song.mid", OneNoteMidi());
+  long opens[2];
+  for (int looped = 0; looped < 2; ++looped) {
+    WriteScript(game, std::string("gettimer %1\n") + (looped ? "bgm" : "mp3") + " \"song.mid\"\nprint 90,3000");
+    const std::string log = game.PathOf("strace.log");
+    const auto played = Play(game, 6000, {}, -1, TracingOpens(log));
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    opens[looped] = OpensOf(log, std::filesystem::path(SoundFontPath()).filename().string());
+    const double start = Ms(played.result.Variable("%1"));
+    EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, looped == 1);
+  }
+  EXPECT_GE(opens[0], 1);
+  EXPECT_EQ(opens[1], opens[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The quietest 20 ms of the channel over [fromMs, toMs), as an RMS.
+double QuietestRms(const std::vector<int16_t>& s, double fromMs, double toMs) {
+  double quietest = 1e9;
+  for (double at = fromMs; at + 20 <= toMs; at += 5) quietest = std::min(quietest, Rms(s, at, at + 20));
+  return quietest;
+}
+
+// Under a fade-in, looped music is started again at each end by the timer
+// and fades in anew, whether the fade-in was set before the music or while
+// it plays (the stream then stops going round by itself after the pass it
+// has decoded, up to a second ahead); without one it never falls quiet.
+TEST(MusicEndToEndTest, AFadeInAppliesAgainToEachPassOfLoopedMusic) {
+  struct Case {
+    const char* script;
+    double quietFromMs;  // after the music's start
+    bool fallsQuiet;
+  };
+  const Case cases[] = {{"bgmfadein 300\ngettimer %1\nbgm \"m.wav\"", 500, true},
+                        {"gettimer %1\nbgm \"m.wav\"\nwait 100\nbgmfadein 300", 500, true},
+                        {"gettimer %1\nbgm \"m.wav\"", 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameFolder game;
+    Make(game, Sine("m.wav", 0.5, 441, 2));
+    WriteScript(game, std::string(c.script) + "\nprint 90,3000");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double start = Ms(played.result.Variable("%1"));
+    const std::vector<int16_t> file = Samples(game.PathOf("m.wav"));
+    const double full = Rms(file, 0, 1000);  // both channels alike, interleaved
+    ASSERT_GT(full, 1500);
+    EXPECT_EQ(QuietestRms(played.left, start + c.quietFromMs, start + 3000) < full / 3, c.fallsQuiet);
+  }
+}
+
+// Looped music ends at bgmstop, and a new bgm during a loop replaces it:
+// from then on only the new music sounds, looped in its turn.
+TEST(MusicEndToEndTest, StopOrNewMusicEndsALoop) {
+  for (const char* next : {"bgmstop", "bgm \"other.wav\""}) {
+    SCOPED_TRACE(next);
+    GameFolder game;
+    Make(game, "sox -D -n -r 44100 -c 2 -b 16 m.wav synth 0.5 sine 300-3000 vol 0.5");
+    Make(game, "sox -D -n -r 44100 -c 2 -b 16 other.wav synth 0.3 square 441 vol 0.5");
+    WriteScript(game, std::string("bgm \"m.wav\"\nprint 90,1200\ngettimer %1\n") + next + "\nprint 90,1500");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const auto stop = static_cast<size_t>(Ms(played.result.Variable("%1")) * kFramesPerMs);
+    const std::vector<int16_t> other = Samples(game.PathOf("other.wav"));
+    const bool replaced = std::string(next) != "bgmstop";
+    if (!replaced) {
+      EXPECT_LE(EndOfSound(played.left), stop + 2 * kFramesPerMs);
+      continue;
+    }
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < other.size(); i += 2) left.push_back(other[i]);
+    const size_t at = Where(played.left, left, stop, stop + 100 * kFramesPerMs);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(played.left.size(), at + 3 * left.size());
+    for (int pass = 0; pass < 3; ++pass)
+      EXPECT_TRUE(std::equal(left.begin(), left.end(), played.left.begin() + static_cast<std::ptrdiff_t>(at + pass * left.size())))
+          << pass;
   }
 }
 

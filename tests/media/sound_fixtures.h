@@ -43,9 +43,10 @@ inline std::vector<int16_t> SamplesViaFfmpeg(const std::string& path) {
 }
 
 // Plays the game folder (its 0.txt already written) with --audio-out, in a
-// process of at most `addressSpaceLimit` bytes when it is not -1.
+// process of at most `addressSpaceLimit` bytes when it is not -1, through
+// `wrapper` when it is not empty.
 inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std::vector<std::string> extra = {},
-                   long long addressSpaceLimit = -1) {
+                   long long addressSpaceLimit = -1, std::vector<std::string> wrapper = {}) {
   const std::string out = game.PathOf("audio-out.wav");
   test_support::HeadlessOptions options;
   options.maxMs = maxMs;
@@ -54,6 +55,7 @@ inline Played Play(const test_support::GameFolder& game, long maxMs = 6000, std:
   options.realSecondsLimit = 60;  // a hung run fails instead of holding the tests
   options.extraArguments = {"--audio-out", out};
   options.extraArguments.insert(options.extraArguments.end(), extra.begin(), extra.end());
+  options.wrapper = std::move(wrapper);
   Played played;
   played.result = test_support::RunHeadless(game.Path(), options);
   const std::vector<int16_t> stereo = Samples(out);

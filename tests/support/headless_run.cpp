@@ -184,10 +184,12 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
       ::setrlimit(RLIMIT_AS, &limit);
     }
     if (options.realSecondsLimit > 0) ::alarm(options.realSecondsLimit);  // kept across execv
+    std::vector<std::string> command = options.wrapper;
+    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -56,6 +56,9 @@ struct HeadlessOptions {
   long maxMs = -1;               // --max-ms when >= 0
   bool screenshot = true;
   std::vector<std::string> extraArguments;
+  // A program the run goes through, with its arguments (e.g. strace and
+  // its options); the engine's command line follows them. Empty: none.
+  std::vector<std::string> wrapper;
   std::string lockDir;  // empty: a private one for this run
   std::string tempDir;  // --temp-dir; empty: a private one removed after the run
   // Limits of the child process in bytes (-1: none), as `ulimit -f` and

@@ -160,10 +160,14 @@ long VoluntarySwitches(pid_t pid) {
                        .c_str());
 }
 
-// The processor time all the threads of a process have used, in ms.
-double ProcessorMs(pid_t pid) {
-  return std::atof(Capture("cat /proc/" + std::to_string(pid) +
-                           "/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf \"%.3f\", s / 1e6 }'")
+// The processor time the threads of a process have used, in ms: all of
+// them, or the engine's own, without the sound device's thread (SDL's
+// "SDLAudioP…"), whose cost on a loaded machine swamps everything else.
+double ProcessorMs(pid_t pid, bool withDevice = true) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/*";
+  const std::string skip = withDevice ? "" : "case $(cat $t/comm) in SDLAudio*) continue;; esac; ";
+  return std::atof(Capture("for t in " + tasks + "; do " + skip + "cat $t/schedstat; done 2>/dev/null" +
+                           " | awk '{ s += $1 } END { printf \"%.3f\", s / 1e6 }'")
                        .c_str());
 }
 
@@ -191,11 +195,15 @@ std::string SilentWave(int ms) {
 // cells of 160 ms: a change every 161 ms) wakes it once a cell, its present
 // costing no further wake-up (no round trip to the display). With music
 // playing, the device's thread wakes once a period and little else does: a
-// WAVE stream's decoder refills its ring twice a second and the timer rests
-// until the music's end wakes it for the restart; looped Ogg music through
-// the Ogg player adds its feeder's decoding, also twice a second. The
-// processor bounds leave room for a busy shared machine, where each wake-up
-// alone may cost a tenth of a millisecond.
+// looped WAVE goes round inside its stream, whose decoder refills its ring
+// twice a second and goes back to the first sample at each end without
+// waking the window thread, so a 0.5 s file costs no more than looped Ogg
+// music through the Ogg player, which adds its feeder's decoding, also twice
+// a second; on a loaded machine the sound device's thread costs most of
+// that, so the WAVE's row also bounds the engine's own threads, which used to
+// reopen the file and its decoder at each end. The processor bounds leave
+// room for a busy shared machine, where each wake-up alone may cost a tenth
+// of a millisecond.
 TEST(GameWindow, AGameRestingAtAWaitSleeps) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::access(kOmbrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
@@ -204,11 +212,15 @@ TEST(GameWindow, AGameRestingAtAWaitSleeps) {
     const char* script;
     long mostWakeUpsInTwoSeconds;
     double mostProcessorMsInTwoSeconds;
+    // The threads but the sound device's; -1: not bounded apart.
+    double mostEngineMsInTwoSeconds = -1;
   };
   const long periodsInTwoSeconds = 2 * 44100 / platform::audio::OutputRest::kPeriodFrames;
+  // The looped WAVE's engine threads took 2.4-4.4 ms in two seconds on a
+  // machine loaded ten deep, where restarting it at each end took 30-37.
   const Case cases[] = {{"btnwait %0", 20, 20.0},
                         {"あ@", 2000 / 161 + 4, 30.0},
-                        {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40, 120.0},
+                        {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40, 120.0, 12.0},
                         {"bgm \"loop.ogg\"\nbtnwait %0", periodsInTwoSeconds + 40, 30.0},
                         {"bgm \"loop.ogg\"\nあ@", periodsInTwoSeconds + 2000 / 161 + 40, 40.0},
                         {"bgm \"loop.ogg\"\nselect \"one\",*one,\"two\",*two\n*one\n*two", periodsInTwoSeconds + 40,
@@ -228,14 +240,19 @@ TEST(GameWindow, AGameRestingAtAWaitSleeps) {
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the save of the wait and the device's rest
     const long before = VoluntarySwitches(child);
     const double processorBefore = ProcessorMs(child);
+    const double engineBefore = ProcessorMs(child, false);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long after = VoluntarySwitches(child);
     const double processorAfter = ProcessorMs(child);
+    const double engineAfter = ProcessorMs(child, false);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_GT(before, 0);
     EXPECT_LE(after - before, c.mostWakeUpsInTwoSeconds) << "wake-ups in two seconds at rest";
     EXPECT_LE(processorAfter - processorBefore, c.mostProcessorMsInTwoSeconds) << "processor ms in two seconds at rest";
+    if (c.mostEngineMsInTwoSeconds >= 0) {
+      EXPECT_LE(engineAfter - engineBefore, c.mostEngineMsInTwoSeconds) << "the engine's own processor ms in two seconds";
+    }
   }
 }
 
