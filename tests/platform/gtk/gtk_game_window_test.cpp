@@ -217,14 +217,16 @@ TEST(GameWindow, AGameRestingAtAWaitSleeps) {
   };
   const long periodsInTwoSeconds = 2 * 44100 / platform::audio::OutputRest::kPeriodFrames;
   // The looped WAVE's engine threads took 2.4-4.4 ms in two seconds on a
-  // machine loaded ten deep, where restarting it at each end took 30-37.
+  // machine loaded ten deep, where restarting it at each end took 30-37. With
+  // music the whole process is bounded loosely, as the device's thread alone
+  // took up to 45 ms there; the engine's own threads are bounded tightly.
   const Case cases[] = {{"btnwait %0", 20, 20.0},
                         {"あ@", 2000 / 161 + 4, 30.0},
                         {"bgm \"loop.wav\"\nbtnwait %0", periodsInTwoSeconds + 40, 120.0, 12.0},
-                        {"bgm \"loop.ogg\"\nbtnwait %0", periodsInTwoSeconds + 40, 30.0},
-                        {"bgm \"loop.ogg\"\nあ@", periodsInTwoSeconds + 2000 / 161 + 40, 40.0},
+                        {"bgm \"loop.ogg\"\nbtnwait %0", periodsInTwoSeconds + 40, 120.0, 20.0},
+                        {"bgm \"loop.ogg\"\nあ@", periodsInTwoSeconds + 2000 / 161 + 40, 120.0, 40.0},
                         {"bgm \"loop.ogg\"\nselect \"one\",*one,\"two\",*two\n*one\n*two", periodsInTwoSeconds + 40,
-                         30.0}};
+                         120.0, 20.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     test_support::GameFolder game;
