@@ -1,5 +1,9 @@
-// The turned draws' block form in AVX-512 with the byte permutes: 4 x 4
-// target pixels a step, picked from the source rows they sample, loaded whole.
+// The turned draws' block form in AVX-512: 4 x 4 target pixels a step, picked
+// from the source rows they sample, loaded whole. Compiled twice: with the byte
+// permutes, and (OMBREL_QUAD_WORDS, from inverse_mapped_blocks_words.cpp) for
+// processors without them, which pick each pixel's dword by word permutes and
+// shift it by its odd byte; that form draws only unblended draws, whose blend
+// needs no table.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -10,6 +14,14 @@
 #include "graphics/sprite.h"
 
 #if defined(__x86_64__)
+
+#if defined(OMBREL_QUAD_WORDS)
+#undef OMBREL_SPAN_TARGET
+#define OMBREL_SPAN_TARGET OMBREL_BW_TARGET
+#define OMBREL_QUAD_BAND DrawQuadBandWords
+#else
+#define OMBREL_QUAD_BAND DrawQuadBand
+#endif
 
 namespace inverse_mapped {
 
@@ -42,10 +54,12 @@ constexpr StoreRowPermute kStoreRows;
 constexpr int64_t kQuadColumns = 8;
 }  // namespace
 
+#if !defined(OMBREL_QUAD_WORDS)
 bool QuadStepsFit(const InverseMappedDraw& d, int rows) {
   const auto spread = [](int64_t across, int64_t down) { return 3 * (std::abs(across) + std::abs(down)); };
   return spread(d.uPerX, d.uPerY) < (kQuadColumns - 1) * 65536 && spread(d.vPerX, d.vPerY) < (rows - 1) * 65536;
 }
+#endif
 
 namespace {
 
@@ -117,6 +131,21 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline __m512i PickFromWindow(
                                     : _mm512_permutex2var_epi8(w.rows45, byteIndex, w.rows67);
     return _mm512_mask_mov_epi8(low, lower, high);
   }
+}
+
+// The words form: each lane's dword from its first byte's offset in the window
+// (0..255, dwords): the two words from the even byte at or below it, shifted
+// right by a byte where the offset is odd. A pixel's bytes never cross a row.
+template <int kRows>
+OMBREL_BW_TARGET __attribute__((always_inline)) inline __m512i PickWordsFromWindow(const QuadWindow& w, __m512i offset) {
+  const __m512i word = _mm512_srli_epi32(offset, 1);
+  const __m512i index = _mm512_or_si512(word, _mm512_slli_epi32(_mm512_add_epi32(word, _mm512_set1_epi32(1)), 16));
+  __m512i picked = _mm512_permutex2var_epi16(w.rows01, index, w.rows23);
+  if constexpr (kRows > 4) {
+    const __m512i high = kRows == 6 ? _mm512_permutexvar_epi16(index, w.rows45) : _mm512_permutex2var_epi16(w.rows45, index, w.rows67);
+    picked = _mm512_mask_mov_epi32(picked, _mm512_cmpge_epi32_mask(offset, _mm512_set1_epi32(128)), high);
+  }
+  return _mm512_srlv_epi32(picked, _mm512_slli_epi32(_mm512_and_si512(offset, _mm512_set1_epi32(1)), 3));
 }
 
 // The bytes of the lanes (four bits) of one block row.
@@ -194,17 +223,28 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
   // Its first byte in the window, 32 bytes a row, in all four bytes of the lane;
   // only the low byte of the window's own offset matters.
   const int corner = static_cast<int>(32 * r0 + 3 * c0);
+#if defined(OMBREL_QUAD_WORDS)
+  static_assert(!kBlended, "the words form has no table for blends");
+  const __m512i offset = _mm512_sub_epi32(_mm512_madd_epi16(both, k.windowOffsets), _mm512_set1_epi32(corner));
+  const __m512i colour = PickWordsFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop, c0, r0), offset);
+#else
   const __m512i spread = _mm512_add_epi8(_mm512_shuffle_epi8(_mm512_madd_epi16(both, k.windowOffsets), k.firstByte),
                                          _mm512_set1_epi8(static_cast<char>(-corner)));
   // Adding the steps 0..3 keeps an index in its row of 32 bytes: a block's
   // samples lie within 8 columns, so a pixel's bytes end 24 bytes into it.
   const __mmask64 lower = _mm512_movepi8_mask(spread);
   const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop, c0, r0), _mm512_add_epi8(spread, k.byteSteps), lower);
+#endif
   const __m512i target = _mm512_shuffle_epi8(targetBytes, k.toDwords);
   __m512i result;
   if constexpr (kMasked) {
     // The mask's first byte, in all four bytes.
+#if defined(OMBREL_QUAD_WORDS)
+    const __m512i mask =
+        _mm512_shuffle_epi8(PickWordsFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop + g.maskOffset, c0, r0), offset), k.firstByte);
+#else
     const __m512i mask = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop + g.maskOffset, c0, r0), spread, lower);
+#endif
     if constexpr (kBlended) {
       const __m512i w = LookUp(k.opacity, _mm512_xor_si512(mask, k.ones));  // T[a][255 - m] in every byte
       result = kAdditive ? _mm512_adds_epu8(target, TimesWeight(colour, w)) : WeightedSum(colour, target, w);
@@ -217,7 +257,16 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
                                             k.skipFlag)
                     : colour;
   } else {
+#if defined(OMBREL_QUAD_WORDS)
+    // Unblended and additive: the sum, key pixels flagged to be skipped.
+    result = _mm512_adds_epu8(target, colour);
+    if constexpr (kKeyed) {
+      result = _mm512_mask_mov_epi32(_mm512_and_si512(result, k.low24), _mm512_cmpeq_epi32_mask(_mm512_and_si512(colour, k.low24), k.vkey),
+                                     k.skipFlag);
+    }
+#else
     result = BlendSamples(colour, target, _mm512_setzero_si512(), false, kAdditive, kBlended, kKeyed, k.opacity, k.rest, k.vkey);
+#endif
   }
 
   // The sample in one dword; -1 (no sample) outside the spans.
@@ -246,7 +295,11 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
   if (drawn == 0xFFFF && (kInside || (next == 0xFFFF && x + 10 <= g.columnsInRow))) [[likely]] {
     // The next block's target is loaded whole: its first four bytes of each
     // row complete plain 16-byte stores, which it then overwrites or keeps.
+#if defined(OMBREL_QUAD_WORDS)
+    const __m512i full = _mm512_mask_blend_epi8(0xF000F000F000F000ull, _mm512_shuffle_epi8(final, k.toBytes), _mm512_bslli_epi128(nextTarget, 12));
+#else
     const __m512i full = _mm512_permutex2var_epi8(final, k.storeRows, nextTarget);
+#endif
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[0] + x * 3), _mm512_castsi512_si128(full));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[1] + x * 3), _mm512_extracti32x4_epi32(full, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsOut[2] + x * 3), _mm512_extracti32x4_epi32(full, 2));
@@ -300,9 +353,11 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   k.skipFlag = _mm512_set1_epi32(1 << 24);
   k.four = _mm512_set1_epi32(4);
   k.low24 = _mm512_set1_epi32(0xFFFFFF);
+#if !defined(OMBREL_QUAD_WORDS)
   // Loaded rather than cleared: forms that use no table never read them.
   k.opacity = LoadMultiplyRow(b.g.opacity);
   k.rest = LoadMultiplyRow(255 - b.g.opacity);
+#endif
 
   QuadRows g(b.g);
   g.to = to;
@@ -392,6 +447,13 @@ QuadGroup QuadGroupOfRows(int rows) {
 QuadGroup ChooseQuadGroup(const SpanBands& b) {
   const int rows = QuadStepsFit(*b.d, 4) ? 4 : QuadStepsFit(*b.d, 6) ? 6 : 8;
   const bool additive = b.g.additive, blended = b.g.opacity < 255, keyed = b.g.key != kNoKey24;
+#if defined(OMBREL_QUAD_WORDS)
+  // Blended draws never come here (see RunVectorBlend).
+  (void)blended;
+  if (b.g.masked) return additive ? QuadGroupOfRows<true, true, false, false>(rows) : QuadGroupOfRows<true, false, false, false>(rows);
+  if (additive) return keyed ? QuadGroupOfRows<false, true, false, true>(rows) : QuadGroupOfRows<false, true, false, false>(rows);
+  return keyed ? QuadGroupOfRows<false, false, false, true>(rows) : QuadGroupOfRows<false, false, false, false>(rows);
+#else
   if (b.g.masked) {
     if (additive) return blended ? QuadGroupOfRows<true, true, true, false>(rows) : QuadGroupOfRows<true, true, false, false>(rows);
     return blended ? QuadGroupOfRows<true, false, true, false>(rows) : QuadGroupOfRows<true, false, false, false>(rows);
@@ -402,12 +464,13 @@ QuadGroup ChooseQuadGroup(const SpanBands& b) {
   }
   if (!blended) return keyed ? QuadGroupOfRows<false, false, false, true>(rows) : QuadGroupOfRows<false, false, false, false>(rows);
   return keyed ? QuadGroupOfRows<false, false, true, true>(rows) : QuadGroupOfRows<false, false, true, false>(rows);
+#endif
 }
 
 }  // namespace
 
 // The rows of one band in groups of four; g.runSteps is at most 4 here.
-void DrawQuadBand(void* context, int band) {
+void OMBREL_QUAD_BAND(void* context, int band) {
   const SpanBands& b = *static_cast<const SpanBands*>(context);
   const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
   const QuadGroup group = ChooseQuadGroup(b);

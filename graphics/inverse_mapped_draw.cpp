@@ -138,7 +138,11 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
   const int height = source.dib.height;
   const ptrdiff_t sourceStride = source.dib.Stride();
   const bool copy = d.mode != kTransColourAndMask && !d.additive && d.opacity == 255;
-  if (copy && !BlendKernelsUseAvx512Vbmi()) return false;
+  const bool vbmi = BlendKernelsUseAvx512Vbmi(), masked = d.mode == kTransColourAndMask;
+  // Without the byte permutes, blocks pick their samples by word permutes,
+  // and only unblended draws, whose blends need no table, take them.
+  const bool wordBlocks = !vbmi && d.opacity == 255 && inverse_mapped::SpanAvx512BwRuns();
+  if (copy && !vbmi && !wordBlocks) return false;
   if (!VectorFormsFit(d, height, sourceStride)) return false;
   const int64_t rows = d.bottom - d.top, columns = d.right - d.left, pad = columns + 16;
   const auto [u00, v00] = SampleOrigin(d, height);
@@ -149,7 +153,6 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
     }
   }
   if (!fits) return false;
-  const bool vbmi = BlendKernelsUseAvx512Vbmi(), masked = d.mode == kTransColourAndMask;
   const ptrdiff_t maskOffset = static_cast<ptrdiff_t>(d.cellWidth) * 3;
   const GeneralSpan g{cellTop, static_cast<int32_t>(sourceStride), static_cast<int32_t>(maskOffset),
                       static_cast<int64_t>(d.cellWidth) << 16, static_cast<int64_t>(height) << 16, key, d.opacity, masked,
@@ -157,12 +160,12 @@ bool RunVectorBlend(const Sprite& source, Sprite* target, const InverseMappedDra
   const int bands = BandCount(rows, rows * columns);
   SpanBands b{g, &d, target, cellTop, sourceStride, u00, v00, columns, static_cast<int>((rows + bands - 1) / bands)};
   // Blocks beat rows of gathers, packed or not, wherever their steps allow them.
-  if (vbmi && d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8)) {
+  if ((vbmi || wordBlocks) && d.cellWidth <= 32767 && height <= 32767 && QuadStepsFit(d, 8)) {
     b.rowsPerBand = (b.rowsPerBand + 3) / 4 * 4;
     // A block row settles its repeated samples in at most four steps.
     // A copy's repeated samples copy the same pixel again: the reuse rule changes nothing.
     b.g.runSteps = copy ? 0 : std::min(4, b.g.runSteps);
-    RunBands(b, inverse_mapped::DrawQuadBand);
+    RunBands(b, vbmi ? inverse_mapped::DrawQuadBand : inverse_mapped::DrawQuadBandWords);
     return true;
   }
   if (copy) return false;

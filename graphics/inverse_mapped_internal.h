@@ -166,5 +166,8 @@ SpanKernel ChooseSpanAvx512Bw(const GeneralSpan& g, bool copy);
 // the band worker that draws the blocks.
 bool QuadStepsFit(const InverseMappedDraw& d, int rows);
 void DrawQuadBand(void* context, int band);
+// The block form for AVX-512 without the byte permutes (SpanAvx512BwRuns), for
+// unblended draws (opacity 255) only: their blends need no table.
+void DrawQuadBandWords(void* context, int band);
 
 }  // namespace inverse_mapped

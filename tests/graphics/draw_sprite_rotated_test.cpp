@@ -344,7 +344,7 @@ TEST_P(RotatedKernel, DrawsSharedBetweenThreadsMatchThePlainForm) {
 // blocks in every mode: cut at the target's and the cell's edges, over band
 // and group boundaries, with spans that differ from row to row, magnified so
 // that runs of repeated samples cross blocks and rows, with keys, opacity and
-// additive blending.
+// additive blending; without the byte permutes, the unblended ones take them.
 TEST_P(RotatedKernel, BlockDrawsMatchThePlainFormAtTheirEdges) {
   gfxtest::PrepareGraphics(301, 203);
   std::mt19937 random(17);
