@@ -66,8 +66,14 @@ class Decoder {
     else if (av_channel_layout_copy(&in, &codec_->ch_layout) < 0) return false;
     const int made = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, audio::kOutputRate, &in,
                                          codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
+    const bool mono = in.nb_channels == 1;
     av_channel_layout_uninit(&in);
-    if (made < 0 || swr_init(swr_) < 0) return false;
+    if (made < 0) return false;
+    // A mono file sounds at its full level on both sides, as the sound
+    // channels play it, rather than folded in at -3 dB as a centre would be.
+    static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
+    if (mono && swr_set_matrix(swr_, kMonoOnBothSides, 1) < 0) return false;
+    if (swr_init(swr_) < 0) return false;
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     return packet_ && frame_;

@@ -564,7 +564,6 @@ TEST_P(LoopedStreamMusicTest, EachJoinIsTheFileEndToEndAndTheFileIsReadOnce) {
   if (!sound_fixtures::Run("command -v strace")) GTEST_SKIP() << "strace is missing (it counts the file's opens)";
   const LoopedFormat& f = GetParam();
   GameFolder game;
-  // Stereo, since the stream folds mono to both sides at -3 dB.
   Make(game, "sox -D -n -r 44100 -c 2 -b 16 sweep.wav synth 0.5 sine 300-3000 vol 0.5");
   Make(game, f.make);
   const std::vector<int16_t> stereo =
@@ -602,6 +601,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopedFormat{"music.mp3", "ffmpeg -v error -y -i sweep.wav -c:a libmp3lame music.mp3", false, 0},
                       LoopedFormat{"music.opus", "ffmpeg -v error -y -i sweep.wav -c:a libopus music.opus", false, 0}),
     [](const auto& info) { return std::string(info.param.file).substr(6); });
+
+// A mono file through the stream sounds on both sides at its own level, as
+// the sound channels play one, sample for sample as sox decodes it.
+TEST(MusicEndToEndTest, MonoMusicSoundsAtItsFullLevelOnBothSides) {
+  for (const char* file : {"music.wav", "music.flac"}) {
+    SCOPED_TRACE(file);
+    GameFolder game;
+    Make(game, std::string("sox -D -n -r 44100 -c 1 -b 16 ") + file + " synth 0.5 sine 300-3000 vol 0.5");
+    const std::vector<int16_t> mono = Samples(game.PathOf(file));
+    WriteScript(game, std::string("print 90,200\nmp3 \"") + file + "\"\nprint 90,1000");
+    const auto played = Play(game, 3000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const size_t first = Where(played.left, mono, 0, played.left.size());
+    ASSERT_NE(first, std::string::npos) << "the file's samples are not in the left channel";
+    ASSERT_GE(played.left.size(), first + mono.size());
+    EXPECT_EQ(WorstOff(played.left, first, mono, mono.size()), 0);
+    EXPECT_EQ(WorstOff(played.right, first, mono, mono.size()), 0);
+  }
+}
 
 }  // namespace
 
