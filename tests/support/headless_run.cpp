@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,26 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
   }
   for (const auto& a : options.extraArguments) args.push_back(a);
 
+  std::vector<std::string> command = options.wrapper;
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The leak checker of sanitised builds cannot work under a tracer, and a
+  // traced run checks what the tracer sees, so it runs without it.
+  std::vector<std::string> environment;
+  std::string asanOptions = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) asanOptions = std::string(*e) + ":";
+    else environment.push_back(*e);
+  }
+  if (!options.wrapper.empty()) asanOptions += "detect_leaks=0";
+  if (asanOptions.back() == ':') asanOptions.pop_back();
+  if (asanOptions != "ASAN_OPTIONS=") environment.push_back(asanOptions);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   HeadlessResult result;
   std::string outputPath = work + "/output.txt";
   pid_t pid = ::fork();
@@ -184,12 +205,7 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
       ::setrlimit(RLIMIT_AS, &limit);
     }
     if (options.realSecondsLimit > 0) ::alarm(options.realSecondsLimit);  // kept across execv
-    std::vector<std::string> command = options.wrapper;
-    command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;
