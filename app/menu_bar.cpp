@@ -105,7 +105,7 @@ void AskReset() {
 
 void SetTextSpeedIndex(unsigned id) {
   CheckMenuRadio(id, {kTextSlow, kTextMiddle, kTextFast});
-  textSpeedIndex = static_cast<int32_t>(id - kTextSlow);
+  inputFlags.textSpeedIndex = static_cast<int32_t>(id - kTextSlow);
 }
 
 void TurnCdOn() {
@@ -189,16 +189,16 @@ void RunMenuCommand(unsigned id) {
       else ShowVersionBox();
       return;
     case kSkip:
-      if (SkipAllowedHere()) skipMode = 1;
+      if (SkipAllowedHere()) inputFlags.skipMode = 1;
       return;
     case kClickPage:
-      if (autoClickOn) return;
+      if (inputFlags.autoClickOn) return;
       CheckMenuRadio(kClickPage, {kClickDefault});
-      pageMode = 1;
+      inputFlags.pageMode = 1;
       return;
     case kClickDefault:
       CheckMenuRadio(kClickDefault, {kClickPage});
-      pageMode = 0;
+      inputFlags.pageMode = 0;
       return;
     case kTextSlow:
     case kTextMiddle:
@@ -211,7 +211,7 @@ void RunMenuCommand(unsigned id) {
       soundEnabled = id == kWaveOn ? 1 : 0;
       return;
     case kAuto:
-      autoMode = 1;
+      inputFlags.autoMode = 1;
       return;
     case kCdDrive:
       RunCdDriveDialog();
@@ -252,7 +252,7 @@ void InstallMenuBar() {
   if (!menuBar.menu) {
     menuBar.menu = LoadMenuResource();
     mainWindow->menu = menuBar.menu;
-    if (!menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
+    if (!inputFlags.menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
   }
   compositorSeams.fontMenuIndex = FindFontRow;
 }
@@ -263,7 +263,7 @@ void ApplyMenuBarFullStartDefaults() {
 }
 
 void AttachMenuBar(bool attach) {
-  if (attach && menuBarDeleted) return;
+  if (attach && inputFlags.menuBarDeleted) return;
   platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
 }
 
@@ -287,8 +287,8 @@ void ApplyScriptMenuBar() {
   PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
   PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
   PostMenuCommand(musicPlayer.cdAudioEnabled ? kCdOn : kCdOff);
-  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
-  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
+  PostMenuCommand(inputFlags.pageMode ? kClickPage : kClickDefault);
+  if (inputFlags.textSpeedIndex >= 0 && inputFlags.textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(inputFlags.textSpeedIndex));
   menuBar.fontMenuId = -1;
   PostMenuCommand(kDefaultFont);
 }

@@ -84,7 +84,7 @@ void CommandInsertMenu() {
 }
 
 void CommandDeleteMenu() {
-  menuBarDeleted = 1;
+  inputFlags.menuBarDeleted = 1;
   menuBar.menuBarReset = 1;
 }
 

@@ -84,7 +84,7 @@ int ShowScriptBox(const std::string& text, const std::string& caption, unsigned 
 }
 
 void CommandGame() {
-  if (menuBarDeleted) {
+  if (inputFlags.menuBarDeleted) {
     AttachMenuBar(false);
     if (mainWindow->fullScreen) platform::SetTopmost(mainWindow->window, true);
     else platform::CenterWindow(mainWindow->window);
@@ -114,8 +114,8 @@ void CommandCaption() {
 }
 
 void SetArrowCursor() {
-  platform::CursorHandle old = mouseCursor;
-  mouseCursor = nullptr;
+  platform::CursorHandle old = inputFlags.mouseCursor;
+  inputFlags.mouseCursor = nullptr;
   platform::SetCursor(mainWindow->window, nullptr);
   if (old) platform::DestroyCursor(old);
 }
@@ -148,9 +148,9 @@ void CommandMouseCursor() {
   SetArrowCursor();
   // A file that cannot be read as a cursor leaves the arrow.
   if (auto picture = ParseCursorFile(bytes)) {
-    mouseCursor = platform::CreateCursorFromPixels(picture->bgra.data(), picture->width, picture->height,
+    inputFlags.mouseCursor = platform::CreateCursorFromPixels(picture->bgra.data(), picture->width, picture->height,
                                                    picture->hotX, picture->hotY);
-    platform::SetCursor(mainWindow->window, mouseCursor);
+    platform::SetCursor(mainWindow->window, inputFlags.mouseCursor);
   }
 }
 

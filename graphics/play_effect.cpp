@@ -55,7 +55,7 @@ const TransitionRow* FindTransition(int32_t type) {
 
 }  // namespace
 
-bool IsSkipping() { return skipMode != 0 || IsSkipKeyDown() != 0; }
+bool IsSkipping() { return inputFlags.skipMode != 0 || IsSkipKeyDown() != 0; }
 
 InclusiveRect ClampToScreen(const InclusiveRect* rect) {
   InclusiveRect r = rect ? *rect : InclusiveRect{0, 0, screenWidth - 1, screenHeight - 1};

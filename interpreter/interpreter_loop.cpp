@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error_captions.h"
+#include "core/input_flags.h"
 #include "core/main_window.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/labels.h"
@@ -59,27 +60,25 @@ void ServeTraps() {
     return;
   }
   if (trapLabel.empty()) return;
-  int32_t& leftClicked = *interpreterSeams.leftClicked;
-  int32_t& rightClicked = *interpreterSeams.rightClicked;
   bool byQueuedMessage = false;
   bool fired = false;
   if (!trapRightOnly && TakeLeftButtonUp()) {
     fired = byQueuedMessage = true;
-  } else if (!trapRightOnly && trapOnSkip && *interpreterSeams.skipMode) {
+  } else if (!trapRightOnly && trapOnSkip && inputFlags.skipMode) {
     fired = true;
-  } else if (!trapRightOnly && leftClicked) {
+  } else if (!trapRightOnly && inputFlags.leftClicked) {
     fired = true;
-  } else if (rightClicked && (trapRightClick || trapRightOnly)) {
+  } else if (inputFlags.rightClicked && (trapRightClick || trapRightOnly)) {
     fired = true;
   }
   if (!fired || clickTrapState == 2) return;
   if (clickTrapState == 1) {
     clickTrapState = 2;
-    leftClicked = rightClicked = 0;
+    inputFlags.leftClicked = inputFlags.rightClicked = 0;
     return;
   }
   JumpAndDisarm(trapLabel);
-  if (!byQueuedMessage) leftClicked = rightClicked = 0;
+  if (!byQueuedMessage) inputFlags.leftClicked = inputFlags.rightClicked = 0;
 }
 
 // 【 becomes [[ and the next 】 becomes ]], so that the tag path shows the name.

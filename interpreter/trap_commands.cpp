@@ -137,14 +137,14 @@ void CommandLrTrapValue() {
   if (SkipBlanks() == '%') {
     int32_t target = ReadNumVarTarget(kCaptionError, kClickResultNeedsNumVar);
     numVars[target] = 0;
-    clickResultVar = target;
-    clickResultOn = 1;
+    inputFlags.clickResultVar = target;
+    inputFlags.clickResultOn = 1;
     return;
   }
   char word[256];
   ReadCommandName(word);
   if (std::strcmp(word, "off") != 0) ReportError(kCaptionError, kClickResultNeedsNumVar);
-  clickResultOn = 0;
+  inputFlags.clickResultOn = 0;
 }
 
 void CommandResettimer() { resetTimerBase = platform::TimeGetTime(); }

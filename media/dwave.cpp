@@ -108,7 +108,7 @@ void StopEither(int channel) {
 }
 
 bool Skipped(const std::string& name) {
-  return name.empty() || !soundEnabled || (skipMode && !waveDemoMode);
+  return name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode);
 }
 
 // Loads through the channel path; false on a silent failure.

@@ -33,7 +33,7 @@ void CommandMpegplay() {
   std::string name;
   const int32_t clickable = ReadFileAndClickable(name);
   PlayVideoDirectShow(name, clickable);
-  leftClicked = 0;
+  inputFlags.leftClicked = 0;
 }
 
 void CommandMpegplay2() {
@@ -47,7 +47,7 @@ void CommandMpegplay2() {
 void CommandMovie() {
   ExecMovieCommand();
   platform::UpdateWindow(mainWindow->window);
-  leftClicked = 0;
+  inputFlags.leftClicked = 0;
 }
 
 const CommandBinding kMovieCommands[] = {

@@ -124,7 +124,7 @@ LoopEnd WaitForMovieEnd(int clickable) {
   for (;;) {
     mainWindow->PumpMessageOrSleep();
     if (!movie || WindowGoing() || resetRequested) return LoopEnd::kGone;
-    if (clickable && leftClicked) return LoopEnd::kClick;
+    if (clickable && inputFlags.leftClicked) return LoopEnd::kClick;
     if (movie.player->GetEvent(kEventWaitMs) != Event::kNone) return LoopEnd::kEvent;
     SleepServicing(movie, kLoopPauseMs);
   }
@@ -147,7 +147,7 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   movie.player->SetVolume(StreamMillibels(movieAttenuation));
   movie.player->Run();
   pluginPaintBusy = 1;
-  directShowMovieActive = 1;
+  inputFlags.directShowMovieActive = 1;
   musicPlayer.movieActive = 1;
   return true;
 }
@@ -157,11 +157,11 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
 void ReleaseMovie() {
   if (!movie) return;
   movie.Release();
-  directShowMovieActive = 0;
+  inputFlags.directShowMovieActive = 0;
   musicPlayer.movieActive = 0;
   WakeSoundThread();
   pluginPaintBusy = 0;
-  movieAsync = 0;
+  inputFlags.movieAsync = 0;
 }
 
 void StopAviMovie() {
@@ -188,12 +188,12 @@ void SetMovieVolume(int32_t attenuation) {
 }
 
 void ServiceMovieTimer() {
-  if (!movie || !movieAsync) return;
+  if (!movie || !inputFlags.movieAsync) return;
   const Event event = movie.player->GetEvent(0);
   if (movieLoop && event != Event::kNone) movie.player->SeekTo0();
 }
 
-bool MovieTimerIdle() { return !movie || !movieAsync; }
+bool MovieTimerIdle() { return !movie || !inputFlags.movieAsync; }
 
 int PlayAviMci(const std::string& name, int clickable) {
   StopEveryMovie();
@@ -217,7 +217,7 @@ int PlayAviMci(const std::string& name, int clickable) {
   for (;;) {
     mainWindow->PumpMessageOrSleep();
     if (!aviMovie || WindowGoing()) break;
-    if (clickable && leftClicked) break;
+    if (clickable && inputFlags.leftClicked) break;
     if (aviMovie.player->GetEvent(0) != Event::kNone) break;
     SleepServicing(aviMovie, kAviStatusPauseMs);
   }
@@ -239,13 +239,13 @@ void ExecMovieCommand() {
   if ((SkipBlanks() | 0x20) == 's') {
     char word[256];
     ReadCommandName(word);
-    if (!directShowMovieActive) return;
+    if (!inputFlags.directShowMovieActive) return;
     if (std::string_view(word) != "stop") ReportError(kCaptionError, kMovieStopWordWrong);
     ReleaseMovie();
     return;
   }
   movieLoop = 0;
-  movieAsync = 0;
+  inputFlags.movieAsync = 0;
   std::string name;
   ReadStringExpr(name);
   int32_t x = 0, y = 0, width = screenWidth, height = screenHeight;
@@ -279,12 +279,12 @@ void ExecMovieCommand() {
   if (!found) return;
   StopEveryMovie();
   movieLoop = loop;
-  movieAsync = async;
+  inputFlags.movieAsync = async;
   if (!StartMovie(file, x, y, width, height)) {
-    movieLoop = movieAsync = 0;
+    movieLoop = inputFlags.movieAsync = 0;
     return;
   }
-  if (movieAsync) return;
+  if (inputFlags.movieAsync) return;
   // A looping movie goes back to its start at every end until a click, a
   // reset request or the window's end.
   while (WaitForMovieEnd(clickable) == LoopEnd::kEvent && movieLoop && !resetRequested && movie)

@@ -109,7 +109,7 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
   return Prepared::kOk;
 }
 
-bool Skipping() { return skipMode || IsSkipKeyDown(); }
+bool Skipping() { return inputFlags.skipMode || IsSkipKeyDown(); }
 
 // Runs `call` with the music's fade-out time held at 0, then restores it.
 template <typename Call>
@@ -508,7 +508,7 @@ int MusicPlayer::PlayWaveFromStart() {
 
 int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
   StopMciWaveFile();
-  if (name.empty() || !soundEnabled || (skipMode && !waveDemoMode)) return 1;
+  if (name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode)) return 1;
   std::string bytes;
   switch (PrepareDeviceFile(name, Lower(ExtensionAfterLastDot(name)), "wav", "Ombrtmp.wav", bytes)) {
     case Prepared::kNoExpand: return 0;

@@ -77,14 +77,14 @@ void CommandGetbgmvol() {
 }
 
 void CommandWave() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   const std::string name = ReadName();
   if (name.empty()) musicPlayer.StopMciWaveFile();
   else musicPlayer.PlayWaveMci(name, 0);
 }
 
 void CommandWaveloop() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   musicPlayer.PlayWaveMci(ReadName(), 1);
 }
 

@@ -55,7 +55,7 @@ void PlayOrStop(int loop) {
 void CommandDwave() { PlayOrStop(0); }
 
 void CommandDwaveloop() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   PlayOrStop(1);
 }
 

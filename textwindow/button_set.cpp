@@ -147,8 +147,8 @@ void StartButtonSet() {
   b.specialClickReport = 0;
   b.reportPageKeys = b.reportPageUp = b.reportInsert = b.reportZxc = b.reportTab = 0;
   b.reportCursorKeys = b.reportSkipOff = 0;
-  reportEnter = 0;
-  reportFunctionKeys = 0;
+  inputFlags.reportEnter = 0;
+  inputFlags.reportFunctionKeys = 0;
   textWindow.textButtonsOn = 1;
 }
 

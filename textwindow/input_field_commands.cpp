@@ -107,16 +107,16 @@ platform::LResult InputEditProc(platform::WindowHandle field, uint32_t message, 
     switch (wParam) {
       case platform::VK_TAB:
         getretValue = 1;
-        leftClicked = 1;
+        inputFlags.leftClicked = 1;
         return 0;
       case platform::VK_RETURN:
-        leftClicked = 1;
+        inputFlags.leftClicked = 1;
         return 0;
       case platform::VK_ESCAPE:
         if (platform::SendMessage(field, platform::WM_GETTEXTLENGTH, 0, 0) > 0)
           platform::SendMessage(field, platform::WM_SETTEXT, 0, reinterpret_cast<platform::LParam>(""));
         else
-          leftClicked = 1;
+          inputFlags.leftClicked = 1;
         return 0;
       default:
         break;
@@ -158,8 +158,8 @@ void CommandTextField() {
     platform::NoteWaitingForPlayer();
     if (mainWindow->PumpMessageAfterSleep()) {
       if (mainWindow->lastMessage == platform::WM_DESTROY) return;  // stores nothing
-      if (leftClicked) {
-        leftClicked = 0;
+      if (inputFlags.leftClicked) {
+        inputFlags.leftClicked = 0;
         const std::string text = FieldText(field);
         if (fullWidthOnly && !AllFullWidth(text)) {
           platform::MessageBox(field, kNeedFullWidth, kCaptionTextInput, platform::MB_OK);

@@ -126,13 +126,13 @@ void HideWindowUntilClick() {
   PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
   RemovePending(platform::WM_LBUTTONUP);
   RemovePending(platform::WM_LBUTTONDOWN);
-  rightClicked = 0;
+  inputFlags.rightClicked = 0;
   while (!resetRequested && !WaitMustEnd()) {
-    if (mainWindow->PumpMessageOrSleep() && (leftClicked || rightClicked || AnyKeyEndsErase())) break;
+    if (mainWindow->PumpMessageOrSleep() && (inputFlags.leftClicked || inputFlags.rightClicked || AnyKeyEndsErase())) break;
     AdvanceAnimations();
   }
   while (AnyKeyEndsErase() && !WaitMustEnd()) IdleWait(kKeyPollMs);
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   tw.textWindowVisible = visible;
   RemovePending(platform::WM_LBUTTONUP);
   SetWindowChipsVisible(1);

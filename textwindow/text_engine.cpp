@@ -144,7 +144,7 @@ int32_t ReadDecimal(TextRun& run) {
 
 int32_t MenuSpeed() {
   const TextWindow& tw = textWindow;
-  return tw.defaultTextSpeeds[std::clamp(textSpeedIndex, 0, 2)];
+  return tw.defaultTextSpeeds[std::clamp(inputFlags.textSpeedIndex, 0, 2)];
 }
 
 void InlineBang(TextRun& run) {
@@ -217,7 +217,7 @@ Next LineWait(TextRun& run) {
   TextWindow& tw = textWindow;
   if (tw.skipToPageEnd) return Next::kGoOn;
   if (run.atOnce) PresentTextWindowRect();
-  if (pageMode != 0 || tw.textMode == 0) return Next::kGoOn;
+  if (inputFlags.pageMode != 0 || tw.textMode == 0) return Next::kGoOn;
   return StopForPlayer(run, 0);
 }
 
@@ -380,11 +380,11 @@ void DelayAfterGlyph(TextRun& run, uint32_t start) {
   TextWindow& tw = textWindow;
   if (run.atOnce || tw.skipToPageEnd) return;
   const int32_t speed = tw.textSpeed == -1 ? MenuSpeed() : tw.textSpeed;
-  while (platform::GetTickCount() - start <= static_cast<uint32_t>(speed) && !run.restAtOnce && !skipMode &&
+  while (platform::GetTickCount() - start <= static_cast<uint32_t>(speed) && !run.restAtOnce && !inputFlags.skipMode &&
          !quitNow) {
     const int handled = mainWindow->PumpMessageOrSleep();
     const bool enter = handled && mainWindow->lastMessage == platform::WM_CHAR && mainWindow->lastInputX == 13;
-    if ((handled && leftClicked) || IsSkipKeyDown() || enter) {
+    if ((handled && inputFlags.leftClicked) || IsSkipKeyDown() || enter) {
       run.restAtOnce = true;
       if (tw.clickSkipPage) tw.skipToPageEnd = 1;
     }

@@ -61,27 +61,27 @@ void ClickCommandWait() {
 void CommandClick() { ClickCommandWait(); }
 
 void CommandLrclick() {
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   WaitRequest request;
   request.endOnRightClick = true;
   request.endOnSkip = false;
   const WaitEnd end = WaitForInput(request);
   if (end == WaitEnd::kClick) getretValue = 1;
   else if (end == WaitEnd::kRightClick) getretValue = 0;
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   if (resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
-void CommandClickclear() { clickPosX = clickPosY = -1; }
+void CommandClickclear() { inputFlags.clickPosX = inputFlags.clickPosY = -1; }
 
 void CommandClickpos() {
   const int32_t x = ReadNumVarTarget(kCaptionSyntaxError, kClickposFirst);
   ExpectComma();
   const int32_t y = ReadNumVarTarget(kCaptionSyntaxError, kClickposSecond);
   ClickCommandWait();
-  numVars[x] = clickPosX;
-  numVars[y] = clickPosY;
+  numVars[x] = inputFlags.clickPosX;
+  numVars[y] = inputFlags.clickPosY;
   ClampAllNumVars();
 }
 
@@ -144,17 +144,17 @@ void CommandWaittimer() {
 }
 
 void CommandAutoclick() {
-  autoClickOn = 1;
+  inputFlags.autoClickOn = 1;
   platform::PostMessage(mainWindow->window, platform::WM_COMMAND, kClickDefaultCommand, 0);
   waitModes.autoClickMs = EvalNumExpr();
-  if (waitModes.autoClickMs == 0) autoClickOn = 0;
+  if (waitModes.autoClickMs == 0) inputFlags.autoClickOn = 0;
 }
 
-void CommandSkipoff() { skipMode = autoMode = 0; }
+void CommandSkipoff() { inputFlags.skipMode = inputFlags.autoMode = 0; }
 
 void CommandIsskip() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIsskipOperand);
-  numVars[target] = autoMode ? 2 : skipMode ? 1 : 0;
+  numVars[target] = inputFlags.autoMode ? 2 : inputFlags.skipMode ? 1 : 0;
   ClampAllNumVars();
 }
 

@@ -24,7 +24,7 @@ constexpr int kYesIndex = 1;
 
 int AskYesNo(const char* question) {
   TextWindow& tw = textWindow;
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   tw.textWindowVisible = 1;
   tw.textWindowDrawn = 1;
   PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
