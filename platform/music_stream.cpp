@@ -61,7 +61,7 @@ class Decoder {
     bytes_ = std::move(bytes);
     if (!OpenInput()) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in;
+    AVChannelLayout in{};  // zeroed: the copy below frees what a custom layout held
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
     else if (av_channel_layout_copy(&in, &codec_->ch_layout) < 0) return false;
     const int made = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, audio::kOutputRate, &in,
