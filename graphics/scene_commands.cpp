@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/texts.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
 #include "graphics/compositor_seams.h"
@@ -14,6 +15,7 @@
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
@@ -23,12 +25,7 @@
 
 namespace {
 
-// humanz指定が範囲外です。
-constexpr const char* kHumanzOutOfRange =
-    "humanz\x8Ew\x92\xE8\x82\xAA\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\x81""B";
-// SPI設定が多すぎます。
-constexpr const char* kTooManyImagePlugins =
-    "SPI\x90\xDD\x92\xE8\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81""B";
+constexpr const char* kTooManyImagePlugins = kTooManyExtractors;
 
 constexpr int32_t kHumanzMax = 999;
 constexpr size_t kHumanOrderBytes = kStandingOrderSize - 1;
