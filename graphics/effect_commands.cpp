@@ -2,10 +2,10 @@
 // the skip cut and the player's effect speed.
 #include <string>
 
+#include "core/error_captions.h"
 #include "graphics/effects.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"

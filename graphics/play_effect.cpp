@@ -2,6 +2,9 @@
 // makes the rectangle of the new picture the displayed one.
 #include <algorithm>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_adjustment.h"
@@ -9,11 +12,8 @@
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
 #include "graphics/transitions.h"
-#include "interpreter/error_captions.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

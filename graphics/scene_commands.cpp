@@ -6,6 +6,8 @@
 #include <string>
 
 #include "archive/texts.h"
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
 #include "graphics/compositor_seams.h"
@@ -17,11 +19,9 @@
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 
 namespace {
 

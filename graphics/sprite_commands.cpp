@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
@@ -11,7 +13,6 @@
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
@@ -19,7 +20,6 @@
 #include "interpreter/variable_targets.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
@@ -18,8 +20,6 @@
 #include "interpreter/variables.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The movie commands: avi, mpegplay, mpegplay2 and movie.
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
@@ -10,8 +12,6 @@
 #include "interpreter/variable_targets.h"
 #include "media/movies.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
@@ -12,7 +13,6 @@
 #include "interpreter/variable_targets.h"
 #include "media/music.h"
 #include "media/texts.h"
-#include "shell/input_flags.h"
 
 namespace {
 

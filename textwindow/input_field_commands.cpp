@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/plugin_results.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
@@ -21,9 +24,6 @@
 #include "platform/text_field.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/plugin_results.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/input_dialog.h"
 #include "textwindow/texts.h"

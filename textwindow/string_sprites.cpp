@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_captions.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
@@ -16,7 +17,6 @@
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/error_text.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/texts.h"
-#include "shell/main_window.h"
 #include "textwindow/text_log.h"
 #include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
