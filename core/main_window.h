@@ -29,16 +29,6 @@ class MainWindow {
   // Null rectangle: the whole client area.
   void InvalidateMainWindow(const platform::Rect* rect, int erase);
 
-  // Rebuilds the inclusive rectangle of newSurface from every layer (null: the
-  // whole screen); touches neither dirtyRect nor the window.
-  void ComposeScreenRect(const InclusiveRect* rect);
-  void ComposeWholeScreen();
-  // Moves the rectangle (inclusive; null: the whole screen) of newSurface onto
-  // displaySurface and the window with transition `type`. The mask is an
-  // image spec for the mask types, the plug-in text for type 99, else unused.
-  void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect);
-  void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect);
-
   int32_t showCommand = 0;
   const char* commandLine = nullptr;
   platform::InstanceHandle instance = nullptr;

@@ -12,6 +12,7 @@
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
+#include "graphics/play_effect.h"
 #include "graphics/plugin_handles.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
@@ -39,7 +40,7 @@ OmbrelHDC PluginWindowHandle() { return reinterpret_cast<OmbrelHDC>(&windowToken
 OmbrelHDC PluginDisplayHandle() { return reinterpret_cast<OmbrelHDC>(&displayToken); }
 OmbrelHDC PluginNewHandle() { return reinterpret_cast<OmbrelHDC>(&newToken); }
 
-void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
+void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
   const InclusiveRect r = ClampToScreen(rect);
   const int32_t d = AdjustEffectDuration(durationMs, effectSpeed, effectCut, IsSkipping());
 
@@ -54,7 +55,7 @@ void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, co
   if (!effect) ReportError(kCaptionError, kBadEffectDll);
 
   {
-    platform::WindowDc dc(window);
+    platform::WindowDc dc(mainWindow->window);
     OmbrelRect pluginRect{r.left, r.top, r.right, r.bottom};
     effect(PluginWindowHandle(), PluginDisplayHandle(), PluginNewHandle(), displaySurface.dib.bits,
            newSurface.dib.bits, &pluginRect, parameters, d);

@@ -1,5 +1,7 @@
 // The effect table and the transition settings.
+#include "graphics/compose_screen.h"
 #include "graphics/effects.h"
+#include "graphics/play_effect.h"
 
 #include <cstring>
 #include <string>
@@ -62,7 +64,7 @@ void ParseAndPlayEffect() {
     durationMs = effectDurations[first];
     mask = effectMasks[first];
   }
-  mainWindow->ComposeScreenRect(&dirtyRect);
+  ComposeScreenRect(&dirtyRect);
   InclusiveRect pending = dirtyRect;
-  mainWindow->PlayEffect(type, durationMs, mask, &pending);
+  PlayEffect(type, durationMs, mask, &pending);
 }

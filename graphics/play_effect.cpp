@@ -2,6 +2,7 @@
 // makes the rectangle of the new picture the displayed one.
 #include <algorithm>
 
+#include "graphics/play_effect.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
@@ -64,7 +65,8 @@ void ShowNewRect(MainWindow* window, const InclusiveRect& r) {
 
 void PauseAfterEffect() { platform::Sleep(static_cast<uint32_t>(std::max(0, effectBlank))); }
 
-void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect) {
+void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect) {
+  MainWindow* window = mainWindow;
   EffectRequest request;
   request.type = type;
   request.durationMs = durationMs;
@@ -94,7 +96,7 @@ void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, 
   const TransitionRow* row = FindTransition(plan.type);
   if (!row) ReportError(kCaptionError, kBadEffectType);
   if (row->runner) {
-    TransitionRun run{this, platform::WindowDc(window), r, plan.type, plan.durationMs, mask};
+    TransitionRun run{window, platform::WindowDc(window->window), r, plan.type, plan.durationMs, mask};
     row->runner(run);
     r = run.rect;  // mosaic-in shows the whole screen
   }
@@ -103,6 +105,6 @@ void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, 
     AddWholeScreenDirtyRect();
     return;
   }
-  ShowNewRect(this, r);
+  ShowNewRect(window, r);
   if (plan.type != 1) PauseAfterEffect();
 }

@@ -10,12 +10,14 @@
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
+#include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effects.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
@@ -205,8 +207,8 @@ void CommandHumanOrder() {
 void CommandPrint() { ParseAndPlayEffect(); }
 
 void CommandRepaint() {
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
 }
 
 void CommandHumanZ() {

@@ -13,9 +13,11 @@
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
 #include "core/shell_seams.h"
+#include "graphics/compose_screen.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
@@ -286,8 +288,8 @@ bool LoadGame(int32_t slot) {
   RestoreScene(slot, state);
   saveStateSeams.buttons.restoreBtndef(state.text.btndefName);
   RestoreDevices(state);
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(kPlainEffect, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(kPlainEffect, 0, nullptr, nullptr);
   TakeSavePoint(scriptPos);
   if (loadGosub.loadGosubOn) {
     if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);

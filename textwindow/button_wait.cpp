@@ -12,8 +12,10 @@
 #include "core/seam_check.h"
 #include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
@@ -68,9 +70,9 @@ void WaitForRelease(unsigned key, uint32_t limitMs) {
 
 void ComposeAndShowDirty() {
   if (IsDirtyRectEmpty()) return;
-  mainWindow->ComposeScreenRect(&dirtyRect);
+  ComposeScreenRect(&dirtyRect);
   InclusiveRect pending = dirtyRect;
-  mainWindow->PlayEffect(1, 0, nullptr, &pending);
+  PlayEffect(1, 0, nullptr, &pending);
 }
 
 void ShowSpriteCell(int sprite, int32_t cell) {
@@ -248,7 +250,7 @@ bool ButtonWait::Pass(int32_t* result) {
     const uint32_t dispatched = mainWindow->lastMessage;
     if (dispatched == platform::WM_MOUSEMOVE) {
       if (OverArea()) {
-        if (!b.buttonNoWindowErase) mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+        if (!b.buttonNoWindowErase) PlayEffect(1, 0, nullptr, nullptr);
         hover_ = kNoHover;
         *result = EndByPointer(kButtonResultOutsideArea);
         return true;

@@ -10,6 +10,8 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/report_error.h"
+#include "graphics/compose_screen.h"
+#include "graphics/play_effect.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
@@ -143,8 +145,8 @@ void CommandCsel() {
   choices.cselCount = ReadChoiceList(true, choices.cselTexts, kCustomChoiceRows);
   savePoints.saveEnabled = 0;
   textWindow.textWindowVisible = 1;
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
   JumpToLabel(kCustomChoiceLabel);
 }
 

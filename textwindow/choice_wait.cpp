@@ -10,6 +10,8 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -97,9 +99,9 @@ void SelectionWait::ShowMenu() {
   TextWindow& tw = textWindow;
   tw.menuDrawMode = 1;
   tw.textWindowVisible = 0;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  PlayEffect(1, 0, nullptr, nullptr);
   tw.textWindowVisible = 1;
   size_t longest = 0;
   for (int i = 0; i < count_; ++i) longest = std::max(longest, texts_[i].size());
@@ -114,8 +116,8 @@ void SelectionWait::Show() {
   if (menu_) return ShowMenu();
   if (tw.textWindowDrawn) {
     tw.textWindowVisible = 1;
-    mainWindow->ComposeWholeScreen();
-    mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+    ComposeWholeScreen();
+    PlayEffect(1, 0, nullptr, nullptr);
   } else {
     ShowTextWindowForText();
   }

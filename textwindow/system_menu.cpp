@@ -15,7 +15,9 @@
 #include "core/menu_command_ids.h"
 #include "core/report_error.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/layer_plugins.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/interpreter_loop.h"
@@ -60,14 +62,14 @@ class SystemMenuGuard {
 };
 
 void ShowWholeScreen() {
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
 }
 
 void ShowWithWindowEffect() {
   const TextWindow& tw = textWindow;
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
 }
 
 // The page's ink off the text layer and the alpha map (the backup keeps it).
@@ -95,9 +97,9 @@ void HideWindowUntilClick() {
   tw.textWindowVisible = 0;
   SetWindowChipsVisible(0);
   tw.textWindowErased = 1;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   tw.textWindowErased = 0;
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
   RemovePending(platform::WM_LBUTTONUP);
   RemovePending(platform::WM_LBUTTONDOWN);
   rightClicked = 0;

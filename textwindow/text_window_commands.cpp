@@ -5,9 +5,11 @@
 
 #include "core/error_captions.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
@@ -127,7 +129,7 @@ void CommandSetwindow2() {
   tw.textWindowVisible = tw.textWindowDrawn = 0;
   AddWindowDirtyRect();
   InclusiveRect rect = dirtyRect;
-  mainWindow->ComposeScreenRect(&rect);
+  ComposeScreenRect(&rect);
   if (AtColorLiteral()) {
     SetWindowColor(ReadColorLiteral());
   } else {
@@ -138,7 +140,7 @@ void CommandSetwindow2() {
   ComposeTextWindow(nullptr);
   tw.textWindowVisible = tw.textWindowDrawn = 1;
   AddWindowDirtyRect();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  PlayEffect(1, 0, nullptr, nullptr);
   InvalidateAndUpdate();
 }
 
@@ -211,10 +213,10 @@ void CommandWindoweffect() {
 // Composes the whole screen and shows the window area (+1) with the window effect.
 void ShowWithWindowEffect() {
   const TextWindow& tw = textWindow;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   const InclusiveRect rect{tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0] + 1,
                            tw.textWindowRightBottom[1] + 1};
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
 }
 
 void CommandTextoff() {
