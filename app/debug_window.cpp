@@ -8,7 +8,6 @@
 
 #include "app/texts.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "interpreter/error_text.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
@@ -111,5 +110,4 @@ void BindDebugWindow() {
   interpreterSeams.traceCommand = TraceCommandToDebugWindow;
   interpreterSeams.appendDebugLine = AppendToDebugWindow;
   interpreterSeams.stepBoxChecked = StepBoxChecked;
-  shellSeams.createDebugWindow = CreateDebugWindow;
 }

@@ -1,20 +1,38 @@
 // The program entry: refuses a second instance and low-colour displays, seeds
 // the random numbers, enters the game folder, prepares the temporary folder
 // and builds the application object, whose window then runs the engine.
+#include "app/program_entry.h"
+
 #include <cstring>
 
+#include "app/engine_startup.h"
+#include "app/full_screen.h"
 #include "app/texts.h"
+#include "app/window_procedure.h"
 #include "core/engine_settings.h"
 #include "core/main_window.h"
 #include "core/random_numbers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
-namespace {
-
-}  // namespace
+void CreateMainWindow(MainWindow& application) {
+  mainWindow = &application;
+  std::memset(application.midiOpenParams, 0, sizeof application.midiOpenParams);
+  accelTable = {{platform::VK_RETURN, platform::ACCEL_ALT, kToggleFullScreenCommand}};
+  platform::WindowSpec spec;
+  spec.procedure = MainWindowProc;
+  spec.clientWidth = screenWidth;
+  spec.clientHeight = screenHeight;
+  spec.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_CLIPCHILDREN;
+  spec.hasMenuBar = true;
+  application.window = platform::CreateWindow(spec);
+  application.fullScreen = 0;
+  RunEngine(application);
+}
 
 void PrepareTempDir(char* buffer) {
   buffer[0] = '\0';
@@ -58,6 +76,6 @@ int WinMain(platform::InstanceHandle instance, const char* commandLine, int show
   application.commandLine = commandLine;
   application.instance = instance;
   application.cdTrack = -1;
-  application.CreateMainWindow();
+  CreateMainWindow(application);
   return 0;
 }

@@ -2,6 +2,7 @@
 // shell in between, programs of the game folder and no PATH search, the
 // report channel that always ends a wait, and the player's consent first.
 #include "app/plugin_launch.h"
+#include "app/window_procedure.h"
 
 #include <gtest/gtest.h>
 
