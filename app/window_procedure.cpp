@@ -9,6 +9,7 @@
 #include "app/menu_bar.h"
 #include "app/plugin_exec.h"
 #include "app/program_entry.h"
+#include "app/texts.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "graphics/layer_plugins.h"
@@ -30,9 +31,6 @@
 #include "platform/window.h"
 
 namespace {
-
-constexpr const char* kCloseQuestion = "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // 終了しますか？
-constexpr const char* kCloseCaption = "\x8FI\x97\xB9\x8Am\x94""F";                            // 終了確認
 
 constexpr int kMenuBarRevealRows = 20;
 constexpr int kSoundChannelCount = 200;

@@ -14,18 +14,13 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "interpreter/string_log.h"
+#include "interpreter/texts.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 
 namespace {
-
-// ファイルの終端に達しました。
-constexpr const char* kEndOfScript =
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x92[\x82\xC9\x92" "B\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";
-constexpr const char* kStepCaption = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
-constexpr const char* kStepText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds\x92\x86";  // ステップ実行中
 
 constexpr unsigned char kSjisBracketLead = 0x81;
 constexpr unsigned char kOpenLenticular = 0x79;   // 【

@@ -14,10 +14,12 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "graphics/image_load_settings.h"
+#include "graphics/texts.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "media/music.h"
+#include "media/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/movie_player.h"
@@ -29,12 +31,7 @@ namespace {
 using platform::movie::Event;
 using platform::movie::MoviePlayer;
 
-constexpr const char* kCannotOpen =
-    "\x83t\x83@\x83" "C\x83\x8B%s\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // ファイル%sを開けません。
-constexpr const char* kMovieOptionWrong =
-    "movie\x96\xBD\x97\xDF\x82\xC9\x97^\x82\xA6\x82\xE9\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // movie命令に与えるパラメータが間違っています。
-constexpr const char* kMovieStopWordWrong =
-    "movie\x96\xBD\x97\xDF\x82\xD6\x82\xCC\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // movie命令への指定が間違っています。
+constexpr const char* kCannotOpen = kCannotOpenFile;
 constexpr const char* kAviOpenCaption = "AVI Error 1";
 constexpr uint32_t kAviStatusPauseMs = 50;
 constexpr uint32_t kEventWaitMs = 10;
@@ -78,7 +75,6 @@ struct ActiveMovie {
 ActiveMovie movie;
 ActiveMovie aviMovie;
 int32_t movieAttenuation = 0;
-
 
 // Finds the file: a name on disk is used where it is, else it is copied out
 // of the archives. A file in neither ends the run, or under noloaderror gives
