@@ -16,8 +16,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 
-platform::WindowHandle debugMode = nullptr;
-int32_t debugLogOn = 0;
+DebugWindowState debugWindow;
 
 namespace {
 
@@ -37,7 +36,7 @@ const platform::DialogTemplate& DebugDialogTemplate() {
 }
 
 platform::LResult DebugWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam, platform::LParam) {
-  if (message == platform::WM_CLOSE && window == debugMode) CloseDebugWindow();
+  if (message == platform::WM_CLOSE && window == debugWindow.debugMode) CloseDebugWindow();
   return 0;
 }
 
@@ -59,7 +58,7 @@ std::string KeepTail(std::string text) {
 }
 
 bool StepBoxChecked() {
-  return debugMode && platform::SendDlgItemMessage(debugMode, kDebugStepBoxId, platform::BM_GETCHECK, 0, 0) ==
+  return debugWindow.debugMode && platform::SendDlgItemMessage(debugWindow.debugMode, kDebugStepBoxId, platform::BM_GETCHECK, 0, 0) ==
                           static_cast<platform::LResult>(platform::BST_CHECKED);
 }
 
@@ -78,31 +77,31 @@ std::string FormatTraceEntry(const char* script, int32_t length, int32_t cursor,
 }
 
 void CreateDebugWindow() {
-  if (debugMode) return;
-  debugMode = platform::CreateDialog(mainWindow->window, DebugDialogTemplate(), DebugWindowProc);
-  debugWindowOpen = debugMode ? 1 : 0;
+  if (debugWindow.debugMode) return;
+  debugWindow.debugMode = platform::CreateDialog(mainWindow->window, DebugDialogTemplate(), DebugWindowProc);
+  debugWindowOpen = debugWindow.debugMode ? 1 : 0;
 }
 
 void CloseDebugWindow() {
-  if (!debugMode) return;
-  platform::WindowHandle window = debugMode;
-  debugMode = nullptr;
+  if (!debugWindow.debugMode) return;
+  platform::WindowHandle window = debugWindow.debugMode;
+  debugWindow.debugMode = nullptr;
   debugWindowOpen = 0;
   platform::DestroyWindow(window);
 }
 
 void AppendToDebugWindow(const char* text) {
-  if (debugMode) {
-    std::string shown = platform::GetDlgItemText(debugMode, kDebugEditId) + "\r\n" + text;
-    platform::SetDlgItemText(debugMode, kDebugEditId, KeepTail(std::move(shown)));
+  if (debugWindow.debugMode) {
+    std::string shown = platform::GetDlgItemText(debugWindow.debugMode, kDebugEditId) + "\r\n" + text;
+    platform::SetDlgItemText(debugWindow.debugMode, kDebugEditId, KeepTail(std::move(shown)));
   }
-  if (debugLogOn) AppendToLog(std::string(text) + "\r\n");
+  if (debugWindow.debugLogOn) AppendToLog(std::string(text) + "\r\n");
 }
 
 void TraceCommandToDebugWindow(const char* commandName) {
   const std::string entry = FormatTraceEntry(scriptBuffer, scriptLength, scriptPos, scriptFileEnd, commandName);
-  if (debugMode) platform::SetDlgItemText(debugMode, kDebugEditId, KeepTail(entry));
-  if (debugLogOn) AppendToLog(entry + "\r\n");
+  if (debugWindow.debugMode) platform::SetDlgItemText(debugWindow.debugMode, kDebugEditId, KeepTail(entry));
+  if (debugWindow.debugLogOn) AppendToLog(entry + "\r\n");
 }
 
 void BindDebugWindow() {

@@ -13,8 +13,12 @@ inline constexpr const char* kDebugLogFile = "debuglog.txt";
 // The edit control keeps at most this many bytes, dropping the oldest lines.
 inline constexpr size_t kDebugTextLimit = 999;
 
-extern platform::WindowHandle debugMode;  // the debug window, null while closed
-extern int32_t debugLogOn;                // debuglog: lines also go to the log file
+struct DebugWindowState {
+  platform::WindowHandle debugMode = nullptr;  // the debug window, null while closed
+  int32_t debugLogOn = 0;                      // debuglog: lines also go to the log file
+};
+
+extern DebugWindowState debugWindow;
 
 void CreateDebugWindow();
 // The player's close box, and the main window going: the window goes with it.

@@ -68,12 +68,12 @@ void RebuildSurface(Sprite& surface) {
 // The engine's own settings of a full start, then the other subsystems'
 // in the order of the wiring's table.
 void ApplyFullStartDefaults() {
-  saveDir[0] = '\0';
-  ReadEnvSaveDir(saveDir);
-  saveDir[sizeof saveDir - 1] = '\0';
+  engineRecord.saveDir[0] = '\0';
+  ReadEnvSaveDir(engineRecord.saveDir);
+  engineRecord.saveDir[sizeof engineRecord.saveDir - 1] = '\0';
   // Saves of a run that was killed mid-write left their temporary files here.
-  if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
-    if (auto folder = platform::ResolveExistingDirectory(saveDir)) platform::RemoveLeftoverTempFiles(*folder);
+  if (engineRecord.saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
+    if (auto folder = platform::ResolveExistingDirectory(engineRecord.saveDir)) platform::RemoveLeftoverTempFiles(*folder);
   }
   defsubList.Clear();
   textGosubOn = 0;
@@ -87,7 +87,7 @@ void ApplyFullStartDefaults() {
   arrayCount = 0;
   archiveDir.clear();
   inputFlags.textSpeedIndex = 1;
-  debugLogOn = 0;
+  debugWindow.debugLogOn = 0;
   labelCount = 0;
   inputFlags.leftClicked = inputFlags.rightClicked = 0;
   resetPending = 0;
@@ -97,7 +97,7 @@ void ApplyFullStartDefaults() {
 }
 
 void ReadGlobalVariablesFile() {
-  std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
+  std::string path = engineRecord.saveDir[0] ? std::string(engineRecord.saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
   ClearVariables(globalBorder, kVariableCount);
   if (platform::FileExists(path)) ReadGlobalVariables(path.c_str());
 }
@@ -113,7 +113,7 @@ void ReadConfigTxt() {
     if (end == std::string::npos) end = text->size();
     // Lines are read 255 bytes at a time, as a fixed line buffer would.
     for (size_t piece = start; piece < end; piece += 255) {
-      if (text->compare(piece, 9, "cdfadeoff") == 0 && piece + 9 <= end) cdFadeOff = 1;
+      if (text->compare(piece, 9, "cdfadeoff") == 0 && piece + 9 <= end) engineRecord.cdFadeOff = 1;
     }
     start = end + 1;
   }
@@ -152,7 +152,7 @@ void ResetEngine() {
 void RunEngine(MainWindow& application) {
   StartSoundServices();
   ReadConfigTxt();
-  if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
+  if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) engineRecord.variableEditorOn = 1;
   quitRequested = 0;
   BindEngineSeams();
   CheckSeamsBound();

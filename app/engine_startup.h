@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/main_window.h"
-#include "core/startup_settings.h"
 
 // Starts the engine on the created window; never returns.
 void RunEngine(MainWindow& application);

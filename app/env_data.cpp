@@ -5,6 +5,7 @@
 #include "app/engine_startup.h"
 #include "app/menu_bar.h"
 #include "app/settings_dialogs.h"
+#include "app/shell_commands.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
@@ -17,8 +18,6 @@
 #include "platform/window.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"
-
-char cdDriveRoot[256] = {};
 
 namespace {
 
@@ -86,13 +85,13 @@ void SaveEnvData() {
   data.pageMode = inputFlags.pageMode;
   data.fontFace = textWindow.nextFontFace;
   data.cdAudioEnabled = musicPlayer.cdAudioEnabled;
-  data.cdDriveRoot = cdDriveRoot;
+  data.cdDriveRoot = shellSettings.cdDriveRoot;
   data.voiceVolume = voiceVolume;
   data.seVolume = seVolume;
   data.bgmUserVolume = musicPlayer.bgmUserVolume;
   data.skipReadOnly = skipReadOnly;
   data.bgmDuckOn = musicPlayer.bgmDuckOn;
-  data.saveDir = ::saveDir;
+  data.saveDir = engineRecord.saveDir;
   data.autoModeWait = waitModes.autoModeWait == 0 ? kStoredZeroAutoWait : waitModes.autoModeWait;
   // Written through a temporary file and renamed, so a crash never leaves a
   // torn file; a folder that cannot be written keeps the old one.
@@ -109,14 +108,14 @@ void ApplyEnvData() {
   std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile, kLargestEnvData);
   if (!bytes) return;
   const EnvData data = DecodeEnvData(*bytes);
-  platform::CopySjisBounded(cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
+  platform::CopySjisBounded(shellSettings.cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
   voiceVolume = data.voiceVolume;
   seVolume = data.seVolume;
   musicPlayer.bgmUserVolume = data.bgmUserVolume;
   musicPlayer.bgmVolume = data.bgmUserVolume;
   skipReadOnly = data.skipReadOnly;
   musicPlayer.bgmDuckOn = data.bgmDuckOn;
-  platform::CopySjisBounded(::saveDir, sizeof ::saveDir, data.saveDir);
+  platform::CopySjisBounded(engineRecord.saveDir, sizeof engineRecord.saveDir, data.saveDir);
   if (data.autoModeWait == kStoredZeroAutoWait) waitModes.autoModeWait = 0;
   else if (data.autoModeWait != 0) waitModes.autoModeWait = data.autoModeWait;
   platform::CopySjisBounded(textWindow.nextFontFace, sizeof textWindow.nextFontFace, data.fontFace);

@@ -56,11 +56,11 @@ void CommandIsDown() {
   numVars[var] = (IsKeyDown(platform::VK_LBUTTON) & 0x8000) ? 1 : 0;
 }
 
-void CommandCtrlAlt() { skipNeedsCtrlAlt = 1; }
+void CommandCtrlAlt() { engineRecord.skipNeedsCtrlAlt = 1; }
 
 void CommandCreateDebugWindow() { CreateDebugWindow(); }
 
-void CommandDebugLog() { debugLogOn = EvalNumExpr(); }
+void CommandDebugLog() { debugWindow.debugLogOn = EvalNumExpr(); }
 
 void CommandChkDbg() {
   int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kChkDbgOperand);

@@ -58,7 +58,7 @@ constexpr ResourceItem kMenuResource[] = {
 };
 
 void ShowVersionBox() {
-  std::string text = std::string(versionText) + "\n" + creditText;
+  std::string text = std::string(shellSettings.versionText) + "\n" + shellSettings.creditText;
   platform::MessageBox(mainWindow->window, text, kVersionItem, platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
@@ -163,7 +163,7 @@ void RunMenuCommand(unsigned id) {
       SelectFont(kDefaultFont, textWindow.defaultFontFace);
       return;
     case kVersion:
-      if (variableEditorOn) RunVariableEditor();
+      if (engineRecord.variableEditorOn) RunVariableEditor();
       else ShowVersionBox();
       return;
     case kSkip:

@@ -28,16 +28,16 @@ void CommandGetret() {
     int32_t number;
     ArrayIndexList indices;
     ParseArrayRef(&number, &indices, kArrayRefElement);
-    SetArrayElement(number, indices, getretValue);
+    SetArrayElement(number, indices, pluginResults.getretValue);
     return;
   }
   int32_t number = CheckVariableNumber(ParseNumberArg());
   SkipBlanks();
   if (c == '$') {
-    strVars[number].Assign(getretString);
+    strVars[number].Assign(pluginResults.getretString);
     return;
   }
-  numVars[number] = getretValue;
+  numVars[number] = pluginResults.getretValue;
   ClampAllNumVars();
 }
 

@@ -32,8 +32,8 @@ void RunGeneralPlugin(std::string_view operand) {
   std::string parameters(call.parameters);
   auto* instance = reinterpret_cast<OmbrelHINSTANCE>(mainWindow ? mainWindow->instance : nullptr);
   auto* window = reinterpret_cast<OmbrelHWND>(mainWindow ? mainWindow->window : nullptr);
-  pluginPaintBusy = 1;
-  int result = entry(instance, window, parameters.c_str(), &getretValue, getretString);
-  pluginPaintBusy = 0;
+  engineRecord.pluginPaintBusy = 1;
+  int result = entry(instance, window, parameters.c_str(), &pluginResults.getretValue, pluginResults.getretString);
+  engineRecord.pluginPaintBusy = 0;
   if (result == 1 && mainWindow != nullptr) mainWindow->InvalidateMainWindow(nullptr, 0);
 }

@@ -22,7 +22,7 @@
 void CreateMainWindow(MainWindow& application) {
   mainWindow = &application;
   std::memset(application.midiOpenParams, 0, sizeof application.midiOpenParams);
-  accelTable = {{platform::VK_RETURN, platform::ACCEL_ALT, kToggleFullScreenCommand}};
+  engineRecord.accelTable = {{platform::VK_RETURN, platform::ACCEL_ALT, kToggleFullScreenCommand}};
   platform::WindowSpec spec;
   spec.procedure = MainWindowProc;
   spec.clientWidth = screenWidth;
@@ -69,7 +69,7 @@ int WinMain(platform::InstanceHandle instance, const char* commandLine, int show
   // Ours from a run that was killed mid-write: the lock says no one else writes.
   if (platform::HoldsInstanceLock(instanceMutex)) platform::RemoveLeftoverTempFiles(".");
 
-  PrepareTempDir(tempDirPath);
+  PrepareTempDir(engineRecord.tempDirPath);
 
   MainWindow application;
   application.showCommand = showCommand;

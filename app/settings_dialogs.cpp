@@ -81,7 +81,7 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       SetTrackbar(dialog, kVoiceTrackbar, 0, 100, voiceVolume);
       SetTrackbar(dialog, kEffectTrackbar, 0, 100, seVolume);
       SetTrackbar(dialog, kMusicTrackbar, 0, 100, musicPlayer.bgmVolume);
-      if (noBgmVolumeItem) {
+      if (shellSettings.noBgmVolumeItem) {
         platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,
                                platform::DialogUnitsToPixelsY(VolumeDialogTemplate().height),
                                platform::SWP_NOMOVE | platform::SWP_NOZORDER);
@@ -155,7 +155,7 @@ platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t mess
   }
   if (id != static_cast<unsigned>(platform::IDOK)) return 0;
   const auto index = platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_GETCURSEL, 0, 0);
-  char* root = cdDriveRoot;
+  char* root = shellSettings.cdDriveRoot;
   if (index <= 0) {
     root[0] = '\0';
   } else {
@@ -220,7 +220,7 @@ void RunVolumeDialog() { platform::DialogBox(mainWindow->window, VolumeDialogTem
 
 void RunTextSpeedDialog() {
   RunSpeedDialog(TextSpeedDialogTemplate(),
-                 {&textWindow.textSpeed, textSpeedDialogMin, textSpeedDialogMax, &textWindow.defaultTextSpeeds[0]});
+                 {&textWindow.textSpeed, shellSettings.textSpeedDialogMin, shellSettings.textSpeedDialogMax, &textWindow.defaultTextSpeeds[0]});
 }
 
 void RunAutoSpeedDialog() {

@@ -33,11 +33,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 
-char versionText[256] = "Ombrel Version 2.82";
-char creditText[256] = "";
-int32_t textSpeedDialogMin = 0;
-int32_t textSpeedDialogMax = 100;
-int32_t noBgmVolumeItem = 0;
+ShellSettings shellSettings;
 
 namespace {
 
@@ -207,17 +203,17 @@ void CommandVersionStr() {
   ReadStringExpr(version);
   ExpectComma();
   ReadStringExpr(credit);
-  platform::CopySjisBounded(versionText, sizeof versionText, version);
-  platform::CopySjisBounded(creditText, sizeof creditText, credit);
+  platform::CopySjisBounded(shellSettings.versionText, sizeof shellSettings.versionText, version);
+  platform::CopySjisBounded(shellSettings.creditText, sizeof shellSettings.creditText, credit);
 }
 
 void CommandSetTextSpeed() {
-  textSpeedDialogMin = EvalNumExpr();
+  shellSettings.textSpeedDialogMin = EvalNumExpr();
   ExpectComma();
-  textSpeedDialogMax = EvalNumExpr();
+  shellSettings.textSpeedDialogMax = EvalNumExpr();
 }
 
-void CommandDelBgmVol() { noBgmVolumeItem = 1; }
+void CommandDelBgmVol() { shellSettings.noBgmVolumeItem = 1; }
 
 const CommandBinding kShellCommands[] = {
     {"game", CommandGame},

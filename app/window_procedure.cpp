@@ -100,7 +100,7 @@ void HandlePaint(platform::WindowHandle window) {
   // Painting only reaches the invalid area, so what effects drew on the
   // window elsewhere stays as it is.
   const platform::Rect area = paint.paintRect.Intersect(platform::Rect{0, 0, screenWidth, screenHeight});
-  if ((!pluginPaintBusy || inputFlags.movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
+  if ((!engineRecord.pluginPaintBusy || inputFlags.movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
     platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(), displaySurface.dib.View(),
                            area.left, area.top);
   platform::EndPaint(window, paint);
@@ -123,7 +123,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
   if (inputFlags.directShowMovieActive) {
     ReleaseMovie();
     inputFlags.directShowMovieActive = 0;
-    pluginPaintBusy = 0;
+    engineRecord.pluginPaintBusy = 0;
   }
   platform::DestroyWindow(window);
   return 1;
@@ -146,7 +146,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
   platform::Message message;
   while (platform::GetMessage(&message, nullptr, 0, 0)) {
   }
-  platform::ExitProcess(processExitStatus);
+  platform::ExitProcess(engineRecord.processExitStatus);
 }
 
 platform::LResult HandleCommand(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam) {

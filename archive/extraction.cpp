@@ -63,7 +63,7 @@ int ExtractFromEngineArchive(const std::string& request, const ArchiveEntryLocat
   if (opened == MemberOpen::kNoArchive) ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
   if (opened == MemberOpen::kBeyondFile) return 0;  // the directory claims more than the file holds
   std::string copyPath;
-  FILE* output = CreateTempCopy(tempDirPath, fileName, &copyPath);
+  FILE* output = CreateTempCopy(engineRecord.tempDirPath, fileName, &copyPath);
   if (output == nullptr) {
     std::fclose(input);
     ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
@@ -101,11 +101,11 @@ int ExtractWithPlugin(const std::string& archive, const std::string& dll, const 
   if (!IsExtractableFileName(fileName)) return 0;
   // The plug-in writes under the member's own name: a fresh folder keeps it
   // from meeting a copy already in use.
-  std::string folder = CreateTempSubfolder(tempDirPath);
+  std::string folder = CreateTempSubfolder(engineRecord.tempDirPath);
   if (folder.empty()) return 0;
   int result = getFile(hostArchive.c_str(), static_cast<long>(position), folder.c_str(), 0, nullptr, 0);
   std::string copyPath;
-  bool adopted = result == 0 && AdoptTempCopy(folder + std::string(fileName), tempDirPath, fileName, &copyPath);
+  bool adopted = result == 0 && AdoptTempCopy(folder + std::string(fileName), engineRecord.tempDirPath, fileName, &copyPath);
   RemoveTempSubfolder(folder);
   if (!adopted) return 0;
   path = copyPath;
@@ -138,7 +138,7 @@ int ExtractToTempFile(std::string& path) {
     std::string dll = row.substr(bar + 1);
     if (FileNamePart(dll) == kPlainArchiveReaderName) {
       std::string written;
-      if (ExtractFromPlainArchive(archive, request, tempDirPath, &written) == 1) {
+      if (ExtractFromPlainArchive(archive, request, engineRecord.tempDirPath, &written) == 1) {
         path = written;
         return 1;
       }

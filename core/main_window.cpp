@@ -9,19 +9,14 @@
 #include "platform/window.h"
 
 MainWindow* mainWindow = nullptr;
-platform::AcceleratorTable accelTable;
-char tempDirPath[256] = {};
-char messageBuffer[2000] = {};
 int32_t screenWidth = 640;
 int32_t screenHeight = 480;
-int processExitStatus = 0;
-int32_t pluginPaintBusy = 0;
-int32_t skipNeedsCtrlAlt = 0;
+EngineRecord engineRecord;
 
 namespace {
 
 void HandleMessage(MainWindow* application, const platform::Message& message) {
-  if (!platform::TranslateAccelerator(application->window, accelTable, message)) platform::TranslateMessage(message);
+  if (!platform::TranslateAccelerator(application->window, engineRecord.accelTable, message)) platform::TranslateMessage(message);
   platform::DispatchMessage(message);
 }
 
@@ -71,6 +66,6 @@ int IsKeyDown(int virtualKey) {
 
 int IsSkipKeyDown() {
   if (!IsKeyDown(platform::VK_CONTROL)) return 0;
-  if (skipNeedsCtrlAlt && !IsKeyDown(platform::VK_MENU)) return 0;
+  if (engineRecord.skipNeedsCtrlAlt && !IsKeyDown(platform::VK_MENU)) return 0;
   return 0x8000;
 }

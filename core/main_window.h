@@ -47,24 +47,37 @@ class MainWindow {
 
 extern MainWindow* mainWindow;
 extern platform::InstanceLock* instanceMutex;
-extern platform::AcceleratorTable accelTable;
-// The private temporary folder, always ending in a separator.
-extern char tempDirPath[256];
-// Shared scratch text for messages, command strings, paths and the title.
-extern char messageBuffer[2000];
 // The logical screen size; the window's client area has this size.
 extern int32_t screenWidth;
 extern int32_t screenHeight;
-// Status the process ends with when the main window is destroyed: 0 after a
-// normal end, 1 after a script error.
-extern int processExitStatus;
-// Set while a general plug-in runs (and while a movie owns the window): the
-// window procedure then does not paint from the display surface.
-extern int32_t pluginPaintBusy;
+
+// The rest of the engine-wide record of the process.
+struct EngineRecord {
+  platform::AcceleratorTable accelTable;
+  // The private temporary folder, always ending in a separator.
+  char tempDirPath[256] = {};
+  // Shared scratch text for messages, command strings, paths and the title.
+  char messageBuffer[2000] = {};
+  // Status the process ends with when the main window is destroyed: 0 after
+  // a normal end, 1 after a script error.
+  int processExitStatus = 0;
+  // Set while a general plug-in runs (and while a movie owns the window): the
+  // window procedure then does not paint from the display surface.
+  int32_t pluginPaintBusy = 0;
+  // ctrlalt: the skip key is Ctrl with Alt.
+  int32_t skipNeedsCtrlAlt = 0;
+  // Read once at start-up: the variable editor's marker file and
+  // config.txt's CD fade switch.
+  int32_t variableEditorOn = 0;
+  int32_t cdFadeOff = 0;
+  // The save folder recorded in envdata when the full start began.
+  char saveDir[256] = {};
+};
+
+extern EngineRecord engineRecord;
 
 // Asynchronous key state of the key while the main window is in front, else 0.
 int IsKeyDown(int virtualKey);
 // 0x8000 while the skip key (Ctrl, or Ctrl with Alt after `ctrlalt`) is held
 // and the main window is in front, else 0.
 int IsSkipKeyDown();
-extern int32_t skipNeedsCtrlAlt;

@@ -2,5 +2,4 @@
 // other commands (csvread, layermessage, saving, lrclick) set them too.
 #include "core/plugin_results.h"
 
-int32_t getretValue = 0;
-char getretString[kGetretStringSize] = {};
+PluginResults pluginResults;

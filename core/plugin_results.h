@@ -6,5 +6,9 @@
 
 inline constexpr int kGetretStringSize = 256;
 
-extern int32_t getretValue;
-extern char getretString[kGetretStringSize];
+struct PluginResults {
+  int32_t getretValue = 0;
+  char getretString[kGetretStringSize] = {};
+};
+
+extern PluginResults pluginResults;

@@ -40,26 +40,25 @@ std::vector<const void*> ErrorReportSeamPlaceholders() {
   return {reinterpret_cast<const void*>(MessageAlone), reinterpret_cast<const void*>(DoNothing)};
 }
 
-bool errorReportInProgress = false;
-int32_t errorSave = 0;
+ErrorReport errorReport;
 
 void ReportError(const char* caption, const char* message) {
   // Callers often format into the shared message buffer: take copies first.
   std::string captionCopy(caption);
   std::string messageCopy(message);
   std::string text;
-  if (!errorReportInProgress) {
-    errorReportInProgress = true;
+  if (!errorReport.errorReportInProgress) {
+    errorReport.errorReportInProgress = true;
     platform::ReleaseInstanceLock(instanceMutex);
     instanceMutex = nullptr;
-    if (errorSave) errorReportSeams.writeErrorSave();
+    if (errorReport.errorSave) errorReportSeams.writeErrorSave();
     text = errorReportSeams.composeText(messageCopy.c_str());
     errorReportSeams.finalizeLayers();
     platform::WindowHandle owner = mainWindow != nullptr ? mainWindow->window : nullptr;
     platform::MessageBox(owner, text, captionCopy, platform::MB_OK);
     errorReportSeams.silenceAllSound();
   }
-  processExitStatus = kErrorExitStatus;
+  engineRecord.processExitStatus = kErrorExitStatus;
   errorReportSeams.endAfterError(captionCopy.c_str(), messageCopy.c_str(), text.c_str(), kErrorExitStatus);
   platform::ExitProcess(kErrorExitStatus);
 }

@@ -8,11 +8,15 @@
 
 [[noreturn]] void ReportError(const char* caption, const char* message);
 
-// Set while an error is being reported: a second error during the box (its
-// loop runs timers) goes straight to the end.
-extern bool errorReportInProgress;
-// Set by errorsave: every later error first writes save slot 999.
-extern int32_t errorSave;
+struct ErrorReport {
+  // Set while an error is being reported: a second error during the box (its
+  // loop runs timers) goes straight to the end.
+  bool errorReportInProgress = false;
+  // Set by errorsave: every later error first writes save slot 999.
+  int32_t errorSave = 0;
+};
+
+extern ErrorReport errorReport;
 
 // printf-style line for the developer's debug output (512 bytes at most).
 void PrintDebugOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -74,7 +74,7 @@ void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, 
   jpegInMemory = 0;
   // A new file in the private folder, never an existing file or link.
   std::string copy;
-  FILE* out = CreateTempCopy(tempDirPath, kJpegFallbackName, &copy);
+  FILE* out = CreateTempCopy(engineRecord.tempDirPath, kJpegFallbackName, &copy);
   if (out == nullptr) return;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (std::fclose(out) != 0) written = false;

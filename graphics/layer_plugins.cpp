@@ -58,9 +58,9 @@ void CommandLayerMessage() {
   ReadStringExpr(text);
   // A number outside the slots names a layer without a Message.
   if (n < 0 || n >= kLayerSlotCount || !layerSlots[n].Message) ReportError(kCaptionError, kNoMessageEntry);
-  const int32_t changed = layerSlots[n].Message(text.c_str(), &getretValue, getretString);
+  const int32_t changed = layerSlots[n].Message(text.c_str(), &pluginResults.getretValue, pluginResults.getretString);
   // The reply must end within its buffer whatever the plug-in wrote.
-  getretString[kGetretStringSize - 1] = '\0';
+  pluginResults.getretString[kGetretStringSize - 1] = '\0';
   if (changed != 0) AddWholeScreenDirtyRect();
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-void CommandErrorSave() { errorSave = 1; }
+void CommandErrorSave() { errorReport.errorSave = 1; }
 
 const CommandBinding kErrorCommands[] = {
     {"errorsave", CommandErrorSave},

@@ -54,7 +54,7 @@ void CommandCsvclose() { CloseCsvFile(); }
 
 void CommandCsvread() {
   RequireCsvFile();
-  getretValue = 0;
+  pluginResults.getretValue = 0;
   do {
     int c = SkipBlanks();
     if (c != '$' && c != '%') ReportError(kCaptionError, kBadCsvReadTarget);

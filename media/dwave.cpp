@@ -87,7 +87,7 @@ Found PrepareSource(const std::string& name, bool allowOgg, SoundSource& source)
     if (!expand) return Found::kSilentFailure;
     std::string input = source.path;
     if (!source.temporary) input = platform::ResolveExistingFile(name).value_or(name);
-    const std::string output = std::string(tempDirPath) + kPluginOutputName;
+    const std::string output = std::string(engineRecord.tempDirPath) + kPluginOutputName;
     expand(input.c_str(), output.c_str());
     source.Drop();
     source.path = output;

@@ -142,7 +142,7 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   movieAttenuation = musicPlayer.BgmVolume();
   movie.player->SetVolume(StreamMillibels(movieAttenuation));
   movie.player->Run();
-  pluginPaintBusy = 1;
+  engineRecord.pluginPaintBusy = 1;
   inputFlags.directShowMovieActive = 1;
   musicPlayer.movieActive = 1;
   return true;
@@ -156,14 +156,14 @@ void ReleaseMovie() {
   inputFlags.directShowMovieActive = 0;
   musicPlayer.movieActive = 0;
   WakeSoundThread();
-  pluginPaintBusy = 0;
+  engineRecord.pluginPaintBusy = 0;
   inputFlags.movieAsync = 0;
 }
 
 void StopAviMovie() {
   if (!aviMovie) return;
   aviMovie.Release();
-  pluginPaintBusy = 0;
+  engineRecord.pluginPaintBusy = 0;
 }
 
 void PauseMovie() {
@@ -205,7 +205,7 @@ int PlayAviMci(const std::string& name, int clickable) {
   aviMovie.file = file;
   if (screenWidth == 640) aviMovie.player->SetWindow(mainWindow->window, 0, 0, 640, 480);
   else aviMovie.player->SetWindow(mainWindow->window, 0, 0, 800, 600);
-  pluginPaintBusy = 1;
+  engineRecord.pluginPaintBusy = 1;
   aviMovie.player->Run();
   // The device's status is asked every 50 ms; the movie ends when it says
   // stopped, when the query fails, on a click when clickable, and when the

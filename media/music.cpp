@@ -17,7 +17,6 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "core/report_error.h"
-#include "core/startup_settings.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/texts.h"
 #include "interpreter/interpreter_loop.h"
@@ -93,7 +92,7 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
       if (platform::FileExists(name)) input = platform::ResolveExistingFile(name).value_or(name);
       else if (ExtractToTempFile(input) == 1) temporary = true;
       else return Prepared::kMissing;
-      const std::string output = std::string(tempDirPath) + pluginOutput;
+      const std::string output = std::string(engineRecord.tempDirPath) + pluginOutput;
       expand(input.c_str(), output.c_str());
       if (temporary) RemoveTempCopy(input);
       auto made = ReadSoundFile(output, true);
@@ -637,7 +636,7 @@ int MusicPlayer::PlayCdTrack(int32_t track, int loop) {
 
 int MusicPlayer::StopCd() {
   if (mainWindow->cdTrack == -1) return 1;
-  if (cdFadeOutMs > 0 && !cdFadeOff) {
+  if (cdFadeOutMs > 0 && !engineRecord.cdFadeOff) {
     FadeOutCd(cdFadeOutMs);
   } else {
     StopCdDevice();

@@ -6,7 +6,6 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/startup_settings.h"
 #include "interpreter/seams.h"
 #include "media/dwave.h"
 #include "media/movies.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/engine_settings.h"
-#include "core/startup_settings.h"
+#include "core/main_window.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/sprite.h"
 #include "platform/encoding.h"
@@ -70,9 +70,9 @@ void WriteStringLogFile(const StringLog& log, const std::string& path) {
 
 void SetSaveFolder(std::string_view folder) {
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
-  platform::CopySjisBounded(saveDir, sizeof saveDir, folder);
-  nameLogFiles.fileLogFile = std::string(saveDir) + "\\" + kFileLogName;
-  nameLogFiles.labelLogFile = std::string(saveDir) + "\\" + kLabelLogName;
+  platform::CopySjisBounded(engineRecord.saveDir, sizeof engineRecord.saveDir, folder);
+  nameLogFiles.fileLogFile = std::string(engineRecord.saveDir) + "\\" + kFileLogName;
+  nameLogFiles.labelLogFile = std::string(engineRecord.saveDir) + "\\" + kLabelLogName;
   ClearStringLog(fileLog);
   ClearStringLog(labelLog);
 }

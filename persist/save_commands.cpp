@@ -49,7 +49,7 @@ void CommandGetsavestr() {
   const int32_t number = ReadStrVarTarget(kCaptionSyntaxError, kGetsavestrNeedsStrVar);
   ExpectComma();
   const int32_t slot = EvalNumExpr();
-  getretValue = 1;
+  pluginResults.getretValue = 1;
   strVars[number].Assign("");
   std::optional<std::string> bytes = platform::ReadFileBinary(SaveSlotPath(slot, "dat"), LargestSaveFile(CurrentBlockShape()));
   if (!bytes || bytes->size() < 3 || bytes->back() != '*') return;
@@ -57,7 +57,7 @@ void CommandGetsavestr() {
   if (open == std::string::npos) return;
   const size_t close = bytes->find('"', open + 1);
   strVars[number].Assign(bytes->substr(open + 1, close - open - 1).c_str());
-  getretValue = 0;
+  pluginResults.getretValue = 0;
 }
 
 // savetime (month, day, hour, minute) and savetime2 (the year first).

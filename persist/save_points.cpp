@@ -8,7 +8,6 @@
 #include "core/main_window.h"
 #include "core/plugin_results.h"
 #include "core/save_state_seams.h"
-#include "core/startup_settings.h"
 #include "graphics/effects.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_filters.h"
@@ -154,8 +153,8 @@ inline void CaptureSaveStateAt(int32_t position) {
 
 std::string SaveFolderPath(std::string_view name) {
   std::string path;
-  if (saveDir[0] != '\0') {
-    path = saveDir;
+  if (engineRecord.saveDir[0] != '\0') {
+    path = engineRecord.saveDir;
     path += '\\';
   }
   path += name;
@@ -298,13 +297,13 @@ void CompletePendingSavePoint() {
   if (savePoints.pending) TakeSavePoint(savePoints.pendingPosition);
 }
 
-void WriteSaveFile(int32_t slot) { getretValue = WriteSlotFiles(slot, {}) ? 0 : 1; }
+void WriteSaveFile(int32_t slot) { pluginResults.getretValue = WriteSlotFiles(slot, {}) ? 0 : 1; }
 
 void SaveGameWithText(int32_t slot, std::string_view text) {
   std::string suffix = "\"";
   suffix.append(text.substr(0, text.find('\0')));
   suffix += "\"*";
-  getretValue = WriteSlotFiles(slot, suffix) ? 0 : 1;
+  pluginResults.getretValue = WriteSlotFiles(slot, suffix) ? 0 : 1;
 }
 
 void ResetSavePoints() { savePoints.saveEnabled = 1; }

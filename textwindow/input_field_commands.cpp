@@ -100,7 +100,7 @@ platform::LResult InputEditProc(platform::WindowHandle field, uint32_t message, 
   if (message == platform::WM_KEYDOWN) {
     switch (wParam) {
       case platform::VK_TAB:
-        getretValue = 1;
+        pluginResults.getretValue = 1;
         inputFlags.leftClicked = 1;
         return 0;
       case platform::VK_RETURN:
@@ -128,7 +128,7 @@ std::string FieldText(platform::WindowHandle field) {
 }
 
 void CommandTextField() {
-  getretValue = 0;
+  pluginResults.getretValue = 0;
   const int32_t var = ReadStrVarTarget(kCaptionError, kTextFieldOperand);
   int32_t place[6];
   for (int32_t& operand : place) {

@@ -59,8 +59,8 @@ void CommandLrclick() {
   request.endOnRightClick = true;
   request.endOnSkip = false;
   const WaitEnd end = WaitForInput(request);
-  if (end == WaitEnd::kClick) getretValue = 1;
-  else if (end == WaitEnd::kRightClick) getretValue = 0;
+  if (end == WaitEnd::kClick) pluginResults.getretValue = 1;
+  else if (end == WaitEnd::kRightClick) pluginResults.getretValue = 0;
   inputFlags.leftClicked = inputFlags.rightClicked = 0;
   if (resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;

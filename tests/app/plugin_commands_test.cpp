@@ -21,7 +21,7 @@ class PluginCommands : public ::testing::Test {
     BindCommandHandler("end", [] { quitRequested = 1; });
   }
   // A reported error leaves the failure exit status behind for later tests.
-  void TearDown() override { processExitStatus = 0; }
+  void TearDown() override { engineRecord.processExitStatus = 0; }
   bool RunGame(const std::string& body) {
     EXPECT_TRUE(host.SetScript("*start\n" + body + "\nend\n")) << host.ErrorMessage();
     quitRequested = 0;

@@ -43,16 +43,16 @@ TEST(PluginExec, CallsThePluginWithTheGetretResults) {
 
   ASSERT_TRUE(host.Try([] { RunGeneralPlugin("exectest.dll/2:42:hello"); }));
   EXPECT_EQ(std::string(lastParameters()), "2:42:hello");
-  EXPECT_EQ(getretValue, 42);
-  EXPECT_EQ(std::string(getretString), "hello");
-  EXPECT_EQ(pluginPaintBusy, 0);
+  EXPECT_EQ(pluginResults.getretValue, 42);
+  EXPECT_EQ(std::string(pluginResults.getretString), "hello");
+  EXPECT_EQ(engineRecord.pluginPaintBusy, 0);
 
   // Without a slash the parameter text is empty, and a plug-in that writes
   // nothing leaves the previous results.
   ASSERT_TRUE(host.Try([] { RunGeneralPlugin("exectest.dll"); }));
   EXPECT_EQ(std::string(lastParameters()), "");
-  EXPECT_EQ(getretValue, 42);
-  EXPECT_EQ(std::string(getretString), "hello");
+  EXPECT_EQ(pluginResults.getretValue, 42);
+  EXPECT_EQ(std::string(pluginResults.getretString), "hello");
 }
 
 TEST(PluginExec, MissingLibraryEntryOrOverlongNameIsAnError) {
@@ -64,7 +64,7 @@ TEST(PluginExec, MissingLibraryEntryOrOverlongNameIsAnError) {
     EXPECT_EQ(host.ErrorMessage(), Sjis("exec_dllへのDLL指定が不正です"));
     EXPECT_EQ(host.ErrorCaption(), Sjis("エラー"));
   }
-  processExitStatus = 0;  // the reported errors set the failure exit status
+  engineRecord.processExitStatus = 0;  // the reported errors set the failure exit status
 }
 
 }  // namespace

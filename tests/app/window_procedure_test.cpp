@@ -30,7 +30,7 @@ class WindowProcedureTest : public ::testing::Test {
   void Open(const headless::Config& config) {
     headless::Configure(config);
     mainWindow = &application;
-    accelTable = {{VK_RETURN, ACCEL_ALT, kToggleFullScreenCommand}};
+    engineRecord.accelTable = {{VK_RETURN, ACCEL_ALT, kToggleFullScreenCommand}};
     WindowSpec spec;
     spec.procedure = MainWindowProc;
     spec.clientWidth = 640;

@@ -24,7 +24,7 @@ class ArchiveCommands : public ::testing::Test {
   }
   void TearDown() override {
     Reset();
-    processExitStatus = 0;  // reported errors set the failure exit status
+    engineRecord.processExitStatus = 0;  // reported errors set the failure exit status
   }
   static void Reset() {
     archivesOn = 0;

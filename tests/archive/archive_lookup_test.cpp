@@ -228,10 +228,10 @@ TEST_F(ArchiveLookup, PlugInsReachOMAGetFileInTheEngine) {
   ASSERT_TRUE(InstallTestPlugin("general_plugin", "omaplug.so")) << "build the test plug-ins in tests/plugins";
   archiveHeaderSkip[0] = 1;
   WriteBytes("arc.oma", "\x01" + kTwentyEightBytes);
-  getretValue = 0;
+  pluginResults.getretValue = 0;
   RunGeneralPlugin("omaplug.dll/oma:A.TXT");
-  EXPECT_EQ(getretValue, 25);
-  EXPECT_STREQ(getretString, "3 arc.oma");
+  EXPECT_EQ(pluginResults.getretValue, 25);
+  EXPECT_STREQ(pluginResults.getretString, "3 arc.oma");
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ class Extraction : public ::testing::Test {
     Reset();
     temp_ = (std::filesystem::current_path() / "tmp").string() + "/";
     std::filesystem::create_directory(temp_);
-    std::snprintf(tempDirPath, sizeof tempDirPath, "%s", temp_.c_str());
+    std::snprintf(engineRecord.tempDirPath, sizeof engineRecord.tempDirPath, "%s", temp_.c_str());
   }
   void TearDown() override {
     Reset();
-    tempDirPath[0] = '\0';
-    processExitStatus = 0;  // reported errors set the failure exit status
+    engineRecord.tempDirPath[0] = '\0';
+    engineRecord.processExitStatus = 0;  // reported errors set the failure exit status
   }
   static void Reset() {
     ClearArchiveIndex();

@@ -65,7 +65,7 @@ struct ReportedError {
 
 inline void CatchReportedErrors() {
   errorReportSeams.endAfterError = [](const char* caption, const char* message, const char*, int) {
-    errorReportInProgress = false;
+    errorReport.errorReportInProgress = false;
     throw ReportedError{platform::Cp932ToUtf8(caption), platform::Cp932ToUtf8(message)};
   };
 }

@@ -13,11 +13,11 @@
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
 #include "graphics/image_load_settings.h"
-#include "platform/image_plugin_abi.h"
 #include "graphics/image_spec.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
+#include "platform/image_plugin_abi.h"
 #include "platform/plugin_library.h"
 #include "tests/archive/archive_writer.h"
 #include "tests/archive/lzss_encoder.h"
@@ -63,7 +63,7 @@ class LoaderTest : public ::testing::Test {
     ClearArchiveIndex();
     fileLog.count = 0;
     std::filesystem::create_directory(folder.Path() + "/tmp");
-    std::snprintf(tempDirPath, sizeof tempDirPath, "%s/tmp/", folder.Path().c_str());
+    std::snprintf(engineRecord.tempDirPath, sizeof engineRecord.tempDirPath, "%s/tmp/", folder.Path().c_str());
   }
   void TearDown() override {
     archivesOn = 0;

@@ -43,7 +43,7 @@ TEST(DispatcherTest, AUserCommandWithAFullStackIsAStackError) {
 TEST(DispatcherTest, BuiltInsRunAndDefineOnlyNamesAreUnknownInTheGame) {
   InterpreterHost host;
   ASSERT_TRUE(Dispatch(host, "errorsave", 1));
-  EXPECT_EQ(errorSave, 1);
+  EXPECT_EQ(errorReport.errorSave, 1);
   EXPECT_FALSE(Dispatch(host, "errorsave", 0));
   EXPECT_EQ(host.ErrorCaption(), Sjis("構文エラー"));
   EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"errorsave\"です。"));

@@ -27,15 +27,15 @@ class FileCommands : public ::testing::Test {
     BindCommandHandler("end", [] { quitRequested = 1; });
     temp_ = (std::filesystem::current_path() / "tmp").string() + "/";
     std::filesystem::create_directory(temp_);
-    std::snprintf(tempDirPath, sizeof tempDirPath, "%s", temp_.c_str());
+    std::snprintf(engineRecord.tempDirPath, sizeof engineRecord.tempDirPath, "%s", temp_.c_str());
     ClearArchiveIndex();
     archivesOn = 0;
   }
   void TearDown() override {
     CloseCsvFile();
     archivesOn = 0;
-    tempDirPath[0] = '\0';
-    processExitStatus = 0;  // reported errors set the failure exit status
+    engineRecord.tempDirPath[0] = '\0';
+    engineRecord.processExitStatus = 0;  // reported errors set the failure exit status
   }
   bool RunGame(const std::string& body) {
     EXPECT_TRUE(host.SetScript("*start\n" + body + "\nend\n")) << host.ErrorMessage();

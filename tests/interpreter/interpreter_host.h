@@ -73,8 +73,8 @@ inline void ResetInterpreterState() {
   trapLabel.Assign(nullptr);
   preTextGosubOn = inTextTag = textGosubOn = 0;
   preTextGosubLabel.Assign(nullptr);
-  errorSave = 0;
-  errorReportInProgress = false;
+  errorReport.errorSave = 0;
+  errorReport.errorReportInProgress = false;
   RebindAllCommands();
 }
 
@@ -99,7 +99,7 @@ inline void InstallRecorders() {
     hostRecord.caption = caption;
     hostRecord.message = message;
     hostRecord.text = text;
-    errorReportInProgress = false;
+    errorReport.errorReportInProgress = false;
     throw ErrorUnwind{};
   };
 }

@@ -52,7 +52,7 @@ TEST_F(LoopTest, DefineModeNeedsTheDefineLabelAndEndsAtGame) {
 
   ASSERT_TRUE(host.SetScript("*define\nerrorsave\ngame\nafter\n"));
   ASSERT_TRUE(host.Run(1));
-  EXPECT_EQ(errorSave, 1);
+  EXPECT_EQ(errorReport.errorSave, 1);
   EXPECT_TRUE(Displayed().empty());
 }
 

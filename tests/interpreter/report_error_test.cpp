@@ -82,21 +82,21 @@ TEST(ReportErrorTest, ALongExcerptLosesItsFrontAtACharacterBoundary) {
 
 TEST(ReportErrorTest, ErrorSaveWritesSlot999FirstAndTheExitStatusIsOne) {
   InterpreterHost host;
-  processExitStatus = 0;
+  engineRecord.processExitStatus = 0;
   Report(host, "c", "m");
   EXPECT_EQ(hostRecord.errorSaves, 0);
-  EXPECT_EQ(processExitStatus, 1);
+  EXPECT_EQ(engineRecord.processExitStatus, 1);
   EXPECT_EQ(instanceMutex, nullptr);
-  errorSave = 1;
+  errorReport.errorSave = 1;
   Report(host, "c", "m");
   EXPECT_EQ(hostRecord.errorSaves, 1);
-  processExitStatus = 0;
+  engineRecord.processExitStatus = 0;
 }
 
 TEST(ReportErrorTest, ASecondErrorDuringTheReportGoesStraightToTheEnd) {
   InterpreterHost host;
   errorReportSeams.writeErrorSave = [] { ReportError("inner", "inner"); };
-  errorSave = 1;
+  errorReport.errorSave = 1;
   Report(host, "outer", "outer");
   EXPECT_EQ(hostRecord.caption, "inner");
   EXPECT_EQ(hostRecord.text, "");

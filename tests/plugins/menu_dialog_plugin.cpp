@@ -17,8 +17,8 @@
 
 extern "C" int OmbrPlugInMain(OmbrelHINSTANCE, OmbrelHWND, const char* parameters, int* status, char* text) {
   TextWindow& tw = textWindow;
-  const int32_t paintBusy = pluginPaintBusy;
-  pluginPaintBusy = 0;
+  const int32_t paintBusy = engineRecord.pluginPaintBusy;
+  engineRecord.pluginPaintBusy = 0;
   tw.systemMenuActive = 1;
   // Every question darkens the screen anew; draws after the first add to it.
   if (std::strncmp(parameters, "draw:", 5) != 0) tw.menuDrawMode = 0;
@@ -35,6 +35,6 @@ extern "C" int OmbrPlugInMain(OmbrelHINSTANCE, OmbrelHWND, const char* parameter
   }
   std::strcpy(text, label);
   tw.systemMenuActive = 0;
-  pluginPaintBusy = paintBusy;
+  engineRecord.pluginPaintBusy = paintBusy;
   return 0;
 }
