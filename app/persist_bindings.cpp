@@ -27,8 +27,6 @@ void BindPersistSubsystem() {
   interpreterSeams.notePass = NoteStatementPass;
   interpreterSeams.saveEnabled = &savePoints.saveEnabled;
   BindTextWindowSaveHooks();
-  BindOverlaySaveHooks();
-  BindSoundSaveHooks();
 }
 
 void ResetPersistState() {

@@ -41,7 +41,6 @@ void FillFullState() {
   // The engine's own text window, lookback and overlay hooks, with 50 pages
   // in the lookback store.
   BindTextWindowSaveHooks();
-  BindOverlaySaveHooks();
   ClearTextLog();
   const std::string page(400, 'p');
   for (int n = 0; n < 50; ++n) {

@@ -1,5 +1,5 @@
 // Default entries of the save seams: captures give reset values, restores
-// and the sound entries do nothing.
+// do nothing.
 #include "core/save_state_seams.h"
 
 #include "core/seam_check.h"
@@ -20,7 +20,6 @@ template <typename T>
 void RestoreNothing(const T&) {}
 // The store's limit at start-up.
 int32_t DefaultPageLimit() { return 16; }
-bool NoVoiceOnBgm() { return false; }
 void Nothing() {}
 void NothingWith(int32_t) {}
 
@@ -28,9 +27,6 @@ constexpr SaveStateSeams kDefaultSaveStateSeams{
     .textWindow = {.capture = CaptureResetValues<SavedTextWindow>, .restore = RestoreNothing<SavedTextWindow>},
     .lookback = {.capture = CaptureResetValues<SavedLookback>, .captureLists = NoLists,
                  .restore = RestoreNothing<SavedLookback>, .pageLimit = DefaultPageLimit},
-    .overlays = {.capture = CaptureResetValues<SavedOverlays>, .restore = RestoreNothing<SavedOverlays>},
-    .sound = {.capture = CaptureResetValues<SavedSound>, .voiceOnBgmChannel = NoVoiceOnBgm, .stopForLoad = Nothing,
-              .restart = RestoreNothing<SavedSound>},
     .settings = {.saveEnvData = Nothing},
     .clickCursors = {.capture = NoCursorNames, .restore = RestoreNothing<std::string[2]>},
     .rightClickMenu = {.captureMode = RightClickMenuModeAtReset, .restoreMode = NothingWith},

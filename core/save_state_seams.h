@@ -1,6 +1,7 @@
-// Where saves meet state owned by subsystems built elsewhere: one entry per
+// Where saves meet state owned by the subsystems above them: one entry per
 // owner, each with a capture (live state into the save) and a restore (the
-// loaded save into live state).
+// loaded save into live state). The overlays and the sound sit below the
+// saves, which call them directly.
 //
 // Owners and what they bind:
 //   textWindow  text window, text engine, ruby, buttons, click cursors
@@ -10,10 +11,6 @@
 //               (SavedLookback); capture fills the block fields,
 //               captureLists the pages and tags at the first save of a save
 //               point, restore empties the store and pushes the loaded lists.
-//   overlays    bar and number overlays (SavedOverlays).
-//   sound       music state beyond the MainWindow's names (SavedSound);
-//               stopForLoad silences everything before a load, restart plays
-//               the loaded devices and music again.
 //   settings    the shell's player settings: saveEnvData writes "envdata"
 //               in SavePersistentData's order.
 //   clickCursors, rightClickMenu, buttons
@@ -22,10 +19,10 @@
 //               loads the cursors, the built-in pair when the first name is
 //               empty), the right-click menu mode, and the `btndef` image name
 //               (restore loads the button image when the name is not empty).
-// The engine binds the text window, lookback, overlay and sound entries at
-// start (BindPersistSubsystem). Defaults: a capture writes what an engine reset
-// leaves (so the block has the layout and the values a fresh game would
-// have); a restore and the sound entries do nothing. Tests bind recorders.
+// The engine binds every entry at start (BindEngineSeams). Defaults: a
+// capture writes what an engine reset leaves (so the block has the layout and
+// the values a fresh game would have); a restore does nothing. Tests bind
+// recorders.
 #pragma once
 
 #include <cstdint>
@@ -47,19 +44,6 @@ struct SaveStateSeams {
     // size of a save file worth reading.
     int32_t (*pageLimit)();
   } lookback;
-  struct Overlays {
-    void (*capture)(SavedOverlays& out);
-    void (*restore)(const SavedOverlays& in);
-  } overlays;
-  struct Sound {
-    void (*capture)(SavedSound& out);
-    // The voice plays through the music player now (item 15 at load).
-    bool (*voiceOnBgmChannel)();
-    void (*stopForLoad)();
-    // Step 18 of a load: the MainWindow's CD, MIDI, wave and music names and
-    // loop flags are already restored; `in` holds the rest.
-    void (*restart)(const SavedSound& in);
-  } sound;
   struct Settings {
     void (*saveEnvData)();
   } settings;

@@ -2,7 +2,6 @@
 // width, height, (maximum,) colour; an x of -1 keeps a row free.
 #include "graphics/overlay_save.h"
 
-#include "core/save_state_seams.h"
 #include "graphics/overlays.h"
 
 static_assert(kOverlayCount == kSavedOverlayCount);
@@ -31,8 +30,4 @@ void RestoreOverlayState(const SavedOverlays& in) {
     n.value[i] = number[0], n.x[i] = number[1], n.y[i] = number[2], n.digitWidth[i] = number[3];
     n.height[i] = number[4], n.colour[i] = number[5];
   }
-}
-
-void BindOverlaySaveHooks() {
-  saveStateSeams.overlays = {.capture = CaptureOverlayState, .restore = RestoreOverlayState};
 }

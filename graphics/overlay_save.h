@@ -6,4 +6,3 @@
 void CaptureOverlayState(SavedOverlays& out);
 // The tables as saved; they show at the next composition.
 void RestoreOverlayState(const SavedOverlays& in);
-void BindOverlaySaveHooks();

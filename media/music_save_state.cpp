@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/main_window.h"
-#include "core/save_state_seams.h"
+#include "core/saved_state.h"
+#include "media/sound_save.h"
 #include "media/music.h"
 #include "media/sound_services.h"
 
-namespace {
-
-void CaptureMusic(SavedSound& out) {
+void CaptureMusicState(SavedSound& out) {
   out.bgmKeptForSaves = musicPlayer.bgmKeptForSaves;
   out.voiceOnBgmChannel = musicPlayer.voiceOnBgmChannel;
   out.loopBgmIntroName = musicPlayer.loopBgmIntroName;
@@ -22,7 +21,7 @@ void CaptureMusic(SavedSound& out) {
 bool VoiceOnBgmChannel() { return musicPlayer.voiceOnBgmChannel != 0; }
 
 // The devices the loaded state names play again, as they were saved.
-void RestartMusic(const SavedSound& in) {
+void RestartMusicAfterLoad(const SavedSound& in) {
   MainWindow* w = mainWindow;
   musicPlayer.bgmKeptForSaves = in.bgmKeptForSaves;
   musicPlayer.bgmSavedName = in.bgmSavedName.substr(0, 63);
@@ -40,13 +39,4 @@ void RestartMusic(const SavedSound& in) {
     else musicPlayer.PlayBgm(name, w->bgmLoop, 0.0, 0);
   }
   if (!in.loopBgmIntroName.empty()) musicPlayer.PlayLoopBgm(in.loopBgmIntroName, in.loopBgmLoopName);
-}
-
-}  // namespace
-
-void BindMusicSaveState() {
-  // stopForLoad belongs to the sound channels' own hooks.
-  saveStateSeams.sound.capture = CaptureMusic;
-  saveStateSeams.sound.voiceOnBgmChannel = VoiceOnBgmChannel;
-  saveStateSeams.sound.restart = RestartMusic;
 }

@@ -4,7 +4,6 @@
 // volume stays what the running game set.
 #include "media/sound_save.h"
 
-#include "core/save_state_seams.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_settings.h"
@@ -17,5 +16,3 @@ void StopSoundChannelsForLoad() {
     oggPlayerChannels[channel] = 0;
   }
 }
-
-void BindSoundSaveHooks() { saveStateSeams.sound.stopForLoad = StopSoundChannelsForLoad; }

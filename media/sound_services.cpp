@@ -35,7 +35,6 @@ void StartSoundServices() {
   interpreterSeams.playVoiceDwave = PlayVoiceDwave;
   interpreterSeams.playVoiceWave = PlayVoiceWave;
   interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
-  BindMusicSaveState();
 }
 
 void FinalizeOggBackend() {

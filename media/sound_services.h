@@ -15,8 +15,6 @@ void StopAllSound(int withLoops);
 // The same with the music and CD fade-out times held at 0 (resets, loads,
 // errors and window destruction stop without fading).
 void StopAllSoundAtOnce(int withLoops);
-// The music's capture into saves and its restart after a load.
-void BindMusicSaveState();
 // A channel's volume through whichever back end holds it (the Ogg player's
 // slot or the channel set).
 void ApplyChannelVolume(int channel, int32_t attenuation);

@@ -16,6 +16,7 @@
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/overlay_save.h"
 #include "graphics/play_effect.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
@@ -26,6 +27,7 @@
 #include "interpreter/texts.h"
 #include "interpreter/variables.h"
 #include "media/music.h"
+#include "media/sound_save.h"
 #include "media/sound_services.h"
 #include "persist/save_points.h"
 #include "platform/encoding.h"
@@ -108,7 +110,7 @@ std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
   std::optional<std::string> bytes = platform::ReadFileBinary(path, LargestSaveFile(CurrentBlockShape()));
   if (!bytes) return std::nullopt;
   auto loaded = std::make_optional<LoadedSave>();
-  loaded->state.sound.voiceOnBgmChannel = saveStateSeams.sound.voiceOnBgmChannel() ? 1 : 0;
+  loaded->state.sound.voiceOnBgmChannel = VoiceOnBgmChannel() ? 1 : 0;
   // A music name that is not taken from the file leaves the current one.
   loaded->state.bgmFileName = mainWindow->bgmFileName;
   if (!DecodeSaveFile(std::move(*bytes), CurrentBlockShape(), scriptLength, *loaded))
@@ -120,7 +122,7 @@ void StopSoundForLoad() {
   StopAllSoundAtOnce(0);
   musicPlayer.CloseCdDevice();
   musicPlayer.StopMciWaveFile();
-  saveStateSeams.sound.stopForLoad();
+  StopSoundChannelsForLoad();
 }
 
 void RestoreScript(const SavedState& state) {
@@ -230,7 +232,7 @@ void RestoreDevices(const SavedState& state) {
   mainWindow->waveLoop = state.waveLoop;
   mainWindow->cdLoop = state.cdLoop;
   mainWindow->bgmLoop = state.bgmLoop;
-  saveStateSeams.sound.restart(state.sound);
+  RestartMusicAfterLoad(state.sound);
 }
 
 }  // namespace
@@ -285,7 +287,7 @@ bool LoadGame(int32_t slot) {
   saveStateSeams.clickCursors.restore(state.text.cursorImageNames);
   saveStateSeams.rightClickMenu.restoreMode(state.text.rightClickMenuMode);
   saveStateSeams.textWindow.restore(state.text);
-  saveStateSeams.overlays.restore(state.overlays);
+  RestoreOverlayState(state.overlays);
   RestoreScene(slot, state);
   saveStateSeams.buttons.restoreBtndef(state.text.btndefName);
   RestoreDevices(state);

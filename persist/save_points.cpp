@@ -10,12 +10,14 @@
 #include "core/save_state_seams.h"
 #include "graphics/effects.h"
 #include "graphics/layer_state.h"
+#include "graphics/overlay_save.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "media/sound_save.h"
 #include "persist/read_marks.h"
 #include "platform/files.h"
 
@@ -181,8 +183,8 @@ void GatherLiveState(SavedState& state) {
   state.text.rightClickMenuMode = saveStateSeams.rightClickMenu.captureMode();
   saveStateSeams.buttons.captureBtndefName(state.text.btndefName);
   saveStateSeams.lookback.capture(state.lookback);
-  saveStateSeams.overlays.capture(state.overlays);
-  saveStateSeams.sound.capture(state.sound);
+  CaptureOverlayState(state.overlays);
+  CaptureMusicState(state.sound);
 
   state.backgroundName = backgroundName;
   for (int i = 0; i < kSavedStandingCount; ++i) {
