@@ -50,12 +50,9 @@ class CompositorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gfxtest::PrepareGraphics(kWidth, kHeight);
+    layerState = LayerState{};
     ResetLayerState();
     ResetCompositorSeams();
-    std::memset(layerState.spriteVisible, 0, sizeof layerState.spriteVisible);
-    layerState.standingZ = 499;
-    layerState.windowBack = layerState.noEraseStanding = layerState.lowSpritesWithWindow = 0;
-    layerState.bgAreaX = -1;
     seamLog = SeamLog{};
     compositorSeams.textWindowVisible = &seamLog.textWindowVisible;
     compositorSeams.textWindowErased = &seamLog.textWindowErased;
@@ -77,12 +74,9 @@ class CompositorTest : public ::testing::Test {
     for (Sprite2& s : sharedSurfaces.sprites2) s.sprite.ResetSprite();
     sharedSurfaces.newSurface.ResetSprite();
     sharedSurfaces.backgroundSurface.ResetSprite();
+    layerState = LayerState{};
     ResetLayerState();
     ResetCompositorSeams();
-    std::memset(layerState.spriteVisible, 0, sizeof layerState.spriteVisible);
-    layerState.scene.negaMode = layerState.scene.monoMode = 0;
-    layerState.bgAreaX = -1;
-    layerState.windowBack = layerState.noEraseStanding = layerState.lowSpritesWithWindow = 0;
   }
 
   // A shown opaque sprite of one colour from column x to the right edge.

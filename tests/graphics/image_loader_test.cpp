@@ -55,11 +55,7 @@ class LoaderTest : public ::testing::Test {
     gfxtest::PrepareGraphics();
     gfxtest::CatchReportedErrors();
     ResetLoaderSeams();
-    imageLoadSettings.defaultTransMode = 0;
-    imageLoadSettings.imagePluginCount = 0;
-    imageLoadSettings.jpegMode = imageLoadSettings.noLoadError = imageLoadSettings.imageLoadQuiet =
-        imageLoadSettings.fileLogOn = 0;
-    imageLoadSettings.jpegInMemory = 1;
+    imageLoadSettings = ImageLoadSettings{};
     archivesOn = 0;
     ClearArchiveIndex();
     fileLog.count = 0;
