@@ -135,15 +135,17 @@ void ResetEngine() {
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
-  effectSpeed = 0;
+  effectState.effectSpeed = 0;
   ResetLayerState();
   // A black screen, shown at once.
-  for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface}) {
+  for (Sprite* surface :
+       {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface}) {
     surface->spec[0] = '\0';
     if (surface->HasImage()) surface->FillSurfaceRect(0, 0, screenWidth, screenHeight, 0);
   }
-  if (displaySurface.HasImage())
-    platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+  if (sharedSurfaces.displaySurface.HasImage())
+    platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight,
+                           sharedSurfaces.displaySurface.dib.View(), 0, 0);
   ClearVariablesBelowBorder();
   JumpToLabel(kStartLabel);
   callStackDepth = 0;
@@ -159,10 +161,11 @@ void RunEngine(MainWindow& application) {
   for (;;) {
     ApplyFullStartDefaults();
     LoadScript();
-    ApplyScriptLoadLayerDefaults();
+    layerState.standingSlots = StandingSlots::ForScreen(screenWidth, screenHeight);
     inputFlags.mouseCursor = nullptr;
-    defaultTransMode = 0;
-    for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+    imageLoadSettings.defaultTransMode = 0;
+    for (Sprite* surface : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface,
+                            &sharedSurfaces.backgroundSurface, &sharedSurfaces.tempSurface})
       RebuildSurface(*surface);
     ClearVariablesBelowBorder();
     ReadGlobalVariablesFile();

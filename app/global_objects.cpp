@@ -42,7 +42,9 @@ struct ReadFlagsWriteAtExit {
 
 }  // namespace
 
-Sprite displaySurface;                                                // 1
+// Rows 1, 20, 21, 23, 24, 25, 51 and 52 in one object: the display, new,
+// background, standing, sprite, temporary, second-kind and screenshot surfaces.
+SharedSurfaces sharedSurfaces;                                        // 1
 platform::InstanceLock* instanceMutex = nullptr;                      // 2
 static InstanceMutexRelease instanceMutexRelease;                     // 2: released at exit
 static const bool multiplyTableBuilt = (BuildMultiplyTable(), true);  // 5
@@ -53,23 +55,16 @@ static ReadFlagsWriteAtExit readFlagsWriteAtExit;                     // 8: kido
 StringLog fileLog;                                                    // 17
 StringLog labelLog;                                                   // 18
 DllCache dllCache;                                                    // 19
-Sprite newSurface;                                                    // 20
-Sprite backgroundSurface;                                             // 21
-Sprite standingSurfaces[kStandingCount];                              // 23
-Sprite sprites[kSpriteCount];                                         // 24
-Sprite tempSurface;                                                   // 25
-String imagePlugins[kMaxImagePlugins];                                // 37
+ImageLoadSettings imageLoadSettings;                                  // 37: holds the image plug-in rows
 std::vector<std::string> extractorPlugins;                            // 38
 std::vector<std::string> soundPlugins;                                // 39
-String effectMaskStrings[kEffectCount];                               // 40
+EffectState effectState;                                              // 40: holds the effect mask strings
 String strAliasNames[kAliasCapacity];                                 // 41
 String strAliasValues[kAliasCapacity];                                // 42
 String numAliasNames[kAliasCapacity];                                 // 43
 String strVars[kVariableCount];                                       // 44
 ArrayVar arrayVars[kArrayCapacity];                                   // 45
 LabelRow labelTable[kLabelCapacity];                                  // 46
-Sprite2 sprites2[kSprite2Count];                                      // 51
-Sprite screenshotSurface;                                             // 52
 LayerSlot layerSlots[kLayerSlotCount];                                // 57
 StringQueue defsubList;                                               // 58
 TextWindow textWindow;                                                // the message window

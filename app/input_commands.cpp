@@ -69,7 +69,8 @@ void CommandChkDbg() {
 
 void CommandTestFunc() {
   char text[64];
-  std::snprintf(text, sizeof text, "%d %d", static_cast<int>(sprites[1].animStart), sprites[1].cell);
+  std::snprintf(text, sizeof text, "%d %d", static_cast<int>(sharedSurfaces.sprites[1].animStart),
+                sharedSurfaces.sprites[1].cell);
   ReportError(text, text);
 }
 

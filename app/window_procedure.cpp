@@ -100,9 +100,9 @@ void HandlePaint(platform::WindowHandle window) {
   // Painting only reaches the invalid area, so what effects drew on the
   // window elsewhere stays as it is.
   const platform::Rect area = paint.paintRect.Intersect(platform::Rect{0, 0, screenWidth, screenHeight});
-  if ((!engineRecord.pluginPaintBusy || inputFlags.movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
-    platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(), displaySurface.dib.View(),
-                           area.left, area.top);
+  if ((!engineRecord.pluginPaintBusy || inputFlags.movieAsync) && sharedSurfaces.displaySurface.dib.bits && !area.IsEmpty())
+    platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(),
+                           sharedSurfaces.displaySurface.dib.View(), area.left, area.top);
   platform::EndPaint(window, paint);
 }
 

@@ -59,31 +59,31 @@ void BuildScene(int width, int height, bool randomMasks = false, int spriteCount
   screenHeight = height;
   ResetLayerState();
   ResetCompositorSeams();
-  for (Sprite* s : {&newSurface, &backgroundSurface}) s->CreateSurface(width, height, 24);
-  FillRandom(backgroundSurface, 1);
+  for (Sprite* s : {&sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface}) s->CreateSurface(width, height, 24);
+  FillRandom(sharedSurfaces.backgroundSurface, 1);
   for (int i = 0; i < spriteCount; ++i) {
     const int n = i * 37 % kSpriteCount;
-    Sprite& s = sprites[n];
+    Sprite& s = sharedSurfaces.sprites[n];
     s.CreateSurface(64, 64, 24);
     FillRandom(s, 10 + i);
     AddKeyRuns(s, 50 + i);
     s.transMode = kTransKeyTopLeft;
     s.alpha = i % 4 == 0 ? 160 : -1;
-    std::strcpy(spriteNames[n], "bench");
-    spriteX[n] = (i * 97) % (width - 64);
-    spriteY[n] = (i * 61) % (height - 64);
-    spriteVisible[n] = 1;
+    std::strcpy(layerState.spriteNames[n], "bench");
+    layerState.scene.spriteX[n] = (i * 97) % (width - 64);
+    layerState.scene.spriteY[n] = (i * 61) % (height - 64);
+    layerState.spriteVisible[n] = 1;
   }
   const int positions[kStandingCount] = {width / 4, width / 2, 3 * (width / 4)};
   for (int slot = 0; slot < kStandingCount; ++slot) {
-    Sprite& s = standingSurfaces[slot];
+    Sprite& s = sharedSurfaces.standingSurfaces[slot];
     s.CreateSurface(400, 400, 24);  // colour and mask halves of 200 x 400
     FillRandom(s, 100 + slot);
     if (!randomMasks) ShapeMask(s);
     s.transMode = kTransColourAndMask;
-    std::strcpy(standingNames[slot], "bench");
-    standingX[slot] = positions[slot] - 100;
-    standingY[slot] = height - 400;
+    std::strcpy(layerState.scene.standingNames[slot], "bench");
+    layerState.standingX[slot] = positions[slot] - 100;
+    layerState.standingY[slot] = height - 400;
   }
 }
 
@@ -91,9 +91,10 @@ void RunFullFrame(benchmark::State& state, int width, int height, bool randomMas
   BuildScene(width, height, randomMasks, spriteCount);
   MainWindow window;
   // The background, the frame composed into, the sprites and the standing images.
-  size_t working = static_cast<size_t>(backgroundSurface.dib.imageBytes) + newSurface.dib.imageBytes;
-  for (int i = 0; i < spriteCount; ++i) working += sprites[i * 37 % kSpriteCount].dib.imageBytes;
-  for (const Sprite& s : standingSurfaces) working += s.dib.imageBytes;
+  size_t working =
+      static_cast<size_t>(sharedSurfaces.backgroundSurface.dib.imageBytes) + sharedSurfaces.newSurface.dib.imageBytes;
+  for (int i = 0; i < spriteCount; ++i) working += sharedSurfaces.sprites[i * 37 % kSpriteCount].dib.imageBytes;
+  for (const Sprite& s : sharedSurfaces.standingSurfaces) working += s.dib.imageBytes;
   gfxbench::RunAgainstMemcpy(
       state, static_cast<size_t>(width) * height * 3, [&] { ComposeScreenRect(nullptr); }, {}, {working});
 }
@@ -122,20 +123,20 @@ BENCHMARK(BM_ComposeHundredSprites)->ArgNames({"w", "h"})->Args({640, 480})->Arg
 void BM_ComposeSmallSpriteMove(benchmark::State& state) {
   BuildScene(640, 480);
   constexpr int kMover = 3;
-  Sprite& mover = sprites[kMover];
+  Sprite& mover = sharedSurfaces.sprites[kMover];
   mover.CreateSurface(32, 32, 24);
   FillRandom(mover, 7);
   mover.transMode = kTransKeyTopLeft;
-  std::strcpy(spriteNames[kMover], "bench");
-  spriteVisible[kMover] = 1;
+  std::strcpy(layerState.spriteNames[kMover], "bench");
+  layerState.spriteVisible[kMover] = 1;
   MainWindow window;
   int step = 0;
   auto move = [&] {
     ClearDirtyRect();
-    spriteX[kMover] = 100 + (step & 63) * 4;
-    spriteY[kMover] = 200;
+    layerState.scene.spriteX[kMover] = 100 + (step & 63) * 4;
+    layerState.scene.spriteY[kMover] = 200;
     AddSpriteDirtyRect(kMover);
-    spriteX[kMover] += 4;
+    layerState.scene.spriteX[kMover] += 4;
     AddSpriteDirtyRect(kMover);
     ComposeScreenRect(&dirtyRect);
     ++step;
@@ -146,12 +147,13 @@ void BM_ComposeSmallSpriteMove(benchmark::State& state) {
   Sprite whole;
   whole.CreateSurface(640, 480, 24);
   ComposeScreenRect(nullptr);
-  std::memcpy(whole.dib.bits, newSurface.dib.bits, newSurface.dib.imageBytes);
-  FillRandom(newSurface, 99);
+  std::memcpy(whole.dib.bits, sharedSurfaces.newSurface.dib.bits, sharedSurfaces.newSurface.dib.imageBytes);
+  FillRandom(sharedSurfaces.newSurface, 99);
   step = 0;
   move();
   for (int y = area.top; y <= area.bottom; ++y) {
-    if (std::memcmp(newSurface.dib.RowFromTop(y) + area.left * 3, whole.dib.RowFromTop(y) + area.left * 3,
+    if (std::memcmp(sharedSurfaces.newSurface.dib.RowFromTop(y) + area.left * 3,
+                    whole.dib.RowFromTop(y) + area.left * 3,
                     static_cast<size_t>(area.right - area.left + 1) * 3) != 0) {
       state.SkipWithError("a recomposed rectangle differs from the whole frame");
       return;
@@ -166,8 +168,8 @@ BENCHMARK(BM_ComposeSmallSpriteMove)->UseManualTime();
 // per-composition cost of walking every table.
 void BM_ComposeEmptySlotScan(benchmark::State& state) {
   BuildScene(640, 480);
-  for (Sprite& s : standingSurfaces) s.ResetSprite();
-  for (auto& name : standingNames) name[0] = '\0';
+  for (Sprite& s : sharedSurfaces.standingSurfaces) s.ResetSprite();
+  for (auto& name : layerState.scene.standingNames) name[0] = '\0';
   MainWindow window;
   const InclusiveRect rect{600, 0, 639, 39};
   gfxbench::RunAgainstMemcpy(state, 40 * 40 * 3, [&] { ComposeScreenRect(&rect); });

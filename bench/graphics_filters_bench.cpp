@@ -8,6 +8,7 @@
 
 #include "bench/graphics_bench_support.h"
 #include "core/main_window.h"
+#include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_filters.h"
@@ -27,33 +28,36 @@ void Prepare(benchmark::State& state) {
   BuildMultiplyTable();
   screenWidth = static_cast<int>(state.range(0));
   screenHeight = static_cast<int>(state.range(1));
-  PrepareFrame(newSurface, screenWidth, screenHeight, 1);
-  PrepareFrame(displaySurface, screenWidth, screenHeight, 2);
-  PrepareFrame(tempSurface, screenWidth, screenHeight, 3);
+  PrepareFrame(sharedSurfaces.newSurface, screenWidth, screenHeight, 1);
+  PrepareFrame(sharedSurfaces.displaySurface, screenWidth, screenHeight, 2);
+  PrepareFrame(sharedSurfaces.tempSurface, screenWidth, screenHeight, 3);
 }
 
 void BM_MonochromeFilterFrame(benchmark::State& state) {
   Prepare(state);
-  monoMode = 1, negaMode = 0;
-  monoTintRed = 255, monoTintGreen = 200, monoTintBlue = 120;
-  gfxbench::RunAgainstMemcpy(state, FrameBytes(newSurface),
-                             [] { ApplyScreenFilters(&newSurface.dib, 0, 0, screenWidth, screenHeight); });
-  monoMode = 0;
+  layerState.scene.monoMode = 1, layerState.scene.negaMode = 0;
+  layerState.monoTintRed = 255, layerState.monoTintGreen = 200, layerState.monoTintBlue = 120;
+  gfxbench::RunAgainstMemcpy(state, FrameBytes(sharedSurfaces.newSurface), [] {
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, 0, 0, screenWidth, screenHeight);
+  });
+  layerState.scene.monoMode = 0;
 }
 
 void BM_NegativeFilterFrame(benchmark::State& state) {
   Prepare(state);
-  monoMode = 0, negaMode = 1;
-  gfxbench::RunAgainstMemcpy(state, FrameBytes(newSurface),
-                             [] { ApplyScreenFilters(&newSurface.dib, 0, 0, screenWidth, screenHeight); });
-  negaMode = 0;
+  layerState.scene.monoMode = 0, layerState.scene.negaMode = 1;
+  gfxbench::RunAgainstMemcpy(state, FrameBytes(sharedSurfaces.newSurface), [] {
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, 0, 0, screenWidth, screenHeight);
+  });
+  layerState.scene.negaMode = 0;
 }
 
 void BM_QuakeStep(benchmark::State& state) {
   Prepare(state);
-  const platform::ImageView window = newSurface.dib.View(), picture = displaySurface.dib.View();
+  const platform::ImageView window = sharedSurfaces.newSurface.dib.View(),
+                            picture = sharedSurfaces.displaySurface.dib.View();
   int step = 0;
-  gfxbench::RunAgainstMemcpy(state, FrameBytes(newSurface), [&] {
+  gfxbench::RunAgainstMemcpy(state, FrameBytes(sharedSurfaces.newSurface), [&] {
     const int dx = (step % 7 - 3) * 3, dy = (step * 5 % 7 - 3) * 3;
     DrawShiftedPicture(window, picture, dx, dy);
     ++step;
@@ -64,7 +68,7 @@ void BM_QuakeStep(benchmark::State& state) {
 void BM_FlushoutStep(benchmark::State& state) {
   Prepare(state);
   int i = 4;
-  gfxbench::RunAgainstMemcpy(state, FrameBytes(newSurface), [&] {
+  gfxbench::RunAgainstMemcpy(state, FrameBytes(sharedSurfaces.newSurface), [&] {
     FlushoutStep(i);
     i = i == 31 ? 4 : i + 1;
   });

@@ -13,6 +13,7 @@
 #include "app/window_procedure.h"
 #include "bench/graphics_bench_support.h"
 #include "core/main_window.h"
+#include "graphics/effects.h"
 #include "graphics/multiply_table.h"
 #include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
@@ -139,7 +140,8 @@ void BM_WholeEffect(benchmark::State& state) {
   BuildMultiplyTable();
   screenWidth = 640;
   screenHeight = 480;
-  for (Sprite* s : {&displaySurface, &newSurface, &tempSurface}) s->CreateSurface(640, 480, 24);
+  for (Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.tempSurface})
+    s->CreateSurface(640, 480, 24);
   const auto folder = std::filesystem::temp_directory_path() / "ombrel-transitions-bench";
   std::filesystem::create_directories(folder);
   const auto previous = std::filesystem::current_path();
@@ -166,8 +168,8 @@ void BM_WholeEffect(benchmark::State& state) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(ms / 1000);
     totalMs = std::max(totalMs, ms);
-    steps = lastTransitionSteps.steps;
-    worstStep = std::max(worstStep, static_cast<double>(lastTransitionSteps.longestStepMs));
+    steps = effectState.lastTransitionSteps.steps;
+    worstStep = std::max(worstStep, static_cast<double>(effectState.lastTransitionSteps.longestStepMs));
   }
   state.counters["steps"] = steps;
   state.counters["worst_total_ms"] = totalMs;

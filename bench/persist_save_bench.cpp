@@ -35,8 +35,8 @@ void FillFullState() {
     strVars[i].Assign(("string variable " + std::to_string(i)).c_str());
   }
   for (int n = 0; n < 20; ++n) {
-    std::snprintf(spriteNames[n * 7], kSpriteNameSize, ":a/4,100,0;sprite%02d.bmp", n);
-    spriteVisible[n * 7] = 1;
+    std::snprintf(layerState.spriteNames[n * 7], kSpriteNameSize, ":a/4,100,0;sprite%02d.bmp", n);
+    layerState.spriteVisible[n * 7] = 1;
   }
   // The engine's own text window, lookback and overlay hooks, with 50 pages
   // in the lookback store.

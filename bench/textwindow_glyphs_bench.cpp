@@ -45,7 +45,8 @@ std::vector<std::string> DistinctKanji() {
 // order) may have left another size or window behind.
 void PrepareScreen() {
   test_support::OpenHiddenMainWindow(kWidth, kHeight);
-  for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface}) s->CreateSurface(kWidth, kHeight, 24);
+  for (Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface})
+    s->CreateSurface(kWidth, kHeight, 24);
   ApplyTextFullStartDefaults();
   RebuildTextLayer();
   ResetTextWindow();

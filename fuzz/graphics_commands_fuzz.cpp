@@ -66,13 +66,14 @@ void PrepareEngine() {
 }
 
 void ResetPictures() {
-  for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+  for (Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface,
+                    &sharedSurfaces.tempSurface})
     if (!s->HasImage()) s->CreateSurface(kScreenWidth, kScreenHeight, 24);
-  for (Sprite& s : sprites) s.ResetSprite();
-  for (Sprite& s : standingSurfaces) s.ResetSprite();
-  for (Sprite2& s : sprites2) s.sprite.ResetSprite();
+  for (Sprite& s : sharedSurfaces.sprites) s.ResetSprite();
+  for (Sprite& s : sharedSurfaces.standingSurfaces) s.ResetSprite();
+  for (Sprite2& s : sharedSurfaces.sprites2) s.sprite.ResetSprite();
   ResetLayerState();
-  ApplyScriptLoadLayerDefaults();
+  layerState.standingSlots = StandingSlots::ForScreen(screenWidth, screenHeight);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ void PrepareSprites() {
   if (prepared) return;
   prepared = true;
   for (int n = 0; n < 8; ++n) {
-    sprites[n].CreateSurface(8 + n, 6, 24);
-    sprites[n].cellCount = 1 + n % 3;
+    sharedSurfaces.sprites[n].CreateSurface(8 + n, 6, 24);
+    sharedSurfaces.sprites[n].cellCount = 1 + n % 3;
   }
 }
 

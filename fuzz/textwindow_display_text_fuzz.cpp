@@ -36,7 +36,8 @@ void PrepareEngine() {
   if (mkdtemp(pattern) == nullptr) std::abort();
   std::filesystem::current_path(pattern);
   test_support::OpenHiddenMainWindow(kScreenWidth, kScreenHeight);
-  for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+  for (Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface,
+                    &sharedSurfaces.tempSurface})
     s->CreateSurface(kScreenWidth, kScreenHeight, 24);
 }
 

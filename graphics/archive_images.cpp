@@ -66,12 +66,12 @@ void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, 
   std::string bytes(static_cast<size_t>(storedSize), '\0');
   const bool complete = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
-  if (jpegInMemory && complete &&
+  if (imageLoadSettings.jpegInMemory && complete &&
       DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &dib)) {
     AdoptLoadedDib();
     return;
   }
-  jpegInMemory = 0;
+  imageLoadSettings.jpegInMemory = 0;
   // A new file in the private folder, never an existing file or link.
   std::string copy;
   FILE* out = CreateTempCopy(engineRecord.tempDirPath, kJpegFallbackName, &copy);

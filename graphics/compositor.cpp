@@ -22,25 +22,25 @@ bool TextWindowVisible() { return *compositorSeams.textWindowVisible != 0; }
 
 // Whether the numbered-sprite passes draw sprite n at all.
 bool NumberedSpriteDrawn(int n) {
-  if (spriteVisible[n] == 0 || spriteNames[n][0] == '\0') return false;
-  if (n >= hiddenSpriteFirst && n <= hiddenSpriteLast) return false;
-  return !(lowSpritesWithWindow && n < kLowSpriteLimit && TextWindowErased());
+  if (layerState.spriteVisible[n] == 0 || layerState.spriteNames[n][0] == '\0') return false;
+  if (n >= layerState.scene.hiddenSpriteFirst && n <= layerState.scene.hiddenSpriteLast) return false;
+  return !(layerState.lowSpritesWithWindow && n < kLowSpriteLimit && TextWindowErased());
 }
 
-bool StandingImagesDrawn() { return !allSpritesHidden || noEraseStanding; }
+bool StandingImagesDrawn() { return !layerState.scene.allSpritesHidden || layerState.noEraseStanding; }
 
 // The standing-image slots in drawing order (bottom first); -1 draws nothing.
 // Only the letters before the order's end count.
 void StandingDrawOrder(int (&slots)[kStandingCount]) {
-  if (standingOrder[0] == '\0') {
+  if (layerState.scene.standingOrder[0] == '\0') {
     for (int i = 0; i < kStandingCount; ++i) slots[i] = i;
     return;
   }
   int length = 0;
-  while (length < kStandingCount && standingOrder[length] != '\0') ++length;
+  while (length < kStandingCount && layerState.scene.standingOrder[length] != '\0') ++length;
   for (int i = 0; i < kStandingCount; ++i) {
     const int letter = kStandingCount - 1 - i;
-    slots[i] = letter < length ? StandingSlotForLetter(standingOrder[letter]) : -1;
+    slots[i] = letter < length ? StandingSlotForLetter(layerState.scene.standingOrder[letter]) : -1;
   }
 }
 
@@ -55,11 +55,11 @@ struct DrawnSprites {
 
 void FindDrawnSprites(DrawnSprites* drawn) {
   drawn->count = drawn->lowerStart = 0;
-  if (allSpritesHidden) return;
+  if (layerState.scene.allSpritesHidden) return;
   for (int n = kSpriteCount - 1; n >= 0; --n) {
     if (!NumberedSpriteDrawn(n)) continue;
     drawn->numbers[drawn->count++] = static_cast<int16_t>(n);
-    if (n > standingZ) drawn->lowerStart = drawn->count;
+    if (n > layerState.standingZ) drawn->lowerStart = drawn->count;
   }
 }
 
@@ -84,8 +84,8 @@ InclusiveRect Intersection(const InclusiveRect& a, const InclusiveRect& b) {
 // The pixels DrawSprite writes for an image at (x, y) within the clip, cut as
 // it cuts them (to the screen and to newSurface); positions may be any 32-bit value.
 InclusiveRect DrawnRect(const Sprite& image, int x, int y, const InclusiveRect& clip) {
-  const InclusiveRect limit{0, 0, std::min(screenWidth, newSurface.dib.width) - 1,
-                            std::min(screenHeight, newSurface.dib.height) - 1};
+  const InclusiveRect limit{0, 0, std::min(screenWidth, sharedSurfaces.newSurface.dib.width) - 1,
+                            std::min(screenHeight, sharedSurfaces.newSurface.dib.height) - 1};
   const InclusiveRect on = Intersection(clip, limit);
   const int64_t right = int64_t{x} + image.GetCellWidth() - 1, bottom = int64_t{y} + image.dib.height - 1;
   return InclusiveRect{std::max(x, on.left), std::max(y, on.top),
@@ -133,14 +133,16 @@ Covers FindCovers(const DrawnSprites& drawn, const int (&standingSlots)[kStandin
   Covers covers;
   auto addSprite = [&](int i, int order) {
     const int n = drawn.numbers[i];
-    if (spriteNames[n][0] != '*') covers.Add(sprites[n], order, spriteX[n], spriteY[n], clip);
+    if (layerState.spriteNames[n][0] != '*')
+      covers.Add(sharedSurfaces.sprites[n], order, layerState.scene.spriteX[n], layerState.scene.spriteY[n], clip);
   };
   for (int i = drawn.count - 1; i >= drawn.lowerStart; --i) addSprite(i, LowerSpriteOrder(i));
   if (StandingImagesDrawn()) {
     for (int i = kStandingCount - 1; i >= 0; --i) {
       const int slot = standingSlots[i];
-      if (slot < 0 || standingNames[slot][0] == '\0') continue;
-      covers.Add(standingSurfaces[slot], StandingOrderAt(i), standingX[slot], standingY[slot], clip);
+      if (slot < 0 || layerState.scene.standingNames[slot][0] == '\0') continue;
+      covers.Add(sharedSurfaces.standingSurfaces[slot], StandingOrderAt(i), layerState.standingX[slot],
+                 layerState.standingY[slot], clip);
     }
   }
   for (int i = drawn.lowerStart - 1; i >= 0; --i) addSprite(i, UpperSpriteOrder(i));
@@ -148,16 +150,18 @@ Covers FindCovers(const DrawnSprites& drawn, const int (&standingSlots)[kStandin
 }
 
 void DrawBackground(int left, int top, int width, int height) {
-  Dib* target = &newSurface.dib;
-  if (bgAreaX == -1) {
-    BitBlt(target, left, top, width, height, &backgroundSurface.dib, left, top);
+  Dib* target = &sharedSurfaces.newSurface.dib;
+  if (layerState.bgAreaX == -1) {
+    BitBlt(target, left, top, width, height, &sharedSurfaces.backgroundSurface.dib, left, top);
     return;
   }
-  newSurface.FillSurfaceRect(left, top, left + width, top + height, 0);
-  const int boxLeft = bgAreaX, boxTop = bgAreaYWH[0], boxWidth = bgAreaYWH[1], boxHeight = bgAreaYWH[2];
+  sharedSurfaces.newSurface.FillSurfaceRect(left, top, left + width, top + height, 0);
+  const int boxLeft = layerState.bgAreaX, boxTop = layerState.bgAreaYWH[0], boxWidth = layerState.bgAreaYWH[1],
+            boxHeight = layerState.bgAreaYWH[2];
   const int shownWidth = std::min(width, boxWidth - (left - boxLeft));
   const int shownHeight = std::min(height, boxHeight - (top - boxTop));
-  BitBlt(target, left, top, shownWidth, shownHeight, &backgroundSurface.dib, left - boxLeft, top - boxTop);
+  BitBlt(target, left, top, shownWidth, shownHeight, &sharedSurfaces.backgroundSurface.dib, left - boxLeft,
+         top - boxTop);
 }
 
 // The background where no cover hides it: around the cover that hides the
@@ -187,7 +191,7 @@ void DrawUnlessHidden(Sprite& image, int order, int x, int y, const InclusiveRec
   constexpr InclusiveRect kNothing{0, 0, -1, -1};
   const InclusiveRect rect = DrawnRect(image, x, y, clip);
   const bool hidden = !IsEmpty(rect) && covers.Hide(order, rect);
-  image.DrawSprite(&newSurface, hidden ? &kNothing : &clip, x, y);
+  image.DrawSprite(&sharedSurfaces.newSurface, hidden ? &kNothing : &clip, x, y);
 }
 
 void DrawLayerSprite(int n, const InclusiveRect& clip) {
@@ -195,9 +199,8 @@ void DrawLayerSprite(int n, const InclusiveRect& clip) {
   if (slot < 0) return;
   // The layer is handed the clip with its right and bottom edge excluded,
   // never reaching past the pixel block it writes into.
-  compositorSeams.drawLayer(slot, newSurface.dib.bits, std::max(clip.left, 0),
-                            std::max(clip.top, 0), std::min(clip.right, screenWidth),
-                            std::min(clip.bottom, screenHeight));
+  compositorSeams.drawLayer(slot, sharedSurfaces.newSurface.dib.bits, std::max(clip.left, 0), std::max(clip.top, 0),
+                            std::min(clip.right, screenWidth), std::min(clip.bottom, screenHeight));
 }
 
 // The drawn numbered sprites from place `from` up to `to` (excluded) of the list.
@@ -205,10 +208,11 @@ void DrawNumberedSprites(const DrawnSprites& drawn, int from, int to, int (*orde
                          const InclusiveRect& clip, const Covers& covers) {
   for (int i = from; i < to; ++i) {
     const int n = drawn.numbers[i];
-    if (spriteNames[n][0] == '*') {
+    if (layerState.spriteNames[n][0] == '*') {
       DrawLayerSprite(n, clip);
     } else {
-      DrawUnlessHidden(sprites[n], order(i), spriteX[n], spriteY[n], clip, covers);
+      DrawUnlessHidden(sharedSurfaces.sprites[n], order(i), layerState.scene.spriteX[n], layerState.scene.spriteY[n],
+                       clip, covers);
     }
   }
 }
@@ -218,25 +222,26 @@ void DrawStandingImages(const int (&standingSlots)[kStandingCount], const Inclus
   if (!StandingImagesDrawn()) return;
   for (int i = 0; i < kStandingCount; ++i) {
     const int slot = standingSlots[i];
-    if (slot < 0 || standingNames[slot][0] == '\0') continue;
-    DrawUnlessHidden(standingSurfaces[slot], StandingOrderAt(i), standingX[slot], standingY[slot], clip, covers);
+    if (slot < 0 || layerState.scene.standingNames[slot][0] == '\0') continue;
+    DrawUnlessHidden(sharedSurfaces.standingSurfaces[slot], StandingOrderAt(i), layerState.standingX[slot],
+                     layerState.standingY[slot], clip, covers);
   }
 }
 
 void DrawSecondKindSprites() {
-  if (allSprite2Hidden) return;
+  if (layerState.scene.allSprite2Hidden) return;
   for (int n = kSprite2Count - 1; n >= 0; --n) {
-    Sprite2& record = sprites2[n];
+    Sprite2& record = sharedSurfaces.sprites2[n];
     if (record.spec[0] == '\0' || !record.visible) continue;
-    record.sprite.DrawSpriteRotated(&newSurface, record.x, record.y, record.xScale, record.yScale, record.angle,
-                                    record.additive);
+    record.sprite.DrawSpriteRotated(&sharedSurfaces.newSurface, record.x, record.y, record.xScale, record.yScale,
+                                    record.angle, record.additive);
   }
 }
 
 }  // namespace
 
 void ComposeScreenRect(const InclusiveRect* rect) {
-  if (!newSurface.HasImage()) return;
+  if (!sharedSurfaces.newSurface.HasImage()) return;
   int left = 0, top = 0, width = screenWidth, height = screenHeight;
   InclusiveRect clip{0, 0, screenWidth, screenHeight};
   if (rect != nullptr) {
@@ -263,21 +268,21 @@ void ComposeScreenRect(const InclusiveRect* rect) {
 
   DrawNumberedSprites(drawn, 0, drawn.lowerStart, UpperSpriteOrder, clip, covers);
   DrawStandingImages(standingSlots, clip, covers);
-  if (windowBack) {
-    ApplyScreenFilters(&newSurface.dib, left, top, width, height);
+  if (layerState.windowBack) {
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, left, top, width, height);
     DrawSecondKindSprites();
     if (TextWindowVisible()) compositorSeams.composeTextWindow(clip);
   }
   DrawNumberedSprites(drawn, drawn.lowerStart, drawn.count, LowerSpriteOrder, clip, covers);
-  if (!windowBack) {
+  if (!layerState.windowBack) {
     DrawSecondKindSprites();
-    ApplyScreenFilters(&newSurface.dib, left, top, width, height);
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, left, top, width, height);
   }
-  if (!(TextWindowErased() && lowSpritesWithWindow)) {
+  if (!(TextWindowErased() && layerState.lowSpritesWithWindow)) {
     compositorSeams.drawBarOverlays(clip);
     compositorSeams.drawNumberOverlays(clip);
   }
-  if (TextWindowVisible() && !windowBack) compositorSeams.composeTextWindow(clip);
+  if (TextWindowVisible() && !layerState.windowBack) compositorSeams.composeTextWindow(clip);
 }
 
 void ComposeWholeScreen() { ComposeScreenRect(nullptr); }

@@ -32,8 +32,8 @@ bool IsSprite(int n) { return n >= 0 && n < kSpriteCount; }
 
 // The surface behind a drawing handle; null for the window and unknown ones.
 Sprite* SurfaceOfHandle(OmbrelHDC handle) {
-  if (handle == PluginDisplayHandle()) return &displaySurface;
-  if (handle == PluginNewHandle()) return &newSurface;
+  if (handle == PluginDisplayHandle()) return &sharedSurfaces.displaySurface;
+  if (handle == PluginNewHandle()) return &sharedSurfaces.newSurface;
   return nullptr;
 }
 
@@ -61,52 +61,56 @@ void BlitImageToHandle(OmbrelHDC handle, const Sprite& image) {
 
 }  // namespace
 
-void DrawClearOnDisplay() { displaySurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack); }
+void DrawClearOnDisplay() {
+  sharedSurfaces.displaySurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
+}
 
 void DrawFillOnDisplay(int red, int green, int blue) {
-  displaySurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, ColorRefFromBytes(red, green, blue));
+  sharedSurfaces.displaySurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, ColorRefFromBytes(red, green, blue));
 }
 
 void DrawBackgroundOnDisplay() {
-  if (!backgroundSurface.HasImage()) return;
-  BitBlt(&displaySurface.dib, 0, 0, screenWidth, screenHeight, &backgroundSurface.dib, 0, 0);
+  if (!sharedSurfaces.backgroundSurface.HasImage()) return;
+  BitBlt(&sharedSurfaces.displaySurface.dib, 0, 0, screenWidth, screenHeight, &sharedSurfaces.backgroundSurface.dib, 0,
+         0);
 }
 
 void DrawBackgroundRotatedOnDisplay(int x, int y, int xScale, int yScale, int angle) {
-  backgroundSurface.transMode = kTransOpaque;
-  backgroundSurface.cellCount = 1;
-  backgroundSurface.cell = 0;
-  backgroundSurface.alpha = 255;
-  backgroundSurface.DrawSpriteRotated(&displaySurface, x, y, xScale, yScale, angle, 0);
+  sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
+  sharedSurfaces.backgroundSurface.cellCount = 1;
+  sharedSurfaces.backgroundSurface.cell = 0;
+  sharedSurfaces.backgroundSurface.alpha = 255;
+  sharedSurfaces.backgroundSurface.DrawSpriteRotated(&sharedSurfaces.displaySurface, x, y, xScale, yScale, angle, 0);
 }
 
 bool SetSpriteCellAndAlpha(int n, int cell, int alpha) {
   if (!IsSprite(n)) return false;
-  Sprite& sprite = sprites[n];
+  Sprite& sprite = sharedSurfaces.sprites[n];
   sprite.cell = std::clamp(cell, 0, std::max(sprite.cellCount - 1, 0));
   sprite.alpha = std::clamp(alpha, 0, 255);
   return true;
 }
 
 void DrawSpriteOnDisplay(int n, int cell, int alpha, int x, int y) {
-  if (SetSpriteCellAndAlpha(n, cell, alpha)) sprites[n].DrawSprite(&displaySurface, nullptr, x, y);
+  if (SetSpriteCellAndAlpha(n, cell, alpha))
+    sharedSurfaces.sprites[n].DrawSprite(&sharedSurfaces.displaySurface, nullptr, x, y);
 }
 
 void DrawSpriteRotatedOnDisplay(int n, int cell, int alpha, int x, int y, int xScale, int yScale, int angle,
                                 bool keepAlpha) {
   if (!IsSprite(n)) return;
-  const int32_t former = sprites[n].alpha;
+  const int32_t former = sharedSurfaces.sprites[n].alpha;
   SetSpriteCellAndAlpha(n, cell, alpha);
-  sprites[n].DrawSpriteRotated(&displaySurface, x, y, xScale, yScale, angle, 0);
-  if (keepAlpha) sprites[n].alpha = former;
+  sharedSurfaces.sprites[n].DrawSpriteRotated(&sharedSurfaces.displaySurface, x, y, xScale, yScale, angle, 0);
+  if (keepAlpha) sharedSurfaces.sprites[n].alpha = former;
 }
 
 void DrawSpriteAffineOnDisplay(int n, int cell, int alpha, int x, int y, int m11, int m12, int m21, int m22) {
   if (!IsSprite(n)) return;
-  const int32_t former = sprites[n].alpha;
+  const int32_t former = sharedSurfaces.sprites[n].alpha;
   SetSpriteCellAndAlpha(n, cell, alpha);
-  sprites[n].DrawSpriteAffine(&displaySurface, x, y, m11, m12, m21, m22);
-  sprites[n].alpha = former;
+  sharedSurfaces.sprites[n].DrawSpriteAffine(&sharedSurfaces.displaySurface, x, y, m11, m12, m21, m22);
+  sharedSurfaces.sprites[n].alpha = former;
 }
 
 OMBREL_EXPORT OmbrelHWND OmbrGetWindow(void) {
@@ -132,10 +136,10 @@ OMBREL_EXPORT void OmbrGetFontType(char* name, int* index) {
 }
 
 OMBREL_EXPORT void BltSpriteTo(OmbrelHDC destination, int sprite) {
-  if (IsSprite(sprite)) BlitImageToHandle(destination, sprites[sprite]);
+  if (IsSprite(sprite)) BlitImageToHandle(destination, sharedSurfaces.sprites[sprite]);
 }
 
-OMBREL_EXPORT void BltBGTo(OmbrelHDC destination) { BlitImageToHandle(destination, backgroundSurface); }
+OMBREL_EXPORT void BltBGTo(OmbrelHDC destination) { BlitImageToHandle(destination, sharedSurfaces.backgroundSurface); }
 
 OMBREL_EXPORT void DrawBG(void) { DrawBackgroundOnDisplay(); }
 
@@ -153,13 +157,13 @@ OMBREL_EXPORT void DrawSP2(int sprite, int cell, int alpha, int x, int y, int xS
 
 OMBREL_EXPORT void RenderSprite(int sprite, int cell, int x, int y, int alpha) {
   if (!IsSprite(sprite)) return;
-  Sprite& s = sprites[sprite];
+  Sprite& s = sharedSurfaces.sprites[sprite];
   // Unclamped but for a negative cell, which would index before the image.
   s.cell = std::max(cell, 0);
   s.alpha = alpha;
   auto edge = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); };
   const InclusiveRect clip{x, y, edge(int64_t{x} + s.GetCellWidth()), edge(int64_t{y} + s.dib.height)};
-  s.DrawSprite(&newSurface, &clip, x, y);
+  s.DrawSprite(&sharedSurfaces.newSurface, &clip, x, y);
 }
 
 OMBREL_EXPORT void DrawClear(void) { DrawClearOnDisplay(); }
@@ -167,9 +171,9 @@ OMBREL_EXPORT void DrawFill(int red, int green, int blue) { DrawFillOnDisplay(re
 
 OMBREL_EXPORT void GetSpriteData(int sprite, int* cellWidth, int* height, int* cellCount) {
   const bool known = IsSprite(sprite);
-  if (cellWidth) *cellWidth = known ? sprites[sprite].GetCellWidth() : 0;
-  if (height) *height = known ? sprites[sprite].dib.height : 0;
-  if (cellCount) *cellCount = known ? sprites[sprite].cellCount : 0;
+  if (cellWidth) *cellWidth = known ? sharedSurfaces.sprites[sprite].GetCellWidth() : 0;
+  if (height) *height = known ? sharedSurfaces.sprites[sprite].dib.height : 0;
+  if (cellCount) *cellCount = known ? sharedSurfaces.sprites[sprite].cellCount : 0;
 }
 
 OMBREL_EXPORT void AllocDIB(DibInfo* out, const char* imageSpec) {

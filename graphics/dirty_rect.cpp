@@ -42,10 +42,12 @@ void AddImageDirtyRect(const Sprite& image, int x, int y) {
   AddDirtyRect(x, y, Saturated(int64_t{x} + image.GetCellWidth() + 1), Saturated(int64_t{y} + image.dib.height + 1));
 }
 
-void AddSpriteDirtyRect(int n) { AddImageDirtyRect(sprites[n], spriteX[n], spriteY[n]); }
+void AddSpriteDirtyRect(int n) {
+  AddImageDirtyRect(sharedSurfaces.sprites[n], layerState.scene.spriteX[n], layerState.scene.spriteY[n]);
+}
 
 void AddSprite2DirtyRect(int n) {
-  const Sprite2& record = sprites2[n];
+  const Sprite2& record = sharedSurfaces.sprites2[n];
   const int64_t scaledWidth = int64_t{record.xScale} * record.sprite.GetCellWidth() / 100;
   const int64_t scaledHeight = int64_t{record.yScale} * record.sprite.dib.height / 100;
   // The diagonal bounds the image at any angle.

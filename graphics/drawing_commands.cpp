@@ -103,16 +103,17 @@ void CommandBlt() {
 
 // The window's picture into displaySurface.
 void ReadWindowIntoDisplay() {
-  if (!displaySurface.HasImage()) return;
+  if (!sharedSurfaces.displaySurface.HasImage()) return;
   platform::WindowDc dc(mainWindow->window);
-  CopyImageRect(displaySurface.dib.View(), 0, 0, dc.Image(), 0, 0, screenWidth, screenHeight);
+  CopyImageRect(sharedSurfaces.displaySurface.dib.View(), 0, 0, dc.Image(), 0, 0, screenWidth, screenHeight);
 }
 
 void CommandBgCopy() {
   ReadWindowIntoDisplay();
-  BitBlt(&backgroundSurface.dib, 0, 0, screenWidth, screenHeight, &displaySurface.dib, 0, 0);
-  backgroundSurface.spec[0] = '\0';
-  std::strcpy(backgroundName, kCopiedBackgroundName);
+  BitBlt(&sharedSurfaces.backgroundSurface.dib, 0, 0, screenWidth, screenHeight, &sharedSurfaces.displaySurface.dib, 0,
+         0);
+  sharedSurfaces.backgroundSurface.spec[0] = '\0';
+  std::strcpy(layerState.backgroundName, kCopiedBackgroundName);
 }
 
 void CommandOfsCpy() { ReadWindowIntoDisplay(); }

@@ -26,27 +26,27 @@ void CommandEffect() {
   if (row < kFirstDefinableRow || row >= kEffectCount) ReportError(kCaptionParameterError, kEffectRowRange);
   ExpectComma();
   int32_t type = EvalNumExpr();
-  effectTypes[row] = type;
+  effectState.effectTypes[row] = type;
   if (type == 1) return;
   ExpectComma();
-  effectDurations[row] = EvalNumExpr();
+  effectState.effectDurations[row] = EvalNumExpr();
   if (!TakesMask(type)) return;
   ExpectComma();
   std::string mask;
   ReadStringExpr(mask);
-  effectMaskStrings[row].Assign(mask.c_str());
-  effectMasks[row] = effectMaskStrings[row].c_str();
+  effectState.effectMaskStrings[row].Assign(mask.c_str());
+  effectState.effectMasks[row] = effectState.effectMaskStrings[row].c_str();
 }
 
-void CommandEffectBlank() { effectBlank = EvalNumExpr(); }
+void CommandEffectBlank() { effectState.effectBlank = EvalNumExpr(); }
 
-void CommandEffectCut() { effectCut = 1; }
+void CommandEffectCut() { effectState.effectCut = 1; }
 
-void CommandSetEffectSpeed() { effectSpeed = EvalNumExpr(); }
+void CommandSetEffectSpeed() { effectState.effectSpeed = EvalNumExpr(); }
 
 void CommandGetEffectSpeed() {
   int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kGetEffectSpeedOperand);
-  StoreClamped(var, effectSpeed);
+  StoreClamped(var, effectState.effectSpeed);
 }
 
 const CommandBinding kEffectCommands[] = {

@@ -42,7 +42,7 @@ OmbrelHDC PluginNewHandle() { return reinterpret_cast<OmbrelHDC>(&newToken); }
 
 void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
   const InclusiveRect r = ClampToScreen(rect);
-  const int32_t d = AdjustEffectDuration(durationMs, effectSpeed, effectCut, IsSkipping());
+  const int32_t d = AdjustEffectDuration(durationMs, effectState.effectSpeed, effectState.effectCut, IsSkipping());
 
   // An empty name would open the engine itself, so it names no plug-in.
   if (!pluginText || pluginText[0] == '\0') ReportError(kCaptionError, kBadEffectDll);
@@ -57,11 +57,11 @@ void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const Inclusiv
   {
     platform::WindowDc dc(mainWindow->window);
     OmbrelRect pluginRect{r.left, r.top, r.right, r.bottom};
-    effect(PluginWindowHandle(), PluginDisplayHandle(), PluginNewHandle(), displaySurface.dib.bits,
-           newSurface.dib.bits, &pluginRect, parameters, d);
+    effect(PluginWindowHandle(), PluginDisplayHandle(), PluginNewHandle(), sharedSurfaces.displaySurface.dib.bits,
+           sharedSurfaces.newSurface.dib.bits, &pluginRect, parameters, d);
     const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-    BitBlt(&displaySurface.dib, r.left, r.top, w, h, &newSurface.dib, r.left, r.top);
-    CopyImageRect(dc.Image(), r.left, r.top, displaySurface.dib.View(), r.left, r.top, w, h);
+    BitBlt(&sharedSurfaces.displaySurface.dib, r.left, r.top, w, h, &sharedSurfaces.newSurface.dib, r.left, r.top);
+    CopyImageRect(dc.Image(), r.left, r.top, sharedSurfaces.displaySurface.dib.View(), r.left, r.top, w, h);
     if (w > 0 && h > 0) dc.MarkDrawn(platform::Rect{r.left, r.top, r.right + 1, r.bottom + 1});
   }
   ClearDirtyRect();
@@ -69,8 +69,9 @@ void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const Inclusiv
 }
 
 extern "C" __attribute__((visibility("default"))) void OmbrRefreshWindow(void) {
-  if (!mainWindow || !displaySurface.dib.bits) return;
-  platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+  if (!mainWindow || !sharedSurfaces.displaySurface.dib.bits) return;
+  platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, sharedSurfaces.displaySurface.dib.View(),
+                         0, 0);
 }
 
 extern "C" __attribute__((visibility("default"))) int OmbrDoEvents(void) {

@@ -14,20 +14,13 @@
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
 
-int32_t effectTypes[kEffectCount];
-int32_t effectDurations[kEffectCount];
-const char* effectMasks[kEffectCount];
-int32_t effectSpeed = 0;
-int32_t effectCut = 0;
-int32_t effectBlank = 30;
-
 void ClearEffectTable() {
   for (int i = 0; i < kEffectCount; ++i) {
-    effectDurations[i] = 0;
-    effectTypes[i] = kEffectUndefined;
+    effectState.effectDurations[i] = 0;
+    effectState.effectTypes[i] = kEffectUndefined;
   }
-  effectTypes[0] = 0;
-  effectTypes[1] = 1;
+  effectState.effectTypes[0] = 0;
+  effectState.effectTypes[1] = 1;
 }
 
 namespace {
@@ -60,9 +53,9 @@ void ParseAndPlayEffect() {
     // The table has 256 rows; another number names none of them.
     if (first < 0 || first >= kEffectCount) ReportError(kCaptionError, kUndefinedEffect);
     if (first == 0) return;
-    type = effectTypes[first];
-    durationMs = effectDurations[first];
-    mask = effectMasks[first];
+    type = effectState.effectTypes[first];
+    durationMs = effectState.effectDurations[first];
+    mask = effectState.effectMasks[first];
   }
   ComposeScreenRect(&dirtyRect);
   InclusiveRect pending = dirtyRect;

@@ -11,21 +11,25 @@
 
 constexpr int kMaxImagePlugins = 50;
 
-// `transmode`; 0 after every script load.
-extern int32_t defaultTransMode;
-// `spi` rows "dll|ext" (extension compared in lower case); reset at every script load.
-extern String imagePlugins[kMaxImagePlugins];
-extern int32_t imagePluginCount;
-// `jpegmode`: missing images are skipped and .bmp names retried as .jpg.
-extern int32_t jpegMode;
-// `noloaderror`: some missing-image errors are skipped.
-extern int32_t noLoadError;
-// Set while the click-wait cursors load: missing images become 2 x 2 blanks.
-extern int32_t imageLoadQuiet;
-// Archive JPEG members decode from memory until that fails once.
-extern int32_t jpegInMemory;
-// Every file name loaded is added to fileLog while this is set (file logs).
-extern int32_t fileLogOn;
+struct ImageLoadSettings {
+  // `transmode`; 0 after every script load.
+  int32_t defaultTransMode = 0;
+  // `spi` rows "dll|ext" (extension compared in lower case); reset at every script load.
+  String imagePlugins[kMaxImagePlugins];
+  int32_t imagePluginCount = 0;
+  // `jpegmode`: missing images are skipped and .bmp names retried as .jpg.
+  int32_t jpegMode = 0;
+  // `noloaderror`: some missing-image errors are skipped.
+  int32_t noLoadError = 0;
+  // Set while the click-wait cursors load: missing images become 2 x 2 blanks.
+  int32_t imageLoadQuiet = 0;
+  // Archive JPEG members decode from memory until that fails once.
+  int32_t jpegInMemory = 1;
+  // Every file name loaded is added to fileLog while this is set (file logs).
+  int32_t fileLogOn = 0;
+};
+
+extern ImageLoadSettings imageLoadSettings;
 
 // Empties the `spi` rows (every script load).
 void ClearImagePlugins();

@@ -57,7 +57,7 @@ void MakeQuietBlank(Sprite* sprite) { sprite->CreateSurface(kQuietBlankSize, kQu
 
 // No image plug-in row for the extension: quiet under jpegmode or noloaderror.
 Search NoPluginRow(const std::string& name) {
-  if (jpegMode || noLoadError) return Search::kDecoded;
+  if (imageLoadSettings.jpegMode || imageLoadSettings.noLoadError) return Search::kDecoded;
   ReportErrorFormat(kCaptionLoadError, kCannotOpenFile, name.c_str());
 }
 
@@ -114,11 +114,11 @@ Search ThroughExtractors(Sprite* sprite, const std::string& name) {
     RemoveTempCopy(tempPath);
     return result;
   }
-  if (imageLoadQuiet) {
+  if (imageLoadSettings.imageLoadQuiet) {
     MakeQuietBlank(sprite);
     return Search::kDecoded;
   }
-  if (jpegMode || noLoadError) return Search::kEndAtOnce;
+  if (imageLoadSettings.jpegMode || imageLoadSettings.noLoadError) return Search::kEndAtOnce;
   ReportErrorFormat(kCaptionLoadError, kCannotOpenFile, name.c_str());
 }
 
@@ -138,11 +138,11 @@ Search InArchives(Sprite* sprite, const std::string& name) {
     }
     // The two rows test their flags in different orders.
     if (last3 == "jpg") {
-      if (jpegMode || noLoadError) return Search::kDecoded;
-      if (imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
+      if (imageLoadSettings.jpegMode || imageLoadSettings.noLoadError) return Search::kDecoded;
+      if (imageLoadSettings.imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
     } else {
-      if (imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
-      if (jpegMode || noLoadError) return Search::kDecoded;
+      if (imageLoadSettings.imageLoadQuiet) return MakeQuietBlank(sprite), Search::kDecoded;
+      if (imageLoadSettings.jpegMode || imageLoadSettings.noLoadError) return Search::kDecoded;
     }
     ReportErrorFormat(kCaptionError, kNotInArchives, name.c_str());
   }
@@ -269,7 +269,7 @@ void LoadImageWithTag(Sprite* sprite, const char* specIn) {
   }
   sprite->ResetSprite();
   std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
-  sprite->transMode = defaultTransMode;
+  sprite->transMode = imageLoadSettings.defaultTransMode;
   const ParsedImageSpec parsed = ParseImageSpec(spec);
   if (parsed.star) {
     sprite->CreateSurface(1, 1, 24);
@@ -286,9 +286,9 @@ void LoadImageWithTag(Sprite* sprite, const char* specIn) {
   }
 
   const std::string name = parsed.fileName.substr(0, kMaxImageSpecLength);
-  if (fileLogOn) AddStringLogEntry(fileLog, name.c_str());
+  if (imageLoadSettings.fileLogOn) AddStringLogEntry(fileLog, name.c_str());
   if (SearchAndDecode(sprite, name) == Search::kEndAtOnce) return;
-  if (!jpegMode && !sprite->HasImage()) ReportError(kCaptionError, kLoadFailed);
+  if (!imageLoadSettings.jpegMode && !sprite->HasImage()) ReportError(kCaptionError, kLoadFailed);
   if (!sprite->HasImage()) return;
   // A loader releases the surface before decoding, which empties the spec.
   std::snprintf(sprite->spec, sizeof sprite->spec, "%s", spec.c_str());
@@ -298,7 +298,7 @@ void LoadImageWithTag(Sprite* sprite, const char* specIn) {
 
 void LoadImageJpegFallback(Sprite* sprite, const char* spec) {
   LoadImageWithTag(sprite, spec);
-  if (!jpegMode || sprite->HasImage()) return;
+  if (!imageLoadSettings.jpegMode || sprite->HasImage()) return;
   // In a copy, the extension after the last '.': b -> j, then m -> p, then p -> g.
   std::string changed(std::string_view(spec).substr(0, kMaxImageSpecLength));
   const size_t dot = changed.rfind('.');

@@ -75,7 +75,7 @@ extern const CommandBindings layerCommands = kLayerCommands;
 
 int LayerSlotOfSprite(int spriteNumber) {
   if (spriteNumber < 0 || spriteNumber >= kSpriteCount) return -1;
-  const char* name = spriteNames[spriteNumber];
+  const char* name = layerState.spriteNames[spriteNumber];
   if (name[0] != '*' || name[1] < '0' || name[1] > '9') return -1;
   const long slot = std::strtol(name + 1, nullptr, 10);
   return slot < kLayerSlotCount ? static_cast<int>(slot) : -1;
@@ -99,7 +99,7 @@ void FinalizeLayers() {
 bool RunLayerTimers(uint32_t now) {
   bool changed = false;
   for (int n = 0; n < kSpriteCount; ++n) {
-    if (!spriteVisible[n]) continue;
+    if (!layerState.spriteVisible[n]) continue;
     const int s = LayerSlotOfSprite(n);
     if (s < 0) continue;
     LayerSlot& slot = layerSlots[s];

@@ -4,37 +4,10 @@
 
 #include <cstring>
 
-#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/overlays.h"
-#include "graphics/screen_filters.h"
 
-char spriteNames[kSpriteCount][kSpriteNameSize];
-int32_t spriteX[kSpriteCount];
-int32_t spriteY[kSpriteCount];
-int32_t spriteVisible[kSpriteCount];
-int32_t hiddenSpriteFirst = kNoHiddenFirst;
-int32_t hiddenSpriteLast = kNoHiddenLast;
-int32_t allSpritesHidden = 0;
-int32_t allSprite2Hidden = 0;
-
-char backgroundName[256];
-int32_t bgAreaX = -1;
-int32_t bgAreaYWH[3];
-
-char standingNames[kStandingCount][256];
-int32_t standingX[kStandingCount];
-int32_t standingY[kStandingCount];
-int32_t standingPosLeft = 640 / 4;
-int32_t standingPosCenter = 640 / 2;
-int32_t standingPosRight = 3 * (640 / 4);
-int32_t standingBaseline = 480;
-int32_t standingZ = 499;
-char standingOrder[kStandingOrderSize];
-
-int32_t windowBack = 0;
-int32_t noEraseStanding = 0;
-int32_t lowSpritesWithWindow = 0;
+LayerState layerState;
 
 namespace {
 constexpr const char* kBlackBackground = "black";
@@ -49,32 +22,17 @@ int StandingSlotForLetter(char letter) {
   }
 }
 
-void ApplyScriptLoadLayerDefaults() {
-  standingPosCenter = screenWidth / 2;
-  standingPosLeft = screenWidth / 4;
-  standingPosRight = 3 * standingPosLeft;
-  standingBaseline = screenHeight;
-}
-
 void ResetLayerState() {
-  hiddenSpriteFirst = kNoHiddenFirst;
-  hiddenSpriteLast = kNoHiddenLast;
-  standingOrder[0] = '\0';
-  allSpritesHidden = 0;
-  allSprite2Hidden = 0;
-  ClearDirtyRect();
-  std::strcpy(backgroundName, kBlackBackground);
-  std::memset(spriteX, 0, sizeof spriteX);
-  std::memset(spriteY, 0, sizeof spriteY);
-  // The names go; the images stay loaded, so the same spec later reuses them.
-  for (auto& name : standingNames) name[0] = '\0';
-  for (auto& name : spriteNames) name[0] = '\0';
-  for (Sprite2& sprite : sprites2) {
+  layerState.scene = LayerState::Scene{};
+  // The sprites' names go by their first byte; the images stay loaded, so the
+  // same spec later reuses them.
+  for (auto& name : layerState.spriteNames) name[0] = '\0';
+  for (Sprite2& sprite : sharedSurfaces.sprites2) {
     sprite.spec[0] = '\0';
     sprite.visible = 0;
   }
-  monoMode = 0;
-  negaMode = 0;
+  std::strcpy(layerState.backgroundName, kBlackBackground);
+  ClearDirtyRect();
   ClearBarOverlays();
   ClearNumberOverlays();
 }

@@ -40,7 +40,7 @@ void CommandBar() {
   const int32_t colour = ReadNextColor();
   // A slot number outside the table names no bar.
   if (!IsSlot(n)) return;
-  BarOverlays& bars = barOverlays;
+  BarOverlays& bars = overlays.barOverlays;
   if (bars.x[n] != kOverlayFree) AddBoxDirtyRect(bars.x[n], bars.y[n], bars.width[n], bars.height[n]);
   bars.x[n] = x, bars.y[n] = y, bars.width[n] = width, bars.height[n] = height;
   bars.value[n] = value, bars.max[n] = max, bars.colour[n] = colour;
@@ -53,7 +53,7 @@ void CommandPrnum() {
   const int32_t digitWidth = ReadNextNumber(), height = ReadNextNumber();
   const int32_t colour = ReadNextColor();
   if (!IsSlot(n)) return;
-  NumberOverlays& numbers = numberOverlays;
+  NumberOverlays& numbers = overlays.numberOverlays;
   if (numbers.x[n] != kOverlayFree)
     AddBoxDirtyRect(numbers.x[n], numbers.y[n], int64_t{3} * numbers.digitWidth[n], numbers.height[n]);
   numbers.x[n] = x, numbers.y[n] = y, numbers.digitWidth[n] = digitWidth, numbers.height[n] = height;
@@ -75,7 +75,7 @@ void CommandSpRgbGradation() {
     return;
   }
   if (n < 0 || n >= kSpriteCount) return;
-  ApplySpriteRgbGradation(&sprites[n], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+  ApplySpriteRgbGradation(&sharedSurfaces.sprites[n], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
   AddSpriteDirtyRect(n);
 }
 

@@ -7,8 +7,8 @@
 static_assert(kOverlayCount == kSavedOverlayCount);
 
 void CaptureOverlayState(SavedOverlays& out) {
-  const BarOverlays& b = barOverlays;
-  const NumberOverlays& n = numberOverlays;
+  const BarOverlays& b = overlays.barOverlays;
+  const NumberOverlays& n = overlays.numberOverlays;
   for (int i = 0; i < kOverlayCount; ++i) {
     int32_t* bar = out.bars[i];
     bar[0] = b.value[i], bar[1] = b.x[i], bar[2] = b.y[i], bar[3] = b.width[i], bar[4] = b.height[i];
@@ -20,8 +20,8 @@ void CaptureOverlayState(SavedOverlays& out) {
 }
 
 void RestoreOverlayState(const SavedOverlays& in) {
-  BarOverlays& b = barOverlays;
-  NumberOverlays& n = numberOverlays;
+  BarOverlays& b = overlays.barOverlays;
+  NumberOverlays& n = overlays.numberOverlays;
   for (int i = 0; i < kOverlayCount; ++i) {
     const int32_t* bar = in.bars[i];
     b.value[i] = bar[0], b.x[i] = bar[1], b.y[i] = bar[2], b.width[i] = bar[3], b.height[i] = bar[4];

@@ -14,15 +14,11 @@
 #include "graphics/texts.h"
 
 // Free from the start, before any reset runs.
-BarOverlays barOverlays = [] {
-  BarOverlays bars{};
-  std::fill(std::begin(bars.x), std::end(bars.x), kOverlayFree);
-  return bars;
-}();
-NumberOverlays numberOverlays = [] {
-  NumberOverlays numbers{};
-  std::fill(std::begin(numbers.x), std::end(numbers.x), kOverlayFree);
-  return numbers;
+Overlays overlays = [] {
+  Overlays free{};
+  std::fill(std::begin(free.barOverlays.x), std::end(free.barOverlays.x), kOverlayFree);
+  std::fill(std::begin(free.numberOverlays.x), std::end(free.numberOverlays.x), kOverlayFree);
+  return free;
 }();
 
 namespace {
@@ -47,12 +43,16 @@ int Blue(const Sprite& s, int x, int y) {
 
 }  // namespace
 
-void ClearBarOverlays() { std::fill(std::begin(barOverlays.x), std::end(barOverlays.x), kOverlayFree); }
-void ClearNumberOverlays() { std::fill(std::begin(numberOverlays.x), std::end(numberOverlays.x), kOverlayFree); }
+void ClearBarOverlays() {
+  std::fill(std::begin(overlays.barOverlays.x), std::end(overlays.barOverlays.x), kOverlayFree);
+}
+void ClearNumberOverlays() {
+  std::fill(std::begin(overlays.numberOverlays.x), std::end(overlays.numberOverlays.x), kOverlayFree);
+}
 
 void DrawBarOverlays(const InclusiveRect& rect) {
-  if (!newSurface.HasImage() || newSurface.dib.BitCount() != 24) return;
-  const BarOverlays& bars = barOverlays;
+  if (!sharedSurfaces.newSurface.HasImage() || sharedSurfaces.newSurface.dib.BitCount() != 24) return;
+  const BarOverlays& bars = overlays.barOverlays;
   for (int n = 0; n < kOverlayCount; ++n) {
     if (bars.x[n] == kOverlayFree) continue;
     if (Misses(rect, bars.x[n], bars.y[n], bars.width[n], bars.height[n])) continue;
@@ -62,7 +62,7 @@ void DrawBarOverlays(const InclusiveRect& rect) {
     if (length <= 0) continue;
     const int64_t right = std::min<int64_t>(int64_t{bars.x[n]} + length, INT32_MAX);
     const int64_t bottom = std::min<int64_t>(int64_t{bars.y[n]} + bars.height[n], INT32_MAX);
-    FillDibRect(&newSurface.dib, bars.x[n], bars.y[n], static_cast<int>(right), static_cast<int>(bottom),
+    FillDibRect(&sharedSurfaces.newSurface.dib, bars.x[n], bars.y[n], static_cast<int>(right), static_cast<int>(bottom),
                 ColorRefFromRgb(bars.colour[n]));
   }
 }
@@ -87,9 +87,9 @@ int NumberCoverage(const Sprite& rendering, int c, int r) {
 }
 
 void DrawNumberOverlays(const InclusiveRect& rect) {
-  if (!newSurface.HasImage() || newSurface.dib.BitCount() != 24) return;
-  if (!tempSurface.HasImage() || tempSurface.dib.BitCount() != 24) return;
-  const NumberOverlays& numbers = numberOverlays;
+  if (!sharedSurfaces.newSurface.HasImage() || sharedSurfaces.newSurface.dib.BitCount() != 24) return;
+  if (!sharedSurfaces.tempSurface.HasImage() || sharedSurfaces.tempSurface.dib.BitCount() != 24) return;
+  const NumberOverlays& numbers = overlays.numberOverlays;
   for (int n = 0; n < kOverlayCount; ++n) {
     if (numbers.x[n] == kOverlayFree) continue;
     const int x = numbers.x[n], y = numbers.y[n];
@@ -102,20 +102,22 @@ void DrawNumberOverlays(const InclusiveRect& rect) {
 
     char text[16];
     std::snprintf(text, sizeof text, "%3d", numbers.value[n]);
-    FillDibRect(&tempSurface.dib, 0, 0, kSupersample * kDigits * digitWidth, kSupersample * height, kColorRefBlack);
-    compositorSeams.drawTextOnSurface(&tempSurface, 0, 0, text, NumberOverlayFont(digitWidth, height),
+    FillDibRect(&sharedSurfaces.tempSurface.dib, 0, 0, kSupersample * kDigits * digitWidth, kSupersample * height,
+                kColorRefBlack);
+    compositorSeams.drawTextOnSurface(&sharedSurfaces.tempSurface, 0, 0, text, NumberOverlayFont(digitWidth, height),
                                       kColorRefWhite);
 
     // The box is cut to newSurface, so a number partly off the screen never
     // writes outside it.
     const int colour[3] = {numbers.colour[n] & 0xFF, (numbers.colour[n] >> 8) & 0xFF,
                            (numbers.colour[n] >> 16) & 0xFF};
-    const int firstColumn = std::max(0, -x), lastColumn = std::min(kDigits * digitWidth, newSurface.dib.width - x);
-    const int firstRow = std::max(0, -y), lastRow = std::min(height, newSurface.dib.height - y);
+    const int firstColumn = std::max(0, -x),
+              lastColumn = std::min(kDigits * digitWidth, sharedSurfaces.newSurface.dib.width - x);
+    const int firstRow = std::max(0, -y), lastRow = std::min(height, sharedSurfaces.newSurface.dib.height - y);
     for (int r = firstRow; r < lastRow; ++r) {
-      uint8_t* row = newSurface.dib.RowFromTop(y + r);
+      uint8_t* row = sharedSurfaces.newSurface.dib.RowFromTop(y + r);
       for (int c = firstColumn; c < lastColumn; ++c) {
-        const int a = NumberCoverage(tempSurface, c, r);
+        const int a = NumberCoverage(sharedSurfaces.tempSurface, c, r);
         if (a == 0) continue;
         uint8_t* p = row + (x + c) * 3;
         for (int k = 0; k < 3; ++k)

@@ -31,8 +31,11 @@ struct NumberOverlays {
   int32_t value[kOverlayCount];
   int32_t colour[kOverlayCount];  // 0xRRGGBB
 };
-extern BarOverlays barOverlays;
-extern NumberOverlays numberOverlays;
+struct Overlays {
+  BarOverlays barOverlays;
+  NumberOverlays numberOverlays;
+};
+extern Overlays overlays;
 
 // Every slot of both tables free (at start and at every reset).
 void ClearBarOverlays();

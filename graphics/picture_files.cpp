@@ -51,5 +51,6 @@ void LoadPictureToBackground(const char* path) {
   Sprite picture;
   picture.LoadJpegFile(path);
   if (!picture.HasImage()) return;
-  backgroundSurface.BltToSurface(0, 0, picture.GetCellWidth(), picture.dib.height, picture.dc, 0, 0, SRCCOPY);
+  sharedSurfaces.backgroundSurface.BltToSurface(0, 0, picture.GetCellWidth(), picture.dib.height, picture.dc, 0, 0,
+                                                SRCCOPY);
 }

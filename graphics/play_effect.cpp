@@ -56,14 +56,14 @@ InclusiveRect ClampToScreen(const InclusiveRect* rect) {
 }
 
 void ShowNewRect(MainWindow* window, const InclusiveRect& r) {
-  BitBlt(&displaySurface.dib, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, &newSurface.dib, r.left,
-         r.top);
+  BitBlt(&sharedSurfaces.displaySurface.dib, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+         &sharedSurfaces.newSurface.dib, r.left, r.top);
   platform::Rect area{r.left, r.top, r.right + 1, r.bottom + 1};
   window->InvalidateMainWindow(&area, 0);
   platform::UpdateWindow(window->window);
 }
 
-void PauseAfterEffect() { platform::Sleep(static_cast<uint32_t>(std::max(0, effectBlank))); }
+void PauseAfterEffect() { platform::Sleep(static_cast<uint32_t>(std::max(0, effectState.effectBlank))); }
 
 void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect) {
   MainWindow* window = mainWindow;
@@ -71,8 +71,8 @@ void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const Inclus
   request.type = type;
   request.durationMs = durationMs;
   request.hasMask = mask != nullptr && mask[0] != '\0';
-  request.speed = effectSpeed;
-  request.cut = effectCut;
+  request.speed = effectState.effectSpeed;
+  request.cut = effectState.effectCut;
   request.skipping = IsSkipping();
   EffectPlan plan = AdjustEffect(request);
   switch (plan.action) {
@@ -90,7 +90,7 @@ void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const Inclus
   }
   InclusiveRect r = ClampToScreen(rect);
   ClearDirtyRect();
-  lastTransitionSteps = {};
+  effectState.lastTransitionSteps = {};
   if (r.right < r.left || r.bottom < r.top) return;
 
   const TransitionRow* row = FindTransition(plan.type);

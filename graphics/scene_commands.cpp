@@ -70,49 +70,55 @@ char ReadPositionLetter() {
   return static_cast<char>(std::tolower(letter));
 }
 
-void AddStandingDirtyRect(int slot) { AddImageDirtyRect(standingSurfaces[slot], standingX[slot], standingY[slot]); }
+void AddStandingDirtyRect(int slot) {
+  AddImageDirtyRect(sharedSurfaces.standingSurfaces[slot], layerState.standingX[slot], layerState.standingY[slot]);
+}
 
 void RemoveStanding(int slot) {
   AddStandingDirtyRect(slot);
-  standingSurfaces[slot].ReleaseSpriteSurface();
-  standingNames[slot][0] = '\0';
+  sharedSurfaces.standingSurfaces[slot].ReleaseSpriteSurface();
+  layerState.scene.standingNames[slot][0] = '\0';
 }
 
 int32_t StandingPosition(int slot) {
-  const int32_t positions[kStandingCount] = {standingPosLeft, standingPosCenter, standingPosRight};
+  const int32_t positions[kStandingCount] = {layerState.standingSlots.standingPosLeft,
+                                             layerState.standingSlots.standingPosCenter,
+                                             layerState.standingSlots.standingPosRight};
   return positions[slot];
 }
 
 // A fresh colour background of the screen (or of the `bgalia` box).
 void SetColorBackground(uint32_t colorRef, const std::string& name) {
-  const bool boxed = bgAreaX != -1;
-  backgroundSurface.CreateSurface(boxed ? bgAreaYWH[1] : screenWidth, boxed ? bgAreaYWH[2] : screenHeight, 24);
-  platform::CopySjisBounded(backgroundName, sizeof backgroundName, name);
-  backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+  const bool boxed = layerState.bgAreaX != -1;
+  sharedSurfaces.backgroundSurface.CreateSurface(boxed ? layerState.bgAreaYWH[1] : screenWidth,
+                                                 boxed ? layerState.bgAreaYWH[2] : screenHeight, 24);
+  platform::CopySjisBounded(layerState.backgroundName, sizeof layerState.backgroundName, name);
+  sharedSurfaces.backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
 }
 
 // A string background: a colour painted over the current surface, or an image.
 void SetBackgroundFromString(const std::string& text) {
-  platform::CopySjisBounded(backgroundName, sizeof backgroundName, text);
+  platform::CopySjisBounded(layerState.backgroundName, sizeof layerState.backgroundName, text);
   const NamedColor* named = FindBackgroundColor(text.c_str());
   if (text[0] == '#' || named != nullptr) {
     const uint32_t colorRef = named ? named->colorRef : ColorRefFromRgb(ParseHtmlColor(text.c_str() + 1));
-    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
-    backgroundSurface.transMode = kTransOpaque;
+    sharedSurfaces.backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+    sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
     return;
   }
-  LoadImageJpegFallback(&backgroundSurface, backgroundName);
-  backgroundSurface.transMode = kTransOpaque;
-  const int width = backgroundSurface.GetCellWidth();
-  const int height = backgroundSurface.dib.height;
+  LoadImageJpegFallback(&sharedSurfaces.backgroundSurface, layerState.backgroundName);
+  sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
+  const int width = sharedSurfaces.backgroundSurface.GetCellWidth();
+  const int height = sharedSurfaces.backgroundSurface.dib.height;
   // An image that did not load is centred too, so the background ends black
   // rather than without a surface.
-  if (backgroundSurface.HasImage() && width == screenWidth && height == screenHeight) return;
-  tempSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
-  tempSurface.BltToSurface(screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, width, height,
-                           backgroundSurface.dc, 0, 0, SRCCOPY);
-  backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
-  backgroundSurface.BltToSurface(0, 0, screenWidth, screenHeight, tempSurface.dc, 0, 0, SRCCOPY);
+  if (sharedSurfaces.backgroundSurface.HasImage() && width == screenWidth && height == screenHeight) return;
+  sharedSurfaces.tempSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
+  sharedSurfaces.tempSurface.BltToSurface(screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, width, height,
+                                          sharedSurfaces.backgroundSurface.dc, 0, 0, SRCCOPY);
+  sharedSurfaces.backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
+  sharedSurfaces.backgroundSurface.BltToSurface(0, 0, screenWidth, screenHeight, sharedSurfaces.tempSurface.dc, 0, 0,
+                                                SRCCOPY);
 }
 
 void CommandBg() {
@@ -143,8 +149,8 @@ void CommandBg() {
     SetBackgroundFromString(text);
   }
   for (int slot = 0; slot < kStandingCount; ++slot) {
-    standingNames[slot][0] = '\0';
-    standingSurfaces[slot].ReleaseSpriteSurface();
+    layerState.scene.standingNames[slot][0] = '\0';
+    sharedSurfaces.standingSurfaces[slot].ReleaseSpriteSurface();
   }
   dirtyRect = InclusiveRect{0, 0, screenWidth, screenHeight};
   ReadEffectOperand();
@@ -158,11 +164,11 @@ void CommandLd() {
     ExpectComma();
     std::string spec;
     ReadStringExpr(spec);
-    platform::CopySjisBounded(standingNames[slot], sizeof standingNames[slot], spec);
-    Sprite& image = standingSurfaces[slot];
-    LoadImageJpegFallback(&image, standingNames[slot]);
-    standingX[slot] = StandingPosition(slot) - image.GetCellWidth() / 2;
-    standingY[slot] = standingBaseline - image.dib.height;
+    platform::CopySjisBounded(layerState.scene.standingNames[slot], sizeof layerState.scene.standingNames[slot], spec);
+    Sprite& image = sharedSurfaces.standingSurfaces[slot];
+    LoadImageJpegFallback(&image, layerState.scene.standingNames[slot]);
+    layerState.standingX[slot] = StandingPosition(slot) - image.GetCellWidth() / 2;
+    layerState.standingY[slot] = layerState.standingSlots.standingBaseline - image.dib.height;
     AddStandingDirtyRect(slot);
   }
   ReadEffectOperand();
@@ -187,7 +193,7 @@ void CommandTal() {
     int32_t opacity = EvalNumExpr();
     if (opacity < 0) opacity = 0;
     if (opacity > 255) opacity = 255;
-    standingSurfaces[slot].alpha = opacity;
+    sharedSurfaces.standingSurfaces[slot].alpha = opacity;
     AddStandingDirtyRect(slot);
   }
   ReadEffectOperand();
@@ -198,8 +204,8 @@ void CommandHumanOrder() {
   ReadStringExpr(order);
   // Only three letters count; a longer text is cut to what the table holds.
   const size_t n = std::min(std::strlen(order.c_str()), kHumanOrderBytes);
-  std::memcpy(standingOrder, order.data(), n);
-  standingOrder[n] = '\0';
+  std::memcpy(layerState.scene.standingOrder, order.data(), n);
+  layerState.scene.standingOrder[n] = '\0';
   AddWholeScreenDirtyRect();
   ReadEffectOperand();
 }
@@ -212,46 +218,46 @@ void CommandRepaint() {
 }
 
 void CommandHumanZ() {
-  standingZ = EvalNumExpr();
-  if (standingZ < 0 || standingZ > kHumanzMax) ReportError(kCaptionError, kHumanzOutOfRange);
+  layerState.standingZ = EvalNumExpr();
+  if (layerState.standingZ < 0 || layerState.standingZ > kHumanzMax) ReportError(kCaptionError, kHumanzOutOfRange);
 }
 
 void CommandHumanPos() {
-  standingPosLeft = EvalNumExpr();
+  layerState.standingSlots.standingPosLeft = EvalNumExpr();
   ExpectComma();
-  standingPosCenter = EvalNumExpr();
+  layerState.standingSlots.standingPosCenter = EvalNumExpr();
   ExpectComma();
-  standingPosRight = EvalNumExpr();
+  layerState.standingSlots.standingPosRight = EvalNumExpr();
 }
 
-void CommandUnderline() { standingBaseline = EvalNumExpr(); }
+void CommandUnderline() { layerState.standingSlots.standingBaseline = EvalNumExpr(); }
 
 void CommandBgAlia() {
-  bgAreaX = EvalNumExpr();
-  for (int32_t& value : bgAreaYWH) {
+  layerState.bgAreaX = EvalNumExpr();
+  for (int32_t& value : layerState.bgAreaYWH) {
     ExpectComma();
     value = EvalNumExpr();
   }
 }
 
-void CommandWindowBack() { windowBack = 1; }
-void CommandNotEraseMan() { noEraseStanding = 1; }
-void CommandModeVesk() { lowSpritesWithWindow = 1; }
-void CommandJpegMode() { jpegMode = 1; }
+void CommandWindowBack() { layerState.windowBack = 1; }
+void CommandNotEraseMan() { layerState.noEraseStanding = 1; }
+void CommandModeVesk() { layerState.lowSpritesWithWindow = 1; }
+void CommandJpegMode() { imageLoadSettings.jpegMode = 1; }
 
 void CommandTransMode() {
   char word[256];
   ReadCommandName(word);
   for (const TransModeWord& entry : kTransModeWords) {
-    if (std::strcmp(word, entry.word) == 0) defaultTransMode = entry.mode;
+    if (std::strcmp(word, entry.word) == 0) imageLoadSettings.defaultTransMode = entry.mode;
   }
 }
 
 void CommandSpi() {
   std::string row;
   ReadStringExpr(row);
-  if (imagePluginCount >= kMaxImagePlugins) ReportError(kCaptionError, kTooManyImagePlugins);
-  String& target = imagePlugins[imagePluginCount++];
+  if (imageLoadSettings.imagePluginCount >= kMaxImagePlugins) ReportError(kCaptionError, kTooManyImagePlugins);
+  String& target = imageLoadSettings.imagePlugins[imageLoadSettings.imagePluginCount++];
   target.Assign(row.c_str());
   target.LowerCase();
 }

@@ -4,8 +4,8 @@
 
 #include "core/error_captions.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/layer_state.h"
 #include "graphics/screen_effects.h"
-#include "graphics/screen_filters.h"
 #include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
@@ -35,21 +35,21 @@ void CommandMonocro() {
   if (first == '#') {
     const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
     scriptPos += 7;
-    monoTintRed = (rgb >> 16) & 0xFF;
-    monoTintGreen = (rgb >> 8) & 0xFF;
-    monoTintBlue = rgb & 0xFF;
-    monoMode = 1;
+    layerState.monoTintRed = (rgb >> 16) & 0xFF;
+    layerState.monoTintGreen = (rgb >> 8) & 0xFF;
+    layerState.monoTintBlue = rgb & 0xFF;
+    layerState.scene.monoMode = 1;
   } else {
     char word[256] = {};
     if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) ReadCommandName(word);
     if (std::strcmp(word, "off") != 0) ReportError(kCaptionSyntaxError, kMonocroOperand);
-    monoMode = 0;
+    layerState.scene.monoMode = 0;
   }
   AddWholeScreenDirtyRect();
 }
 
 void CommandNega() {
-  negaMode = EvalNumExpr();
+  layerState.scene.negaMode = EvalNumExpr();
   AddWholeScreenDirtyRect();
 }
 

@@ -40,7 +40,7 @@ constexpr int64_t kFarShift = 1 << 20;
 int Shift(int64_t offset) { return static_cast<int>(std::clamp(offset, -kFarShift, kFarShift)); }
 
 bool DisplayReady() {
-  return mainWindow && displaySurface.HasImage() && displaySurface.dib.BitCount() == 24;
+  return mainWindow && sharedSurfaces.displaySurface.HasImage() && sharedSurfaces.displaySurface.dib.BitCount() == 24;
 }
 
 void FillBlack(const ImageView& image, int left, int top, int right, int bottom) {
@@ -56,7 +56,7 @@ void PresentAll(platform::WindowDc& dc) {
 
 // One shake step drawn and shown.
 void ShowShifted(platform::WindowDc& dc, int dx, int dy) {
-  DrawShiftedPicture(dc.Image(), displaySurface.dib.View(), dx, dy);
+  DrawShiftedPicture(dc.Image(), sharedSurfaces.displaySurface.dib.View(), dx, dy);
   PresentAll(dc);
 }
 
@@ -142,15 +142,15 @@ void BrightenBytes(uint8_t* bytes, size_t count, int amount) {
 
 void FlushoutStep(int i) {
   const int w = screenWidth, h = screenHeight;
-  const ImageView scratch = tempSurface.dib.View();
-  StretchImageNearest(scratch, 0, 0, w, h, displaySurface.dib.View(), w / 2 - (3 * w / 2) / i,
+  const ImageView scratch = sharedSurfaces.tempSurface.dib.View();
+  StretchImageNearest(scratch, 0, 0, w, h, sharedSurfaces.displaySurface.dib.View(), w / 2 - (3 * w / 2) / i,
                       h / 2 - (3 * h / 2) / i, 3 * w / i, 3 * h / i);
   for (int y = 0; y < h; ++y) BrightenBytes(scratch.RowFromTop(y), static_cast<size_t>(w) * 3, 8 * i);
-  tempSurface.transMode = kTransOpaque;
-  tempSurface.alpha = kZoomAlpha;
-  tempSurface.cellCount = 1;
-  tempSurface.cell = 0;
-  tempSurface.DrawSprite(&newSurface, nullptr, 0, 0);
+  sharedSurfaces.tempSurface.transMode = kTransOpaque;
+  sharedSurfaces.tempSurface.alpha = kZoomAlpha;
+  sharedSurfaces.tempSurface.cellCount = 1;
+  sharedSurfaces.tempSurface.cell = 0;
+  sharedSurfaces.tempSurface.DrawSprite(&sharedSurfaces.newSurface, nullptr, 0, 0);
 }
 
 void PlayFlushoutEffect(int32_t durationMs) {
@@ -161,15 +161,16 @@ void PlayFlushoutEffect(int32_t durationMs) {
   for (int i = kFirstZoom; i <= kLastZoom; ++i) {
     timer.Start();
     FlushoutStep(i);
-    CopyImageRect(dc.Image(), 0, 0, newSurface.dib.View(), 0, 0, screenWidth, screenHeight);
+    CopyImageRect(dc.Image(), 0, 0, sharedSurfaces.newSurface.dib.View(), 0, 0, screenWidth, screenHeight);
     PresentAll(dc);
     timer.SleepRest(stepMs);
   }
   // The names go with the picture, so the next display command builds anew;
   // backgroundName stays as it was.
-  for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface})
+  for (Sprite* surface :
+       {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface})
     surface->FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefWhite);
-  CopyImageRect(dc.Image(), 0, 0, newSurface.dib.View(), 0, 0, screenWidth, screenHeight);
+  CopyImageRect(dc.Image(), 0, 0, sharedSurfaces.newSurface.dib.View(), 0, 0, screenWidth, screenHeight);
   PresentAll(dc);
 }
 
@@ -179,13 +180,13 @@ int PanoramaInset(int x, int width) {
 }
 
 void RunPanoramaTest() {
-  if (!mainWindow || !newSurface.HasImage() || newSurface.dib.BitCount() != 24) return;
+  if (!mainWindow || !sharedSurfaces.newSurface.HasImage() || sharedSurfaces.newSurface.dib.BitCount() != 24) return;
   ComposeWholeScreen();
   const int w = screenWidth, h = screenHeight;
   Sprite column;
   column.CreateSurface(1, h, 24);
   if (!column.HasImage()) return;
-  const ImageView next = newSurface.dib.View(), work = column.dib.View();
+  const ImageView next = sharedSurfaces.newSurface.dib.View(), work = column.dib.View();
   for (int x = 0; x < w; ++x) {
     const int n = PanoramaInset(x, w);
     if (h - 2 * n < 1) continue;

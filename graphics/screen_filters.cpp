@@ -13,13 +13,8 @@
 #include "graphics/blend_rows.h"
 #include "graphics/byte_table_lookup.h"
 #include "graphics/dib.h"
+#include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
-
-int32_t negaMode = 0;
-int32_t monoMode = 0;
-int32_t monoTintBlue = 0;
-int32_t monoTintGreen = 0;
-int32_t monoTintRed = 0;
 
 namespace {
 
@@ -48,9 +43,9 @@ struct TintTables {
 };
 
 void BuildTintTables(TintTables& tables, bool plainLoop) {
-  const int blue = std::clamp<int32_t>(monoTintBlue, 0, 255);
-  const int green = std::clamp<int32_t>(monoTintGreen, 0, 255);
-  const int red = std::clamp<int32_t>(monoTintRed, 0, 255);
+  const int blue = std::clamp<int32_t>(layerState.monoTintBlue, 0, 255);
+  const int green = std::clamp<int32_t>(layerState.monoTintGreen, 0, 255);
+  const int red = std::clamp<int32_t>(layerState.monoTintRed, 0, 255);
   for (int g = 0; g < 256; ++g) {
     tables.blue[g] = MultiplyByTable(g, blue);
     tables.green[g] = MultiplyByTable(g, green);
@@ -464,7 +459,7 @@ bool PlainTintRuns(size_t runPixels) {
 void UseVectorScreenFilters(bool allowed) { vectorFiltersAllowed = allowed; }
 
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) {
-  if (negaMode == 0 && monoMode == 0) return;
+  if (layerState.scene.negaMode == 0 && layerState.scene.monoMode == 0) return;
   if (surface == nullptr || !surface->HasBitmap() || surface->BitCount() != 24) return;
   left = std::max(left, 0);
   top = std::max(top, 0);
@@ -479,11 +474,11 @@ void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) 
   const size_t runs = onePass ? 1 : static_cast<size_t>(height);
   const size_t runPixels = onePass ? static_cast<size_t>(width) * height : static_cast<size_t>(width);
   TintTables tables;
-  if (monoMode) BuildTintTables(tables, PlainTintRuns(runPixels));
+  if (layerState.scene.monoMode) BuildTintTables(tables, PlainTintRuns(runPixels));
   for (size_t run = 0; run < runs; ++run) {
     uint8_t* start = onePass ? surface->bits : surface->RowFromTop(top + static_cast<int>(run)) + left * 3;
-    if (negaMode == kNegativeBeforeTint) InvertBytes(start, runPixels * 3);
-    if (monoMode) TintPixels(start, runPixels, tables);
-    if (negaMode == kNegativeAfterTint) InvertBytes(start, runPixels * 3);
+    if (layerState.scene.negaMode == kNegativeBeforeTint) InvertBytes(start, runPixels * 3);
+    if (layerState.scene.monoMode) TintPixels(start, runPixels, tables);
+    if (layerState.scene.negaMode == kNegativeAfterTint) InvertBytes(start, runPixels * 3);
   }
 }

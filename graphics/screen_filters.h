@@ -8,16 +8,9 @@
 
 class Dib;
 
-// 0 off, 1 invert before the tint, 2 invert after it.
-extern int32_t negaMode;
-// Monochrome on, and its tint in blue, green, red.
-extern int32_t monoMode;
-extern int32_t monoTintBlue;
-extern int32_t monoTintGreen;
-extern int32_t monoTintRed;
-
-// Filters the area of a 24-bit screen bitmap: one linear pass when the area is
-// the whole screen, else row by row.
+// Filters the area of a 24-bit screen bitmap by the layer state's filter
+// modes and tint: one linear pass when the area is the whole screen, else
+// row by row.
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
 // Benchmarks hold the AVX2 and AVX-512 forms of the tint back to time the
 // portable one (SSE2 on x86-64, with a plain loop for the short ends); all

@@ -16,26 +16,26 @@ void CommandGetScreenshot() {
   ExpectComma();
   const int32_t height = EvalNumExpr();
   // A size with no pixels leaves no screenshot at all.
-  screenshotSurface.ReleaseSpriteSurface();
-  if (width <= 0 || height <= 0 || !displaySurface.HasImage()) return;
-  screenshotSurface.CreateSurface(width, height, 24);
-  if (!screenshotSurface.HasImage()) return;
-  HalftoneStretch(screenshotSurface.dib.View(), 0, 0, width, height, displaySurface.dib.View(), 0, 0, screenWidth,
-                  screenHeight);
+  sharedSurfaces.screenshotSurface.ReleaseSpriteSurface();
+  if (width <= 0 || height <= 0 || !sharedSurfaces.displaySurface.HasImage()) return;
+  sharedSurfaces.screenshotSurface.CreateSurface(width, height, 24);
+  if (!sharedSurfaces.screenshotSurface.HasImage()) return;
+  HalftoneStretch(sharedSurfaces.screenshotSurface.dib.View(), 0, 0, width, height,
+                  sharedSurfaces.displaySurface.dib.View(), 0, 0, screenWidth, screenHeight);
 }
 
 // Without a screenshot nothing is written.
 void SaveScreenshot(bool keep) {
   std::string path;
   ReadStringExpr(path);
-  if (!screenshotSurface.HasImage()) return;
-  screenshotSurface.dib.SaveBmpFile(path);
-  if (!keep) screenshotSurface.ReleaseSpriteSurface();
+  if (!sharedSurfaces.screenshotSurface.HasImage()) return;
+  sharedSurfaces.screenshotSurface.dib.SaveBmpFile(path);
+  if (!keep) sharedSurfaces.screenshotSurface.ReleaseSpriteSurface();
 }
 
 void CommandSaveScreenshot() { SaveScreenshot(false); }
 void CommandSaveScreenshot2() { SaveScreenshot(true); }
-void CommandDeleteScreenshot() { screenshotSurface.ReleaseSpriteSurface(); }
+void CommandDeleteScreenshot() { sharedSurfaces.screenshotSurface.ReleaseSpriteSurface(); }
 
 const CommandBinding kScreenshotCommands[] = {
     {"getscreenshot", CommandGetScreenshot},

@@ -55,8 +55,8 @@ int32_t ReadNextNumber() {
 // An optional trailing operand: present when a ',' follows.
 bool HasMoreOperands() { return SkipBlanks() == ','; }
 
-bool IsUsed(int n) { return spriteNames[n][0] != '\0'; }
-bool IsLayerSprite(int n) { return spriteNames[n][0] == '*'; }
+bool IsUsed(int n) { return layerState.spriteNames[n][0] != '\0'; }
+bool IsLayerSprite(int n) { return layerState.spriteNames[n][0] == '*'; }
 
 // A layer sprite may draw anywhere, so its whole screen is redrawn.
 void AddPlacedSpriteDirtyRect(int n) {
@@ -84,27 +84,27 @@ void EraseTextWindow() { compositorSeams.eraseTextWindow(); }
 void LoadNumberedSprite(bool shown) {
   EraseTextWindow();
   const int32_t n = ReadSpriteNumber();
-  if (IsUsed(n) && spriteVisible[n]) AddPlacedSpriteDirtyRect(n);
+  if (IsUsed(n) && layerState.spriteVisible[n]) AddPlacedSpriteDirtyRect(n);
   ExpectComma();
   std::string spec;
   ReadStringExpr(spec);
   // A layer sprite draws where its plug-in likes and takes no position.
   if (spec[0] != '*') {
-    spriteX[n] = ReadNextNumber();
-    spriteY[n] = ReadNextNumber();
+    layerState.scene.spriteX[n] = ReadNextNumber();
+    layerState.scene.spriteY[n] = ReadNextNumber();
   }
-  platform::CopySjisBounded(spriteNames[n], kSpriteNameSize, spec);
-  LoadImageJpegFallback(&sprites[n], spriteNames[n]);
-  spriteVisible[n] = shown ? 1 : 0;
+  platform::CopySjisBounded(layerState.spriteNames[n], kSpriteNameSize, spec);
+  LoadImageJpegFallback(&sharedSurfaces.sprites[n], layerState.spriteNames[n]);
+  layerState.spriteVisible[n] = shown ? 1 : 0;
   // Kept as given; drawing limits it to 0..255.
-  if (HasMoreOperands()) sprites[n].alpha = ReadNextNumber();
+  if (HasMoreOperands()) sharedSurfaces.sprites[n].alpha = ReadNextNumber();
   if (shown) AddPlacedSpriteDirtyRect(n);
 }
 
 void LoadSecondKindSprite(bool shown, bool additive) {
   EraseTextWindow();
   const int32_t n = ReadSprite2Number();
-  Sprite2& record = sprites2[n];
+  Sprite2& record = sharedSurfaces.sprites2[n];
   record.additive = additive ? 1 : 0;
   if (record.spec[0] != '\0' && record.visible) AddSprite2DirtyRect(n);
   ExpectComma();
@@ -124,13 +124,13 @@ void LoadSecondKindSprite(bool shown, bool additive) {
 }
 
 void RemoveNumberedSprite(int n) {
-  if (spriteVisible[n]) AddSpriteDirtyRect(n);
-  spriteNames[n][0] = '\0';
-  sprites[n].ReleaseSpriteSurface();
+  if (layerState.spriteVisible[n]) AddSpriteDirtyRect(n);
+  layerState.spriteNames[n][0] = '\0';
+  sharedSurfaces.sprites[n].ReleaseSpriteSurface();
 }
 
 void RemoveSecondKindSprite(int n) {
-  Sprite2& record = sprites2[n];
+  Sprite2& record = sharedSurfaces.sprites2[n];
   if (record.visible) AddSprite2DirtyRect(n);
   record.spec[0] = '\0';
   record.sprite.ReleaseSpriteSurface();
@@ -143,13 +143,13 @@ void MoveNumberedSprite(bool relative) {
   if (!IsUsed(n)) ReportErrorFormat(kCaptionError, kUndefinedSprite, n);
   const int32_t x = ReadNextNumber();
   const int32_t y = ReadNextNumber();
-  const bool visible = spriteVisible[n] != 0;
+  const bool visible = layerState.spriteVisible[n] != 0;
   if (visible) AddSpriteDirtyRect(n);
-  spriteX[n] = relative ? WrappingAdd(spriteX[n], x) : x;
-  spriteY[n] = relative ? WrappingAdd(spriteY[n], y) : y;
+  layerState.scene.spriteX[n] = relative ? WrappingAdd(layerState.scene.spriteX[n], x) : x;
+  layerState.scene.spriteY[n] = relative ? WrappingAdd(layerState.scene.spriteY[n], y) : y;
   if (HasMoreOperands()) {
     const int32_t opacity = ReadNextNumber();
-    Sprite& sprite = sprites[n];
+    Sprite& sprite = sharedSurfaces.sprites[n];
     sprite.alpha = relative ? ChangedOpacity(sprite.alpha, opacity) : std::clamp<int32_t>(opacity, 0, kOpaque);
   }
   if (visible) AddSpriteDirtyRect(n);
@@ -158,7 +158,7 @@ void MoveNumberedSprite(bool relative) {
 void MoveSecondKindSprite(bool relative) {
   EraseTextWindow();
   const int32_t n = ReadSprite2Number();
-  Sprite2& record = sprites2[n];
+  Sprite2& record = sharedSurfaces.sprites2[n];
   if (record.spec[0] == '\0') ReportErrorFormat(kCaptionError, kUndefinedSprite2, n);
   int32_t values[5];
   for (int32_t& value : values) value = ReadNextNumber();
@@ -189,8 +189,8 @@ void CommandCsp() {
     for (int i = 0; i < kSpriteCount; ++i) {
       if (!IsUsed(i)) continue;
       RemoveNumberedSprite(i);
-      spriteX[i] = kRemovedPosition;
-      spriteY[i] = kRemovedPosition;
+      layerState.scene.spriteX[i] = kRemovedPosition;
+      layerState.scene.spriteY[i] = kRemovedPosition;
     }
     return;
   }
@@ -203,23 +203,23 @@ void CommandCsp2() {
   const int32_t n = EvalNumExpr();
   if (n == kRemoveAll) {
     for (int i = 0; i < kSprite2Count; ++i) {
-      if (sprites2[i].spec[0] == '\0') continue;
+      if (sharedSurfaces.sprites2[i].spec[0] == '\0') continue;
       RemoveSecondKindSprite(i);
-      sprites2[i].x = kRemovedPosition;
-      sprites2[i].y = kRemovedPosition;
+      sharedSurfaces.sprites2[i].x = kRemovedPosition;
+      sharedSurfaces.sprites2[i].y = kRemovedPosition;
     }
     return;
   }
   if (n < 0 || n >= kSprite2Count) ReportErrorFormat(kCaptionError, kUndefinedSprite2, n);
-  if (sprites2[n].spec[0] != '\0') RemoveSecondKindSprite(n);
+  if (sharedSurfaces.sprites2[n].spec[0] != '\0') RemoveSecondKindSprite(n);
 }
 
 void CommandVsp() {
   EraseTextWindow();
   const int32_t n = ReadSpriteNumber();
   const int32_t visible = ReadNextNumber();
-  if (!IsUsed(n) || visible == spriteVisible[n]) return;
-  spriteVisible[n] = visible;
+  if (!IsUsed(n) || visible == layerState.spriteVisible[n]) return;
+  layerState.spriteVisible[n] = visible;
   AddPlacedSpriteDirtyRect(n);
 }
 
@@ -227,7 +227,7 @@ void CommandVsp2() {
   EraseTextWindow();
   const int32_t n = ReadSprite2Number();
   const int32_t visible = ReadNextNumber();
-  Sprite2& record = sprites2[n];
+  Sprite2& record = sharedSurfaces.sprites2[n];
   if (record.spec[0] == '\0' || visible == record.visible) return;
   record.visible = visible;
   AddSprite2DirtyRect(n);
@@ -242,9 +242,9 @@ void CommandCell() {
   const int32_t n = ReadSpriteNumber();
   const int32_t cell = ReadNextNumber();
   // Drawing limits the cell to the image's last one.
-  sprites[n].cell = cell;
-  sprites[n].animStart = platform::TimeGetTime();
-  if (spriteVisible[n]) AddSpriteDirtyRect(n);
+  sharedSurfaces.sprites[n].cell = cell;
+  sharedSurfaces.sprites[n].animStart = platform::TimeGetTime();
+  if (layerState.spriteVisible[n]) AddSpriteDirtyRect(n);
 }
 
 void CommandSpreload() {
@@ -256,8 +256,8 @@ void CommandSpreload() {
   if (n < 0 || n >= kSpriteCount) ReportErrorFormat(kCaptionError, kUndefinedSprite, n);
   if (!IsUsed(n)) return;
   // Forgetting the loaded spec makes the loader read the file again.
-  sprites[n].spec[0] = '\0';
-  LoadImageJpegFallback(&sprites[n], spriteNames[n]);
+  sharedSurfaces.sprites[n].spec[0] = '\0';
+  LoadImageJpegFallback(&sharedSurfaces.sprites[n], layerState.spriteNames[n]);
 }
 
 void CommandSpstr() {
@@ -267,12 +267,12 @@ void CommandSpstr() {
 }
 
 void SetAllSpritesHidden(int32_t hidden) {
-  allSpritesHidden = hidden;
+  layerState.scene.allSpritesHidden = hidden;
   AddWholeScreenDirtyRect();
 }
 
 void SetAllSprite2Hidden(int32_t hidden) {
-  allSprite2Hidden = hidden;
+  layerState.scene.allSprite2Hidden = hidden;
   AddWholeScreenDirtyRect();
 }
 
@@ -282,14 +282,14 @@ void CommandAllSp2Hide() { SetAllSprite2Hidden(1); }
 void CommandAllSp2Resume() { SetAllSprite2Hidden(0); }
 
 void CommandSpHide() {
-  hiddenSpriteFirst = EvalNumExpr();
-  hiddenSpriteLast = ReadNextNumber();
+  layerState.scene.hiddenSpriteFirst = EvalNumExpr();
+  layerState.scene.hiddenSpriteLast = ReadNextNumber();
   AddWholeScreenDirtyRect();
 }
 
 void CommandSpResume() {
-  hiddenSpriteFirst = kNoHiddenFirst;
-  hiddenSpriteLast = kNoHiddenLast;
+  layerState.scene.hiddenSpriteFirst = kNoHiddenFirst;
+  layerState.scene.hiddenSpriteLast = kNoHiddenLast;
   AddWholeScreenDirtyRect();
 }
 
@@ -297,7 +297,7 @@ void CommandGetSpMode() {
   const int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kGetSpModeFirstOperand);
   ExpectComma();
   const int32_t n = ReadSpriteNumber();
-  StoreClamped(var, spriteVisible[n]);
+  StoreClamped(var, layerState.spriteVisible[n]);
 }
 
 void CommandGetSpSize() {
@@ -306,7 +306,7 @@ void CommandGetSpSize() {
   const int32_t widthVar = ReadNumVarTarget(kCaptionSyntaxError, kGetSpSizeSecondOperand);
   ExpectComma();
   const int32_t heightVar = ReadNumVarTarget(kCaptionSyntaxError, kGetSpSizeThirdOperand);
-  const Sprite& sprite = sprites[n];
+  const Sprite& sprite = sharedSurfaces.sprites[n];
   StoreClamped(widthVar, sprite.GetCellWidth());
   StoreClamped(heightVar, sprite.dib.height);
   if (HasMoreOperands()) {

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "core/main_window.h"
+#include "graphics/effects.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 
-TransitionStepStats lastTransitionSteps;
-
 void StepTimer::Start() {
   start_ = platform::TimeGetTime();
-  TransitionStepStats& stats = lastTransitionSteps;
+  TransitionStepStats& stats = effectState.lastTransitionSteps;
   if (stats.steps > 0) stats.longestStepMs = std::max(stats.longestStepMs, start_ - stats.lastStartMs);
   stats.lastStartMs = start_;
   ++stats.steps;
@@ -52,7 +51,7 @@ void PresentWholeScreen(const TransitionRun& run) {
 }
 
 bool TransitionSurfacesReady() {
-  for (const Sprite* s : {&displaySurface, &newSurface, &tempSurface})
+  for (const Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.tempSurface})
     if (!s->dib.bits || s->dib.width < screenWidth || s->dib.height < screenHeight || s->dib.BitCount() != 24)
       return false;
   return true;

@@ -52,15 +52,6 @@ class FadePacer {
   int levels_;
 };
 
-// How the last effect's steps went: their number and the longest time from
-// one step's start to the next (read by the benchmarks).
-struct TransitionStepStats {
-  int steps = 0;
-  uint32_t longestStepMs = 0;
-  uint32_t lastStartMs = 0;
-};
-extern TransitionStepStats lastTransitionSteps;
-
 // Whether display, new and scratch pictures all hold screen-sized pixels;
 // the pixel steps are passed over (the common end still runs) when not.
 bool TransitionSurfacesReady();

@@ -34,7 +34,7 @@ void TileMaskOverTemp(const char* spec) {
   LoadImageJpegFallback(&mask, spec);
   mask.transMode = kTransOpaque;
   const int cellWidth = mask.HasImage() && mask.cellCount > 0 ? mask.dib.width / mask.cellCount : 0;
-  TileMask(&tempSurface.dib, mask.HasImage() ? &mask.dib : nullptr, cellWidth);
+  TileMask(&sharedSurfaces.tempSurface.dib, mask.HasImage() ? &mask.dib : nullptr, cellWidth);
 }
 
 }  // namespace
@@ -42,10 +42,10 @@ void TileMaskOverTemp(const char* spec) {
 void RunCrossFade(TransitionRun& run) {
   const int32_t d = run.durationMs;
   if (d <= 0 || !TransitionSurfacesReady()) return;
-  BitBlt(&tempSurface.dib, 0, 0, screenWidth, screenHeight, &displaySurface.dib, 0, 0);
-  const platform::ImageView out = tempSurface.dib.View();
-  const platform::ImageView next = newSurface.dib.View();
-  const platform::ImageView old = displaySurface.dib.View();
+  BitBlt(&sharedSurfaces.tempSurface.dib, 0, 0, screenWidth, screenHeight, &sharedSurfaces.displaySurface.dib, 0, 0);
+  const platform::ImageView out = sharedSurfaces.tempSurface.dib.View();
+  const platform::ImageView next = sharedSurfaces.newSurface.dib.View();
+  const platform::ImageView old = sharedSurfaces.displaySurface.dib.View();
   int alpha = 1;
   int parity = 0;
   StepTimer timer;
@@ -54,7 +54,7 @@ void RunCrossFade(TransitionRun& run) {
     timer.Start();
     parity = 1 - parity;
     CrossFadeStep(out, next, old, run.rect, alpha, parity);
-    CopyRectToWindow(run, tempSurface);
+    CopyRectToWindow(run, sharedSurfaces.tempSurface);
     if (alpha == 255) break;
     run.owner->PumpOneMessage();
     alpha = std::min(255, pacer.Advance(alpha, timer.Elapsed()));
@@ -66,15 +66,15 @@ void RunMaskWipe(TransitionRun& run) {
   TileMaskOverTemp(run.mask);
   const int32_t d = run.durationMs;
   if (d <= 0 || !TransitionSurfacesReady()) return;
-  const platform::ImageView display = displaySurface.dib.View();
-  const platform::ImageView next = newSurface.dib.View();
-  const platform::ImageView mask = tempSurface.dib.View();
+  const platform::ImageView display = sharedSurfaces.displaySurface.dib.View();
+  const platform::ImageView next = sharedSurfaces.newSurface.dib.View();
+  const platform::ImageView mask = sharedSurfaces.tempSurface.dib.View();
   StepTimer timer;
   const FadePacer pacer(d, kFadeLevels);
   for (int threshold = 1; threshold < 255;) {
     timer.Start();
     MaskWipeStep(display, next, mask, run.rect, threshold);
-    CopyRectToWindow(run, displaySurface);
+    CopyRectToWindow(run, sharedSurfaces.displaySurface);
     run.owner->PumpOneMessage();
     threshold = pacer.Advance(threshold, timer.Elapsed());
   }
@@ -85,21 +85,21 @@ void RunSoftMaskFade(TransitionRun& run) {
   TileMaskOverTemp(run.mask);
   const int32_t d = run.durationMs;
   if (d <= 0 || !TransitionSurfacesReady()) return;
-  const platform::ImageView display = displaySurface.dib.View();
+  const platform::ImageView display = sharedSurfaces.displaySurface.dib.View();
   const size_t pictureBytes = display.ByteSize();
   if (oldPicture.size() < pictureBytes) oldPicture.resize(pictureBytes);
   std::copy(display.bits, display.bits + pictureBytes, oldPicture.begin());
   const platform::ImageView old{oldPicture.data(), display.width, display.height};
   const InclusiveRect& r = run.rect;
 
-  const platform::ImageView next = newSurface.dib.View();
-  const platform::ImageView mask = tempSurface.dib.View();
+  const platform::ImageView next = sharedSurfaces.newSurface.dib.View();
+  const platform::ImageView mask = sharedSurfaces.tempSurface.dib.View();
   StepTimer timer;
   const FadePacer pacer(d, kSoftFadeLevels);
   for (int level = 1; level < kSoftFadeLevels;) {
     timer.Start();
     SoftMaskFadeStep(display, next, old, mask, r, level);
-    CopyRectToWindow(run, displaySurface);
+    CopyRectToWindow(run, sharedSurfaces.displaySurface);
     run.owner->PumpOneMessage();
     level = pacer.Advance(level, timer.Elapsed());
   }

@@ -10,7 +10,7 @@
 namespace {
 
 void ShowDisplay(TransitionRun& run) {
-  CopyImageRect(run.dc.Image(), 0, 0, displaySurface.dib.View(), 0, 0, screenWidth, screenHeight);
+  CopyImageRect(run.dc.Image(), 0, 0, sharedSurfaces.displaySurface.dib.View(), 0, 0, screenWidth, screenHeight);
   PresentWholeScreen(run);
 }
 
@@ -20,7 +20,7 @@ void RunMosaic(TransitionRun& run, const Sprite& source) {
   StepTimer timer;
   for (int k = 0; k < schedule.steps; ++k) {
     timer.Start();
-    FillMosaic(displaySurface.dib.View(), source.dib.View(),
+    FillMosaic(sharedSurfaces.displaySurface.dib.View(), source.dib.View(),
                TransitionStepPosition(run.type, k, screenWidth, screenHeight));
     ShowDisplay(run);
     run.owner->PumpOneMessage();
@@ -31,13 +31,13 @@ void RunMosaic(TransitionRun& run, const Sprite& source) {
 }  // namespace
 
 void RunMosaicOut(TransitionRun& run) {
-  BitBlt(&tempSurface.dib, 0, 0, screenWidth, screenHeight, &displaySurface.dib, 0, 0);
-  RunMosaic(run, tempSurface);
+  BitBlt(&sharedSurfaces.tempSurface.dib, 0, 0, screenWidth, screenHeight, &sharedSurfaces.displaySurface.dib, 0, 0);
+  RunMosaic(run, sharedSurfaces.tempSurface);
 }
 
 void RunMosaicIn(TransitionRun& run) {
   run.rect = InclusiveRect{0, 0, screenWidth - 1, screenHeight - 1};
-  RunMosaic(run, newSurface);
+  RunMosaic(run, sharedSurfaces.newSurface);
 }
 
 void RunHold(TransitionRun& run) {

@@ -17,7 +17,7 @@ bool IsVertical(int32_t type) { return type == 2 || type == 3 || type == 6 || ty
 // One column (vertical) or row of the new picture inside the rectangle.
 void DrawLine(const TransitionRun& run, bool vertical, int at) {
   const InclusiveRect& r = run.rect;
-  const platform::ImageView next = newSurface.dib.View();
+  const platform::ImageView next = sharedSurfaces.newSurface.dib.View();
   if (vertical) {
     if (at >= r.left && at <= r.right) CopyImageRect(run.dc.Image(), at, r.top, next, at, r.top, 1, r.bottom - r.top + 1);
   } else if (at >= r.top && at <= r.bottom) {
@@ -60,7 +60,7 @@ void RunSoftWipe(TransitionRun& run) {
 void RunScrollIn(TransitionRun& run) {
   // The whole window scrolls and fills, whatever the rectangle.
   const platform::ImageView window = run.dc.Image();
-  const platform::ImageView next = newSurface.dib.View();
+  const platform::ImageView next = sharedSurfaces.newSurface.dib.View();
   const int w = screenWidth, h = screenHeight;
   RunSchedule(run, [&](int at) {
     switch (run.type) {

@@ -154,7 +154,7 @@ int PlayDwave(int channel, const std::string& name, int loop) {
     return 1;
   }
   bool loaded = false;
-  const int result = LoadIntoChannel(channel, name, true, noLoadError || noDirectVoice, &loaded);
+  const int result = LoadIntoChannel(channel, name, true, imageLoadSettings.noLoadError || noDirectVoice, &loaded);
   if (loaded) soundChannels.PlayChannel(channel, loop);
   return result;
 }
@@ -168,7 +168,7 @@ int LoadDwave(int channel, const std::string& name) {
     return 1;
   }
   bool loaded = false;
-  return LoadIntoChannel(channel, name, false, noLoadError, &loaded);
+  return LoadIntoChannel(channel, name, false, imageLoadSettings.noLoadError, &loaded);
 }
 
 int PlayLoadedChannel(int channel, int loop) {

@@ -90,7 +90,7 @@ bool ResolveMovieFile(const std::string& name, MovieFile* file) {
     file->temporary = true;
     return true;
   }
-  if (!noLoadError) ReportErrorFormat(kCaptionLoadError, kCannotOpen, name.c_str());
+  if (!imageLoadSettings.noLoadError) ReportErrorFormat(kCaptionLoadError, kCannotOpen, name.c_str());
   return false;
 }
 

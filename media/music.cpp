@@ -277,7 +277,7 @@ int MusicPlayer::StopBgm() {
 int MusicPlayer::OpenMusicStream(const std::string& name, bool loop) {
   auto bytes = ReadNamed(name);
   if (!bytes) {
-    if (noLoadError) return 0;
+    if (imageLoadSettings.noLoadError) return 0;
     ReportMissing(name);
   }
   auto playback = platform::music::Open(std::move(*bytes), SoundFontPath(), loop);
@@ -369,7 +369,7 @@ int MusicPlayer::PlayLoopBgm(const std::string& intro, const std::string& loopFi
   for (const std::string* name : {&intro, &loopFile}) {
     ArchiveEntryLocation found;
     if (platform::FileExists(*name) || FindArchiveEntry(*name, &found) >= 0) continue;
-    if (noLoadError) return 1;
+    if (imageLoadSettings.noLoadError) return 1;
     ReportMissing(*name);
   }
   // The channels decode the whole file, so an extracted copy is not kept.
@@ -513,7 +513,7 @@ int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
   switch (PrepareDeviceFile(name, Lower(ExtensionAfterLastDot(name)), "wav", "Ombrtmp.wav", bytes)) {
     case Prepared::kNoExpand: return 0;
     case Prepared::kMissing:
-      if (noLoadError) return 1;
+      if (imageLoadSettings.noLoadError) return 1;
       ReportMissing(name);
     case Prepared::kOk: break;
   }
@@ -546,7 +546,7 @@ int MusicPlayer::PlayMidiFile(const std::string& name, int loop) {
   switch (PrepareDeviceFile(name, ExtensionAfterLastDot(base), "mid", "Ombrtmp.mid", bytes)) {
     case Prepared::kNoExpand: return 0;
     case Prepared::kMissing:
-      if (noLoadError) return 1;
+      if (imageLoadSettings.noLoadError) return 1;
       ReportMissing(name);
     case Prepared::kOk: break;
   }

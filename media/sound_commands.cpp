@@ -109,7 +109,7 @@ void CommandSoundpressplgin() {
   AddSoundPluginRow(row);
 }
 
-void CommandNoloaderror() { noLoadError = 1; }
+void CommandNoloaderror() { imageLoadSettings.noLoadError = 1; }
 void CommandNodv() { noDirectVoice = 1; }
 void CommandModeWaveDemo() { waveDemoMode = 1; }
 void CommandVoltest() {}

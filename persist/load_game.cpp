@@ -61,8 +61,8 @@ bool SameModuleName(const char* a, std::string_view b) {
 // since save files travel between players.
 bool ScriptNamedModule(std::string_view module) {
   for (int i = 0; i < kEffectCount; ++i) {
-    if (effectTypes[i] != kEffectPlugin) continue;
-    std::string_view mask = effectMaskStrings[i].c_str();
+    if (effectState.effectTypes[i] != kEffectPlugin) continue;
+    std::string_view mask = effectState.effectMaskStrings[i].c_str();
     if (mask.substr(0, mask.find('/')).size() == module.size() &&
         SameModuleName(std::string(mask.substr(0, mask.find('/'))).c_str(), module))
       return true;
@@ -144,35 +144,35 @@ void RestoreScript(const SavedState& state) {
 }
 
 void RebuildBackground(int32_t slot, const std::string& name) {
-  CopyName(backgroundName, sizeof backgroundName, name);
-  backgroundSurface.ReleaseSpriteSurface();
-  backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
+  CopyName(layerState.backgroundName, sizeof layerState.backgroundName, name);
+  sharedSurfaces.backgroundSurface.ReleaseSpriteSurface();
+  sharedSurfaces.backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
   if (name == kBackgroundCopyName) {
-    backgroundSurface.LoadSurfaceFromBmp(SaveSlotPath(slot, "ss"));
+    sharedSurfaces.backgroundSurface.LoadSurfaceFromBmp(SaveSlotPath(slot, "ss"));
   } else if (name.size() == 7 && name[0] == '#') {
     const int32_t rgb = ParseHtmlColor(name.c_str() + 1);
     const uint32_t colorRef = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
+    sharedSurfaces.backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, colorRef);
   } else if (name == "black" || name == "white") {
-    backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight,
-                                      name == "black" ? kColorRefBlack : kColorRefWhite);
+    sharedSurfaces.backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight,
+                                                     name == "black" ? kColorRefBlack : kColorRefWhite);
   } else {
-    LoadImageJpegFallback(&backgroundSurface, backgroundName);
+    LoadImageJpegFallback(&sharedSurfaces.backgroundSurface, layerState.backgroundName);
   }
   // The name stays what the save recorded, whatever the loader left in the surface.
-  CopyName(backgroundName, sizeof backgroundName, name);
-  backgroundSurface.transMode = kTransOpaque;
+  CopyName(layerState.backgroundName, sizeof layerState.backgroundName, name);
+  sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
 }
 
 void RestoreScene(int32_t slot, const SavedState& state) {
   RebuildBackground(slot, state.backgroundName);
   for (int i = 0; i < kSavedStandingCount; ++i) {
-    CopyName(standingNames[i], sizeof standingNames[i], state.standingNames[i]);
-    standingX[i] = state.standingX[i];
-    standingY[i] = state.standingY[i];
-    Sprite& surface = standingSurfaces[i];
-    if (standingNames[i][0] != '\0') {
-      LoadImageJpegFallback(&surface, standingNames[i]);
+    CopyName(layerState.scene.standingNames[i], sizeof layerState.scene.standingNames[i], state.standingNames[i]);
+    layerState.standingX[i] = state.standingX[i];
+    layerState.standingY[i] = state.standingY[i];
+    Sprite& surface = sharedSurfaces.standingSurfaces[i];
+    if (layerState.scene.standingNames[i][0] != '\0') {
+      LoadImageJpegFallback(&surface, layerState.scene.standingNames[i]);
     } else {
       surface.ReleaseSpriteSurface();
     }
@@ -181,22 +181,22 @@ void RestoreScene(int32_t slot, const SavedState& state) {
   }
   for (int n = 0; n < kSavedSpriteCount; ++n) {
     const SavedSprite& in = state.sprites[n];
-    CopyName(spriteNames[n], kSpriteNameSize, in.spec);
-    spriteX[n] = in.x;
-    spriteY[n] = in.y;
-    spriteVisible[n] = in.visible;
-    if (spriteNames[n][0] != '\0') {
-      LoadImageJpegFallback(&sprites[n], spriteNames[n]);
+    CopyName(layerState.spriteNames[n], kSpriteNameSize, in.spec);
+    layerState.scene.spriteX[n] = in.x;
+    layerState.scene.spriteY[n] = in.y;
+    layerState.spriteVisible[n] = in.visible;
+    if (layerState.spriteNames[n][0] != '\0') {
+      LoadImageJpegFallback(&sharedSurfaces.sprites[n], layerState.spriteNames[n]);
     } else {
-      sprites[n].ReleaseSpriteSurface();
+      sharedSurfaces.sprites[n].ReleaseSpriteSurface();
     }
     // A cell the loaded image does not have would draw outside it.
-    sprites[n].cell = in.cell >= 0 && in.cell < sprites[n].cellCount ? in.cell : 0;
-    sprites[n].alpha = in.alpha;
+    sharedSurfaces.sprites[n].cell = in.cell >= 0 && in.cell < sharedSurfaces.sprites[n].cellCount ? in.cell : 0;
+    sharedSurfaces.sprites[n].alpha = in.alpha;
   }
   for (int n = 0; n < kSavedSprite2Count; ++n) {
     const SavedSprite2& in = state.sprites2[n];
-    Sprite2& out = sprites2[n];
+    Sprite2& out = sharedSurfaces.sprites2[n];
     CopyName(out.spec, sizeof out.spec, in.spec);
     out.x = in.x;
     out.y = in.y;
@@ -213,14 +213,14 @@ void RestoreScene(int32_t slot, const SavedState& state) {
     out.sprite.cell = 0;
     out.sprite.alpha = kOpaqueAlpha;
   }
-  allSpritesHidden = state.allSpritesHidden;
-  allSprite2Hidden = state.allSprite2Hidden;
-  effectSpeed = state.effectSpeed;
-  monoMode = state.monoMode;
-  monoTintBlue = state.monoColorB;
-  monoTintGreen = state.monoColorG;
-  monoTintRed = state.monoColorR;
-  negaMode = state.negaMode;
+  layerState.scene.allSpritesHidden = state.allSpritesHidden;
+  layerState.scene.allSprite2Hidden = state.allSprite2Hidden;
+  effectState.effectSpeed = state.effectSpeed;
+  layerState.scene.monoMode = state.monoMode;
+  layerState.monoTintBlue = state.monoColorB;
+  layerState.monoTintGreen = state.monoColorG;
+  layerState.monoTintRed = state.monoColorR;
+  layerState.scene.negaMode = state.negaMode;
 }
 
 void RestoreDevices(const SavedState& state) {

@@ -78,6 +78,6 @@ void SetSaveFolder(std::string_view folder) {
 }
 
 void LoadNameLogs() {
-  if (fileLogOn) LoadStringLog(fileLog, nameLogFiles.fileLogFile);
+  if (imageLoadSettings.fileLogOn) LoadStringLog(fileLog, nameLogFiles.fileLogFile);
   if (nameLogFiles.labelLogOn) LoadStringLog(labelLog, nameLogFiles.labelLogFile);
 }

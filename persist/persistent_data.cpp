@@ -59,6 +59,6 @@ void SavePersistentData() {
   SaveReadFlags();
   if (globalOn) platform::WriteFileAtomic(SaveFolderPath(kGlobalVariablesFile), EncodeGlobalVariables());
   saveStateSeams.settings.saveEnvData();
-  if (fileLogOn) WriteStringLogFile(fileLog, nameLogFiles.fileLogFile);
+  if (imageLoadSettings.fileLogOn) WriteStringLogFile(fileLog, nameLogFiles.fileLogFile);
   if (nameLogFiles.labelLogOn) WriteStringLogFile(labelLog, nameLogFiles.labelLogFile);
 }

@@ -108,7 +108,7 @@ void CommandLoadgosub() {
 void CommandGlobalon() { globalOn = 1; }
 void CommandKidokuskip() { InitReadFlags(scriptLength); }
 void CommandKidokumode() { skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
-void CommandFilelog() { fileLogOn = 1; }
+void CommandFilelog() { imageLoadSettings.fileLogOn = 1; }
 void CommandLabellog() { nameLogFiles.labelLogOn = 1; }
 
 void CommandSavedir() {

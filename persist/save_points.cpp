@@ -186,29 +186,29 @@ void GatherLiveState(SavedState& state) {
   CaptureOverlayState(state.overlays);
   CaptureMusicState(state.sound);
 
-  state.backgroundName = backgroundName;
+  state.backgroundName = layerState.backgroundName;
   for (int i = 0; i < kSavedStandingCount; ++i) {
-    state.standingNames[i] = standingNames[i];
-    state.standingX[i] = standingX[i];
-    state.standingY[i] = standingY[i];
+    state.standingNames[i] = layerState.scene.standingNames[i];
+    state.standingX[i] = layerState.standingX[i];
+    state.standingY[i] = layerState.standingY[i];
     state.savePointStanding[i] = savePoints.savePointStanding[i];
     state.savePointStanding[kSavedStandingCount + i] = savePoints.savePointStanding[kSavedStandingCount + i];
   }
   for (int n = 0; n < kSavedSpriteCount; ++n) {
     SavedSprite& out = state.sprites[n];
-    if (std::strcmp(spriteNames[n], kBacklogSpriteSpec) == 0) {
+    if (std::strcmp(layerState.spriteNames[n], kBacklogSpriteSpec) == 0) {
       out.spec.clear();
     } else {
-      out.spec = spriteNames[n];
+      out.spec = layerState.spriteNames[n];
     }
-    out.x = spriteX[n];
-    out.y = spriteY[n];
-    out.visible = spriteVisible[n];
+    out.x = layerState.scene.spriteX[n];
+    out.y = layerState.scene.spriteY[n];
+    out.visible = layerState.spriteVisible[n];
     out.cell = savePoints.savePointSpriteCell[n];
     out.alpha = savePoints.savePointSpriteAlpha[n];
   }
   for (int n = 0; n < kSavedSprite2Count; ++n) {
-    const Sprite2& in = sprites2[n];
+    const Sprite2& in = sharedSurfaces.sprites2[n];
     SavedSprite2& out = state.sprites2[n];
     out.spec = in.spec;
     out.x = in.x;
@@ -220,14 +220,14 @@ void GatherLiveState(SavedState& state) {
     out.alpha = in.sprite.alpha;
     out.additive = in.additive;
   }
-  state.allSpritesHidden = allSpritesHidden;
-  state.allSprite2Hidden = allSprite2Hidden;
-  state.effectSpeed = effectSpeed;
-  state.monoMode = monoMode;
-  state.monoColorB = monoTintBlue;
-  state.monoColorG = monoTintGreen;
-  state.monoColorR = monoTintRed;
-  state.negaMode = negaMode;
+  state.allSpritesHidden = layerState.scene.allSpritesHidden;
+  state.allSprite2Hidden = layerState.scene.allSprite2Hidden;
+  state.effectSpeed = effectState.effectSpeed;
+  state.monoMode = layerState.scene.monoMode;
+  state.monoColorB = layerState.monoTintBlue;
+  state.monoColorG = layerState.monoTintGreen;
+  state.monoColorR = layerState.monoTintRed;
+  state.negaMode = layerState.scene.negaMode;
 
   const int32_t border = CurrentBlockShape().globalBorder;
   state.numVars.assign(numVars, numVars + std::clamp<int32_t>(border, 0, kVariableCount));
@@ -260,18 +260,18 @@ void TakeSavePoint(int32_t position) {
   savePoints.saveStream.Rewind();
   savePoints.savePoint = position;
   for (int i = 0; i < kSavedStandingCount; ++i) {
-    savePoints.savePointStanding[i] = standingSurfaces[i].cell;
-    savePoints.savePointStanding[kSavedStandingCount + i] = standingSurfaces[i].alpha;
+    savePoints.savePointStanding[i] = sharedSurfaces.standingSurfaces[i].cell;
+    savePoints.savePointStanding[kSavedStandingCount + i] = sharedSurfaces.standingSurfaces[i].alpha;
   }
   for (int n = 0; n < kSavedSpriteCount; ++n) {
-    savePoints.savePointSpriteCell[n] = sprites[n].cell;
-    savePoints.savePointSpriteAlpha[n] = sprites[n].alpha;
+    savePoints.savePointSpriteCell[n] = sharedSurfaces.sprites[n].cell;
+    savePoints.savePointSpriteAlpha[n] = sharedSurfaces.sprites[n].alpha;
   }
   savePoints.listsAppended = 0;
   GatherLiveState(savePoints.state);
   SerializeGameState(savePoints.saveStream, savePoints.state, CurrentBlockShape());
   if (savePoints.state.backgroundName == kBackgroundCopyName) {
-    CopyDib(backgroundSurface.dib, savePoints.backgroundCopy);
+    CopyDib(sharedSurfaces.backgroundSurface.dib, savePoints.backgroundCopy);
   } else {
     savePoints.backgroundCopy.FreeBitmap();
   }

@@ -43,7 +43,7 @@ bool Advance(Sprite& sprite, uint32_t now) {
 
 void NoteLayerTurns(uint32_t now) {
   for (int n = 0; n < kSpriteCount; ++n) {
-    if (spriteNames[n][0] != '*' || !spriteVisible[n]) continue;
+    if (layerState.spriteNames[n][0] != '*' || !layerState.spriteVisible[n]) continue;
     const int s = LayerSlotOfSprite(n);
     if (s < 0 || layerSlots[s].interval <= 0) continue;
     const uint32_t elapsed = now - layerSlots[s].lastTime;
@@ -79,8 +79,9 @@ bool AdvanceAnimations() {
   bool changed = false;
   nextDueMs = kNoAnimationDue;
   for (int n = 0; n < kSpriteCount; ++n) {
-    if (spriteNames[n][0] == '\0' || !spriteVisible[n] || spriteNames[n][0] == '*') continue;
-    if (Advance(sprites[n], now)) {
+    if (layerState.spriteNames[n][0] == '\0' || !layerState.spriteVisible[n] || layerState.spriteNames[n][0] == '*')
+      continue;
+    if (Advance(sharedSurfaces.sprites[n], now)) {
       AddSpriteDirtyRect(n);
       changed = true;
     }
@@ -88,9 +89,9 @@ bool AdvanceAnimations() {
   if (RunLayerTimers(now)) changed = true;
   NoteLayerTurns(now);
   for (int k = 0; k < kStandingCount; ++k) {
-    if (standingNames[k][0] == '\0') continue;
-    if (Advance(standingSurfaces[k], now)) {
-      AddImageDirtyRect(standingSurfaces[k], standingX[k], standingY[k]);
+    if (layerState.scene.standingNames[k][0] == '\0') continue;
+    if (Advance(sharedSurfaces.standingSurfaces[k], now)) {
+      AddImageDirtyRect(sharedSurfaces.standingSurfaces[k], layerState.standingX[k], layerState.standingY[k]);
       changed = true;
     }
   }

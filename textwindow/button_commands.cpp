@@ -36,7 +36,7 @@ void Store(int32_t target, int32_t value) {
 // A sprite operand that names a sprite holding an image, else -1.
 int ReadSpriteWithImage() {
   const int32_t sprite = EvalNumExpr();
-  if (sprite < 0 || sprite >= kSpriteCount || !sprites[sprite].HasImage()) return -1;
+  if (sprite < 0 || sprite >= kSpriteCount || !sharedSurfaces.sprites[sprite].HasImage()) return -1;
   return sprite;
 }
 
@@ -69,7 +69,7 @@ void DefineSpriteButton(int minCells) {
   const int sprite = ReadSpriteWithImage();
   ExpectComma();
   const int32_t number = EvalNumExpr();
-  if (sprite < 0 || sprites[sprite].cellCount < minCells) return;
+  if (sprite < 0 || sharedSurfaces.sprites[sprite].cellCount < minCells) return;
   AddSpriteButtonRow(sprite, number, -sprite - 1);
 }
 
@@ -101,7 +101,7 @@ void DefineExtendedButton(int minCells) {
   ExpectComma();
   std::string spec;
   ReadStringExpr(spec);
-  if (sprite < 0 || sprites[sprite].cellCount < minCells) return;
+  if (sprite < 0 || sharedSurfaces.sprites[sprite].cellCount < minCells) return;
   const int row = AddSpriteButtonRow(sprite, number, kExtendedButtonBase - sprite);
   buttonSet.buttonCommands[row] = spec;
 }

@@ -35,7 +35,7 @@ void SkipSpecBlanks(const char* spec, int* position) {
 [[noreturn]] void BadSpec(const char* spec) { ReportErrorFormat(kCaptionError, kBadExtendedSpec, spec); }
 
 void HideSprite(int n) {
-  spriteVisible[n] = 0;
+  layerState.spriteVisible[n] = 0;
   AddSpriteDirtyRect(n);
 }
 
@@ -43,7 +43,8 @@ void HideSprite(int n) {
 void ApplyHide(const char* spec, int* position) {
   const uint64_t first = ReadSpecNumber(spec, position);
   if (spec[*position] != '-') {
-    if (SpriteInRange(first) && sprites[first].HasImage() && spriteVisible[first]) HideSprite(static_cast<int>(first));
+    if (SpriteInRange(first) && sharedSurfaces.sprites[first].HasImage() && layerState.spriteVisible[first])
+      HideSprite(static_cast<int>(first));
     return;
   }
   ++*position;
@@ -60,11 +61,11 @@ void ApplyShowCell(const char* spec, int* position) {
     ++*position;
     cell = ReadSpecNumber(spec, position);
   }
-  if (!SpriteInRange(n) || !sprites[n].HasImage()) return;
+  if (!SpriteInRange(n) || !sharedSurfaces.sprites[n].HasImage()) return;
   const int32_t c = static_cast<int32_t>(cell);
-  if (spriteVisible[n] && sprites[n].cell == c) return;
-  sprites[n].cell = c;
-  spriteVisible[n] = 1;
+  if (layerState.spriteVisible[n] && sharedSurfaces.sprites[n].cell == c) return;
+  sharedSurfaces.sprites[n].cell = c;
+  layerState.spriteVisible[n] = 1;
   AddSpriteDirtyRect(static_cast<int>(n));
 }
 
@@ -75,11 +76,11 @@ void ApplyMove(const char* spec, int* position) {
   const uint64_t x = ReadSpecNumber(spec, position);
   if (spec[*position] != '\0') ++*position;
   const uint64_t y = ReadSpecNumber(spec, position);
-  if (!SpriteInRange(n) || !sprites[n].HasImage()) return;
-  spriteVisible[n] = 1;
+  if (!SpriteInRange(n) || !sharedSurfaces.sprites[n].HasImage()) return;
+  layerState.spriteVisible[n] = 1;
   AddSpriteDirtyRect(static_cast<int>(n));
-  spriteX[n] = static_cast<int32_t>(x);
-  spriteY[n] = static_cast<int32_t>(y);
+  layerState.scene.spriteX[n] = static_cast<int32_t>(x);
+  layerState.scene.spriteY[n] = static_cast<int32_t>(y);
   AddSpriteDirtyRect(static_cast<int>(n));
 }
 
@@ -163,8 +164,9 @@ int AddButtonRow(int32_t number, int32_t x, int32_t y, int32_t w, int32_t h, int
 }
 
 int AddSpriteButtonRow(int sprite, int32_t number, int32_t srcY) {
-  const Sprite& s = sprites[sprite];
-  return AddButtonRow(number, spriteX[sprite], spriteY[sprite], s.GetCellWidth(), s.dib.height, 0, srcY);
+  const Sprite& s = sharedSurfaces.sprites[sprite];
+  return AddButtonRow(number, layerState.scene.spriteX[sprite], layerState.scene.spriteY[sprite], s.GetCellWidth(),
+                      s.dib.height, 0, srcY);
 }
 
 void EndButtonSet() {

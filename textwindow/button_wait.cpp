@@ -76,8 +76,8 @@ void ComposeAndShowDirty() {
 }
 
 void ShowSpriteCell(int sprite, int32_t cell) {
-  sprites[sprite].cell = cell;
-  spriteVisible[sprite] = 1;
+  sharedSurfaces.sprites[sprite].cell = cell;
+  layerState.spriteVisible[sprite] = 1;
   AddSpriteDirtyRect(sprite);
 }
 
@@ -173,7 +173,7 @@ int32_t ButtonWait::Start() {
     const int sprite = ButtonSprite(row);
     if (sprite < 0) continue;
     if (ButtonKindOf(row) == ButtonKind::kExtended) hasExtendedSpecs_ = true;
-    if (sprites[sprite].cell != 0 || !spriteVisible[sprite]) ShowSpriteCell(sprite, 0);
+    if (sharedSurfaces.sprites[sprite].cell != 0 || !layerState.spriteVisible[sprite]) ShowSpriteCell(sprite, 0);
   }
   for (int j = 0; j < textCount_; ++j) {
     DrawSelectItem(j, 0);
@@ -337,7 +337,8 @@ int ButtonWait::HitTest(int mx, int my) const {
     if (kind == ButtonKind::kSprite || kind == ButtonKind::kExtended) {
       const int sprite = ButtonSprite(row);
       if (sprite < 0) continue;
-      if (b.transparentButtons && sprites[sprite].IsImageTransparentAt(mx - b.buttonX[row], my - b.buttonY[row]))
+      if (b.transparentButtons &&
+          sharedSurfaces.sprites[sprite].IsImageTransparentAt(mx - b.buttonX[row], my - b.buttonY[row]))
         continue;
     } else if (kind == ButtonKind::kChoice && ChoiceText(row) == nullptr) {
       continue;
@@ -382,8 +383,8 @@ void ButtonWait::PutBack(int hover, int next) {
       DrawChoiceButton(hover, false);
       break;
     case ButtonKind::kImage:
-      BitBlt(&displaySurface.dib, b.buttonX[hover], b.buttonY[hover], b.buttonW[hover], b.buttonH[hover],
-             &newSurface.dib, b.buttonX[hover], b.buttonY[hover]);
+      BitBlt(&sharedSurfaces.displaySurface.dib, b.buttonX[hover], b.buttonY[hover], b.buttonW[hover], b.buttonH[hover],
+             &sharedSurfaces.newSurface.dib, b.buttonX[hover], b.buttonY[hover]);
       CopyToWindow(b.buttonX[hover], b.buttonY[hover], b.buttonW[hover], b.buttonH[hover]);
       break;
   }
@@ -404,7 +405,7 @@ void ButtonWait::Highlight(int hover) {
   switch (ButtonKindOf(hover)) {
     case ButtonKind::kExtended: {
       const int sprite = ButtonSprite(hover);
-      ShowSpriteCell(sprite, sprites[sprite].cellCount > 1 ? 1 : sprites[sprite].cell);
+      ShowSpriteCell(sprite, sharedSurfaces.sprites[sprite].cellCount > 1 ? 1 : sharedSurfaces.sprites[sprite].cell);
       ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
       ApplyExtendedButtonSpec(b.buttonCommands[hover].c_str());
       ComposeAndShowDirty();
@@ -419,8 +420,8 @@ void ButtonWait::Highlight(int hover) {
       break;
     case ButtonKind::kImage:
       if (b.btndefSurface.HasImage())
-        BitBlt(&displaySurface.dib, b.buttonX[hover], b.buttonY[hover], b.buttonW[hover], b.buttonH[hover],
-               &b.btndefSurface.dib, b.buttonSrcX[hover], b.buttonSrcY[hover]);
+        BitBlt(&sharedSurfaces.displaySurface.dib, b.buttonX[hover], b.buttonY[hover], b.buttonW[hover],
+               b.buttonH[hover], &b.btndefSurface.dib, b.buttonSrcX[hover], b.buttonSrcY[hover]);
       CopyToWindow(b.buttonX[hover], b.buttonY[hover], b.buttonW[hover], b.buttonH[hover]);
       break;
   }
@@ -433,7 +434,7 @@ void WarpToRow(int row) {
   int x = b.buttonX[row], y = b.buttonY[row];
   const int sprite = ButtonSprite(row);
   if (b.transparentButtons && sprite >= 0) {
-    const Sprite& s = sprites[sprite];
+    const Sprite& s = sharedSurfaces.sprites[sprite];
     bool found = false;
     for (int py = 0; py < s.dib.height && !found; ++py) {
       for (int px = 0; px < s.GetCellWidth() && !found; ++px) {

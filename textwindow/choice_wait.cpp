@@ -100,7 +100,7 @@ void SelectionWait::ShowMenu() {
   tw.menuDrawMode = 1;
   tw.textWindowVisible = 0;
   ComposeWholeScreen();
-  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
+  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, sharedSurfaces.newSurface);
   PlayEffect(1, 0, nullptr, nullptr);
   tw.textWindowVisible = 1;
   size_t longest = 0;

@@ -107,7 +107,8 @@ class ClickCursor {
     h_ = sprite_->dib.height;
     Sprite& save = waitModes.clickSaveSurface;
     save.CreateSurface(w_ + 1, h_ + 1, 24);
-    if (save.dc && displaySurface.dc) BitBlt(save.dc, 0, 0, w_ + 1, h_ + 1, displaySurface.dc, x_, y_);
+    if (save.dc && sharedSurfaces.displaySurface.dc)
+      BitBlt(save.dc, 0, 0, w_ + 1, h_ + 1, sharedSurfaces.displaySurface.dc, x_, y_);
   }
 
   bool Active() const { return sprite_ != nullptr; }
@@ -129,7 +130,7 @@ class ClickCursor {
     if (!moved) return;
     PutBack(false);
     const InclusiveRect clip{x_, y_, x_ + w_ - 1, y_ + h_ - 1};
-    cursor.DrawSprite(&displaySurface, &clip, x_, y_);
+    cursor.DrawSprite(&sharedSurfaces.displaySurface, &clip, x_, y_);
     PresentRect(x_, y_, w_ + 1, h_ + 1);
   }
 
@@ -144,7 +145,8 @@ class ClickCursor {
  private:
   void PutBack(bool present) {
     const Sprite& save = waitModes.clickSaveSurface;
-    if (save.dc && displaySurface.dc) BitBlt(displaySurface.dc, x_, y_, w_ + 1, h_ + 1, save.dc, 0, 0);
+    if (save.dc && sharedSurfaces.displaySurface.dc)
+      BitBlt(sharedSurfaces.displaySurface.dc, x_, y_, w_ + 1, h_ + 1, save.dc, 0, 0);
     if (present) PresentRect(x_, y_, w_ + 1, h_ + 1);
   }
 

@@ -63,13 +63,14 @@ void CopyAlphaRow(uint8_t* to, const uint8_t* from, size_t n) {
 // text pass with its 1-pixel shadow. Pixels off the screen are dropped.
 void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y, int32_t rgb) {
   TextWindow& tw = textWindow;
-  if (!ScreenSized(displaySurface) || !ScreenSized(tw.textLayerSurface) || !AlphaMapCoversScreen()) return;
+  if (!ScreenSized(sharedSurfaces.displaySurface) || !ScreenSized(tw.textLayerSurface) || !AlphaMapCoversScreen())
+    return;
   const bool distance = tw.shadeDistanceOn && m.shadow;
   if (distance) {
     for (int j = 0; j < m.height; ++j) {
       const int sy = y + j + tw.shadeDistanceY;
       if (sy < 0 || sy >= screenHeight) continue;
-      uint8_t* row = RowFromTop(displaySurface, sy);
+      uint8_t* row = RowFromTop(sharedSurfaces.displaySurface, sy);
       for (int i = 0; i < m.width; ++i) {
         const int sx = x + i + tw.shadeDistanceX;
         if (sx >= 0 && sx < screenWidth) DarkenGlyphPixel(row + sx * 3, coverage[j * m.width + i]);
@@ -86,13 +87,13 @@ void BlendCoverage(const GlyphMetrics& m, const uint8_t* coverage, int x, int y,
   for (int j = top; j < bottom; ++j, alpha -= screenWidth)
     CopyAlphaRow(alpha, coverage + static_cast<size_t>(j) * m.width + first, static_cast<size_t>(n));
   // Both surfaces are bottom-up: the next row down is one stride back.
-  const ptrdiff_t displayStride = static_cast<ptrdiff_t>(DibStride(24, displaySurface.dib.width));
+  const ptrdiff_t displayStride = static_cast<ptrdiff_t>(DibStride(24, sharedSurfaces.displaySurface.dib.width));
   const ptrdiff_t layerStride = static_cast<ptrdiff_t>(DibStride(24, tw.textLayerSurface.dib.width));
   // The 1-pixel shadow: each pixel is first darkened by the coverage of its
   // left neighbour, then blends its own ink, as a left-to-right pass would;
   // the pixel right of the row's end, which exists only inside the screen,
   // is darkened too.
-  const GlyphRows rows{RowFromTop(displaySurface, y + top) + px * 3,
+  const GlyphRows rows{RowFromTop(sharedSurfaces.displaySurface, y + top) + px * 3,
                        -displayStride,
                        RowFromTop(tw.textLayerSurface, y + top) + px * 3,
                        -layerStride,
@@ -220,7 +221,7 @@ void TintForMenu() {
   tw.textWindowVisible = 0;
   ComposeWholeScreen();
   tw.textWindowVisible = 1;
-  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
+  TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, sharedSurfaces.newSurface);
   PlayEffect(1, 0, nullptr, nullptr);
 }
 
@@ -290,18 +291,19 @@ int DrawString(const char* source, int* x, int* y, int32_t rgb, bool exactPixels
     const InclusiveRect cell{px, py, px + mode.pitchX, py + mode.pitchY};
     if (!CellOutside(cell, mode.clip) && !(exactPixels && (cell.left < 0 || cell.top < 0))) {
       if (!mode.menu) ComposeScreenRect(&cell);
-      BitBlt(&displaySurface.dib, px, py, mode.pitchX + 1, mode.pitchY + 1, &newSurface.dib, px, py);
+      BitBlt(&sharedSurfaces.displaySurface.dib, px, py, mode.pitchX + 1, mode.pitchY + 1,
+             &sharedSurfaces.newSurface.dib, px, py);
       if (type == 1) {
         plainDc.textColor = static_cast<uint32_t>(rgb);
-        TextOutA(displaySurface, plainDc, vertical ? px + mode.pitchX : px, py, pair, 2);
+        TextOutA(sharedSurfaces.displaySurface, plainDc, vertical ? px + mode.pitchX : px, py, pair, 2);
         PresentRect(px, py, mode.pitchX, mode.pitchY);
       } else if (type == 2) {
         const int ox = vertical ? px + mode.pitchX : px;
         plainDc.textColor = 0;
         for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}})
-          TextOutA(displaySurface, plainDc, ox + dx, py + dy, pair, 2);
+          TextOutA(sharedSurfaces.displaySurface, plainDc, ox + dx, py + dy, pair, 2);
         plainDc.textColor = static_cast<uint32_t>(rgb);
-        TextOutA(displaySurface, plainDc, ox + 1, py + 1, pair, 2);
+        TextOutA(sharedSurfaces.displaySurface, plainDc, ox + 1, py + 1, pair, 2);
         PresentRect(px, py, mode.pitchX + 2, mode.pitchY + 2);
       } else {
         DrawGlyphWith(m, pair, px, py, rgb, true);

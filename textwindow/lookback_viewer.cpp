@@ -207,8 +207,10 @@ bool Viewer::MarkRectFor(int which, MarkRect* out) const {
   if (!shown) return false;
   if (lookback.spritesOn) {
     const int32_t n = which == kHoverUp ? lookback.upSprite : lookback.downSprite;
-    if (n < 0 || n >= kSpriteCount || !sprites[n].HasImage()) return false;
-    *out = {spriteX[n], spriteY[n], spriteX[n] + sprites[n].GetCellWidth(), spriteY[n] + sprites[n].dib.height};
+    if (n < 0 || n >= kSpriteCount || !sharedSurfaces.sprites[n].HasImage()) return false;
+    *out = {layerState.scene.spriteX[n], layerState.scene.spriteY[n],
+            layerState.scene.spriteX[n] + sharedSurfaces.sprites[n].GetCellWidth(),
+            layerState.scene.spriteY[n] + sharedSurfaces.sprites[n].dib.height};
     return true;
   }
   const ImageMark& mark = which == kHoverUp ? upMark_ : downMark_;
@@ -249,11 +251,11 @@ bool MarkOnScreen(const ImageMark& mark, int* left, int* top, int* right, int* b
   *top = std::max(mark.y, 0);
   *right = std::min(mark.x + mark.width, screenWidth);
   *bottom = std::min(mark.y + mark.height, screenHeight);
-  return *right > *left && *bottom > *top && displaySurface.HasImage();
+  return *right > *left && *bottom > *top && sharedSurfaces.displaySurface.HasImage();
 }
 
 uint8_t* DisplayRow(int y) {
-  const Dib& dib = displaySurface.dib;
+  const Dib& dib = sharedSurfaces.displaySurface.dib;
   return dib.bits + static_cast<size_t>(dib.height - 1 - y) * DibStride(24, dib.width);
 }
 
@@ -271,15 +273,16 @@ void Viewer::DrawImageMark(ImageMark& mark, bool shown, const Sprite& on, const 
       std::memcpy(DisplayRow(y) + left * 3, mark.under.data() + (y - top) * rowBytes, rowBytes);
   }
   Sprite& image = const_cast<Sprite&>(hovered && on.HasImage() ? on : off);
-  if (shown && image.HasImage()) image.DrawSprite(&displaySurface, nullptr, mark.x, mark.y);
+  if (shown && image.HasImage()) image.DrawSprite(&sharedSurfaces.displaySurface, nullptr, mark.x, mark.y);
   PresentRect(left, top, right - left, bottom - top);
 }
 
 void Viewer::ShowSpriteMark(int32_t sprite, bool shown, bool hovered) {
   if (sprite < 0 || sprite >= kSpriteCount) return;
-  spriteVisible[sprite] = shown ? 1 : 0;
-  sprites[sprite].cell = hovered ? 1 : 0;
-  if (sprites[sprite].cell >= sprites[sprite].cellCount) sprites[sprite].cell = 0;
+  layerState.spriteVisible[sprite] = shown ? 1 : 0;
+  sharedSurfaces.sprites[sprite].cell = hovered ? 1 : 0;
+  if (sharedSurfaces.sprites[sprite].cell >= sharedSurfaces.sprites[sprite].cellCount)
+    sharedSurfaces.sprites[sprite].cell = 0;
   // The mark's own area, leaving the engine's pending dirty area as it was.
   const InclusiveRect pending = dirtyRect;
   ClearDirtyRect();
@@ -365,7 +368,7 @@ LookbackEnd Viewer::Leave() {
   tw.textWindowVisible = 1;
   if (lookback.spritesOn) {
     for (int32_t n : {lookback.upSprite, lookback.downSprite})
-      if (n >= 0 && n < kSpriteCount) spriteVisible[n] = 0;
+      if (n >= 0 && n < kSpriteCount) layerState.spriteVisible[n] = 0;
   }
   ComposeWholeScreen();
   PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
@@ -445,13 +448,13 @@ bool OpenLookbackOnWheelUp() {
 void LoadDefaultLookbackMarks() {
   if (lookback.marksLoaded) return;
   // Missing mark images become blanks rather than errors.
-  const int32_t quiet = imageLoadQuiet;
-  imageLoadQuiet = 1;
+  const int32_t quiet = imageLoadSettings.imageLoadQuiet;
+  imageLoadSettings.imageLoadQuiet = 1;
   LoadImageWithTag(&lookback.upOn, "uoncur.bmp");
   LoadImageWithTag(&lookback.upOff, "uoffcur.bmp");
   LoadImageWithTag(&lookback.downOn, "doncur.bmp");
   LoadImageWithTag(&lookback.downOff, "doffcur.bmp");
-  imageLoadQuiet = quiet;
+  imageLoadSettings.imageLoadQuiet = quiet;
 }
 
 void ResetLookbackColor() {

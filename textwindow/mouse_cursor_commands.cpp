@@ -77,9 +77,9 @@ void RestoreCursorNames(const std::string (&names)[2]) {
       LoadDefaultClickCursor(k);
       continue;
     }
-    imageLoadQuiet = 1;
+    imageLoadSettings.imageLoadQuiet = 1;
     SetClickCursorImage(k, names[k].c_str());
-    imageLoadQuiet = 0;
+    imageLoadSettings.imageLoadQuiet = 0;
   }
 }
 

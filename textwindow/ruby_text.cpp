@@ -28,7 +28,7 @@ uint8_t* RowFromTop(Sprite& surface, int y) {
 void BlendRubyPixel(int px, int py, int a, const uint8_t* const* rows, bool intoLayer) {
   TextWindow& tw = textWindow;
   if (px < 0 || py < 0 || px >= screenWidth || py >= screenHeight) return;
-  uint8_t* d = RowFromTop(displaySurface, py) + px * 3;
+  uint8_t* d = RowFromTop(sharedSurfaces.displaySurface, py) + px * 3;
   for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(MultiplyByTable(d[c], 255 - a) + rows[c][a]);
   if (intoLayer) {
     uint8_t* layer = RowFromTop(tw.textLayerSurface, py) + px * 3;
@@ -160,7 +160,7 @@ const uint8_t* const* ColourRows(int32_t rgb, const uint8_t* rows[3]) {
 
 void DrawRubyText(int x, int y, const char* reading, int intoLayer, int32_t rgb) {
   TextWindow& tw = textWindow;
-  for (const Sprite* target : {&displaySurface, &tw.textLayerSurface}) {
+  for (const Sprite* target : {&sharedSurfaces.displaySurface, &tw.textLayerSurface}) {
     if (!target->HasImage() || target->dib.width < screenWidth || target->dib.height < screenHeight) return;
   }
   if (!AlphaMapCoversScreen()) return;

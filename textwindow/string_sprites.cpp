@@ -279,7 +279,7 @@ void CreateStringSprite(const char* text, int n) {
   mask.CreateSurface(width, height, 24);
   work.CreateSurface(width, height, 24);
   RenderStringSpriteCell(mask, text, 0, 1);
-  Sprite& sprite = sprites[n];
+  Sprite& sprite = sharedSurfaces.sprites[n];
   sprite.ResetSprite();
   sprite.CreateSurface(2 * width * cells, height, 24);
   for (int i = 0; i < cells && sprite.HasImage(); ++i) {
@@ -327,15 +327,15 @@ void MakeStringSprite(Layout layout, bool shown) {
   ExpectComma();
   std::string text;
   ReadStringExpr(text);
-  if (spriteNames[n][0] != '\0' && spriteVisible[n]) {
-    if (spriteNames[n][0] == '*') AddWholeScreenDirtyRect();
+  if (layerState.spriteNames[n][0] != '\0' && layerState.spriteVisible[n]) {
+    if (layerState.spriteNames[n][0] == '*') AddWholeScreenDirtyRect();
     else AddSpriteDirtyRect(n);
   }
   ExpectComma();
-  spriteX[n] = EvalNumExpr();
+  layerState.scene.spriteX[n] = EvalNumExpr();
   ExpectComma();
-  spriteY[n] = EvalNumExpr();
-  platform::CopySjisBounded(spriteNames[n], kSpriteNameSize, kStringSpriteName);
+  layerState.scene.spriteY[n] = EvalNumExpr();
+  platform::CopySjisBounded(layerState.spriteNames[n], kSpriteNameSize, kStringSpriteName);
   const LayoutSettings saved = SaveLayout();
   TextWindow& tw = textWindow;
   int32_t v[8] = {};
@@ -356,7 +356,7 @@ void MakeStringSprite(Layout layout, bool shown) {
   }
   CreateStringSprite(text.c_str(), n);
   RestoreLayout(saved);
-  spriteVisible[n] = shown ? 1 : 0;
+  layerState.spriteVisible[n] = shown ? 1 : 0;
   if (shown) AddSpriteDirtyRect(n);
 }
 

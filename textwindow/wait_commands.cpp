@@ -84,9 +84,10 @@ void CommandDelay() { WaitTimed(EvalNumExpr(), true); }
 // A sprite whose cells can still move: shown, animated in a known mode, with
 // a duration that passes. spwait returns at once for any other.
 bool CanAnimate(int n) {
-  if (n < 0 || n >= kSpriteCount || spriteNames[n][0] == '\0' || spriteNames[n][0] == '*' || !spriteVisible[n])
+  if (n < 0 || n >= kSpriteCount || layerState.spriteNames[n][0] == '\0' || layerState.spriteNames[n][0] == '*' ||
+      !layerState.spriteVisible[n])
     return false;
-  const Sprite& s = sprites[n];
+  const Sprite& s = sharedSurfaces.sprites[n];
   const int32_t duration = s.CurrentCellMs();
   return s.cellCount > 1 && s.animMode >= 0 && s.animMode <= 2 && duration >= 0 && duration < kFrozenCellMs;
 }
@@ -96,7 +97,7 @@ bool SpwaitMustStop(int n) { return WaitMustEnd() || resetRequested || !CanAnima
 // One-millisecond steps until the sprite's cell satisfies `reached`.
 template <typename Reached>
 bool StepUntil(int n, Reached reached) {
-  while (!reached(sprites[n])) {
+  while (!reached(sharedSurfaces.sprites[n])) {
     if (SpwaitMustStop(n)) return false;
     WaitTimedSilently(1, false);
   }
@@ -106,7 +107,7 @@ bool StepUntil(int n, Reached reached) {
 void CommandSpwait() {
   const int32_t n = EvalNumExpr();
   if (!CanAnimate(n)) return;
-  Sprite& s = sprites[n];
+  Sprite& s = sharedSurfaces.sprites[n];
   const int32_t mode = s.animMode;
   if (mode != 1 && !StepUntil(n, [](const Sprite& x) { return x.cell != 0; })) return;
   const bool reached = mode == 2 ? StepUntil(n, [](const Sprite& x) { return x.cell == 0; })

@@ -34,7 +34,7 @@ std::vector<const void*> ClickWaitSeamPlaceholders() { return SeamEntries(kDefau
 
 void LoadDefaultClickCursor(int n) {
   waitModes.cursorImageNames[n][0] = '\0';
-  imageLoadQuiet = 1;
+  imageLoadSettings.imageLoadQuiet = 1;
   LoadImageJpegFallback(&waitModes.cursorSurfaces[n], kDefaultCursorSpecs[n]);
-  imageLoadQuiet = 0;
+  imageLoadSettings.imageLoadQuiet = 0;
 }

@@ -122,8 +122,8 @@ InclusiveRect GrownWindowRect(int grow) {
 bool ClampedWindowRect(InclusiveRect* out) { return WindowRectWithin(nullptr, out); }
 
 void PresentRect(int x, int y, int width, int height) {
-  if (mainWindow == nullptr || !displaySurface.HasImage()) return;
-  platform::BlitToWindow(mainWindow->window, x, y, width, height, displaySurface.dib.View(), x, y);
+  if (mainWindow == nullptr || !sharedSurfaces.displaySurface.HasImage()) return;
+  platform::BlitToWindow(mainWindow->window, x, y, width, height, sharedSurfaces.displaySurface.dib.View(), x, y);
 }
 
 void PresentTextWindowRect() {
@@ -198,16 +198,16 @@ void ComposeTextWindow(const InclusiveRect* clip) {
   if (tw.textMode == 0) return;
   InclusiveRect r;
   if (!WindowRectWithin(clip, &r)) return;
-  ShadeTextWindowRect(r.left, r.top, r.right, r.bottom, newSurface);
-  if (tw.lookbackActive || tw.textLayerHidden || !Usable(newSurface)) return;
-  BlendStoredText(r.left, r.top, r.right, r.bottom, newSurface);
+  ShadeTextWindowRect(r.left, r.top, r.right, r.bottom, sharedSurfaces.newSurface);
+  if (tw.lookbackActive || tw.textLayerHidden || !Usable(sharedSurfaces.newSurface)) return;
+  BlendStoredText(r.left, r.top, r.right, r.bottom, sharedSurfaces.newSurface);
 }
 
 void DrawTextWindowToDisplay() {
   InclusiveRect r;
-  if (!ClampedWindowRect(&r) || !Usable(displaySurface)) return;
-  ShadeTextWindowRect(r.left, r.top, r.right, r.bottom, displaySurface);
-  BlendStoredText(r.left, r.top, r.right, r.bottom, displaySurface);
+  if (!ClampedWindowRect(&r) || !Usable(sharedSurfaces.displaySurface)) return;
+  ShadeTextWindowRect(r.left, r.top, r.right, r.bottom, sharedSurfaces.displaySurface);
+  BlendStoredText(r.left, r.top, r.right, r.bottom, sharedSurfaces.displaySurface);
 }
 
 void TintMenuBackground(int left, int top, int right, int bottom, Sprite& target) {
@@ -229,6 +229,6 @@ void SetWindowChipsVisible(int32_t visible) {
   const TextWindow& tw = textWindow;
   for (int k = 0; k < tw.windowChipCount; ++k) {
     const int32_t n = tw.windowChipSprites[k];
-    if (n >= 0 && n < kSpriteCount) spriteVisible[n] = visible;
+    if (n >= 0 && n < kSpriteCount) layerState.spriteVisible[n] = visible;
   }
 }

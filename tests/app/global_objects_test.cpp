@@ -14,8 +14,8 @@ TEST(GlobalObjectsTest, BuiltBeforeTheEntry) {
   EXPECT_EQ(multiplyTable[255 * 256 + 255], 255);
   EXPECT_EQ(multiplyTable[128 * 256 + 255], 128);
   EXPECT_EQ(multiplyTable[200 * 256 + 100], 200 * 100 / 255);
-  EXPECT_FALSE(displaySurface.HasImage());
-  EXPECT_FALSE(sprites[999].HasImage());
+  EXPECT_FALSE(sharedSurfaces.displaySurface.HasImage());
+  EXPECT_FALSE(sharedSurfaces.sprites[999].HasImage());
   EXPECT_EQ(defsubList.count, 0);
 }
 

@@ -50,59 +50,53 @@ class CompositorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gfxtest::PrepareGraphics(kWidth, kHeight);
+    layerState = LayerState{};
     ResetLayerState();
     ResetCompositorSeams();
-    std::memset(spriteVisible, 0, sizeof spriteVisible);
-    standingZ = 499;
-    windowBack = noEraseStanding = lowSpritesWithWindow = 0;
-    bgAreaX = -1;
     seamLog = SeamLog{};
     compositorSeams.textWindowVisible = &seamLog.textWindowVisible;
     compositorSeams.textWindowErased = &seamLog.textWindowErased;
     compositorSeams.composeTextWindow = [](const InclusiveRect&) {
       seamLog.calls.push_back("text");
-      if (seamLog.marks) gfxtest::SetPixel(newSurface, kTextWindowX, 0, kTextWindowColour);
+      if (seamLog.marks) gfxtest::SetPixel(sharedSurfaces.newSurface, kTextWindowX, 0, kTextWindowColour);
     };
     compositorSeams.drawBarOverlays = [](const InclusiveRect&) {
       seamLog.calls.push_back("bars");
-      if (seamLog.marks) gfxtest::SetPixel(newSurface, kTextWindowX + 1, 0, kBarColour);
+      if (seamLog.marks) gfxtest::SetPixel(sharedSurfaces.newSurface, kTextWindowX + 1, 0, kBarColour);
     };
     compositorSeams.drawNumberOverlays = [](const InclusiveRect&) { seamLog.calls.push_back("numbers"); };
-    MakeSurface(newSurface, kWidth, kHeight, kStale);
-    MakeSurface(backgroundSurface, kWidth, kHeight, kBackground);
+    MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, kStale);
+    MakeSurface(sharedSurfaces.backgroundSurface, kWidth, kHeight, kBackground);
   }
   void TearDown() override {
-    for (int n : used) sprites[n].ResetSprite();
-    for (Sprite& s : standingSurfaces) s.ResetSprite();
-    for (Sprite2& s : sprites2) s.sprite.ResetSprite();
-    newSurface.ResetSprite();
-    backgroundSurface.ResetSprite();
+    for (int n : used) sharedSurfaces.sprites[n].ResetSprite();
+    for (Sprite& s : sharedSurfaces.standingSurfaces) s.ResetSprite();
+    for (Sprite2& s : sharedSurfaces.sprites2) s.sprite.ResetSprite();
+    sharedSurfaces.newSurface.ResetSprite();
+    sharedSurfaces.backgroundSurface.ResetSprite();
+    layerState = LayerState{};
     ResetLayerState();
     ResetCompositorSeams();
-    std::memset(spriteVisible, 0, sizeof spriteVisible);
-    negaMode = monoMode = 0;
-    bgAreaX = -1;
-    windowBack = noEraseStanding = lowSpritesWithWindow = 0;
   }
 
   // A shown opaque sprite of one colour from column x to the right edge.
   void PlaceSprite(int n, int x, Bgr colour) {
-    MakeSurface(sprites[n], kWidth - x, kHeight, colour);
-    std::strcpy(spriteNames[n], "fixture");
-    spriteX[n] = x;
-    spriteY[n] = 0;
-    spriteVisible[n] = 1;
+    MakeSurface(sharedSurfaces.sprites[n], kWidth - x, kHeight, colour);
+    std::strcpy(layerState.spriteNames[n], "fixture");
+    layerState.scene.spriteX[n] = x;
+    layerState.scene.spriteY[n] = 0;
+    layerState.spriteVisible[n] = 1;
     used.push_back(n);
   }
   // A standing image from column x, to the right edge unless a width is given.
   void PlaceStanding(int slot, int x, Bgr colour, int width = 0) {
-    MakeSurface(standingSurfaces[slot], width > 0 ? width : kWidth - x, kHeight, colour);
-    std::strcpy(standingNames[slot], "fixture");
-    standingX[slot] = x;
-    standingY[slot] = 0;
+    MakeSurface(sharedSurfaces.standingSurfaces[slot], width > 0 ? width : kWidth - x, kHeight, colour);
+    std::strcpy(layerState.scene.standingNames[slot], "fixture");
+    layerState.standingX[slot] = x;
+    layerState.standingY[slot] = 0;
   }
   void Compose(const InclusiveRect* rect = nullptr) { ComposeScreenRect(rect); }
-  Bgr Row(int x) const { return PixelAt(newSurface, x, 1); }
+  Bgr Row(int x) const { return PixelAt(sharedSurfaces.newSurface, x, 1); }
 
   std::vector<int> used;
   MainWindow window;
@@ -129,7 +123,7 @@ TEST_F(CompositorTest, StandingZMovesTheBoundary) {
   PlaceSprite(10, 3, kColours[2]);
   Compose();
   EXPECT_EQ(Row(2), kColours[0]) << "with 499 both sprites are above";
-  standingZ = 15;
+  layerState.standingZ = 15;
   Compose();
   EXPECT_EQ(Row(1), kColours[0]);
   EXPECT_EQ(Row(2), kColours[1]) << "sprite 20 is under the standing image";
@@ -154,7 +148,7 @@ TEST_F(CompositorTest, StandingOrderPutsTheFirstLetterOnTop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
-    std::strcpy(standingOrder, c.order);
+    std::strcpy(layerState.scene.standingOrder, c.order);
     PlaceStanding(0, 1, L, 6);
     PlaceStanding(1, 3, C, 6);
     PlaceStanding(2, 5, R, 6);
@@ -164,8 +158,8 @@ TEST_F(CompositorTest, StandingOrderPutsTheFirstLetterOnTop) {
 }
 
 TEST_F(CompositorTest, StaleOrderBytesPastTheEndAreNotRead) {
-  std::strcpy(standingOrder, "LCR");
-  standingOrder[1] = '\0';  // "L" over a longer order keeps "R" in the buffer
+  std::strcpy(layerState.scene.standingOrder, "LCR");
+  layerState.scene.standingOrder[1] = '\0';  // "L" over a longer order keeps "R" in the buffer
   PlaceStanding(2, 1, kColours[2]);
   Compose();
   EXPECT_EQ(Row(1), kBackground);
@@ -192,10 +186,10 @@ TEST_F(CompositorTest, HidingSwitchesLeaveSpritesOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    allSpritesHidden = c.allHidden;
-    noEraseStanding = c.keepStanding;
-    hiddenSpriteFirst = c.first;
-    hiddenSpriteLast = c.last;
+    layerState.scene.allSpritesHidden = c.allHidden;
+    layerState.noEraseStanding = c.keepStanding;
+    layerState.scene.hiddenSpriteFirst = c.first;
+    layerState.scene.hiddenSpriteLast = c.last;
     Compose();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(1 + i), c.columns[i]) << "column " << 1 + i;
   }
@@ -204,8 +198,8 @@ TEST_F(CompositorTest, HidingSwitchesLeaveSpritesOut) {
 TEST_F(CompositorTest, EmptyNamesAndHiddenSpritesAreNotDrawn) {
   PlaceSprite(3, 1, kColours[0]);
   PlaceSprite(4, 2, kColours[1]);
-  spriteNames[3][0] = '\0';
-  spriteVisible[4] = 0;
+  layerState.spriteNames[3][0] = '\0';
+  layerState.spriteVisible[4] = 0;
   Compose();
   EXPECT_EQ(Row(1), kBackground);
   EXPECT_EQ(Row(2), kBackground);
@@ -214,7 +208,7 @@ TEST_F(CompositorTest, EmptyNamesAndHiddenSpritesAreNotDrawn) {
 TEST_F(CompositorTest, ModeVeskDropsLowSpritesAndOverlaysWithAnErasedWindow) {
   PlaceSprite(9, 1, kColours[0]);
   PlaceSprite(10, 2, kColours[1]);
-  lowSpritesWithWindow = 1;
+  layerState.lowSpritesWithWindow = 1;
   seamLog.textWindowErased = 1;
   Compose();
   EXPECT_EQ(Row(1), kBackground) << "sprite 9 goes with the window";
@@ -227,7 +221,7 @@ TEST_F(CompositorTest, ModeVeskDropsLowSpritesAndOverlaysWithAnErasedWindow) {
   EXPECT_EQ(seamLog.calls, (std::vector<std::string>{"bars", "numbers"}));
 
   // Without mode_vesk an erased window keeps every sprite and the overlays.
-  lowSpritesWithWindow = 0;
+  layerState.lowSpritesWithWindow = 0;
   seamLog.textWindowErased = 1;
   seamLog.calls.clear();
   Compose();
@@ -241,15 +235,15 @@ TEST_F(CompositorTest, OnlyTheRectangleAndOnePixelMoreIsRebuilt) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const bool inside = x >= 2 && x <= 5 && y >= 1 && y <= 2;
-      EXPECT_EQ(PixelAt(newSurface, x, y), inside ? kBackground : kStale) << x << "," << y;
+      EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, x, y), inside ? kBackground : kStale) << x << "," << y;
     }
   }
   // Sprites are clipped to the same area.
   PlaceSprite(0, 0, kColours[0]);
   const InclusiveRect corner{kWidth - 2, kHeight - 2, kWidth - 1, kHeight - 1};
   Compose(&corner);
-  EXPECT_EQ(PixelAt(newSurface, kWidth - 1, kHeight - 1), kColours[0]);
-  EXPECT_EQ(PixelAt(newSurface, kWidth - 3, kHeight - 1), kStale);
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kWidth - 1, kHeight - 1), kColours[0]);
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kWidth - 3, kHeight - 1), kStale);
 }
 
 TEST_F(CompositorTest, RectanglesOutsideTheScreenComposeNothing) {
@@ -262,28 +256,29 @@ TEST_F(CompositorTest, RectanglesOutsideTheScreenComposeNothing) {
 
 TEST_F(CompositorTest, BackgroundBoxShowsTheImageAtItsCornerOnlyInside) {
   // A background with a distinct colour per column.
-  backgroundSurface.CreateSurface(kWidth, kHeight, 24);
+  sharedSurfaces.backgroundSurface.CreateSurface(kWidth, kHeight, 24);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) gfxtest::SetPixel(backgroundSurface, x, y, {uint8_t(x + 100), uint8_t(y), 0});
-  bgAreaX = 3;
-  bgAreaYWH[0] = 1;  // top
-  bgAreaYWH[1] = 4;  // width: columns 3..6
-  bgAreaYWH[2] = 2;  // height: rows 1..2
+    for (int x = 0; x < kWidth; ++x)
+      gfxtest::SetPixel(sharedSurfaces.backgroundSurface, x, y, {uint8_t(x + 100), uint8_t(y), 0});
+  layerState.bgAreaX = 3;
+  layerState.bgAreaYWH[0] = 1;  // top
+  layerState.bgAreaYWH[1] = 4;  // width: columns 3..6
+  layerState.bgAreaYWH[2] = 2;  // height: rows 1..2
   Compose();
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const bool inside = x >= 3 && x <= 6 && y >= 1 && y <= 2;
       const Bgr expected = inside ? Bgr{uint8_t(x - 3 + 100), uint8_t(y - 1), 0} : Bgr{};
-      EXPECT_EQ(PixelAt(newSurface, x, y), expected) << x << "," << y;
+      EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, x, y), expected) << x << "," << y;
     }
   }
   // A part of the box: the image keeps its place.
-  MakeSurface(newSurface, kWidth, kHeight, kStale);
+  MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, kStale);
   const InclusiveRect rect{5, 2, 8, 2};
   Compose(&rect);
-  EXPECT_EQ(PixelAt(newSurface, 5, 2), (Bgr{102, 1, 0}));
-  EXPECT_EQ(PixelAt(newSurface, 7, 2), Bgr{});
-  EXPECT_EQ(PixelAt(newSurface, 4, 2), kStale);
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 5, 2), (Bgr{102, 1, 0}));
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 7, 2), Bgr{});
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 4, 2), kStale);
 }
 
 TEST_F(CompositorTest, OpaqueCoverGivesTheSamePictureAsDrawingTheBackground) {
@@ -303,34 +298,34 @@ TEST_F(CompositorTest, OpaqueCoverGivesTheSamePictureAsDrawingTheBackground) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (bool standing : {false, true}) {
-      Sprite& image = standing ? standingSurfaces[1] : sprites[0];
+      Sprite& image = standing ? sharedSurfaces.standingSurfaces[1] : sharedSurfaces.sprites[0];
       if (standing) {
-        sprites[0].ResetSprite();
-        spriteNames[0][0] = '\0';
+        sharedSurfaces.sprites[0].ResetSprite();
+        layerState.spriteNames[0][0] = '\0';
         PlaceStanding(1, 0, cover);
       } else {
         PlaceSprite(0, 0, cover);
       }
       image.alpha = c.alpha;
       image.transMode = c.transMode;
-      MakeSurface(newSurface, kWidth, kHeight, kStale);
+      MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, kStale);
       Compose();
       for (int x = 0; x < kWidth; ++x) EXPECT_EQ(Row(x), c.expected) << (standing ? "standing " : "sprite ") << x;
     }
-    standingNames[1][0] = '\0';
+    layerState.scene.standingNames[1][0] = '\0';
   }
 }
 
 TEST_F(CompositorTest, AnUncoveredEdgeKeepsTheBackground) {
   PlaceSprite(0, 1, kColours[0]);  // opaque, but one column short
-  sprites[0].alpha = 255;
+  sharedSurfaces.sprites[0].alpha = 255;
   Compose();
   EXPECT_EQ(Row(0), kBackground);
 }
 
 TEST_F(CompositorTest, SecondKindSpritesAboveNumberedOnesAndFiltersAboveBoth) {
   PlaceSprite(0, 0, kColours[0]);
-  Sprite2& record = sprites2[7];
+  Sprite2& record = sharedSurfaces.sprites2[7];
   MakeSurface(record.sprite, 3, 3, {0, 0, 100});
   std::strcpy(record.spec, "fixture");
   record.x = 4;
@@ -345,14 +340,14 @@ TEST_F(CompositorTest, SecondKindSpritesAboveNumberedOnesAndFiltersAboveBoth) {
   EXPECT_EQ(Row(0), kColours[0]);
   EXPECT_EQ(seamLog.calls, (std::vector<std::string>{"bars", "numbers", "text"}));
 
-  negaMode = 1;
+  layerState.scene.negaMode = 1;
   Compose();
   EXPECT_EQ(Row(4), (Bgr{255, 255, 155})) << "the second-kind sprite is filtered";
-  EXPECT_EQ(PixelAt(newSurface, kTextWindowX, 0), kTextWindowColour) << "the text window is not";
-  EXPECT_EQ(PixelAt(newSurface, kTextWindowX + 1, 0), kBarColour) << "nor are the bars";
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kTextWindowX, 0), kTextWindowColour) << "the text window is not";
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kTextWindowX + 1, 0), kBarColour) << "nor are the bars";
 
-  allSprite2Hidden = 1;
-  negaMode = 0;
+  layerState.scene.allSprite2Hidden = 1;
+  layerState.scene.negaMode = 0;
   Compose();
   EXPECT_EQ(Row(4), kColours[0]);
 }
@@ -362,25 +357,25 @@ TEST_F(CompositorTest, WindowBackPutsTheTextWindowUnderTheLowSprites) {
   seamLog.marks = true;
   PlaceSprite(0, kTextWindowX, kColours[0]);
   Compose();
-  EXPECT_EQ(PixelAt(newSurface, kTextWindowX, 0), kTextWindowColour);
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kTextWindowX, 0), kTextWindowColour);
 
-  windowBack = 1;
-  negaMode = 1;
+  layerState.windowBack = 1;
+  layerState.scene.negaMode = 1;
   seamLog.calls.clear();
   Compose();
-  EXPECT_EQ(PixelAt(newSurface, kTextWindowX, 0), kColours[0]) << "sprite 0 is drawn over the window";
-  EXPECT_EQ(PixelAt(newSurface, kTextWindowX, 1), kColours[0]) << "and after the filters";
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kTextWindowX, 0), kColours[0]) << "sprite 0 is drawn over the window";
+  EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kTextWindowX, 1), kColours[0]) << "and after the filters";
   EXPECT_EQ(Row(0), (Bgr{245, 245, 245})) << "the background below is filtered";
   EXPECT_EQ(seamLog.calls, (std::vector<std::string>{"text", "bars", "numbers"}));
 }
 
 TEST_F(CompositorTest, LayerSpritesDrawThroughTheirSlot) {
-  std::strcpy(spriteNames[30], "*3");
-  std::strcpy(spriteNames[31], "*32");  // no such slot
-  std::strcpy(spriteNames[32], "*-1");
+  std::strcpy(layerState.spriteNames[30], "*3");
+  std::strcpy(layerState.spriteNames[31], "*32");  // no such slot
+  std::strcpy(layerState.spriteNames[32], "*-1");
   for (int n : {30, 31, 32}) {
-    MakeSurface(sprites[n], 1, 1, kColours[0]);  // what the loader gives "*"
-    spriteVisible[n] = 1;
+    MakeSurface(sharedSurfaces.sprites[n], 1, 1, kColours[0]);  // what the loader gives "*"
+    layerState.spriteVisible[n] = 1;
     used.push_back(n);
   }
   // Without a bound Draw nothing appears.
@@ -390,7 +385,7 @@ TEST_F(CompositorTest, LayerSpritesDrawThroughTheirSlot) {
   compositorSeams.drawLayer = [](int slot, uint8_t* bits, int left, int top, int right, int bottom) {
     seamLog.layerSlots.push_back(slot);
     seamLog.layerRect = {left, top, right, bottom};
-    EXPECT_EQ(bits, newSurface.dib.bits);
+    EXPECT_EQ(bits, sharedSurfaces.newSurface.dib.bits);
     return true;
   };
   const InclusiveRect rect{2, 1, 5, 2};
@@ -430,36 +425,36 @@ TEST_F(CompositorTest, FiltersInvertAndTintInTheirOrder) {
       {"tint then negative", 2, 1, {195, 225, 255}},
       {"off", 0, 0, {30, 60, 90}},
   };
-  monoTintBlue = 255;
-  monoTintGreen = 128;
-  monoTintRed = 0;
+  layerState.monoTintBlue = 255;
+  layerState.monoTintGreen = 128;
+  layerState.monoTintRed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    negaMode = c.nega;
-    monoMode = c.mono;
-    MakeSurface(newSurface, kWidth, kHeight, {30, 60, 90});
-    ApplyScreenFilters(&newSurface.dib, 0, 0, kWidth, kHeight);
-    EXPECT_EQ(PixelAt(newSurface, 0, 0), c.expected);
-    EXPECT_EQ(PixelAt(newSurface, kWidth - 1, kHeight - 1), c.expected);
+    layerState.scene.negaMode = c.nega;
+    layerState.scene.monoMode = c.mono;
+    MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, {30, 60, 90});
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 0, 0), c.expected);
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, kWidth - 1, kHeight - 1), c.expected);
 
-    MakeSurface(newSurface, kWidth, kHeight, {30, 60, 90});
-    ApplyScreenFilters(&newSurface.dib, 2, 1, 3, 2);
-    EXPECT_EQ(PixelAt(newSurface, 2, 1), c.expected);
-    EXPECT_EQ(PixelAt(newSurface, 4, 2), c.expected);
-    EXPECT_EQ(PixelAt(newSurface, 5, 2), (Bgr{30, 60, 90})) << "outside the area";
-    EXPECT_EQ(PixelAt(newSurface, 2, 0), (Bgr{30, 60, 90})) << "outside the area";
+    MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, {30, 60, 90});
+    ApplyScreenFilters(&sharedSurfaces.newSurface.dib, 2, 1, 3, 2);
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 2, 1), c.expected);
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 4, 2), c.expected);
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 5, 2), (Bgr{30, 60, 90})) << "outside the area";
+    EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, 2, 0), (Bgr{30, 60, 90})) << "outside the area";
   }
 }
 
 TEST_F(CompositorTest, FiltersOnAnOddWidthKeepEveryRowAligned) {
   gfxtest::PrepareGraphics(5, 3);  // rows padded to 16 bytes
-  negaMode = 0;
-  monoMode = 1;
-  monoTintBlue = monoTintGreen = monoTintRed = 255;
-  MakeSurface(newSurface, 5, 3, {30, 60, 90});
-  ApplyScreenFilters(&newSurface.dib, 0, 0, 5, 3);
+  layerState.scene.negaMode = 0;
+  layerState.scene.monoMode = 1;
+  layerState.monoTintBlue = layerState.monoTintGreen = layerState.monoTintRed = 255;
+  MakeSurface(sharedSurfaces.newSurface, 5, 3, {30, 60, 90});
+  ApplyScreenFilters(&sharedSurfaces.newSurface.dib, 0, 0, 5, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(newSurface, x, y), (Bgr{60, 60, 60})) << x << "," << y;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, x, y), (Bgr{60, 60, 60})) << x << "," << y;
 }
 
 }  // namespace
@@ -519,13 +514,15 @@ TEST_F(CompositorTest, SkippingWhatAnOpaqueRectangleHidesKeepsThePicture) {
   auto next = [&seed] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bgAreaX = c.backgroundBox ? 1 : -1;
-    bgAreaYWH[0] = 1, bgAreaYWH[1] = 9, bgAreaYWH[2] = 2;
+    layerState.bgAreaX = c.backgroundBox ? 1 : -1;
+    layerState.bgAreaYWH[0] = 1, layerState.bgAreaYWH[1] = 9, layerState.bgAreaYWH[2] = 2;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) gfxtest::SetPixel(backgroundSurface, x, y, {next(), next(), next()});
+      for (int x = 0; x < kWidth; ++x)
+        gfxtest::SetPixel(sharedSurfaces.backgroundSurface, x, y, {next(), next(), next()});
     for (const Layer& layer : c.layers) {
       const bool standing = layer.sprite < 0;
-      Sprite& image = standing ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      Sprite& image =
+          standing ? sharedSurfaces.standingSurfaces[-1 - layer.sprite] : sharedSurfaces.sprites[layer.sprite];
       const int fullWidth = layer.kind == kMasked ? layer.width * 2 : layer.width;
       image.CreateSurface(fullWidth, layer.height, layer.kind == kPalette ? 8 : layer.kind == kDeep ? 32 : 24);
       for (int i = 0; i < image.dib.imageBytes; ++i) image.dib.bits[i] = next();
@@ -549,10 +546,10 @@ TEST_F(CompositorTest, SkippingWhatAnOpaqueRectangleHidesKeepsThePicture) {
       image.alpha = layer.alpha;
       image.cell = 3;  // out of range: every layer, drawn or hidden, brings it back
       if (standing) {
-        standingX[-1 - layer.sprite] = layer.x, standingY[-1 - layer.sprite] = layer.y;
+        layerState.standingX[-1 - layer.sprite] = layer.x, layerState.standingY[-1 - layer.sprite] = layer.y;
       } else {
-        std::strcpy(spriteNames[layer.sprite], "fixture");
-        spriteX[layer.sprite] = layer.x, spriteY[layer.sprite] = layer.y;
+        std::strcpy(layerState.spriteNames[layer.sprite], "fixture");
+        layerState.scene.spriteX[layer.sprite] = layer.x, layerState.scene.spriteY[layer.sprite] = layer.y;
         used.push_back(layer.sprite);
       }
     }
@@ -564,39 +561,42 @@ TEST_F(CompositorTest, SkippingWhatAnOpaqueRectangleHidesKeepsThePicture) {
 
     // The expected picture: the background as the compositor draws it alone,
     // then every layer drawn over it in order.
-    MakeSurface(newSurface, kWidth, kHeight, kStale);
+    MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, kStale);
     Compose(rect);
     Sprite expected;
     expected.CreateSurface(kWidth, kHeight, 24);
-    std::memcpy(expected.dib.bits, newSurface.dib.bits, newSurface.dib.imageBytes);
+    std::memcpy(expected.dib.bits, sharedSurfaces.newSurface.dib.bits, sharedSurfaces.newSurface.dib.imageBytes);
     for (const Layer& layer : c.layers) {
-      Sprite& image = layer.sprite < 0 ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      Sprite& image =
+          layer.sprite < 0 ? sharedSurfaces.standingSurfaces[-1 - layer.sprite] : sharedSurfaces.sprites[layer.sprite];
       image.DrawSprite(&expected, &clip, layer.x, layer.y);
       image.cell = 3;
       if (layer.sprite < 0) {
-        std::strcpy(standingNames[-1 - layer.sprite], "fixture");
+        std::strcpy(layerState.scene.standingNames[-1 - layer.sprite], "fixture");
       } else {
-        spriteVisible[layer.sprite] = 1;
+        layerState.spriteVisible[layer.sprite] = 1;
       }
     }
 
-    MakeSurface(newSurface, kWidth, kHeight, kStale);
+    MakeSurface(sharedSurfaces.newSurface, kWidth, kHeight, kStale);
     Compose(rect);
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) EXPECT_EQ(PixelAt(newSurface, x, y), PixelAt(expected, x, y)) << x << "," << y;
+      for (int x = 0; x < kWidth; ++x)
+        EXPECT_EQ(PixelAt(sharedSurfaces.newSurface, x, y), PixelAt(expected, x, y)) << x << "," << y;
     for (const Layer& layer : c.layers) {
-      const Sprite& image = layer.sprite < 0 ? standingSurfaces[-1 - layer.sprite] : sprites[layer.sprite];
+      const Sprite& image =
+          layer.sprite < 0 ? sharedSurfaces.standingSurfaces[-1 - layer.sprite] : sharedSurfaces.sprites[layer.sprite];
       EXPECT_EQ(image.cell, 0) << "layer " << layer.sprite;
     }
 
     for (const Layer& layer : c.layers) {
       if (layer.sprite < 0) {
-        standingSurfaces[-1 - layer.sprite].ResetSprite();
-        standingNames[-1 - layer.sprite][0] = '\0';
+        sharedSurfaces.standingSurfaces[-1 - layer.sprite].ResetSprite();
+        layerState.scene.standingNames[-1 - layer.sprite][0] = '\0';
       } else {
-        sprites[layer.sprite].ResetSprite();
-        spriteNames[layer.sprite][0] = '\0';
-        spriteVisible[layer.sprite] = 0;
+        sharedSurfaces.sprites[layer.sprite].ResetSprite();
+        layerState.spriteNames[layer.sprite][0] = '\0';
+        layerState.spriteVisible[layer.sprite] = 0;
       }
     }
   }

@@ -23,8 +23,8 @@ class DirtyRectTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearDirtyRect();
-    sprites[7].ResetSprite();
-    sprites2[3].sprite.ResetSprite();
+    sharedSurfaces.sprites[7].ResetSprite();
+    sharedSurfaces.sprites2[3].sprite.ResetSprite();
   }
 };
 
@@ -60,22 +60,22 @@ TEST_F(DirtyRectTest, EmptyAfterClear) {
 }
 
 TEST_F(DirtyRectTest, NumberedSpriteCoversOneCellAndAPixelMore) {
-  gfxtest::MakeSurface(sprites[7], 90, 20, {});
-  sprites[7].cellCount = 3;  // cells 30 wide
-  spriteX[7] = 100;
-  spriteY[7] = 50;
+  gfxtest::MakeSurface(sharedSurfaces.sprites[7], 90, 20, {});
+  sharedSurfaces.sprites[7].cellCount = 3;  // cells 30 wide
+  layerState.scene.spriteX[7] = 100;
+  layerState.scene.spriteY[7] = 50;
   AddSpriteDirtyRect(7);
   ExpectRect(dirtyRect, {100, 50, 131, 71});
 
   // Mode 1 draws only the colour half of each cell.
   ClearDirtyRect();
-  sprites[7].transMode = kTransColourAndMask;
+  sharedSurfaces.sprites[7].transMode = kTransColourAndMask;
   AddSpriteDirtyRect(7);
   ExpectRect(dirtyRect, {100, 50, 116, 71});
 }
 
 TEST_F(DirtyRectTest, SecondKindSpriteCoversTheSquareOfItsDiagonal) {
-  Sprite2& record = sprites2[3];
+  Sprite2& record = sharedSurfaces.sprites2[3];
   gfxtest::MakeSurface(record.sprite, 60, 80, {});
   record.x = 300;
   record.y = 200;

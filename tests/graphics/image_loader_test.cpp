@@ -55,10 +55,7 @@ class LoaderTest : public ::testing::Test {
     gfxtest::PrepareGraphics();
     gfxtest::CatchReportedErrors();
     ResetLoaderSeams();
-    defaultTransMode = 0;
-    imagePluginCount = 0;
-    jpegMode = noLoadError = imageLoadQuiet = fileLogOn = 0;
-    jpegInMemory = 1;
+    imageLoadSettings = ImageLoadSettings{};
     archivesOn = 0;
     ClearArchiveIndex();
     fileLog.count = 0;
@@ -93,7 +90,7 @@ TEST_F(LoaderTest, LoadsAFileWithItsTag) {
   EXPECT_STREQ(sprite.spec, ":c;PIC.BMP");
   EXPECT_EQ(PixelAt(sprite, 1, 0), kB);
   // Without a tag the default mode applies.
-  defaultTransMode = 4;
+  imageLoadSettings.defaultTransMode = 4;
   ASSERT_FALSE(Load("pic.bmp"));
   EXPECT_EQ(sprite.transMode, 4);
 }
@@ -168,15 +165,15 @@ TEST_F(LoaderTest, MissingFilesFollowTheOutcomeTable) {
 
   // The failed load kept its spec, as every load does.
   EXPECT_STREQ(sprite.spec, "none.bmp");
-  imageLoadQuiet = 1;
+  imageLoadSettings.imageLoadQuiet = 1;
   ASSERT_FALSE(Load("none2.bmp"));
   EXPECT_EQ(sprite.dib.width, 2) << "a 2 x 2 blank";
-  imageLoadQuiet = 0;
+  imageLoadSettings.imageLoadQuiet = 0;
 
-  noLoadError = 1;
+  imageLoadSettings.noLoadError = 1;
   ASSERT_FALSE(Load("gone.bmp"));
   EXPECT_FALSE(sprite.HasImage());
-  noLoadError = 0;
+  imageLoadSettings.noLoadError = 0;
 
   folder.Write("bad.bmp", "BM");
   const auto broken = Load("bad.bmp");
@@ -191,7 +188,7 @@ TEST_F(LoaderTest, UnknownExtensionsNeedAPluginRow) {
   ASSERT_TRUE(none);
   EXPECT_EQ(none->message, "ファイルpic.xyzを開けません。");
   // noloaderror alone only reaches the final check.
-  noLoadError = 1;
+  imageLoadSettings.noLoadError = 1;
   sprite.ResetSprite();
   const auto quiet = Load("pic.xyz");
   ASSERT_TRUE(quiet);
@@ -199,7 +196,7 @@ TEST_F(LoaderTest, UnknownExtensionsNeedAPluginRow) {
 }
 
 TEST_F(LoaderTest, JpegModeRetriesBmpNamesAsJpg) {
-  jpegMode = 1;
+  imageLoadSettings.jpegMode = 1;
   const auto missing = Load(":c;none.bmp");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->caption, "ロードエラー(JPEGMODE)");
@@ -276,8 +273,8 @@ TEST_F(LoaderTest, MembersMissingFromTheArchives) {
       {"a.jpg", 1, 0, nullptr},
   };
   for (const auto& c : cases) {
-    imageLoadQuiet = c.quiet;
-    noLoadError = c.noError;
+    imageLoadSettings.imageLoadQuiet = c.quiet;
+    imageLoadSettings.noLoadError = c.noError;
     sprite.ResetSprite();
     const auto error = Load(c.name);
     if (c.message == nullptr) {
@@ -298,7 +295,7 @@ TEST_F(LoaderTest, JpegMembersDecodeFromMemoryThenThroughATempFile) {
   std::filesystem::remove(folder.Path() + "/src.jpg");
   WriteArchive({{"bg\\blue.jpg", 0, jpeg}});
   for (int inMemory : {1, 0}) {
-    jpegInMemory = inMemory;
+    imageLoadSettings.jpegInMemory = inMemory;
     sprite.ResetSprite();
     ASSERT_FALSE(Load("bg\\blue.jpg"));
     ASSERT_TRUE(sprite.HasImage());
@@ -352,7 +349,7 @@ TEST_F(LoaderTest, FiltersApplyToEveryCell) {
 
 TEST_F(LoaderTest, FileNamesGoToTheFileLog) {
   folder.Write("pic.bmp", TwoColourBmp());
-  fileLogOn = 1;
+  imageLoadSettings.fileLogOn = 1;
   ASSERT_FALSE(Load(":c;pic.bmp"));
   EXPECT_EQ(fileLog.count, 1);
   EXPECT_EQ(HasStringLogEntry(fileLog, "pic.bmp"), 1);
@@ -398,8 +395,8 @@ void* FakePluginSymbols(const char* symbol) {
 
 TEST_F(LoaderTest, ImagePluginsDecodeFilesAndArchiveMembers) {
   ASSERT_TRUE(platform::RegisterBuiltinPlugin("fakepic.dll", FakePluginSymbols));
-  imagePlugins[0] = String("fakepic.dll|XYZ");
-  imagePluginCount = 1;
+  imageLoadSettings.imagePlugins[0] = String("fakepic.dll|XYZ");
+  imageLoadSettings.imagePluginCount = 1;
   pluginClaimedColours = 0;
   folder.Write("pic.xyz", "file");
   ASSERT_FALSE(Load(":c;pic.xyz"));

@@ -41,14 +41,14 @@ class PictureEffectsTest : public ::testing::Test {
     gfxtest::PrepareGraphics(64, 48);
     ResetCompositorSeams();
     ResetLayerState();
-    gfxtest::MakeSurface(newSurface, 64, 48, kBlackPixel);
-    gfxtest::MakeSurface(tempSurface, 64, 48, kBlackPixel);
+    gfxtest::MakeSurface(sharedSurfaces.newSurface, 64, 48, kBlackPixel);
+    gfxtest::MakeSurface(sharedSurfaces.tempSurface, 64, 48, kBlackPixel);
   }
   void TearDown() override {
     ResetCompositorSeams();
     ResetLayerState();
-    for (Sprite& s : sprites) s.ResetSprite();
-    std::memset(spriteVisible, 0, sizeof spriteVisible);
+    for (Sprite& s : sharedSurfaces.sprites) s.ResetSprite();
+    std::memset(layerState.spriteVisible, 0, sizeof layerState.spriteVisible);
     for (LayerSlot& slot : layerSlots) slot = LayerSlot{};
   }
 };
@@ -74,16 +74,17 @@ void InkCells(Sprite* target, int x, int y, const char* text, const platform::Fo
 
 TEST_F(PictureEffectsTest, NumbersShowThreeDigitsFilteredFromTheTripleSizeRendering) {
   compositorSeams.drawTextOnSurface = InkCells;
-  numberOverlays.x[4] = 10, numberOverlays.y[4] = 20, numberOverlays.digitWidth[4] = 4;
-  numberOverlays.height[4] = 5, numberOverlays.value[4] = 7, numberOverlays.colour[4] = 0xFF0000;
-  gfxtest::SetPixel(newSurface, 19, 22, Bgr{0, 0, 200});
+  overlays.numberOverlays.x[4] = 10, overlays.numberOverlays.y[4] = 20, overlays.numberOverlays.digitWidth[4] = 4;
+  overlays.numberOverlays.height[4] = 5, overlays.numberOverlays.value[4] = 7,
+  overlays.numberOverlays.colour[4] = 0xFF0000;
+  gfxtest::SetPixel(sharedSurfaces.newSurface, 19, 22, Bgr{0, 0, 200});
   DrawNumberOverlays(InclusiveRect{0, 0, 64, 48});
   // "  7": two blank cells, then the digit over columns 8..11 of the box.
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 17, 22), kBlackPixel);
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 18, 20), (Bgr{0, 0, 255}));
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 21, 24), (Bgr{0, 0, 255}));
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 22, 22), kBlackPixel);
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 21, 25), kBlackPixel);
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 17, 22), kBlackPixel);
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 18, 20), (Bgr{0, 0, 255}));
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 21, 24), (Bgr{0, 0, 255}));
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 22, 22), kBlackPixel);
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 21, 25), kBlackPixel);
   EXPECT_EQ(lastFont.face, "\x82l\x82r \x83S\x83V\x83" "b\x83N");
   EXPECT_EQ(lastFont.height, 15);
   EXPECT_EQ(lastFont.width, 12);
@@ -91,23 +92,24 @@ TEST_F(PictureEffectsTest, NumbersShowThreeDigitsFilteredFromTheTripleSizeRender
 
   // Only the centre of each block inked: coverage 4 * 255 / 16 = 63.
   centresOnly = true;
-  gfxtest::MakeSurface(newSurface, 64, 48, Bgr{0, 0, 200});
+  gfxtest::MakeSurface(sharedSurfaces.newSurface, 64, 48, Bgr{0, 0, 200});
   DrawNumberOverlays(InclusiveRect{0, 0, 64, 48});
   centresOnly = false;
-  EXPECT_EQ(gfxtest::PixelAt(newSurface, 18, 20), (Bgr{0, 0, static_cast<uint8_t>(MultiplyByTable(192, 200) + 63)}));
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.newSurface, 18, 20),
+            (Bgr{0, 0, static_cast<uint8_t>(MultiplyByTable(192, 200) + 63)}));
 
   // A box off the screen's edges draws what is on it and nothing past it.
   for (int x : {-30, 60}) {
-    numberOverlays.x[4] = x;
+    overlays.numberOverlays.x[4] = x;
     DrawNumberOverlays(InclusiveRect{0, 0, 64, 48});
   }
-  EXPECT_EQ(NumberCoverage(tempSurface, 1000, 1000), 0);
+  EXPECT_EQ(NumberCoverage(sharedSurfaces.tempSurface, 1000, 1000), 0);
 }
 
 TEST_F(PictureEffectsTest, GradationEdgeCases) {
   // A mask-layout image: the key on one row gives colour 1 there, and the
   // mask pixel a cell to the right gets the mask value.
-  Sprite& s = sprites[2];
+  Sprite& s = sharedSurfaces.sprites[2];
   gfxtest::MakeSurface(s, 8, 4, kWhitePixel);
   s.transMode = kTransColourAndMask;
   gfxtest::SetPixel(s, 1, 2, Bgr{3, 2, 1});
@@ -184,11 +186,11 @@ TEST_F(PictureEffectsTest, LayerTimerTurns) {
   layerSlots[3].Timer = TimerEntry;
   layerSlots[3].interval = 30;
   layerSlots[4].Timer = TimerEntry;  // interval 0: never a turn
-  for (int n : {7, 8}) std::strcpy(spriteNames[n], "*3");
-  std::strcpy(spriteNames[9], "*4");
-  std::strcpy(spriteNames[10], "*x3");  // not a slot
-  std::strcpy(spriteNames[11], "*32");
-  for (int n : {7, 8, 9, 10, 11}) spriteVisible[n] = 1;
+  for (int n : {7, 8}) std::strcpy(layerState.spriteNames[n], "*3");
+  std::strcpy(layerState.spriteNames[9], "*4");
+  std::strcpy(layerState.spriteNames[10], "*x3");  // not a slot
+  std::strcpy(layerState.spriteNames[11], "*32");
+  for (int n : {7, 8, 9, 10, 11}) layerState.spriteVisible[n] = 1;
   layerCalls.clear();
   ClearDirtyRect();
   EXPECT_FALSE(RunLayerTimers(30));  // 0 + 30 is not before 30
@@ -203,11 +205,11 @@ TEST_F(PictureEffectsTest, LayerTimerTurns) {
   EXPECT_EQ(dirtyRect.bottom, 47);
   timerResult = 0;
   // Hidden sprites get no turn.
-  spriteVisible[7] = spriteVisible[8] = 0;
+  layerState.spriteVisible[7] = layerState.spriteVisible[8] = 0;
   layerCalls.clear();
   EXPECT_FALSE(RunLayerTimers(1000));
   EXPECT_TRUE(layerCalls.empty());
-  spriteVisible[7] = 1;
+  layerState.spriteVisible[7] = 1;
   // Compared unsigned, as the engine always did: the sum wraps past 0.
   layerSlots[3].lastTime = 0xFFFFFFF0u;
   RunLayerTimers(0xFFFFFFFFu);
@@ -215,7 +217,7 @@ TEST_F(PictureEffectsTest, LayerTimerTurns) {
   EXPECT_EQ(LayerSlotOfSprite(10), -1);
   EXPECT_EQ(LayerSlotOfSprite(11), -1);
   EXPECT_EQ(LayerSlotOfSprite(7), 3);
-  EXPECT_FALSE(DrawLayerPlugin(40, newSurface.dib.bits, 0, 0, 1, 1));
+  EXPECT_FALSE(DrawLayerPlugin(40, sharedSurfaces.newSurface.dib.bits, 0, 0, 1, 1));
 }
 
 TEST_F(PictureEffectsTest, FinalizeRunsOncePerRound) {
@@ -235,7 +237,7 @@ TEST_F(PictureEffectsTest, FinalizeRunsOncePerRound) {
 }
 
 TEST_F(PictureEffectsTest, ExportsClampAndGuard) {
-  Sprite& s = sprites[6];
+  Sprite& s = sharedSurfaces.sprites[6];
   gfxtest::MakeSurface(s, 800, 10, kWhitePixel);
   s.transMode = kTransColourAndMask;
   s.cellCount = 4;
@@ -246,7 +248,7 @@ TEST_F(PictureEffectsTest, ExportsClampAndGuard) {
   EXPECT_EQ(n, 4);
   GetSpriteData(1000, &cw, &h, &n);
   EXPECT_EQ(cw + h + n, 0);
-  gfxtest::MakeSurface(displaySurface, 64, 48, kBlackPixel);
+  gfxtest::MakeSurface(sharedSurfaces.displaySurface, 64, 48, kBlackPixel);
   for (auto [cell, alpha, keptCell, keptAlpha] : {std::array{9, 300, 3, 255}, std::array{-2, -5, 0, 0}}) {
     DrawSP(6, cell, alpha, 0, 0);
     EXPECT_EQ(s.cell, keptCell);
@@ -274,7 +276,7 @@ TEST_F(PictureEffectsTest, ExportsClampAndGuard) {
   face = "gothic";
   OmbrGetFontType(name, &index);
   EXPECT_EQ(index, 2);
-  displaySurface.ReleaseSpriteSurface();
+  sharedSurfaces.displaySurface.ReleaseSpriteSurface();
 }
 
 // A rasteriser whose every glyph inks the pixel at (1, 2) of its cell and
@@ -368,13 +370,13 @@ TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
                         y == 0 ? every : Bgr{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)});
     }
   const size_t bytes = static_cast<size_t>(picture.dib.Stride()) * kHeight;
-  const int32_t savedMono = monoMode;
-  monoMode = 1;
+  const int32_t savedMono = layerState.scene.monoMode;
+  layerState.scene.monoMode = 1;
   // Every tint: the vector forms turn each into a multiplier of its own, and
   // a tint of 255 into a lane of its own.
   for (int tint = 0; tint <= 255; ++tint) {
-    monoTintBlue = tint, monoTintGreen = 255 - tint, monoTintRed = (tint * 7) & 255;
-    const int tints[3] = {monoTintBlue, monoTintGreen, monoTintRed};
+    layerState.monoTintBlue = tint, layerState.monoTintGreen = 255 - tint, layerState.monoTintRed = (tint * 7) & 255;
+    const int tints[3] = {layerState.monoTintBlue, layerState.monoTintGreen, layerState.monoTintRed};
     for (auto [left, width] : {std::pair{0, kWidth}, std::pair{5, 700}, std::pair{4, 768}}) {
       Sprite filtered;
       filtered.CreateSurface(kWidth, kHeight, 24);
@@ -392,7 +394,7 @@ TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
           << "tint " << tint << " left " << left << ": byte " << (wrong.first - expected.begin());
     }
   }
-  monoMode = savedMono;
+  layerState.scene.monoMode = savedMono;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ScreenFiltersTest, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);

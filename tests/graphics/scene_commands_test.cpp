@@ -302,8 +302,8 @@ TEST(SceneCommandsTest, SpiRowIsFoldedToLowerCase) {
   ClearImagePlugins();
   InstallScriptText("\"Dec.DLL|BMP\"");
   FindCommand("spi")->handler();
-  ASSERT_EQ(imagePluginCount, 1);
-  EXPECT_STREQ(imagePlugins[0].c_str(), "dec.dll|bmp");
+  ASSERT_EQ(imageLoadSettings.imagePluginCount, 1);
+  EXPECT_STREQ(imageLoadSettings.imagePlugins[0].c_str(), "dec.dll|bmp");
   ClearImagePlugins();
 }
 

@@ -47,19 +47,19 @@ class SpriteCommandsTest : public ::testing::Test {
     compositorSeams.eraseTextWindow = [] { ++seamCalls.erases; };
     compositorSeams.reloadTextWindowImage = [] { ++seamCalls.textWindowReloads; };
     compositorSeams.applyExtendedButtonSpec = [](const char* spec) { seamCalls.buttonSpecs.emplace_back(spec); };
-    std::memset(spriteVisible, 0, sizeof spriteVisible);
+    std::memset(layerState.spriteVisible, 0, sizeof layerState.spriteVisible);
     host.WriteFile("a.bmp", Solid(20, 10, kRed));
     host.WriteFile("b.bmp", Solid(30, 6, kBlue));
   }
   void TearDown() override {
-    for (Sprite& s : sprites) s.ResetSprite();
-    for (Sprite2& s : sprites2) {
+    for (Sprite& s : sharedSurfaces.sprites) s.ResetSprite();
+    for (Sprite2& s : sharedSurfaces.sprites2) {
       s.sprite.ResetSprite();
       s.x = s.y = s.xScale = s.yScale = s.angle = s.additive = 0;
     }
     ResetLayerState();
     ResetCompositorSeams();
-    std::memset(spriteVisible, 0, sizeof spriteVisible);
+    std::memset(layerState.spriteVisible, 0, sizeof layerState.spriteVisible);
   }
 
   // Runs one command on the operands (UTF-8); false when it reported an error.
@@ -92,65 +92,65 @@ constexpr InclusiveRect kWholeScreen{0, 0, 639, 479};
 
 TEST_F(SpriteCommandsTest, LspLoadsShowsAndMarksTheNewRectangle) {
   ExpectRect(Marked("lsp", "4,\"a.bmp\",100,50"), {100, 50, 121, 61});
-  EXPECT_STREQ(spriteNames[4], "a.bmp");
-  EXPECT_EQ(spriteX[4], 100);
-  EXPECT_EQ(spriteY[4], 50);
-  EXPECT_EQ(spriteVisible[4], 1);
-  EXPECT_EQ(sprites[4].dib.width, 20);
-  EXPECT_EQ(sprites[4].alpha, -1) << "a fresh load leaves the opacity unset";
+  EXPECT_STREQ(layerState.spriteNames[4], "a.bmp");
+  EXPECT_EQ(layerState.scene.spriteX[4], 100);
+  EXPECT_EQ(layerState.scene.spriteY[4], 50);
+  EXPECT_EQ(layerState.spriteVisible[4], 1);
+  EXPECT_EQ(sharedSurfaces.sprites[4].dib.width, 20);
+  EXPECT_EQ(sharedSurfaces.sprites[4].alpha, -1) << "a fresh load leaves the opacity unset";
 
   // Moved to another place with another image: the old and the new rectangle.
   ExpectRect(Marked("lsp", "4,\"b.bmp\",300,200,128"), {100, 50, 331, 207});
-  EXPECT_EQ(sprites[4].alpha, 128);
+  EXPECT_EQ(sharedSurfaces.sprites[4].alpha, 128);
 }
 
 TEST_F(SpriteCommandsTest, LspOfTheSameSpecKeepsTheImageAndItsOpacity) {
   ASSERT_TRUE(Run("lsp", "4,\"a.bmp\",0,0,77"));
-  const uint8_t* bits = sprites[4].dib.bits;
-  sprites[4].cell = 2;
+  const uint8_t* bits = sharedSurfaces.sprites[4].dib.bits;
+  sharedSurfaces.sprites[4].cell = 2;
   ASSERT_TRUE(Run("lsp", "4,\"a.bmp\",5,6"));
-  EXPECT_EQ(sprites[4].dib.bits, bits) << "not loaded again";
-  EXPECT_EQ(sprites[4].cell, 0);
-  EXPECT_EQ(sprites[4].alpha, 77) << "no opacity operand keeps the previous one";
-  EXPECT_EQ(spriteX[4], 5);
+  EXPECT_EQ(sharedSurfaces.sprites[4].dib.bits, bits) << "not loaded again";
+  EXPECT_EQ(sharedSurfaces.sprites[4].cell, 0);
+  EXPECT_EQ(sharedSurfaces.sprites[4].alpha, 77) << "no opacity operand keeps the previous one";
+  EXPECT_EQ(layerState.scene.spriteX[4], 5);
 }
 
 TEST_F(SpriteCommandsTest, LsphOfAShownSlotMarksOnlyTheOldRectangle) {
   ASSERT_TRUE(Run("lsp", "4,\"a.bmp\",100,50"));
   ExpectRect(Marked("lsph", "4,\"b.bmp\",300,200"), {100, 50, 121, 61});
-  EXPECT_EQ(spriteVisible[4], 0);
+  EXPECT_EQ(layerState.spriteVisible[4], 0);
   // A hidden slot marks nothing at all.
   ExpectRect(Marked("lsph", "4,\"a.bmp\",10,10"), kNothing);
 }
 
 TEST_F(SpriteCommandsTest, OpacityIsStoredAsGiven) {
   ASSERT_TRUE(Run("lsp", "4,\"a.bmp\",0,0,300"));
-  EXPECT_EQ(sprites[4].alpha, 300);
+  EXPECT_EQ(sharedSurfaces.sprites[4].alpha, 300);
   ASSERT_TRUE(Run("lsp2", "4,\"a.bmp\",0,0,100,100,0,-20"));
-  EXPECT_EQ(sprites2[4].sprite.alpha, -20);
+  EXPECT_EQ(sharedSurfaces.sprites2[4].sprite.alpha, -20);
 }
 
 TEST_F(SpriteCommandsTest, LayerSpriteTakesNoPositionAndMarksTheWholeScreen) {
-  spriteX[6] = 11;
+  layerState.scene.spriteX[6] = 11;
   ExpectRect(Marked("lsp", "6,\"*3\""), kWholeScreen);
-  EXPECT_STREQ(spriteNames[6], "*3");
-  EXPECT_EQ(spriteX[6], 11);
+  EXPECT_STREQ(layerState.spriteNames[6], "*3");
+  EXPECT_EQ(layerState.scene.spriteX[6], 11);
   ExpectRect(Marked("vsp", "6,0"), kWholeScreen);
   ExpectRect(Marked("lsph", "6,\"*3\",200"), kNothing, "hidden before and after; the opacity read");
   ExpectRect(Marked("vsp", "6,1"), kWholeScreen);
-  EXPECT_EQ(sprites[6].alpha, 200);
+  EXPECT_EQ(sharedSurfaces.sprites[6].alpha, 200);
 }
 
 TEST_F(SpriteCommandsTest, LongSpecsAreCutAtTheirTables) {
   const std::string layer = "*" + std::string(300, '1');
   ASSERT_TRUE(Run("lsp", "6,\"" + layer + "\""));
-  EXPECT_EQ(std::strlen(spriteNames[6]), 255u);
+  EXPECT_EQ(std::strlen(layerState.spriteNames[6]), 255u);
   ASSERT_TRUE(Run("lsp2", "6,\"" + layer + "\",0,0,100,100,0"));
-  EXPECT_EQ(std::strlen(sprites2[6].spec), 255u);
+  EXPECT_EQ(std::strlen(sharedSurfaces.sprites2[6].spec), 255u);
   // A double-byte character is never split at the cut.
   const std::string kanji = "*" + std::string(253, '1') + "画";
   ASSERT_TRUE(Run("lsp", "7,\"" + kanji + "\""));
-  EXPECT_EQ(std::strlen(spriteNames[7]), 254u);
+  EXPECT_EQ(std::strlen(layerState.spriteNames[7]), 254u);
 }
 
 TEST_F(SpriteCommandsTest, SecondKindLoadsTheirFlagsAndSquares) {
@@ -161,12 +161,12 @@ TEST_F(SpriteCommandsTest, SecondKindLoadsTheirFlagsAndSquares) {
   const Case cases[] = {{"lsp2", 1, 0}, {"lsph2", 0, 0}, {"lsp2add", 1, 1}, {"lsph2add", 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    sprites2[2].spec[0] = '\0';
-    sprites2[2].visible = 0;
+    sharedSurfaces.sprites2[2].spec[0] = '\0';
+    sharedSurfaces.sprites2[2].visible = 0;
     // 20 x 10 at 300 %, 400 %: 60 x 40, diagonal 72 + 1, half 36.
     const InclusiveRect marked = Marked(c.command, "2,\"a.bmp\",200,100,300,400,45");
     ExpectRect(marked, c.visible ? InclusiveRect{164, 64, 236, 136} : kNothing);
-    const Sprite2& r = sprites2[2];
+    const Sprite2& r = sharedSurfaces.sprites2[2];
     EXPECT_STREQ(r.spec, "a.bmp");
     EXPECT_EQ(r.x, 200);
     EXPECT_EQ(r.y, 100);
@@ -185,22 +185,22 @@ TEST_F(SpriteCommandsTest, SecondKindLoadsTheirFlagsAndSquares) {
 TEST_F(SpriteCommandsTest, CspRemovesOneOrEverySlot) {
   ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",10,10"));
   ASSERT_TRUE(Run("lsph", "2,\"b.bmp\",50,50"));
-  spriteX[3] = 7;  // an unused slot
+  layerState.scene.spriteX[3] = 7;  // an unused slot
   ExpectRect(Marked("csp", "1"), {10, 10, 31, 21});
-  EXPECT_EQ(spriteNames[1][0], '\0');
-  EXPECT_FALSE(sprites[1].HasImage());
-  EXPECT_EQ(spriteVisible[1], 1) << "visibility stays";
+  EXPECT_EQ(layerState.spriteNames[1][0], '\0');
+  EXPECT_FALSE(sharedSurfaces.sprites[1].HasImage());
+  EXPECT_EQ(layerState.spriteVisible[1], 1) << "visibility stays";
   ExpectRect(Marked("csp", "1"), kNothing, "an empty slot is left alone");
 
   ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",10,10"));
   ExpectRect(Marked("csp", "-1"), {10, 10, 31, 21}, "the hidden sprite marks nothing");
   for (int n : {1, 2}) {
-    EXPECT_EQ(spriteNames[n][0], '\0');
-    EXPECT_EQ(spriteX[n], -1000);
-    EXPECT_EQ(spriteY[n], -1000);
+    EXPECT_EQ(layerState.spriteNames[n][0], '\0');
+    EXPECT_EQ(layerState.scene.spriteX[n], -1000);
+    EXPECT_EQ(layerState.scene.spriteY[n], -1000);
   }
-  EXPECT_EQ(spriteX[3], 7);
-  EXPECT_EQ(spriteVisible[2], 0);
+  EXPECT_EQ(layerState.scene.spriteX[3], 7);
+  EXPECT_EQ(layerState.spriteVisible[2], 0);
 }
 
 TEST_F(SpriteCommandsTest, Csp2RemovesOneOrEveryRecord) {
@@ -208,28 +208,28 @@ TEST_F(SpriteCommandsTest, Csp2RemovesOneOrEveryRecord) {
   ASSERT_TRUE(Run("lsph2", "2,\"a.bmp\",50,50,100,100,0"));
   // 20 x 10: diagonal 22.36 + 1, half 11.
   ExpectRect(Marked("csp2", "1"), {89, 89, 111, 111});
-  EXPECT_EQ(sprites2[1].spec[0], '\0');
-  EXPECT_FALSE(sprites2[1].sprite.HasImage());
+  EXPECT_EQ(sharedSurfaces.sprites2[1].spec[0], '\0');
+  EXPECT_FALSE(sharedSurfaces.sprites2[1].sprite.HasImage());
   ASSERT_TRUE(Run("csp2", "-1"));
-  EXPECT_EQ(sprites2[2].spec[0], '\0');
-  EXPECT_EQ(sprites2[2].x, -1000);
-  EXPECT_EQ(sprites2[2].y, -1000);
-  EXPECT_EQ(sprites2[1].x, 100) << "already empty: untouched";
+  EXPECT_EQ(sharedSurfaces.sprites2[2].spec[0], '\0');
+  EXPECT_EQ(sharedSurfaces.sprites2[2].x, -1000);
+  EXPECT_EQ(sharedSurfaces.sprites2[2].y, -1000);
+  EXPECT_EQ(sharedSurfaces.sprites2[1].x, 100) << "already empty: untouched";
 }
 
 TEST_F(SpriteCommandsTest, VspMarksOnlyAChange) {
   ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",10,10"));
   ExpectRect(Marked("vsp", "1,1"), kNothing);
   ExpectRect(Marked("vsp", "1,5"), {10, 10, 31, 21});
-  EXPECT_EQ(spriteVisible[1], 5) << "stored as given";
+  EXPECT_EQ(layerState.spriteVisible[1], 5) << "stored as given";
   ExpectRect(Marked("vsp", "9,1"), kNothing);
-  EXPECT_EQ(spriteVisible[9], 0) << "nothing for an empty slot";
+  EXPECT_EQ(layerState.spriteVisible[9], 0) << "nothing for an empty slot";
 
   ASSERT_TRUE(Run("lsph2", "1,\"a.bmp\",100,100,100,100,0"));
   ExpectRect(Marked("vsp2", "1,0"), kNothing);
   ExpectRect(Marked("vsp2", "1,1"), {89, 89, 111, 111});
   ExpectRect(Marked("vsp2", "9,1"), kNothing);
-  EXPECT_EQ(sprites2[9].visible, 0);
+  EXPECT_EQ(sharedSurfaces.sprites2[9].visible, 0);
 }
 
 TEST_F(SpriteCommandsTest, MspAndAmspMoveAndChangeOpacity) {
@@ -251,11 +251,11 @@ TEST_F(SpriteCommandsTest, MspAndAmspMoveAndChangeOpacity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.operands);
     ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",10,10"));
-    sprites[1].alpha = c.startAlpha;
+    sharedSurfaces.sprites[1].alpha = c.startAlpha;
     ASSERT_TRUE(Run(c.command, c.operands));
-    EXPECT_EQ(spriteX[1], c.x);
-    EXPECT_EQ(spriteY[1], c.y);
-    EXPECT_EQ(sprites[1].alpha, c.alpha);
+    EXPECT_EQ(layerState.scene.spriteX[1], c.x);
+    EXPECT_EQ(layerState.scene.spriteY[1], c.y);
+    EXPECT_EQ(sharedSurfaces.sprites[1].alpha, c.alpha);
   }
   ASSERT_TRUE(Run("amsp", "1,10,10"));
   ExpectRect(Marked("msp", "1,100,0"), {10, 10, 131, 21}, "old and new places");
@@ -268,11 +268,11 @@ TEST_F(SpriteCommandsTest, MspAndAmspMoveAndChangeOpacity) {
 TEST_F(SpriteCommandsTest, FarMovesWrapAndMarkNothingOnTheScreen) {
   ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",2147483000,2147483000"));
   const InclusiveRect marked = Marked("msp", "1,2147483000,0");
-  EXPECT_EQ(spriteX[1], -1296);
+  EXPECT_EQ(layerState.scene.spriteX[1], -1296);
   EXPECT_GT(marked.top, marked.bottom) << "both places lie below the screen: no row to recompose";
   ASSERT_TRUE(Run("lsp2", "3,\"a.bmp\",2147483000,5,100,100,0"));
   ASSERT_TRUE(Run("msp2", "3,2147483000,0,0,0,0"));
-  EXPECT_EQ(sprites2[3].x, -1296);
+  EXPECT_EQ(sharedSurfaces.sprites2[3].x, -1296);
 }
 
 TEST_F(SpriteCommandsTest, Msp2AndAmsp2BringTheAngleIntoRangeOnce) {
@@ -294,11 +294,11 @@ TEST_F(SpriteCommandsTest, Msp2AndAmsp2BringTheAngleIntoRangeOnce) {
     SCOPED_TRACE(std::string(c.command) + " " + c.operands);
     ASSERT_TRUE(Run("lsp2", "1,\"a.bmp\",10,20,100,100,0"));
     ASSERT_TRUE(Run(c.command, c.operands));
-    EXPECT_EQ(sprites2[1].angle, c.angle);
+    EXPECT_EQ(sharedSurfaces.sprites2[1].angle, c.angle);
   }
   ASSERT_TRUE(Run("lsp2", "1,\"a.bmp\",10,20,100,100,0"));
   ASSERT_TRUE(Run("msp2", "1,5,6,50,-50,0,-300"));
-  const Sprite2& r = sprites2[1];
+  const Sprite2& r = sharedSurfaces.sprites2[1];
   EXPECT_EQ(r.x, 15);
   EXPECT_EQ(r.y, 26);
   EXPECT_EQ(r.xScale, 150);
@@ -312,23 +312,23 @@ TEST_F(SpriteCommandsTest, Msp2AndAmsp2BringTheAngleIntoRangeOnce) {
 TEST_F(SpriteCommandsTest, CellSetsTheCellAndRestartsItsClock) {
   ASSERT_TRUE(Run("lsp", "1,\":a/2,100,0;a.bmp\",10,10"));  // two cells of 10 x 10
   const InclusiveRect marked = Marked("cell", "1,7");
-  EXPECT_EQ(sprites[1].cell, 7) << "not limited here";
-  EXPECT_EQ(sprites[1].animStart, platform::TimeGetTime());
+  EXPECT_EQ(sharedSurfaces.sprites[1].cell, 7) << "not limited here";
+  EXPECT_EQ(sharedSurfaces.sprites[1].animStart, platform::TimeGetTime());
   ExpectRect(marked, {10, 10, 16, 21});  // mode 1: half of a 10-wide cell
   ASSERT_TRUE(Run("vsp", "1,0"));
   ExpectRect(Marked("cell", "1,0"), kNothing);
   EXPECT_TRUE(Run("cell", "30,2")) << "an empty slot takes the cell";
-  EXPECT_EQ(sprites[30].cell, 2);
+  EXPECT_EQ(sharedSurfaces.sprites[30].cell, 2);
 }
 
 TEST_F(SpriteCommandsTest, SpreloadReadsTheFileAgain) {
   ASSERT_TRUE(Run("lsp", "1,\"a.bmp\",10,10,90"));
   host.WriteFile("a.bmp", Solid(20, 10, kBlue));
   ExpectRect(Marked("spreload", "1"), kNothing);
-  EXPECT_EQ(gfxtest::PixelAt(sprites[1], 0, 0), (Bgr{255, 0, 0}));
-  EXPECT_EQ(sprites[1].alpha, -1) << "the opacity is what the spec gives";
+  EXPECT_EQ(gfxtest::PixelAt(sharedSurfaces.sprites[1], 0, 0), (Bgr{255, 0, 0}));
+  EXPECT_EQ(sharedSurfaces.sprites[1].alpha, -1) << "the opacity is what the spec gives";
   EXPECT_TRUE(Run("spreload", "2")) << "nothing for an empty slot";
-  EXPECT_FALSE(sprites[2].HasImage());
+  EXPECT_FALSE(sharedSurfaces.sprites[2].HasImage());
   ASSERT_TRUE(Run("spreload", "-1"));
   EXPECT_EQ(seamCalls.textWindowReloads, 1);
 }
@@ -346,10 +346,14 @@ TEST_F(SpriteCommandsTest, HidingCommandsSetTheirSwitchesAndMarkTheScreen) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"allsphide", "", &allSpritesHidden, 1},     {"allspresume", "", &allSpritesHidden, 0},
-      {"allsp2hide", "", &allSprite2Hidden, 1},    {"allsp2resume", "", &allSprite2Hidden, 0},
-      {"sphide", "5,10", &hiddenSpriteFirst, 5},   {"sphide", "5,10", &hiddenSpriteLast, 10},
-      {"spresume", "", &hiddenSpriteFirst, 9999},  {"spresume", "", &hiddenSpriteLast, -9999},
+      {"allsphide", "", &layerState.scene.allSpritesHidden, 1},
+      {"allspresume", "", &layerState.scene.allSpritesHidden, 0},
+      {"allsp2hide", "", &layerState.scene.allSprite2Hidden, 1},
+      {"allsp2resume", "", &layerState.scene.allSprite2Hidden, 0},
+      {"sphide", "5,10", &layerState.scene.hiddenSpriteFirst, 5},
+      {"sphide", "5,10", &layerState.scene.hiddenSpriteLast, 10},
+      {"spresume", "", &layerState.scene.hiddenSpriteFirst, 9999},
+      {"spresume", "", &layerState.scene.hiddenSpriteLast, -9999},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -29,8 +29,8 @@ class GlyphDrawingTest : public ::testing::Test {
     BuildMultiplyTable();
     screenWidth = 64;
     screenHeight = 48;
-    displaySurface.CreateSurface(64, 48, 24);
-    newSurface.CreateSurface(64, 48, 24);
+    sharedSurfaces.displaySurface.CreateSurface(64, 48, 24);
+    sharedSurfaces.newSurface.CreateSurface(64, 48, 24);
     RebuildTextLayer();
     textWindow.fontWidth = textWindow.fontHeight = 8;
     textWindow.textBold = textWindow.textShadow = textWindow.shadeDistanceOn = 0;
@@ -141,7 +141,7 @@ TEST_F(GlyphDrawingTest, AGlyphBlendsIntoTheDisplayTheLayerAndTheAlphaMap) {
   // Ink on the left half of the 3x box: columns 0-3 full, 4 at a third, the rest none.
   FakeRasterizer fake([](uint16_t, int column, int, int, int) { return column < 12 || column == 12; });
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) displaySurface.dib.RowFromTop(y)[x * 3] = 200;
+    for (int x = 0; x < 64; ++x) sharedSurfaces.displaySurface.dib.RowFromTop(y)[x * 3] = 200;
   CreateTextGlyphFont();
   DrawGlyph("\x82\xA0", 10, 5, 0x336699, false);
   const uint8_t* alpha = textWindow.textAlphaMap;
@@ -150,14 +150,14 @@ TEST_F(GlyphDrawingTest, AGlyphBlendsIntoTheDisplayTheLayerAndTheAlphaMap) {
   EXPECT_EQ(alphaAt(14, 7), 63);  // one ink column of three: (1 + 2 + 1) x 255 / 16
   EXPECT_EQ(alphaAt(15, 7), 0);
   EXPECT_EQ(Blue(textWindow.textLayerSurface, 10, 7), 0x99);
-  EXPECT_EQ(Blue(displaySurface, 10, 7), 0x99);
+  EXPECT_EQ(Blue(sharedSurfaces.displaySurface, 10, 7), 0x99);
   const int expected = std::min(255, MultiplyByTable(200, 255 - 63) + MultiplyByTable(0x99, 63));
-  EXPECT_EQ(Blue(displaySurface, 14, 7), expected);
-  EXPECT_EQ(Blue(displaySurface, 15, 7), 200);
+  EXPECT_EQ(Blue(sharedSurfaces.displaySurface, 14, 7), expected);
+  EXPECT_EQ(Blue(sharedSurfaces.displaySurface, 15, 7), 200);
   // A shadow darkens the pixel right of the ink before it blends its own.
   textWindow.textShadow = 1;
   DrawGlyph("\x82\xA0", 30, 5, 0x336699, false);
-  EXPECT_EQ(Blue(displaySurface, 35, 7), MultiplyByTable(200, 255 - 63));
+  EXPECT_EQ(Blue(sharedSurfaces.displaySurface, 35, 7), MultiplyByTable(200, 255 - 63));
 }
 
 // A glyph of full ink across each corner of the 64 x 48 screen: the part on
@@ -174,7 +174,8 @@ TEST_F(GlyphDrawingTest, AGlyphAcrossTheScreenEdgesDrawsOnlyItsPartOnTheScreen) 
   for (const Corner& at : {Corner{-3, -2}, Corner{60, -2}, Corner{-3, 44}, Corner{58, 43}}) {
     for (int y = 0; y < 48; ++y) {
       for (int x = 0; x < 64; ++x)
-        displaySurface.dib.RowFromTop(y)[x * 3] = textWindow.textLayerSurface.dib.RowFromTop(y)[x * 3] = 200;
+        sharedSurfaces.displaySurface.dib.RowFromTop(y)[x * 3] = textWindow.textLayerSurface.dib.RowFromTop(y)[x * 3] =
+            200;
     }
     std::memset(textWindow.textAlphaMap, 7, 64 * 48);
     DrawGlyph("\x82\xA0", at.x, at.y, 0x336699, false);
@@ -183,7 +184,7 @@ TEST_F(GlyphDrawingTest, AGlyphAcrossTheScreenEdgesDrawsOnlyItsPartOnTheScreen) 
         const bool rowOfGlyph = y >= at.y && y < at.y + 8;
         const bool inked = rowOfGlyph && x >= at.x && x < at.x + 8, shadowed = rowOfGlyph && x == at.x + 8;
         auto where = [&] { return testing::Message() << "glyph " << at.x << "," << at.y << ", pixel " << x << "," << y; };
-        ASSERT_EQ(Blue(displaySurface, x, y), inked ? 0x99 : shadowed ? 0 : 200) << where();
+        ASSERT_EQ(Blue(sharedSurfaces.displaySurface, x, y), inked ? 0x99 : shadowed ? 0 : 200) << where();
         ASSERT_EQ(Blue(textWindow.textLayerSurface, x, y), inked ? 0x99 : 200) << where();
         ASSERT_EQ(textWindow.textAlphaMap[(47 - y) * 64 + x], inked ? 255 : 7) << where();
       }
@@ -202,13 +203,13 @@ TEST_F(GlyphDrawingTest, ComposingReadsTheStoredTextBackOverTheShadedWindow) {
   tw.textWindowRightBottom[1] = 47;
   tw.textWindowColorMode = 0x808080;
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) newSurface.dib.RowFromTop(y)[x * 3] = 200;
+    for (int x = 0; x < 64; ++x) sharedSurfaces.newSurface.dib.RowFromTop(y)[x * 3] = 200;
   ComposeTextWindow(nullptr);
-  EXPECT_EQ(Blue(newSurface, 0, 0), MultiplyByTable(0x80, 200));  // shaded
-  EXPECT_EQ(Blue(newSurface, 12, 8), 255);                         // text over it
+  EXPECT_EQ(Blue(sharedSurfaces.newSurface, 0, 0), MultiplyByTable(0x80, 200));  // shaded
+  EXPECT_EQ(Blue(sharedSurfaces.newSurface, 12, 8), 255);                        // text over it
   tw.textLayerHidden = 1;
   ComposeTextWindow(nullptr);
-  EXPECT_EQ(Blue(newSurface, 12, 8), MultiplyByTable(0x80, 255));  // the window shaded again, no text
+  EXPECT_EQ(Blue(sharedSurfaces.newSurface, 12, 8), MultiplyByTable(0x80, 255));  // the window shaded again, no text
   tw.textLayerHidden = 0;
 }
 

@@ -62,7 +62,8 @@ class SystemMenuQuestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::OpenHiddenMainWindow(640, 480);
-    for (Sprite* s : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface}) {
+    for (Sprite* s : {&sharedSurfaces.displaySurface, &sharedSurfaces.newSurface, &sharedSurfaces.backgroundSurface,
+                      &sharedSurfaces.tempSurface}) {
       // Earlier tests in the same process may have left smaller surfaces.
       if (!s->HasImage() || s->dib.width != 640 || s->dib.height != 480) s->CreateSurface(640, 480, 24);
     }
@@ -98,7 +99,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     tw.textWindowVisible = tw.textWindowDrawn = 1;
     ComposeWholeScreen();
     PlayEffect(1, 0, nullptr, nullptr);
-    page_.assign(displaySurface.dib.bits, displaySurface.dib.bits + 640 * 480 * 3);
+    page_.assign(sharedSurfaces.displaySurface.dib.bits, sharedSurfaces.displaySurface.dib.bits + 640 * 480 * 3);
     alpha_.assign(tw.textAlphaMap, tw.textAlphaMap + 640 * 480);
   }
   void TearDown() override {
@@ -120,7 +121,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
   void ExpectPageBack() const {
     EXPECT_EQ(textWindow.systemMenuActive, 0);
     EXPECT_TRUE(std::equal(alpha_.begin(), alpha_.end(), textWindow.textAlphaMap));
-    EXPECT_TRUE(std::equal(page_.begin(), page_.end(), displaySurface.dib.bits));
+    EXPECT_TRUE(std::equal(page_.begin(), page_.end(), sharedSurfaces.displaySurface.dib.bits));
   }
 
   MenuDialogSeams kept_{};
