@@ -102,7 +102,8 @@ void AppendToDebugWindow(const char* text) {
 }
 
 void TraceCommandToDebugWindow(const char* commandName) {
-  const std::string entry = FormatTraceEntry(scriptBuffer, scriptLength, scriptPos, scriptFileEnd, commandName);
+  const std::string entry =
+      FormatTraceEntry(script.scriptBuffer, script.scriptLength, script.scriptPos, script.scriptFileEnd, commandName);
   if (debugMode) platform::SetDlgItemText(debugMode, kDebugEditId, KeepTail(entry));
   if (debugLogOn) AppendToLog(entry + "\r\n");
 }

@@ -52,7 +52,7 @@ constexpr uint32_t kShowPauseMs = 500;
 constexpr uint32_t kResetPauseMs = 5;
 constexpr int kSurfaceBits = 24;
 
-void ClearVariablesBelowBorder() { ClearVariables(0, globalBorder); }
+void ClearVariablesBelowBorder() { ClearVariables(0, script.globalBorder); }
 
 void RebuildSurface(Sprite& surface) {
   surface.ReleaseSpriteSurface();
@@ -69,22 +69,18 @@ void ApplyFullStartDefaults() {
   if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
     if (auto folder = platform::ResolveExistingDirectory(saveDir)) platform::RemoveLeftoverTempFiles(*folder);
   }
-  defsubList.Clear();
-  textGosubOn = 0;
-  textGosubLabel.Assign(nullptr);
-  preTextGosubOn = 0;
-  preTextGosubLabel.Assign(nullptr);
+  loopState.hooks = ScriptHooks{};
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   mainWindow->cdTrack = -1;
   ClearIntLimits();
-  arrayCount = 0;
-  archiveDir.clear();
+  variables.arrayCount = 0;
+  archiveSettings.archiveDir.clear();
   textSpeedIndex = 1;
   debugLogOn = 0;
-  labelCount = 0;
+  labels.labelCount = 0;
   leftClicked = rightClicked = 0;
-  resetPending = 0;
+  loopState.resetPending = 0;
   shellSeams.applyFullStartDefaults();
   SeedRandom(platform::GetTickCount());
   shellSeams.stopAllSoundFading(1);
@@ -92,7 +88,7 @@ void ApplyFullStartDefaults() {
 
 void ReadGlobalVariablesFile() {
   std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
-  ClearVariables(globalBorder, kVariableCount);
+  ClearVariables(script.globalBorder, kVariableCount);
   if (platform::FileExists(path)) shellSeams.readGlobalVariables(path.c_str());
 }
 
@@ -136,15 +132,15 @@ void ReadConfigTxt() {
 }
 
 void ResetEngine() {
-  inTextTag = 0;
+  loopState.inTextTag = 0;
   CloseCsvFile();
-  if (archivesOn) BuildArchiveIndex();
+  if (archiveSettings.archivesOn) BuildArchiveIndex();
   clickResultOn = 0;
   skipMode = autoMode = autoClickOn = 0;
-  resetPending = 0;
+  loopState.resetPending = 0;
   ResetPersistState();
-  trapLabel.Assign(nullptr);
-  timerTrapLabel.Assign(nullptr);
+  loopState.trapLabel.Assign(nullptr);
+  loopState.timerTrapLabel.Assign(nullptr);
   // The sound is stopped while the device names still tell what plays.
   shellSeams.resetSubsystems();
   mainWindow->cdTrack = -1;
@@ -162,14 +158,14 @@ void ResetEngine() {
     platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
   ClearVariablesBelowBorder();
   JumpToLabel(kStartLabel);
-  callStackDepth = 0;
+  callStack.depth = 0;
 }
 
 void MainWindow::RunEngine() {
   shellSeams.startProcessServices();
   ReadConfigTxt();
   if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
-  quitRequested = 0;
+  loopState.quitRequested = 0;
   BindShellStateIntoInterpreter();
   CheckSeamsBound();
   for (;;) {
@@ -189,11 +185,11 @@ void MainWindow::RunEngine() {
     ClearEffectTable();
     ClearAliases();
     shellSeams.checkMenuItem(menu_command::kDefaultFont, true);
-    if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
-    quitRequested = 0;
-    labelCount = 0;
+    if (loopState.quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
+    loopState.quitRequested = 0;
+    labels.labelCount = 0;
     BuildLabelTable();
-    scriptPos = 0;  // the define block runs from the top
+    script.scriptPos = 0;  // the define block runs from the top
     RunInterpreter(1);
     shellSeams.fillFontMenu();
     shellSeams.loadNameLogs();
@@ -207,7 +203,7 @@ void MainWindow::RunEngine() {
       ResetEngine();
       platform::Sleep(kResetPauseMs);
       RunInterpreter(0);
-    } while (quitRequested != 1);
+    } while (loopState.quitRequested != 1);
     InstallScriptText(std::string());
   }
 }

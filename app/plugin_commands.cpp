@@ -27,7 +27,7 @@ void CommandExecDll() {
 void CommandGetret() {
   int c = SkipBlanks();
   if (c != '%' && c != '?' && c != '$') ReportError(kCaptionSyntaxError, kBadGetretTarget);
-  ++scriptPos;
+  ++script.scriptPos;
   if (c == '?') {
     int32_t number;
     ArrayIndexList indices;
@@ -38,10 +38,10 @@ void CommandGetret() {
   int32_t number = CheckVariableNumber(ParseNumberArg());
   SkipBlanks();
   if (c == '$') {
-    strVars[number].Assign(getretString);
+    variables.strVars[number].Assign(getretString);
     return;
   }
-  numVars[number] = getretValue;
+  variables.numVars[number] = getretValue;
   ClampAllNumVars();
 }
 

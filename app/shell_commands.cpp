@@ -88,7 +88,7 @@ void CommandGame() {
     else platform::CenterWindow(mainWindow->window);
   }
   shellSeams.applyDefaultFont();
-  defineEnded = 1;
+  loopState.defineEnded = 1;
   shellSeams.applyScriptMenuBar();
   shellSeams.initializeLayers();
 }
@@ -97,7 +97,7 @@ void CommandReset() { ResetEngine(); }
 
 void CommandDefineReset() {
   shellSeams.stopAllSoundFading(1);
-  quitRequested = 1;
+  loopState.quitRequested = 1;
 }
 
 void CommandEnd() {
@@ -156,7 +156,7 @@ void CommandGetWindowSize() {
   int32_t widthVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
   ExpectComma();
   int32_t heightVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
-  numVars[widthVar] = screenWidth;
+  variables.numVars[widthVar] = screenWidth;
   StoreClamped(heightVar, screenHeight);
 }
 
@@ -187,7 +187,7 @@ void AnswerBox(const char* operandError, unsigned type, int yes) {
   ReadStringExpr(text);
   ExpectComma();
   ReadStringExpr(caption);
-  numVars[var] = ShowScriptBox(text, caption, type) == yes ? 1 : 0;
+  variables.numVars[var] = ShowScriptBox(text, caption, type) == yes ? 1 : 0;
 }
 
 void CommandYesNoBox() { AnswerBox(kYesNoBoxOperand, platform::MB_YESNO, platform::IDYES); }
@@ -199,7 +199,7 @@ void StoreThree(const char* const (&errors)[3], const int32_t (&values)[3]) {
     if (i > 0) ExpectComma();
     vars[i] = ReadNumVarTargetExpr(kCaptionSyntaxError, errors[i]);
   }
-  for (int i = 0; i < 3; ++i) numVars[vars[i]] = values[i];
+  for (int i = 0; i < 3; ++i) variables.numVars[vars[i]] = values[i];
 }
 
 void CommandDate() {

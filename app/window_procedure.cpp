@@ -57,7 +57,7 @@ void HandleButtonUp(platform::LParam lParam, bool left) {
     rightClicked = 1;
   }
   if (clickResultOn) {
-    if (clickResultVar >= 0 && clickResultVar < kVariableCount) numVars[clickResultVar] = left ? 1 : -1;
+    if (clickResultVar >= 0 && clickResultVar < kVariableCount) variables.numVars[clickResultVar] = left ? 1 : -1;
     clickResultOn = 0;
   }
   RecordPosition(lParam);
@@ -77,7 +77,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
       if (!reportEnter) leftClicked = 1;
       break;
     case 'd':
-      if (scriptFromTextFiles) shellSeams.createDebugWindow();
+      if (script.scriptFromTextFiles) shellSeams.createDebugWindow();
       break;
     default:
       break;
@@ -107,7 +107,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
     platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);
     return 0;
   }
-  quitNow = 1;
+  loopState.quitNow = 1;
   shellSeams.finalizeLayers();
   autoMode = skipMode = autoClickOn = 0;
   platform::ReleaseInstanceLock(instanceMutex);

@@ -38,8 +38,8 @@ void CommandPanoramaTest() { RunPanoramaTest(); }
 void CommandMonocro() {
   const int first = SkipBlanks();
   if (first == '#') {
-    const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-    scriptPos += 7;
+    const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+    script.scriptPos += 7;
     monoTintRed = (rgb >> 16) & 0xFF;
     monoTintGreen = (rgb >> 8) & 0xFF;
     monoTintBlue = rgb & 0xFF;

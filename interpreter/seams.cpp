@@ -8,7 +8,8 @@ namespace {
 
 struct DefaultCells {
   int32_t textColumn, textLine, textColumns, textRows, clickStrLines, linePage, linePage2, pageTag, englishMode,
-      fullWidthBrackets, saveEnabled, leftClicked, rightClicked, skipMode, debugMode;
+      fullWidthBrackets, saveEnabled, leftClicked, rightClicked, skipMode, debugMode, returnedFromGosub,
+      clickCursorKind;
 };
 DefaultCells defaultCells{};
 
@@ -53,6 +54,8 @@ static constexpr InterpreterSeams kDefaultSeams{
     .rightClicked = &defaultCells.rightClicked,
     .skipMode = &defaultCells.skipMode,
     .debugMode = &defaultCells.debugMode,
+    .returnedFromGosub = &defaultCells.returnedFromGosub,
+    .clickCursorKind = &defaultCells.clickCursorKind,
 };
 
 InterpreterSeams interpreterSeams = kDefaultSeams;

@@ -73,11 +73,11 @@ void SetSaveFolder(std::string_view folder) {
   platform::CopySjisBounded(saveDir, sizeof saveDir, folder);
   nameLogFiles.fileLogFile = std::string(saveDir) + "\\" + kFileLogName;
   nameLogFiles.labelLogFile = std::string(saveDir) + "\\" + kLabelLogName;
-  ClearStringLog(fileLog);
-  ClearStringLog(labelLog);
+  ClearStringLog(nameLogs.fileLog);
+  ClearStringLog(nameLogs.labelLog);
 }
 
 void LoadNameLogs() {
-  if (fileLogOn) LoadStringLog(fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) LoadStringLog(labelLog, nameLogFiles.labelLogFile);
+  if (fileLogOn) LoadStringLog(nameLogs.fileLog, nameLogFiles.fileLogFile);
+  if (nameLogFiles.labelLogOn) LoadStringLog(nameLogs.labelLog, nameLogFiles.labelLogFile);
 }

@@ -331,7 +331,7 @@ void Viewer::Turn(int direction) {
 // acts at once and then every 125 ms. True when Esc asks to leave.
 bool Viewer::PollKeys() {
   if (Held(platform::VK_ESCAPE)) {
-    while (Held(platform::VK_ESCAPE) && !quitNow && !quitRequested && !resetRequested)
+    while (Held(platform::VK_ESCAPE) && !loopState.quitNow && !loopState.quitRequested && !loopState.resetRequested)
       mainWindow->PumpMessageOrSleep();
     return true;
   }
@@ -393,7 +393,7 @@ LookbackEnd Viewer::Run() {
   }
   leftClicked = rightClicked = 0;
   for (;;) {
-    if (resetRequested || quitNow || quitRequested) return Interrupted();
+    if (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) return Interrupted();
     if (mainWindow->PumpMessageOrSleep()) {
       switch (mainWindow->lastMessage) {
         case platform::WM_MOUSEMOVE: {
@@ -411,7 +411,7 @@ LookbackEnd Viewer::Run() {
           break;
       }
     }
-    if (resetRequested || quitNow || quitRequested) return Interrupted();
+    if (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) return Interrupted();
     if (leftClicked) {
       leftClicked = 0;
       const int mark = HoverAt(clickPosX, clickPosY);
@@ -419,7 +419,8 @@ LookbackEnd Viewer::Run() {
       Turn(mark);
     }
     if (rightClicked) return Leave();
-    if (PollKeys()) return (resetRequested || quitNow || quitRequested) ? Interrupted() : Leave();
+    if (PollKeys())
+      return (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) ? Interrupted() : Leave();
   }
 }
 

@@ -16,7 +16,6 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
-#include "interpreter/trap_commands.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
@@ -54,7 +53,7 @@ void ClickCommandWait() {
   mode = kClickCommandRightClick;
   WaitForClickWithCursor();
   mode = kept;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
@@ -69,7 +68,7 @@ void CommandLrclick() {
   if (end == WaitEnd::kClick) getretValue = 1;
   else if (end == WaitEnd::kRightClick) getretValue = 0;
   leftClicked = rightClicked = 0;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
@@ -80,8 +79,8 @@ void CommandClickpos() {
   ExpectComma();
   const int32_t y = ReadNumVarTarget(kCaptionSyntaxError, kClickposSecond);
   ClickCommandWait();
-  numVars[x] = clickPosX;
-  numVars[y] = clickPosY;
+  variables.numVars[x] = clickPosX;
+  variables.numVars[y] = clickPosY;
   ClampAllNumVars();
 }
 
@@ -98,7 +97,7 @@ bool CanAnimate(int n) {
   return s.cellCount > 1 && s.animMode >= 0 && s.animMode <= 2 && duration >= 0 && duration < kFrozenCellMs;
 }
 
-bool SpwaitMustStop(int n) { return WaitMustEnd() || resetRequested || !CanAnimate(n); }
+bool SpwaitMustStop(int n) { return WaitMustEnd() || loopState.resetRequested || !CanAnimate(n); }
 
 // One-millisecond steps until the sprite's cell satisfies `reached`.
 template <typename Reached>
@@ -134,10 +133,11 @@ void CommandSpwait() {
 
 void CommandWaittimer() {
   WaitModes& w = waitModes;
-  w.waitTimerBase = resetTimerBase + static_cast<uint32_t>(EvalNumExpr());
+  w.waitTimerBase = loopState.resetTimerBase + static_cast<uint32_t>(EvalNumExpr());
   mainWindow->PumpMessageAfterSleep();
   // Wrap-safe "now is before the base".
-  while (static_cast<int32_t>(platform::TimeGetTime() - w.waitTimerBase) < 0 && !WaitMustEnd() && !resetRequested) {
+  while (static_cast<int32_t>(platform::TimeGetTime() - w.waitTimerBase) < 0 && !WaitMustEnd() &&
+         !loopState.resetRequested) {
     if (!mainWindow->PumpOneMessage()) IdleWait(5);
     AdvanceAnimations();
   }
@@ -154,7 +154,7 @@ void CommandSkipoff() { skipMode = autoMode = 0; }
 
 void CommandIsskip() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIsskipOperand);
-  numVars[target] = autoMode ? 2 : skipMode ? 1 : 0;
+  variables.numVars[target] = autoMode ? 2 : skipMode ? 1 : 0;
   ClampAllNumVars();
 }
 
