@@ -50,7 +50,7 @@ struct HostRecord {
 
 inline HostRecord hostRecord;
 
-// Puts every interpreter global back to its state before the first start.
+// Puts the interpreter state back as it is before the first start.
 inline void ResetInterpreterState() {
   ResetInterpreterSeams();
   // The variable, label and log tables are emptied in place, as a full start
