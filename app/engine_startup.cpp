@@ -82,10 +82,10 @@ void ApplyFullStartDefaults() {
   ClearIntLimits();
   variables.arrayCount = 0;
   archiveSettings.archiveDir.clear();
-  textSpeedIndex = 1;
+  inputFlags.textSpeedIndex = 1;
   debugLogOn = 0;
   labels.labelCount = 0;
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   loopState.resetPending = 0;
   RunFullStartSteps();
   SeedRandom(platform::GetTickCount());
@@ -119,8 +119,8 @@ void ResetEngine() {
   loopState.inTextTag = 0;
   CloseCsvFile();
   if (archiveSettings.archivesOn) BuildArchiveIndex();
-  clickResultOn = 0;
-  skipMode = autoMode = autoClickOn = 0;
+  inputFlags.clickResultOn = 0;
+  inputFlags.skipMode = inputFlags.autoMode = inputFlags.autoClickOn = 0;
   loopState.resetPending = 0;
   ResetPersistState();
   loopState.trapLabel.Assign(nullptr);
@@ -156,7 +156,7 @@ void RunEngine(MainWindow& application) {
     ApplyFullStartDefaults();
     LoadScript();
     ApplyScriptLoadLayerDefaults();
-    mouseCursor = nullptr;
+    inputFlags.mouseCursor = nullptr;
     defaultTransMode = 0;
     for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
       RebuildSurface(*surface);
@@ -169,7 +169,7 @@ void RunEngine(MainWindow& application) {
     ClearEffectTable();
     ClearAliases();
     CheckMenuCommand(menu_command::kDefaultFont, true);
-    if (loopState.quitRequested == 1 && !menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
+    if (loopState.quitRequested == 1 && !inputFlags.menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
     loopState.quitRequested = 0;
     labels.labelCount = 0;
     BuildLabelTable();

@@ -8,8 +8,7 @@ namespace {
 
 struct DefaultCells {
   int32_t textColumn, textLine, textColumns, textRows, clickStrLines, linePage, linePage2, pageTag, englishMode,
-      fullWidthBrackets, saveEnabled, leftClicked, rightClicked, skipMode, debugMode, returnedFromGosub,
-      clickCursorKind;
+      fullWidthBrackets, saveEnabled, debugMode, returnedFromGosub, clickCursorKind;
 };
 DefaultCells defaultCells{};
 
@@ -50,9 +49,6 @@ static constexpr InterpreterSeams kDefaultSeams{
     .englishMode = &defaultCells.englishMode,
     .fullWidthBrackets = &defaultCells.fullWidthBrackets,
     .saveEnabled = &defaultCells.saveEnabled,
-    .leftClicked = &defaultCells.leftClicked,
-    .rightClicked = &defaultCells.rightClicked,
-    .skipMode = &defaultCells.skipMode,
     .debugMode = &defaultCells.debugMode,
     .returnedFromGosub = &defaultCells.returnedFromGosub,
     .clickCursorKind = &defaultCells.clickCursorKind,

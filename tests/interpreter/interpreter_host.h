@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/input_flags.h"
 #include "core/report_error.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
@@ -53,6 +54,7 @@ inline HostRecord hostRecord;
 // Puts the interpreter state back as it is before the first start.
 inline void ResetInterpreterState() {
   ResetInterpreterSeams();
+  inputFlags = InputFlags{};
   // The variable, label and log tables are emptied in place, as a full start
   // empties them, instead of being built again.
   ClearAllVariables();
