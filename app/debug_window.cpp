@@ -99,7 +99,8 @@ void AppendToDebugWindow(const char* text) {
 }
 
 void TraceCommandToDebugWindow(const char* commandName) {
-  const std::string entry = FormatTraceEntry(scriptBuffer, scriptLength, scriptPos, scriptFileEnd, commandName);
+  const std::string entry =
+      FormatTraceEntry(script.scriptBuffer, script.scriptLength, script.scriptPos, script.scriptFileEnd, commandName);
   if (debugWindow.debugMode) platform::SetDlgItemText(debugWindow.debugMode, kDebugEditId, KeepTail(entry));
   if (debugWindow.debugLogOn) AppendToLog(entry + "\r\n");
 }

@@ -58,7 +58,7 @@ constexpr uint32_t kShowPauseMs = 500;
 constexpr uint32_t kResetPauseMs = 5;
 constexpr int kSurfaceBits = 24;
 
-void ClearVariablesBelowBorder() { ClearVariables(0, globalBorder); }
+void ClearVariablesBelowBorder() { ClearVariables(0, script.globalBorder); }
 
 void RebuildSurface(Sprite& surface) {
   surface.ReleaseSpriteSurface();
@@ -75,22 +75,18 @@ void ApplyFullStartDefaults() {
   if (engineRecord.saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
     if (auto folder = platform::ResolveExistingDirectory(engineRecord.saveDir)) platform::RemoveLeftoverTempFiles(*folder);
   }
-  defsubList.Clear();
-  textGosubOn = 0;
-  textGosubLabel.Assign(nullptr);
-  preTextGosubOn = 0;
-  preTextGosubLabel.Assign(nullptr);
+  loopState.hooks = ScriptHooks{};
   std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   mainWindow->cdTrack = -1;
   ClearIntLimits();
-  arrayCount = 0;
-  archiveDir.clear();
+  variables.arrayCount = 0;
+  archiveSettings.archiveDir.clear();
   inputFlags.textSpeedIndex = 1;
   debugWindow.debugLogOn = 0;
-  labelCount = 0;
+  labels.labelCount = 0;
   inputFlags.leftClicked = inputFlags.rightClicked = 0;
-  resetPending = 0;
+  loopState.resetPending = 0;
   RunFullStartSteps();
   SeedRandom(platform::GetTickCount());
   StopAllSound(1);
@@ -98,7 +94,7 @@ void ApplyFullStartDefaults() {
 
 void ReadGlobalVariablesFile() {
   std::string path = engineRecord.saveDir[0] ? std::string(engineRecord.saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
-  ClearVariables(globalBorder, kVariableCount);
+  ClearVariables(script.globalBorder, kVariableCount);
   if (platform::FileExists(path)) ReadGlobalVariables(path.c_str());
 }
 
@@ -120,15 +116,15 @@ void ReadConfigTxt() {
 }
 
 void ResetEngine() {
-  inTextTag = 0;
+  loopState.inTextTag = 0;
   CloseCsvFile();
-  if (archivesOn) BuildArchiveIndex();
+  if (archiveSettings.archivesOn) BuildArchiveIndex();
   inputFlags.clickResultOn = 0;
   inputFlags.skipMode = inputFlags.autoMode = inputFlags.autoClickOn = 0;
-  resetPending = 0;
+  loopState.resetPending = 0;
   ResetPersistState();
-  trapLabel.Assign(nullptr);
-  timerTrapLabel.Assign(nullptr);
+  loopState.trapLabel.Assign(nullptr);
+  loopState.timerTrapLabel.Assign(nullptr);
   // The sound is stopped while the device names still tell what plays.
   RunResetSteps();
   mainWindow->cdTrack = -1;
@@ -148,14 +144,14 @@ void ResetEngine() {
                            sharedSurfaces.displaySurface.dib.View(), 0, 0);
   ClearVariablesBelowBorder();
   JumpToLabel(kStartLabel);
-  callStackDepth = 0;
+  callStack.depth = 0;
 }
 
 void RunEngine(MainWindow& application) {
   StartSoundServices();
   ReadConfigTxt();
   if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) engineRecord.variableEditorOn = 1;
-  quitRequested = 0;
+  loopState.quitRequested = 0;
   BindEngineSeams();
   CheckSeamsBound();
   for (;;) {
@@ -176,11 +172,11 @@ void RunEngine(MainWindow& application) {
     ClearEffectTable();
     ClearAliases();
     CheckMenuCommand(menu_command::kDefaultFont, true);
-    if (quitRequested == 1 && !inputFlags.menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
-    quitRequested = 0;
-    labelCount = 0;
+    if (loopState.quitRequested == 1 && !inputFlags.menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
+    loopState.quitRequested = 0;
+    labels.labelCount = 0;
     BuildLabelTable();
-    scriptPos = 0;  // the define block runs from the top
+    script.scriptPos = 0;  // the define block runs from the top
     RunInterpreter(1);
     FillBarFontMenu();
     LoadNameLogs();
@@ -194,7 +190,7 @@ void RunEngine(MainWindow& application) {
       ResetEngine();
       platform::Sleep(kResetPauseMs);
       RunInterpreter(0);
-    } while (quitRequested != 1);
+    } while (loopState.quitRequested != 1);
     InstallScriptText(std::string());
   }
 }

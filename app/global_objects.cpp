@@ -5,7 +5,7 @@
 // and rows of subsystems not built yet join here as those subsystems land.
 #include "app/menu_keywords.h"
 #include "archive/archive_index.h"
-#include "archive/extraction.h"
+#include "archive/archive_settings.h"
 #include "core/dll_cache.h"
 #include "core/main_window.h"
 #include "graphics/effects.h"
@@ -13,7 +13,7 @@
 #include "graphics/layer_plugins.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "interpreter/dispatcher.h"
+#include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
@@ -49,23 +49,18 @@ platform::InstanceLock* instanceMutex = nullptr;                      // 2
 static InstanceMutexRelease instanceMutexRelease;                     // 2: released at exit
 static const bool multiplyTableBuilt = (BuildMultiplyTable(), true);  // 5
 MenuKeywordTable menuKeywordTable;                                    // 6
-ArchiveBucket archiveIndex[kArchiveBucketCount];                      // 7
+ArchiveIndex archiveIndex;                                            // 7
 ReadFlags readFlags;                                                  // 8
 static ReadFlagsWriteAtExit readFlagsWriteAtExit;                     // 8: kidoku.dat written at exit
-StringLog fileLog;                                                    // 17
-StringLog labelLog;                                                   // 18
+NameLogs nameLogs;                                                    // 17, 18: fileLog, then labelLog
 DllCache dllCache;                                                    // 19
 ImageLoadSettings imageLoadSettings;                                  // 37: holds the image plug-in rows
-std::vector<std::string> extractorPlugins;                            // 38
+ArchiveSettings archiveSettings;                                      // 38: extractorPlugins
 std::vector<std::string> soundPlugins;                                // 39
 EffectState effectState;                                              // 40: holds the effect mask strings
-String strAliasNames[kAliasCapacity];                                 // 41
-String strAliasValues[kAliasCapacity];                                // 42
-String numAliasNames[kAliasCapacity];                                 // 43
-String strVars[kVariableCount];                                       // 44
-ArrayVar arrayVars[kArrayCapacity];                                   // 45
-LabelRow labelTable[kLabelCapacity];                                  // 46
+VariableState variables;                                              // 41-45: aliases, strVars, arrayVars
+LabelTable labels;                                                    // 46
 LayerSlot layerSlots[kLayerSlotCount];                                // 57
-StringQueue defsubList;                                               // 58
+LoopState loopState;                                                  // 58: hooks.defsubList
 TextWindow textWindow;                                                // the message window
 TextLog textLog;                                                      // the lookback store

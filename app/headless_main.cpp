@@ -37,9 +37,10 @@ void DumpVariables(const std::string& path) {
   FILE* out = std::fopen(path.c_str(), "w");
   if (!out) return;
   for (int i = 0; i < kVariableCount; ++i)
-    if (numVars[i] != 0) std::fprintf(out, "%%%d=%d\n", i, numVars[i]);
+    if (variables.numVars[i] != 0) std::fprintf(out, "%%%d=%d\n", i, variables.numVars[i]);
   for (int i = 0; i < kVariableCount; ++i)
-    if (!strVars[i].empty()) std::fprintf(out, "$%d=%s\n", i, platform::Cp932ToUtf8(strVars[i].c_str()).c_str());
+    if (!variables.strVars[i].empty())
+      std::fprintf(out, "$%d=%s\n", i, platform::Cp932ToUtf8(variables.strVars[i].c_str()).c_str());
   std::fclose(out);
 }
 

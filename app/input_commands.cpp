@@ -42,18 +42,18 @@ void CommandGetJoypad() {
   for (int i = 0; i < 10; ++i) {
     if (i > 0) ExpectComma();
     vars[i] = ReadNumVarTargetExpr(kCaptionSyntaxError, kJoypadOperands[i]);
-    numVars[vars[i]] = 0;
+    variables.numVars[vars[i]] = 0;
   }
   platform::GamepadState pad;
   if (!platform::ReadGamepad(&pad)) return;
-  numVars[vars[0]] = pad.x;
-  numVars[vars[1]] = pad.y;
-  for (int i = 0; i < 8; ++i) numVars[vars[2 + i]] = pad.buttons[i];
+  variables.numVars[vars[0]] = pad.x;
+  variables.numVars[vars[1]] = pad.y;
+  for (int i = 0; i < 8; ++i) variables.numVars[vars[2 + i]] = pad.buttons[i];
 }
 
 void CommandIsDown() {
   int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kIsDownOperand);
-  numVars[var] = (IsKeyDown(platform::VK_LBUTTON) & 0x8000) ? 1 : 0;
+  variables.numVars[var] = (IsKeyDown(platform::VK_LBUTTON) & 0x8000) ? 1 : 0;
 }
 
 void CommandCtrlAlt() { engineRecord.skipNeedsCtrlAlt = 1; }
@@ -64,7 +64,7 @@ void CommandDebugLog() { debugWindow.debugLogOn = EvalNumExpr(); }
 
 void CommandChkDbg() {
   int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kChkDbgOperand);
-  numVars[var] = platform::FileExists(engine_settings::kDebugMarkerFile) ? 1 : 0;
+  variables.numVars[var] = platform::FileExists(engine_settings::kDebugMarkerFile) ? 1 : 0;
 }
 
 void CommandTestFunc() {

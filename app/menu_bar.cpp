@@ -72,13 +72,13 @@ void SelectFont(unsigned id, const char* face) {
 
 // Skipping waits at text not read before when only read text is skipped.
 bool SkipAllowedHere() {
-  return !(skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(scriptPos));
+  return !(skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(script.scriptPos));
 }
 
 void AskReset() {
   int answer = platform::MessageBox(mainWindow->window, kMenuResetQuestion, kResetCaption,
                                     platform::MB_YESNO | platform::MB_ICONQUESTION);
-  if (answer == platform::IDYES) resetRequested = 1;
+  if (answer == platform::IDYES) loopState.resetRequested = 1;
 }
 
 void SetTextSpeedIndex(unsigned id) {

@@ -49,7 +49,7 @@ void CommandInsertMenu() {
   ReadCommandName(item);
   platform::MenuHandle target = menuBar.menu;
   if (SkipBlanks() == ',') {
-    ++scriptPos;
+    ++script.scriptPos;
     for (int32_t depth = EvalNumExpr(); depth > 0 && target; --depth) target = platform::GetSubMenu(target, 0);
   }
   const std::string word = item;

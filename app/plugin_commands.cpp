@@ -23,7 +23,7 @@ void CommandExecDll() {
 void CommandGetret() {
   int c = SkipBlanks();
   if (c != '%' && c != '?' && c != '$') ReportError(kCaptionSyntaxError, kBadGetretTarget);
-  ++scriptPos;
+  ++script.scriptPos;
   if (c == '?') {
     int32_t number;
     ArrayIndexList indices;
@@ -34,10 +34,10 @@ void CommandGetret() {
   int32_t number = CheckVariableNumber(ParseNumberArg());
   SkipBlanks();
   if (c == '$') {
-    strVars[number].Assign(pluginResults.getretString);
+    variables.strVars[number].Assign(pluginResults.getretString);
     return;
   }
-  numVars[number] = pluginResults.getretValue;
+  variables.numVars[number] = pluginResults.getretValue;
   ClampAllNumVars();
 }
 

@@ -69,7 +69,7 @@ void CommandGame() {
     else platform::CenterWindow(mainWindow->window);
   }
   ApplyDefaultFont();
-  defineEnded = 1;
+  loopState.defineEnded = 1;
   ApplyScriptMenuBar();
   InitializeLayers();
 }
@@ -78,7 +78,7 @@ void CommandReset() { ResetEngine(); }
 
 void CommandDefineReset() {
   StopAllSound(1);
-  quitRequested = 1;
+  loopState.quitRequested = 1;
 }
 
 void CommandEnd() {
@@ -137,7 +137,7 @@ void CommandGetWindowSize() {
   int32_t widthVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
   ExpectComma();
   int32_t heightVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
-  numVars[widthVar] = screenWidth;
+  variables.numVars[widthVar] = screenWidth;
   StoreClamped(heightVar, screenHeight);
 }
 
@@ -168,7 +168,7 @@ void AnswerBox(const char* operandError, unsigned type, int yes) {
   ReadStringExpr(text);
   ExpectComma();
   ReadStringExpr(caption);
-  numVars[var] = ShowScriptBox(text, caption, type) == yes ? 1 : 0;
+  variables.numVars[var] = ShowScriptBox(text, caption, type) == yes ? 1 : 0;
 }
 
 void CommandYesNoBox() { AnswerBox(kYesNoBoxOperand, platform::MB_YESNO, platform::IDYES); }
@@ -180,7 +180,7 @@ void StoreThree(const char* const (&errors)[3], const int32_t (&values)[3]) {
     if (i > 0) ExpectComma();
     vars[i] = ReadNumVarTargetExpr(kCaptionSyntaxError, errors[i]);
   }
-  for (int i = 0; i < 3; ++i) numVars[vars[i]] = values[i];
+  for (int i = 0; i < 3; ++i) variables.numVars[vars[i]] = values[i];
 }
 
 void CommandDate() {

@@ -64,7 +64,8 @@ void HandleButtonUp(platform::LParam lParam, bool left) {
     inputFlags.rightClicked = 1;
   }
   if (inputFlags.clickResultOn) {
-    if (inputFlags.clickResultVar >= 0 && inputFlags.clickResultVar < kVariableCount) numVars[inputFlags.clickResultVar] = left ? 1 : -1;
+    if (inputFlags.clickResultVar >= 0 && inputFlags.clickResultVar < kVariableCount)
+      variables.numVars[inputFlags.clickResultVar] = left ? 1 : -1;
     inputFlags.clickResultOn = 0;
   }
   RecordPosition(lParam);
@@ -84,7 +85,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
       if (!inputFlags.reportEnter) inputFlags.leftClicked = 1;
       break;
     case 'd':
-      if (scriptFromTextFiles) CreateDebugWindow();
+      if (script.scriptFromTextFiles) CreateDebugWindow();
       break;
     default:
       break;
@@ -114,7 +115,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
     platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);
     return 0;
   }
-  quitNow = 1;
+  loopState.quitNow = 1;
   FinalizeLayers();
   inputFlags.autoMode = inputFlags.skipMode = inputFlags.autoClickOn = 0;
   platform::ReleaseInstanceLock(instanceMutex);

@@ -1,5 +1,6 @@
 // The shared input and output files of archive decoding, set by the caller
-// that opened them and read by the LZSS and SPB decoders.
+// that opened them and read by the LZSS and SPB decoders, and the LZSS
+// decoder's state.
 #include "archive/archive_files.h"
 
-ArchiveFiles archiveFiles;
+ArchiveReadState archiveRead;

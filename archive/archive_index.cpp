@@ -5,18 +5,15 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_settings.h"
 
-uint8_t archiveIndexBuilt = 0;
-std::vector<std::string> indexedArchivePaths;
-
 namespace {
 
 // Without an archive folder the current directory holds numbers 0 to 9 and
 // the `addomadir` folder's "arc.oma" is number 10; with one there is no
 // upper bound. An empty path ends the build.
 std::string IndexedArchivePath(uint32_t number) {
-  if (!archiveDir.empty()) return ArchivePath(archiveDir, number);
+  if (!archiveSettings.archiveDir.empty()) return ArchivePath(archiveSettings.archiveDir, number);
   if (number <= 9) return ArchivePath("", number);
-  if (number == 10 && !archiveDir2.empty()) return ArchivePath(archiveDir2, 0);
+  if (number == 10 && !archiveSettings.archiveDir2.empty()) return ArchivePath(archiveSettings.archiveDir2, 0);
   return {};
 }
 
@@ -35,24 +32,24 @@ void InsertArchiveIndex(std::string_view name, uint32_t archiveNumber, uint8_t k
                         int32_t storedSize, int32_t originalSize) {
   ArchiveEntry entry{LowerAsciiLetters(name), archiveNumber, kind, memberOffset, storedSize, originalSize};
   int bucket = ArchiveBucketOf(entry.name);
-  AppendArchiveBucket(archiveIndex[bucket], std::move(entry));
+  AppendArchiveBucket(archiveIndex.buckets[bucket], std::move(entry));
 }
 
 const ArchiveEntry* LookupArchiveIndex(std::string_view name) {
   std::string folded = LowerAsciiLetters(name);
-  for (const ArchiveEntry& entry : archiveIndex[ArchiveBucketOf(folded)].entries)
+  for (const ArchiveEntry& entry : archiveIndex.buckets[ArchiveBucketOf(folded)].entries)
     if (entry.name == folded) return &entry;
   return nullptr;
 }
 
 void BuildArchiveIndex() {
-  if (archiveIndexBuilt) return;
-  archiveIndexBuilt = 1;
+  if (archiveIndex.archiveIndexBuilt) return;
+  archiveIndex.archiveIndexBuilt = 1;
   for (uint32_t number = 0;; ++number) {
     std::string path = IndexedArchivePath(number);
     ArchiveReader reader;
     if (path.empty() || !OpenArchiveFile(reader, path, "rb")) return;
-    indexedArchivePaths.push_back(path);
+    archiveIndex.indexedArchivePaths.push_back(path);
     DirectoryWalk walk = WalkArchiveDirectory(reader, ArchiveLeadLength(), [number](const ArchiveDirectoryEntry& e) {
       InsertArchiveIndex(e.name, number, e.kind, e.memberOffset, e.storedSize, e.originalSize);
       return false;
@@ -62,7 +59,7 @@ void BuildArchiveIndex() {
 }
 
 void ClearArchiveIndex() {
-  for (ArchiveBucket& bucket : archiveIndex) bucket.entries.clear();
-  indexedArchivePaths.clear();
-  archiveIndexBuilt = 0;
+  for (ArchiveBucket& bucket : archiveIndex.buckets) bucket.entries.clear();
+  archiveIndex.indexedArchivePaths.clear();
+  archiveIndex.archiveIndexBuilt = 0;
 }

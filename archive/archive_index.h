@@ -22,13 +22,18 @@ struct ArchiveBucket {
 };
 
 inline constexpr int kArchiveBucketCount = 256;
-extern ArchiveBucket archiveIndex[kArchiveBucketCount];
-// Set when the build starts; never cleared by the engine.
-extern uint8_t archiveIndexBuilt;
-// The path each indexed archive number was read from. Numbers from 10 up
-// with an archive folder are real archives there, so members are read from
-// the archive they were indexed from whatever their number.
-extern std::vector<std::string> indexedArchivePaths;
+
+struct ArchiveIndex {
+  ArchiveBucket buckets[kArchiveBucketCount];
+  // Set when the build starts; never cleared by the engine.
+  uint8_t archiveIndexBuilt = 0;
+  // The path each indexed archive number was read from. Numbers from 10 up
+  // with an archive folder are real archives there, so members are read from
+  // the archive they were indexed from whatever their number.
+  std::vector<std::string> indexedArchivePaths;
+};
+
+extern ArchiveIndex archiveIndex;
 
 // Sum of each folded byte (as a signed 8-bit value) times its position; the
 // bucket is the sum's low byte.

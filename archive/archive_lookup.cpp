@@ -34,24 +34,25 @@ Scan ScanFolder(std::string_view folder, const std::string& folded, ArchiveEntry
 
 int32_t FindArchiveEntry(std::string_view name, ArchiveEntryLocation* found) {
   ArchiveEntryLocation location;
-  if (archiveIndexBuilt) {
+  if (archiveIndex.archiveIndexBuilt) {
     std::string request(name);
     for (char& c : request)
       if (c == '/') c = '\\';
     if (const ArchiveEntry* entry = LookupArchiveIndex(request)) {
       *found = {entry->kind, entry->memberOffset, entry->storedSize, entry->originalSize,
-                indexedArchivePaths[entry->archiveNumber]};
+                archiveIndex.indexedArchivePaths[entry->archiveNumber]};
       return entry->memberOffset;
     }
-    if (archiveDir2.empty()) return -1;
-    if (ScanFolder(archiveDir2, FoldArchiveName(name), &location) != Scan::kFound) return -1;
+    if (archiveSettings.archiveDir2.empty()) return -1;
+    if (ScanFolder(archiveSettings.archiveDir2, FoldArchiveName(name), &location) != Scan::kFound) return -1;
     *found = std::move(location);
     return found->memberOffset;
   }
   std::string folded = FoldArchiveName(name);
-  Scan scan = ScanFolder(archiveDir, folded, &location);
-  if (scan == Scan::kNotFound && !archiveDir2.empty() && archiveDir2 != archiveDir)
-    scan = ScanFolder(archiveDir2, folded, &location);
+  Scan scan = ScanFolder(archiveSettings.archiveDir, folded, &location);
+  if (scan == Scan::kNotFound && !archiveSettings.archiveDir2.empty() &&
+      archiveSettings.archiveDir2 != archiveSettings.archiveDir)
+    scan = ScanFolder(archiveSettings.archiveDir2, folded, &location);
   if (scan != Scan::kFound) return -1;
   *found = std::move(location);
   return found->memberOffset;

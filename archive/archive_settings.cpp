@@ -6,12 +6,9 @@
 
 #include "platform/encoding.h"
 
-int32_t archivesOn = 0;
-int32_t archiveHeaderSkip[2] = {0, 0};
-std::string archiveDir;
-std::string archiveDir2;
-
-int ArchiveLeadLength() { return (archiveHeaderSkip[0] ? 1 : 0) + (archiveHeaderSkip[1] ? 2 : 0); }
+int ArchiveLeadLength() {
+  return (archiveSettings.archiveHeaderSkip[0] ? 1 : 0) + (archiveSettings.archiveHeaderSkip[1] ? 2 : 0);
+}
 
 std::string ArchivePath(std::string_view folder, unsigned number) {
   char file[24];
@@ -54,7 +51,7 @@ std::string StripTrailingBackslash(std::string_view folder) {
 }
 
 void SwitchArchivesOn(int leadBytes) {
-  archivesOn = 1;
-  if (leadBytes == 1) archiveHeaderSkip[0] = 1;
-  if (leadBytes == 2) archiveHeaderSkip[1] = 1;
+  archiveSettings.archivesOn = 1;
+  if (leadBytes == 1) archiveSettings.archiveHeaderSkip[0] = 1;
+  if (leadBytes == 2) archiveSettings.archiveHeaderSkip[1] = 1;
 }

@@ -1,20 +1,31 @@
 // Whether loaders look in the archives, how many lead bytes each archive
-// begins with, the two archive folders and the archive file names in them.
+// begins with, the two archive folders, the archive file names in them and
+// the extractor rows.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// 1 after `oma`, `om2` or `om3`.
-extern int32_t archivesOn;
-// [0] set by `om2` (one lead byte), [1] by `om3` (two); both: three.
-extern int32_t archiveHeaderSkip[2];
-// Folder of the archives (`omadir`, emptied at every engine start; empty =
-// the current directory) and the second folder (`addomadir`; empty = none).
-// Folders of any length are kept whole.
-extern std::string archiveDir;
-extern std::string archiveDir2;
+// What the define block sets up for the archives.
+struct ArchiveSettings {
+  // 1 after `oma`, `om2` or `om3`.
+  int32_t archivesOn = 0;
+  // [0] set by `om2` (one lead byte), [1] by `om3` (two); both: three.
+  int32_t archiveHeaderSkip[2] = {0, 0};
+  // Folder of the archives (`omadir`, emptied at every engine start; empty =
+  // the current directory) and the second folder (`addomadir`; empty = none).
+  // Folders of any length are kept whole.
+  std::string archiveDir;
+  std::string archiveDir2;
+  // The `arc` rows in order, lower-cased: an archive path, '|', a DLL path;
+  // emptied at every engine start.
+  std::vector<std::string> extractorPlugins;
+  int32_t extractorCount = 0;  // rows used
+};
+
+extern ArchiveSettings archiveSettings;
 
 // The lead length every reader of an engine archive skips: 0 to 3.
 int ArchiveLeadLength();

@@ -20,8 +20,6 @@
 #include "platform/files.h"
 #include "platform/ombrel_plugin_abi.h"
 
-int32_t extractorCount = 0;
-
 namespace {
 
 constexpr const char* kCannotOpen = kArchiveCannotOpen;
@@ -69,13 +67,13 @@ int ExtractFromEngineArchive(const std::string& request, const ArchiveEntryLocat
     ReportErrorFormat(kCaptionError, kCannotOpen, path.c_str());
   }
   bool complete = true;
-  archiveFiles = {output, input};
+  archiveRead.archiveFiles = {output, input};
   if (at.kind == kKindLzss) {
     DecodeLzssToFile(at.storedSize);
   } else if (at.kind == kKindStored) {
     complete = CopyBytes(input, output, at.originalSize);
   }
-  archiveFiles = {};
+  archiveRead.archiveFiles = {};
   std::fclose(input);
   if (!FinishTempCopy(output, complete, copyPath)) return 0;
   path = copyPath;
@@ -115,14 +113,14 @@ int ExtractWithPlugin(const std::string& archive, const std::string& dll, const 
 }  // namespace
 
 void AddExtractorRow(std::string_view row) {
-  if (extractorCount >= kMaxExtractorRows) ReportError(kCaptionError, kTooManyExtractors);
-  extractorPlugins.push_back(LowerAsciiLetters(row));
-  ++extractorCount;
+  if (archiveSettings.extractorCount >= kMaxExtractorRows) ReportError(kCaptionError, kTooManyExtractors);
+  archiveSettings.extractorPlugins.push_back(LowerAsciiLetters(row));
+  ++archiveSettings.extractorCount;
 }
 
 void ClearExtractorRows() {
-  extractorPlugins.clear();
-  extractorCount = 0;
+  archiveSettings.extractorPlugins.clear();
+  archiveSettings.extractorCount = 0;
 }
 
 int ExtractToTempFile(std::string& path) {
@@ -130,8 +128,9 @@ int ExtractToTempFile(std::string& path) {
   for (char& c : request)
     if (c == '/') c = '\\';
   ArchiveEntryLocation at;
-  if (archivesOn && FindArchiveEntry(request, &at) >= 0) return ExtractFromEngineArchive(request, at, path);
-  for (const std::string& row : extractorPlugins) {
+  if (archiveSettings.archivesOn && FindArchiveEntry(request, &at) >= 0)
+    return ExtractFromEngineArchive(request, at, path);
+  for (const std::string& row : archiveSettings.extractorPlugins) {
     size_t bar = row.find('|');
     if (bar == std::string::npos) continue;  // a row without a DLL part names nothing to use
     std::string archive = row.substr(0, bar);

@@ -9,11 +9,6 @@
 
 inline constexpr int kMaxExtractorRows = 50;
 
-// The `arc` rows in order, lower-cased: an archive path, '|', a DLL path.
-extern std::vector<std::string> extractorPlugins;
-// Rows used; emptied at every engine start with extractorPlugins.
-extern int32_t extractorCount;
-
 // The `arc` command logic: appends the row; with 50 rows already present
 // ends the run with "SPI設定が多すぎます。".
 void AddExtractorRow(std::string_view row);

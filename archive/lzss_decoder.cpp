@@ -8,10 +8,6 @@
 #include "archive/archive_files.h"
 #include "archive/byte_source.h"
 
-int32_t lzssByteBudget = 0;
-int32_t lzssBytesRead = 0;
-uint8_t lzssRing[256] = {};
-
 namespace {
 
 constexpr int kRingFill = 239;  // positions 0..238 are spaces at every start
@@ -123,13 +119,13 @@ inline void CopyMatch(uint8_t* out, unsigned distance, int length) {
 
 template <class Sink>
 void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& sink) {
-  lzssByteBudget = storedSize;
-  std::memset(lzssRing, 0x20, kRingFill);
+  archiveRead.lzssByteBudget = storedSize;
+  std::memset(archiveRead.lzssRing, 0x20, kRingFill);
   uint8_t* const base = window;
   // window[j] is ring position (phase + j) & 0xFF; the first output byte
   // goes to position 239.
   unsigned phase = kRingFill;
-  for (size_t j = 0; j < kHistory; ++j) base[j] = lzssRing[(phase + j) & 0xFF];
+  for (size_t j = 0; j < kHistory; ++j) base[j] = archiveRead.lzssRing[(phase + j) & 0xFF];
   uint8_t* const chunkStart = base + kHistory;
   uint8_t* const chunkEnd = chunkStart + kChunk;
   uint8_t* out = chunkStart;
@@ -178,8 +174,8 @@ void DecodeLzss(ByteSource& source, int32_t storedSize, Sink& sink) {
   sink.Put(chunkStart, static_cast<size_t>(out - chunkStart));
   // The ring keeps the last 256 bytes at the positions they were written to.
   phase = (phase + static_cast<unsigned>(out - base)) & 0xFF;
-  for (size_t j = 0; j < kHistory; ++j) lzssRing[(phase + j) & 0xFF] = (out - kHistory)[j];
-  lzssBytesRead = static_cast<int32_t>(bits.taken());
+  for (size_t j = 0; j < kHistory; ++j) archiveRead.lzssRing[(phase + j) & 0xFF] = (out - kHistory)[j];
+  archiveRead.lzssBytesRead = static_cast<int32_t>(bits.taken());
 }
 
 int64_t BudgetOf(int32_t storedSize) { return storedSize > 0 ? storedSize : 0; }
@@ -193,14 +189,14 @@ bool LzssSizesPlausible(int32_t storedSize, int32_t originalSize) {
 }
 
 int64_t DecodeLzssToFile(int32_t storedSize) {
-  ByteSource source(archiveFiles.input, BudgetOf(storedSize));
-  FileSink sink(archiveFiles.output);
+  ByteSource source(archiveRead.archiveFiles.input, BudgetOf(storedSize));
+  FileSink sink(archiveRead.archiveFiles.output);
   DecodeLzss(source, storedSize, sink);
   return sink.written();
 }
 
 size_t DecodeLzssToMemory(uint8_t* buffer, size_t capacity, int32_t storedSize) {
-  ByteSource source(archiveFiles.input, BudgetOf(storedSize));
+  ByteSource source(archiveRead.archiveFiles.input, BudgetOf(storedSize));
   MemorySink sink(buffer, capacity);
   DecodeLzss(source, storedSize, sink);
   return sink.written();

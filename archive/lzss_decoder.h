@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Decoder state; one decode at a time, kept for the life of the process.
-extern int32_t lzssByteBudget;
-extern int32_t lzssBytesRead;
-extern uint8_t lzssRing[256];
+// The decoder's counts and ring are kept in archiveRead (archive_files.h).
 
 // Room a caller gives the memory form beyond the member's original size.
 inline constexpr int64_t kLzssBufferSlack = 20;

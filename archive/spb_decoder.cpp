@@ -101,8 +101,8 @@ bool DecodeSpb(ByteSource& source, const SpbAllocator& allocate) {
 }  // namespace
 
 bool DecodeSpbFromArchive(const SpbAllocator& allocate) {
-  if (archiveFiles.input == nullptr) return false;
-  ByteSource source(archiveFiles.input, -1);
+  if (archiveRead.archiveFiles.input == nullptr) return false;
+  ByteSource source(archiveRead.archiveFiles.input, -1);
   return DecodeSpb(source, allocate);
 }
 

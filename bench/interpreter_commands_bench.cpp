@@ -17,19 +17,19 @@ namespace {
 
 constexpr int64_t kRounds = 100000;
 
-void StopRun() { quitRequested = 1; }
+void StopRun() { loopState.quitRequested = 1; }
 
 void Prepare(const std::string& body) {
   RebindAllCommands();
   BindCommandHandler("end", StopRun);  // the real end ends the process
   InstallScriptText("*start\n" + body + "\nend\n");
-  labelCount = 0;
-  labelLog.count = 0;
+  labels.labelCount = 0;
+  nameLogs.labelLog.count = 0;
   BuildLabelTable();
-  scriptPos = 0;
-  callStackDepth = 0;
-  numVars[0] = numVars[1] = 0;
-  quitRequested = 0;
+  script.scriptPos = 0;
+  callStack.depth = 0;
+  variables.numVars[0] = variables.numVars[1] = 0;
+  loopState.quitRequested = 0;
 }
 
 // `statements` per round, for the rate counter.
@@ -39,7 +39,7 @@ void RunScript(benchmark::State& state, const std::string& body, int statements)
     Prepare(body);
     state.ResumeTiming();
     RunInterpreter(0);
-    benchmark::DoNotOptimize(numVars[1]);
+    benchmark::DoNotOptimize(variables.numVars[1]);
   }
   state.counters["statements/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kRounds * statements, benchmark::Counter::kIsRate);

@@ -9,11 +9,11 @@
 namespace {
 
 void BM_EvalNumExprTenOperators(benchmark::State& state) {
-  numVars[1] = 17;
-  numVars[2] = 5;
+  variables.numVars[1] = 17;
+  variables.numVars[2] = 5;
   InstallScriptText("%1 * 3 + %2 - 4 / 2 + 100 mod 7 - %1 * %2 + 6 * 2,");
   for (auto _ : state) {
-    scriptPos = 0;
+    script.scriptPos = 0;
     benchmark::DoNotOptimize(EvalNumExpr());
   }
   state.counters["expr/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -19,7 +19,7 @@
 
 namespace {
 
-void StandInEnd() { quitRequested = 1; }
+void StandInEnd() { loopState.quitRequested = 1; }
 
 // `otherLabels` labels precede the loop, all of them already in the label
 // log, as in a long game played for a while.
@@ -27,18 +27,19 @@ void PrepareLoop(int64_t iterations, int otherLabels) {
   RebindAllCommands();
   BindCommandHandler("end", StandInEnd);
   BindPersistSubsystem();
-  std::string script = "*start\n";
-  for (int i = 0; i < otherLabels; ++i) script += "*lbl" + std::to_string(i) + "\n";
-  InstallScriptText(script + "*l\nadd %0,1\nif %0 < " + std::to_string(iterations) + " goto *l\nend\n");
-  labelCount = 0;
-  ClearStringLog(labelLog);
+  std::string text = "*start\n";
+  for (int i = 0; i < otherLabels; ++i) text += "*lbl" + std::to_string(i) + "\n";
+  InstallScriptText(text + "*l\nadd %0,1\nif %0 < " + std::to_string(iterations) + " goto *l\nend\n");
+  labels.labelCount = 0;
+  ClearStringLog(nameLogs.labelLog);
   BuildLabelTable();
-  for (int32_t i = 0; i < labelCount; ++i) AddStringLogEntry(labelLog, labelTable[i].name.c_str());
-  for (int32_t i = 0; i < labelCount; ++i) {
-    if (labelTable[i].name.Compare("l") == 0) scriptPos = labelTable[i].offset;
+  for (int32_t i = 0; i < labels.labelCount; ++i)
+    AddStringLogEntry(nameLogs.labelLog, labels.labelTable[i].name.c_str());
+  for (int32_t i = 0; i < labels.labelCount; ++i) {
+    if (labels.labelTable[i].name.Compare("l") == 0) script.scriptPos = labels.labelTable[i].offset;
   }
-  numVars[0] = 0;
-  quitRequested = 0;
+  variables.numVars[0] = 0;
+  loopState.quitRequested = 0;
 }
 
 void BM_TightScriptLoop(benchmark::State& state) {
@@ -48,7 +49,7 @@ void BM_TightScriptLoop(benchmark::State& state) {
     PrepareLoop(iterations, static_cast<int>(state.range(0)));
     state.ResumeTiming();
     RunInterpreter(0);
-    benchmark::DoNotOptimize(numVars[0]);
+    benchmark::DoNotOptimize(variables.numVars[0]);
   }
   // Three statements per round: add, if and goto (the line feed after add is a
   // fourth pass of the loop).

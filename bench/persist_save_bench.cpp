@@ -29,10 +29,10 @@ void FillFullState() {
   }();
   benchmark::DoNotOptimize(inTempFolder);
   InstallScriptText(std::string(20000, ' ') + "\n");
-  globalBorder = 4096;
+  script.globalBorder = 4096;
   for (int i = 0; i < kVariableCount; ++i) {
-    numVars[i] = i;
-    strVars[i].Assign(("string variable " + std::to_string(i)).c_str());
+    variables.numVars[i] = i;
+    variables.strVars[i].Assign(("string variable " + std::to_string(i)).c_str());
   }
   for (int n = 0; n < 20; ++n) {
     std::snprintf(layerState.spriteNames[n * 7], kSpriteNameSize, ":a/4,100,0;sprite%02d.bmp", n);
@@ -75,7 +75,7 @@ void BM_DecodeSaveFile(benchmark::State& state) {
   const SaveBlockShape shape = CurrentBlockShape();
   for (auto _ : state) {
     LoadedSave loaded;
-    benchmark::DoNotOptimize(DecodeSaveFile(bytes, shape, scriptLength, loaded));
+    benchmark::DoNotOptimize(DecodeSaveFile(bytes, shape, script.scriptLength, loaded));
   }
   ResetSaveStateSeams();
 }

@@ -8,7 +8,7 @@
 #include "persist/name_log_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StringLog& log = (size & 1) ? fileLog : labelLog;
+  StringLog& log = (size & 1) ? nameLogs.fileLog : nameLogs.labelLog;
   ClearStringLog(log);
   DecodeStringLog(std::string_view(reinterpret_cast<const char*>(data), size), log);
   if (log.count < 0 || log.count > kStringLogCapacity) __builtin_trap();

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
       ApplyScriptFirstLine();
     }
-    labelCount = 0;
+    labels.labelCount = 0;
     BuildLabelTable();
-    scriptPos = 0;
+    script.scriptPos = 0;
     RunInterpreter(defineMode);
   } catch (const ErrorUnwind&) {
     // A reported error or the pass limit: both are a normal end here.

@@ -35,7 +35,7 @@ void Sprite::LoadArchiveImageEntry(int kind, int32_t memberOffset, int32_t store
   // A member the file does not hold whole loads nothing, whatever it claims.
   FILE* file = nullptr;
   if (OpenArchiveMember(archivePath, memberOffset, storedSize, &file) != MemberOpen::kOpened) return;
-  archiveFiles.input = file;
+  archiveRead.archiveFiles.input = file;
   if (kind == kSpbKind) {
     DecodeSpbFromArchive([this](int width, int height) -> platform::ImageView {
       if (!dib.CreateEmptyDib(width, height, 24)) return {};
@@ -47,7 +47,7 @@ void Sprite::LoadArchiveImageEntry(int kind, int32_t memberOffset, int32_t store
     DecodeLzssToMemory(block.get(), capacity, storedSize);
     dib.LoadBmpFromMemory(block.get(), capacity);
   }
-  archiveFiles.input = nullptr;
+  archiveRead.archiveFiles.input = nullptr;
   std::fclose(file);
   AdoptLoadedDib();
 }

@@ -7,8 +7,8 @@
 int32_t ReadScriptColorOperand() {
   // At the script's end the digits are missing, and the reader reports them
   // without looking past the terminating NUL.
-  const char* digits = CurrentScriptByte() != 0 ? scriptBuffer + scriptPos + 1 : "";
+  const char* digits = CurrentScriptByte() != 0 ? script.scriptBuffer + script.scriptPos + 1 : "";
   const int32_t rgb = ParseHtmlColor(digits);
-  scriptPos += 7;
+  script.scriptPos += 7;
   return rgb;
 }

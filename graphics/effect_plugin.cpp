@@ -77,5 +77,5 @@ extern "C" __attribute__((visibility("default"))) void OmbrRefreshWindow(void) {
 extern "C" __attribute__((visibility("default"))) int OmbrDoEvents(void) {
   if (!mainWindow) return 0;
   mainWindow->PumpMessageAfterSleep();
-  return quitNow;
+  return loopState.quitNow;
 }

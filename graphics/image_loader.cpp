@@ -160,7 +160,7 @@ Search InArchives(Sprite* sprite, const std::string& name) {
 
 Search SearchAndDecode(Sprite* sprite, const std::string& name) {
   if (platform::FileExists(name)) return DecodeFile(sprite, name, false);
-  if (archivesOn) return InArchives(sprite, name);
+  if (archiveSettings.archivesOn) return InArchives(sprite, name);
   return ThroughExtractors(sprite, name);
 }
 
@@ -209,7 +209,7 @@ void BuildTextSprite(Sprite* sprite, const ParsedImageSpec& parsed) {
   std::fill(std::begin(colours), std::end(colours), -1);
   std::copy(parsed.textColours.begin(), parsed.textColours.end(), colours);
   std::string text = parsed.text;
-  if (parsed.textIsVariable) text = strVars[CheckVariableNumber(parsed.textVariable)].c_str();
+  if (parsed.textIsVariable) text = variables.strVars[CheckVariableNumber(parsed.textVariable)].c_str();
   text.resize(std::min(text.size(), kMaxImageSpecLength));
   const int glyphType = loaderSeams.mojiType ? *loaderSeams.mojiType : 0;
   if (parsed.textSized) {
@@ -286,7 +286,7 @@ void LoadImageWithTag(Sprite* sprite, const char* specIn) {
   }
 
   const std::string name = parsed.fileName.substr(0, kMaxImageSpecLength);
-  if (imageLoadSettings.fileLogOn) AddStringLogEntry(fileLog, name.c_str());
+  if (imageLoadSettings.fileLogOn) AddStringLogEntry(nameLogs.fileLog, name.c_str());
   if (SearchAndDecode(sprite, name) == Search::kEndAtOnce) return;
   if (!imageLoadSettings.jpegMode && !sprite->HasImage()) ReportError(kCaptionError, kLoadFailed);
   if (!sprite->HasImage()) return;

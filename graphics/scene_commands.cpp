@@ -66,7 +66,7 @@ void EraseTextWindowForStanding() {
 char ReadPositionLetter() {
   SkipBlanks();
   const unsigned char letter = CurrentScriptByte();
-  if (letter != '\0') ++scriptPos;
+  if (letter != '\0') ++script.scriptPos;
   return static_cast<char>(std::tolower(letter));
 }
 
@@ -126,13 +126,13 @@ void CommandBg() {
   const int first = SkipBlanks();
   bool done = false;
   if (first == '#') {
-    const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-    const std::string name(scriptBuffer + scriptPos, 7);
-    scriptPos += 7;
+    const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+    const std::string name(script.scriptBuffer + script.scriptPos, 7);
+    script.scriptPos += 7;
     SetColorBackground(ColorRefFromRgb(rgb), name);
     done = true;
   } else if (std::isalpha(first) || first == '_') {
-    const int32_t wordStart = scriptPos;
+    const int32_t wordStart = script.scriptPos;
     char word[256];
     ReadCommandName(word);
     if (const NamedColor* named = FindBackgroundColor(word)) {
@@ -140,7 +140,7 @@ void CommandBg() {
       done = true;
     } else {
       // Not a colour word: an alias or a variable name, read as an expression.
-      scriptPos = wordStart;
+      script.scriptPos = wordStart;
     }
   }
   if (!done) {

@@ -33,8 +33,8 @@ void CommandPanoramaTest() { RunPanoramaTest(); }
 void CommandMonocro() {
   const int first = SkipBlanks();
   if (first == '#') {
-    const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-    scriptPos += 7;
+    const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+    script.scriptPos += 7;
     layerState.monoTintRed = (rgb >> 16) & 0xFF;
     layerState.monoTintGreen = (rgb >> 8) & 0xFF;
     layerState.monoTintBlue = rgb & 0xFF;

@@ -16,13 +16,13 @@ void CommandOm3() { SwitchArchivesOn(2); }
 void CommandOmadir() {
   std::string folder;
   ReadStringExpr(folder);
-  archiveDir = StripTrailingBackslash(folder);
+  archiveSettings.archiveDir = StripTrailingBackslash(folder);
 }
 
 void CommandAddomadir() {
   std::string folder;
   ReadStringExpr(folder);
-  archiveDir2 = StripTrailingBackslash(folder);
+  archiveSettings.archiveDir2 = StripTrailingBackslash(folder);
 }
 
 void CommandArc() {

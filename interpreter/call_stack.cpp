@@ -2,5 +2,4 @@
 // bounds themselves with their own messages.
 #include "interpreter/call_stack.h"
 
-int32_t callStack[kCallStackCapacity];
-int32_t callStackDepth = 0;
+CallStack callStack;

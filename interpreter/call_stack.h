@@ -6,5 +6,9 @@
 
 inline constexpr int32_t kCallStackCapacity = 1000;
 
-extern int32_t callStack[kCallStackCapacity];
-extern int32_t callStackDepth;
+struct CallStack {
+  int32_t entries[kCallStackCapacity] = {};
+  int32_t depth = 0;  // entries in use, from the bottom
+};
+
+extern CallStack callStack;

@@ -20,7 +20,7 @@ enum class Comparison { kEqual, kNotEqual, kGreaterOrEqual, kLessOrEqual, kGreat
 
 // The define block ends with `game`, which sets defineEnded; until then the
 // define block is running.
-bool InDefineBlock() { return defineEnded == 0; }
+bool InDefineBlock() { return loopState.defineEnded == 0; }
 
 unsigned char FoldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
@@ -28,28 +28,28 @@ unsigned char FoldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_
 // and Holds are inlined into ReadCondition, which every `if` runs.
 __attribute__((always_inline)) inline Comparison ReadComparison() {
   unsigned char c = static_cast<unsigned char>(SkipBlanks());
-  unsigned char next = c == '\0' ? 0 : ScriptByte(scriptPos + 1);
+  unsigned char next = c == '\0' ? 0 : ScriptByte(script.scriptPos + 1);
   switch (c) {
     case '=':
-      scriptPos += next == '=' ? 2 : 1;
+      script.scriptPos += next == '=' ? 2 : 1;
       return Comparison::kEqual;
     case '!':
       if (next != '=') return Comparison::kNone;
-      scriptPos += 2;
+      script.scriptPos += 2;
       return Comparison::kNotEqual;
     case '<':
       if (next == '>' || next == '=') {
-        scriptPos += 2;
+        script.scriptPos += 2;
         return next == '>' ? Comparison::kNotEqual : Comparison::kLessOrEqual;
       }
-      ++scriptPos;
+      ++script.scriptPos;
       return Comparison::kLess;
     case '>':
       if (next == '=') {
-        scriptPos += 2;
+        script.scriptPos += 2;
         return Comparison::kGreaterOrEqual;
       }
-      ++scriptPos;
+      ++script.scriptPos;
       return Comparison::kGreater;
     default:
       ReportError(kCaptionError, kBadCondition);
@@ -78,13 +78,13 @@ __attribute__((always_inline)) inline bool Holds(Comparison op, int order) {
     if (InDefineBlock()) ReportError(kCaptionError, kFchkInDefineBlock);
     std::string name;
     ReadStringExpr(name);
-    return HasStringLogEntry(fileLog, name.c_str()) != 0;
+    return HasStringLogEntry(nameLogs.fileLog, name.c_str()) != 0;
   }
   if (std::strcmp(word, "lchk") == 0) {
     if (InDefineBlock()) ReportError(kCaptionError, kLchkInDefineBlock);
     char label[256];
     ParseLabelArg(label);
-    return HasStringLogEntry(labelLog, label) != 0;
+    return HasStringLogEntry(nameLogs.labelLog, label) != 0;
   }
   ReportError(kCaptionError, kBadCondition);
 }
@@ -126,35 +126,35 @@ bool ReadCondition(bool previous, ConditionSite* learned) {
   unsigned char first = FoldLower(static_cast<unsigned char>(SkipBlanks()));
   if (first == 'f' || first == 'l') return ReadLogCondition();
   if (first == '"' || first == '$') return ReadStringCondition(previous);
-  const int32_t leftAt = scriptPos;
+  const int32_t leftAt = script.scriptPos;
   int32_t left = EvalNumExpr();
-  const int32_t leftEnd = scriptPos;
+  const int32_t leftEnd = script.scriptPos;
   Comparison op = ReadComparison();
   if (op == Comparison::kNone) return previous;
   SkipBlanks();
-  const int32_t rightAt = scriptPos;
+  const int32_t rightAt = script.scriptPos;
   int32_t right = EvalNumExpr();
   if (learned != nullptr && RememberedOperandBetween(leftAt, leftEnd, &learned->left) &&
-      RememberedOperandBetween(rightAt, scriptPos, &learned->right)) {
+      RememberedOperandBetween(rightAt, script.scriptPos, &learned->right)) {
     learned->op = op;
   }
   return Compare(op, left, right);
 }
 
 void SkipLine() {
-  while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
-  if (CurrentScriptByte() == '\n') ++scriptPos;
+  while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++script.scriptPos;
+  if (CurrentScriptByte() == '\n') ++script.scriptPos;
 }
 
 // `if` goes on while conditions hold; `notif` while they fail. A lone
 // condition is the common case, and the only one kept by position.
 void RunCondition(bool wanted) {
   SkipBlanks();
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   ConditionSite& site = conditionSites[at & (kConditionSites - 1)];
-  if (site.at == at && site.epoch == scriptCacheEpoch && RememberedOperandsUsable()) {
+  if (site.at == at && site.epoch == script.scriptCacheEpoch && RememberedOperandsUsable()) {
     const bool result = Compare(site.op, site.left.Value(), site.right.Value());
-    scriptPos = site.behind;
+    script.scriptPos = site.behind;
     if (result != wanted) SkipLine();
     return;
   }
@@ -163,16 +163,16 @@ void RunCondition(bool wanted) {
   if (SkipBlanks() != '&') {
     if (learned.op != Comparison::kNone) {
       learned.at = at;
-      learned.epoch = scriptCacheEpoch;
-      learned.behind = scriptPos;
+      learned.epoch = script.scriptCacheEpoch;
+      learned.behind = script.scriptPos;
       site = learned;
     }
     if (result != wanted) SkipLine();
     return;
   }
   for (;;) {
-    ++scriptPos;
-    if (CurrentScriptByte() == '&') ++scriptPos;
+    ++script.scriptPos;
+    if (CurrentScriptByte() == '&') ++script.scriptPos;
     if (result != wanted) {
       SkipLine();
       return;

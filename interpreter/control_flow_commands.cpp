@@ -27,7 +27,7 @@ int32_t CharWidthAt(int32_t p) {
 }
 
 int32_t LineStartOf(int32_t p) {
-  while (p > 0 && scriptBuffer[p - 1] != '\n') --p;
+  while (p > 0 && script.scriptBuffer[p - 1] != '\n') --p;
   return p;
 }
 
@@ -47,18 +47,18 @@ void CommandTablegoto() {
 
 // Trail bytes may equal '~', so the scan walks whole characters.
 void CommandJumpf() {
-  int32_t p = scriptPos;
+  int32_t p = script.scriptPos;
   while (ScriptByte(p) != '~') {
     if (ScriptByte(p) == '\0') ReportError(kCaptionError, kJumpfFoundNoTilde);
     p += CharWidthAt(p);
   }
-  scriptPos = p + 1;
+  script.scriptPos = p + 1;
 }
 
 // Walking backward cannot tell a trail byte from a lead byte, so each line
 // is walked forward from its start (a line feed is never a trail byte).
 void CommandJumpb() {
-  int32_t last = scriptPos;  // the cursor's own byte is looked at first
+  int32_t last = script.scriptPos;  // the cursor's own byte is looked at first
   for (;;) {
     int32_t lineStart = LineStartOf(last);
     int32_t found = -1;
@@ -66,7 +66,7 @@ void CommandJumpb() {
       if (ScriptByte(p) == '~') found = p;
     }
     if (found >= 0) {
-      scriptPos = found + 1;
+      script.scriptPos = found + 1;
       return;
     }
     if (lineStart == 0) ReportError(kCaptionError, kJumpbFoundNoTilde);
@@ -78,21 +78,21 @@ void CommandSkip() {
   int32_t count = EvalNumExpr();
   if (count == 0) return;
   if (count > 0) {
-    int32_t p = scriptPos;
+    int32_t p = script.scriptPos;
     for (int32_t passed = 0; passed < count; ++p) {
       if (ScriptByte(p) == '\0') ReportError(kCaptionSyntaxError, kSkipOutOfScript);
       if (ScriptByte(p) == '\n') ++passed;
     }
-    if (p >= scriptLength) ReportError(kCaptionSyntaxError, kSkipOutOfScript);
-    scriptPos = p;
+    if (p >= script.scriptLength) ReportError(kCaptionSyntaxError, kSkipOutOfScript);
+    script.scriptPos = p;
     return;
   }
-  int32_t lineStart = LineStartOf(scriptPos);
+  int32_t lineStart = LineStartOf(script.scriptPos);
   for (int64_t up = count; up < 0; ++up) {
     if (lineStart == 0) ReportError(kCaptionSyntaxError, kSkipOutOfScript);
     lineStart = LineStartOf(lineStart - 1);
   }
-  scriptPos = lineStart;
+  script.scriptPos = lineStart;
 }
 
 void CommandLabelexist() {
@@ -103,7 +103,7 @@ void CommandLabelexist() {
   for (char* c = label; *c != '\0'; ++c) {
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
-  numVars[target] = FindLabel(label) >= 0 ? 1 : 0;
+  variables.numVars[target] = FindLabel(label) >= 0 ? 1 : 0;
 }
 
 const CommandBinding kControlFlowCommands[] = {

@@ -10,12 +10,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 
-std::string csvTempName;
-FILE* csvFile = nullptr;
-uint8_t csvReading = 0;
-uint8_t csvScrambled = 0;
-uint8_t csvTempActive = 0;
-uint8_t csvFirstLine = 0;
+CsvFile csv;
 
 namespace {
 
@@ -27,58 +22,59 @@ struct CsvMode {
 constexpr CsvMode kCsvModes[] = {{"r", 1, 0}, {"rc", 1, 1}, {"w", 0, 0}, {"wc", 0, 1}};
 
 int NextByte() {
-  int c = std::getc(csvFile);
+  int c = std::getc(csv.csvFile);
   if (c == EOF) return EOF;
-  return csvScrambled ? (c ^ engine_settings::kCsvScrambleKey) : c;
+  return csv.csvScrambled ? (c ^ engine_settings::kCsvScrambleKey) : c;
 }
 
 void PutBytes(std::string_view bytes) {
   for (char c : bytes) {
     unsigned char b = static_cast<unsigned char>(c);
-    std::putc(csvScrambled ? (b ^ engine_settings::kCsvScrambleKey) : b, csvFile);
+    std::putc(csv.csvScrambled ? (b ^ engine_settings::kCsvScrambleKey) : b, csv.csvFile);
   }
 }
 
 }  // namespace
 
 void OpenCsvFile(std::string_view name, std::string_view mode) {
-  if (!csvTempName.empty()) ReportError(kCaptionError, kTwoCsvFiles);
+  if (!csv.csvTempName.empty()) ReportError(kCaptionError, kTwoCsvFiles);
   if (name.size() > kMaxCsvNameLength) ReportError(kCaptionError, kCsvNameTooLong);
   const CsvMode* chosen = nullptr;
   for (const CsvMode& m : kCsvModes)
     if (mode == m.name) chosen = &m;
   // An unknown mode could open for writing a file meant to be read.
   if (chosen == nullptr) ReportError(kCaptionError, kCsvBadMode);
-  csvReading = chosen->reading;
-  csvScrambled = chosen->scrambled;
-  csvTempName.assign(name);
-  csvTempActive = 0;
-  if (csvReading) {
-    if (!platform::FileExists(csvTempName) && ExtractToTempFile(csvTempName)) csvTempActive = 1;
-    csvFile = csvTempActive ? std::fopen(csvTempName.c_str(), "rb") : platform::OpenFile(csvTempName, "rb");
+  csv.csvReading = chosen->reading;
+  csv.csvScrambled = chosen->scrambled;
+  csv.csvTempName.assign(name);
+  csv.csvTempActive = 0;
+  if (csv.csvReading) {
+    if (!platform::FileExists(csv.csvTempName) && ExtractToTempFile(csv.csvTempName)) csv.csvTempActive = 1;
+    csv.csvFile =
+        csv.csvTempActive ? std::fopen(csv.csvTempName.c_str(), "rb") : platform::OpenFile(csv.csvTempName, "rb");
   } else {
-    csvFile = platform::OpenFile(csvTempName, "wb");
-    csvFirstLine = 1;
+    csv.csvFile = platform::OpenFile(csv.csvTempName, "wb");
+    csv.csvFirstLine = 1;
   }
-  if (csvFile == nullptr) {
-    if (csvTempActive) RemoveTempCopy(csvTempName);
-    csvTempName.clear();
-    csvTempActive = 0;
+  if (csv.csvFile == nullptr) {
+    if (csv.csvTempActive) RemoveTempCopy(csv.csvTempName);
+    csv.csvTempName.clear();
+    csv.csvTempActive = 0;
     ReportError(kCaptionError, kCsvCannotOpen);
   }
 }
 
 void CloseCsvFile() {
-  if (csvTempName.empty()) return;
-  if (csvFile != nullptr) std::fclose(csvFile);
-  csvFile = nullptr;
-  if (csvTempActive) RemoveTempCopy(csvTempName);
-  csvTempName.clear();
-  csvTempActive = 0;
+  if (csv.csvTempName.empty()) return;
+  if (csv.csvFile != nullptr) std::fclose(csv.csvFile);
+  csv.csvFile = nullptr;
+  if (csv.csvTempActive) RemoveTempCopy(csv.csvTempName);
+  csv.csvTempName.clear();
+  csv.csvTempActive = 0;
 }
 
 void RequireCsvFile() {
-  if (csvTempName.empty() || csvFile == nullptr) ReportError(kCaptionError, kCsvNotOpen);
+  if (csv.csvTempName.empty() || csv.csvFile == nullptr) ReportError(kCaptionError, kCsvNotOpen);
 }
 
 std::string ReadCsvField(bool numeric) {
@@ -100,11 +96,11 @@ std::string ReadCsvField(bool numeric) {
   return field;
 }
 
-int32_t CsvAtEnd() { return std::feof(csvFile) ? 1 : 0; }
+int32_t CsvAtEnd() { return std::feof(csv.csvFile) ? 1 : 0; }
 
 void BeginCsvLine() {
-  if (!csvFirstLine) PutBytes("\r\n");
-  csvFirstLine = 0;
+  if (!csv.csvFirstLine) PutBytes("\r\n");
+  csv.csvFirstLine = 0;
 }
 
 void WriteCsvText(std::string_view text) { PutBytes(text); }

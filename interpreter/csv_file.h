@@ -7,14 +7,18 @@
 #include <string>
 #include <string_view>
 
-// The open file's path (a temporary copy when it came from an archive);
-// empty = no CSV file open.
-extern std::string csvTempName;
-extern FILE* csvFile;
-extern uint8_t csvReading;    // the read modes
-extern uint8_t csvScrambled;  // "rc" and "wc": every byte XOR the CSV key
-extern uint8_t csvTempActive;  // a temporary copy, deleted on close
-extern uint8_t csvFirstLine;  // no line written yet
+struct CsvFile {
+  // The open file's path (a temporary copy when it came from an archive);
+  // empty = no CSV file open.
+  std::string csvTempName;
+  FILE* csvFile = nullptr;
+  uint8_t csvReading = 0;     // the read modes
+  uint8_t csvScrambled = 0;   // "rc" and "wc": every byte XOR the CSV key
+  uint8_t csvTempActive = 0;  // a temporary copy, deleted on close
+  uint8_t csvFirstLine = 0;   // no line written yet
+};
+
+extern CsvFile csv;
 
 // Longest file name and field; a longer field is cut and read on to its end.
 inline constexpr size_t kMaxCsvNameLength = 255;

@@ -17,10 +17,11 @@
 namespace {
 
 bool CallUserCommand(const char* name) {
-  for (StringQueue::Node* node = defsubList.head; node != defsubList.tail; node = node->next.get()) {
+  for (StringQueue::Node* node = loopState.hooks.defsubList.head; node != loopState.hooks.defsubList.tail;
+       node = node->next.get()) {
     if (node->item.Compare(name) != 0) continue;
-    if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kDefsubStackOverflow);
-    callStack[callStackDepth++] = scriptPos;
+    if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kDefsubStackOverflow);
+    callStack.entries[callStack.depth++] = script.scriptPos;
     JumpToLabel(name);
     return true;
   }
@@ -47,14 +48,14 @@ bool PlayVoiceShorthand(const char* name) {
 
 // `builtIn` is FindCommand(name) when `resolved`, found here otherwise.
 void Dispatch(const char* name, const CommandEntry* builtIn, bool resolved, int defineMode) {
-  if (resetPending) {
+  if (loopState.resetPending) {
     interpreterSeams.resetEngine();
     return;
   }
   if (*interpreterSeams.debugMode) interpreterSeams.traceCommand(name);
   if (name[0] == '_') {
     ++name;  // reaches the built-in even when a user command shares the name
-  } else if (defsubList.count > 0 && CallUserCommand(name)) {
+  } else if (loopState.hooks.defsubList.count > 0 && CallUserCommand(name)) {
     return;
   }
 
@@ -95,7 +96,7 @@ namespace {
   ReadCommandName(name);
   // Words with '_' keep the plain path, since their trace shows the '_'.
   const CommandEntry* entry = name[0] == '_' ? nullptr : FindCommand(name);
-  if (entry != nullptr) site = {at, scriptPos, scriptCacheEpoch, entry};
+  if (entry != nullptr) site = {at, script.scriptPos, script.scriptCacheEpoch, entry};
   Dispatch(name, entry, name[0] != '_', defineMode);
 }
 
@@ -103,17 +104,17 @@ namespace {
 
 void DispatchCommandAtCursor(int defineMode) {
   SkipBlanks();
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   CommandSite& site = commandSites[at & (kCommandSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch) {
+  if (site.at != at || site.epoch != script.scriptCacheEpoch) {
     DispatchCommandWord(site, at, defineMode);
     return;
   }
-  scriptPos = site.behind;
+  script.scriptPos = site.behind;
   const CommandEntry* entry = site.entry;
   // What Dispatch would do when nothing stands between the word and its handler.
-  if (!resetPending && !*interpreterSeams.debugMode && defsubList.count == 0 && entry->handler != nullptr &&
-      (defineMode || !entry->defineOnly)) {
+  if (!loopState.resetPending && !*interpreterSeams.debugMode && loopState.hooks.defsubList.count == 0 &&
+      entry->handler != nullptr && (defineMode || !entry->defineOnly)) {
     runningCommand = entry->name;
     entry->handler();
     return;

@@ -2,11 +2,6 @@
 // then the built-in table, then the voice shorthand.
 #pragma once
 
-#include "interpreter/string_queue.h"
-
-// Names declared by defsub, lower case, in declaration order.
-extern StringQueue defsubList;
-
 // The table name of the built-in command whose handler runs ("" before any),
 // for the errors that name it.
 extern const char* runningCommand;

@@ -82,8 +82,10 @@ std::string ComposeErrorText(const char* message, const ErrorLocationSource& sou
 }
 
 std::string ComposeScriptErrorText(const char* message) {
-  int32_t cursor = scriptPos < 0 ? 0 : (scriptPos > scriptLength ? scriptLength : scriptPos);
-  ErrorLocationSource source{scriptBuffer, cursor, scriptFileEnd, scriptFromTextFiles ? nullptr : scriptSingleFileName,
+  int32_t cursor =
+      script.scriptPos < 0 ? 0 : (script.scriptPos > script.scriptLength ? script.scriptLength : script.scriptPos);
+  ErrorLocationSource source{script.scriptBuffer, cursor, script.scriptFileEnd,
+                             script.scriptFromTextFiles ? nullptr : script.scriptSingleFileName,
                              [](const char* name) { return platform::FileExists(name); }};
   return ComposeErrorText(message, source);
 }

@@ -51,7 +51,7 @@ class TokenList {
 bool IsBlankOrLineFeed(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 bool AtModOperator() {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(scriptBuffer + scriptPos);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(script.scriptBuffer + script.scriptPos);
   return (p[0] == 'm' || p[0] == 'M') && (p[1] == 'o' || p[1] == 'O') && (p[2] == 'd' || p[2] == 'D') &&
          IsBlankOrLineFeed(p[3]);
 }
@@ -71,18 +71,18 @@ void TokenizeExpr(TokenList& tokens, bool afterOperand) {
       depth += c == '(' ? 1 : -1;
       if (depth > kMaxParenDepth) ReportError(kCaptionError, kNestingTooDeep);
       tokens.Append({0, static_cast<char>(c), TokenKind::kParen});
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
     if (c == '*' || c == '+' || c == '/') {
       if (!afterOperand) ReportError(kCaptionError, kBadExpression);
       tokens.Append({0, static_cast<char>(c), TokenKind::kOperator});
       afterOperand = false;
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
     if (c == '-') {
-      ++scriptPos;
+      ++script.scriptPos;
       if (afterOperand) {
         tokens.Append({0, '-', TokenKind::kOperator});
         afterOperand = false;
@@ -103,7 +103,7 @@ void TokenizeExpr(TokenList& tokens, bool afterOperand) {
       if (!afterOperand) ReportError(kCaptionError, kBadExpression);
       tokens.Append({0, '%', TokenKind::kOperator});
       afterOperand = false;
-      scriptPos += 4;
+      script.scriptPos += 4;
       continue;
     }
     if (afterOperand) {
@@ -228,7 +228,7 @@ int32_t EvalUnrememberedNumExpr() {
   // is the expression's, exactly as tokenizing and evaluating would find.
   const int c = CurrentScriptByte();
   if (c == '\0' || AtOperatorOrParen(c)) return EvalTokenizedExpr(false, 0);
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   int32_t value = ParseNumberArg();
   if (AtOperatorOrParen(SkipBlanks())) return EvalTokenizedExpr(true, value);
   RememberSimpleOperand(at, value);
@@ -236,7 +236,7 @@ int32_t EvalUnrememberedNumExpr() {
 }
 
 int32_t ReadUnrememberedOperand() {
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   int32_t value = ParseNumberArg();
   // Remembered only where the expression reader would take it whole as well.
   if (!AtOperatorOrParen(CurrentScriptByte())) RememberSimpleOperand(at, value);
@@ -253,7 +253,7 @@ namespace {
 void AppendStringTerms(std::string& out) {
   std::string next;
   while (CurrentScriptByte() == '+') {
-    ++scriptPos;
+    ++script.scriptPos;
     ParseStringArg(next);
     CheckStringValueLength(out.size() + next.size());
     out += next;

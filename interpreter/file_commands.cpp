@@ -38,7 +38,7 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 // A `%` or `$` target: the variable number after the sigil, or an error.
 bool NextOperandFollows() {
   if (SkipBlanks() != ',') return false;
-  ++scriptPos;
+  ++script.scriptPos;
   return true;
 }
 
@@ -58,13 +58,13 @@ void CommandCsvread() {
   do {
     int c = SkipBlanks();
     if (c != '$' && c != '%') ReportError(kCaptionError, kBadCsvReadTarget);
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t number = CheckVariableNumber(ParseNumberArg());
     std::string field = ReadCsvField(c == '%');
     if (c == '$') {
-      strVars[number].Assign(field.c_str());
+      variables.strVars[number].Assign(field.c_str());
     } else {
-      numVars[number] = field.empty() ? 0 : std::atoi(field.c_str());
+      variables.numVars[number] = field.empty() ? 0 : std::atoi(field.c_str());
     }
   } while (NextOperandFollows());
   ClampAllNumVars();
@@ -73,7 +73,7 @@ void CommandCsvread() {
 void CommandCsveof() {
   int32_t number = ReadNumVarTarget(kCaptionSyntaxError, kCsveofNeedsNumVar);
   RequireCsvFile();
-  numVars[number] = CsvAtEnd();
+  variables.numVars[number] = CsvAtEnd();
   ClampAllNumVars();
 }
 
@@ -123,7 +123,7 @@ void CommandReadfile() {
   }
   // The text ends at the file's first zero byte.
   if (bytes) CheckStringValueLength(std::strlen(bytes->c_str()));
-  strVars[number].Assign(bytes ? bytes->c_str() : "");
+  variables.strVars[number].Assign(bytes ? bytes->c_str() : "");
 }
 
 void CommandFilecreate() {
@@ -144,8 +144,8 @@ void CommandFileexist() {
   std::string name;
   ReadStringExpr(name);
   ArchiveEntryLocation at;
-  bool found = platform::FileExists(name) || (archivesOn && FindArchiveEntry(name, &at) >= 0);
-  numVars[number] = found ? 1 : 0;
+  bool found = platform::FileExists(name) || (archiveSettings.archivesOn && FindArchiveEntry(name, &at) >= 0);
+  variables.numVars[number] = found ? 1 : 0;
 }
 
 void CommandGetreg() {
@@ -155,7 +155,7 @@ void CommandGetreg() {
   ReadStringExpr(keyPath);
   ExpectComma();
   ReadStringExpr(valueName);
-  strVars[number].Assign(ReadUserRegistryString(keyPath, valueName).c_str());
+  variables.strVars[number].Assign(ReadUserRegistryString(keyPath, valueName).c_str());
 }
 
 void CommandGetini() {
@@ -167,7 +167,7 @@ void CommandGetini() {
   ReadStringExpr(section);
   ExpectComma();
   ReadStringExpr(key);
-  strVars[number].Assign(ReadProfileString(file, section, key).c_str());
+  variables.strVars[number].Assign(ReadProfileString(file, section, key).c_str());
 }
 
 const CommandBinding kFileCommands[] = {

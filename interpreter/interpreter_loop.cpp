@@ -43,51 +43,51 @@ void JumpAndDisarm(String& label) {
 }
 
 void ServeTraps() {
-  if (trapIsTimer) {
+  if (loopState.trapIsTimer) {
     // Compared as a signed distance so that the due time survives the clock's wrap.
-    bool due = static_cast<int32_t>(platform::TimeGetTime() - timerTrapDue) >= 0;
-    if (timerTrapLabel.empty() || !due) return;
-    if (timerTrapState == 1) {
-      timerTrapState = 2;
-    } else if (timerTrapState != 2) {
-      JumpAndDisarm(timerTrapLabel);
+    bool due = static_cast<int32_t>(platform::TimeGetTime() - loopState.timerTrapDue) >= 0;
+    if (loopState.timerTrapLabel.empty() || !due) return;
+    if (loopState.timerTrapState == 1) {
+      loopState.timerTrapState = 2;
+    } else if (loopState.timerTrapState != 2) {
+      JumpAndDisarm(loopState.timerTrapLabel);
     }
     return;
   }
-  if (trapLabel.empty()) return;
+  if (loopState.trapLabel.empty()) return;
   bool byQueuedMessage = false;
   bool fired = false;
-  if (!trapRightOnly && TakeLeftButtonUp()) {
+  if (!loopState.trapRightOnly && TakeLeftButtonUp()) {
     fired = byQueuedMessage = true;
-  } else if (!trapRightOnly && trapOnSkip && inputFlags.skipMode) {
+  } else if (!loopState.trapRightOnly && loopState.trapOnSkip && inputFlags.skipMode) {
     fired = true;
-  } else if (!trapRightOnly && inputFlags.leftClicked) {
+  } else if (!loopState.trapRightOnly && inputFlags.leftClicked) {
     fired = true;
-  } else if (inputFlags.rightClicked && (trapRightClick || trapRightOnly)) {
+  } else if (inputFlags.rightClicked && (loopState.trapRightClick || loopState.trapRightOnly)) {
     fired = true;
   }
-  if (!fired || clickTrapState == 2) return;
-  if (clickTrapState == 1) {
-    clickTrapState = 2;
+  if (!fired || loopState.clickTrapState == 2) return;
+  if (loopState.clickTrapState == 1) {
+    loopState.clickTrapState = 2;
     inputFlags.leftClicked = inputFlags.rightClicked = 0;
     return;
   }
-  JumpAndDisarm(trapLabel);
+  JumpAndDisarm(loopState.trapLabel);
   if (!byQueuedMessage) inputFlags.leftClicked = inputFlags.rightClicked = 0;
 }
 
 // 【 becomes [[ and the next 】 becomes ]], so that the tag path shows the name.
 void RewriteLenticularBrackets() {
-  scriptBuffer[scriptPos] = '[';
-  scriptBuffer[scriptPos + 1] = '[';
-  for (int32_t p = scriptPos + 2; scriptBuffer[p] != '\0'; ++p) {
+  script.scriptBuffer[script.scriptPos] = '[';
+  script.scriptBuffer[script.scriptPos + 1] = '[';
+  for (int32_t p = script.scriptPos + 2; script.scriptBuffer[p] != '\0'; ++p) {
     unsigned char c = ScriptByte(p);
     if (c == kSjisBracketLead && ScriptByte(p + 1) == kCloseLenticular) {
-      scriptBuffer[p] = ']';
-      scriptBuffer[p + 1] = ']';
+      script.scriptBuffer[p] = ']';
+      script.scriptBuffer[p + 1] = ']';
       return;
     }
-    if (platform::IsSjisLeadByte(c) && scriptBuffer[p + 1] != '\0') ++p;
+    if (platform::IsSjisLeadByte(c) && script.scriptBuffer[p + 1] != '\0') ++p;
   }
 }
 
@@ -111,25 +111,6 @@ constexpr std::array<PassKind, 256> kPassKinds = MakePassKinds();
 
 }  // namespace
 
-int32_t quitRequested = 0;
-int32_t quitNow = 0;
-int32_t defineEnded = 0;
-int32_t resetRequested = 0;
-int32_t resetPending = 0;
-int32_t trapIsTimer = 0;
-String timerTrapLabel;
-uint32_t timerTrapDue = 0;
-int32_t timerTrapState = 0;
-String trapLabel;
-int32_t clickTrapState = 0;
-int32_t trapRightOnly = 0;
-int32_t trapRightClick = 0;
-int32_t trapOnSkip = 0;
-int32_t preTextGosubOn = 0;
-String preTextGosubLabel;
-int32_t inTextTag = 0;
-int32_t textGosubOn = 0;
-
 bool AtSavePoint() {
   return *interpreterSeams.textColumn == 0 && *interpreterSeams.textLine == 0 && *interpreterSeams.saveEnabled;
 }
@@ -137,22 +118,22 @@ bool AtSavePoint() {
 void RunInterpreter(int defineMode) {
   if (defineMode) {
     JumpToLabel("define");
-    trapLabel.Assign(nullptr);
-    defineEnded = 0;
+    loopState.trapLabel.Assign(nullptr);
+    loopState.defineEnded = 0;
   }
   SkipBlanks();
-  while (quitRequested == 0) {
-    if (resetRequested) {
+  while (loopState.quitRequested == 0) {
+    if (loopState.resetRequested) {
       interpreterSeams.resetEngine();
-      resetRequested = 0;
+      loopState.resetRequested = 0;
     }
     // Nothing armed, nothing to serve: most passes run with no trap at all.
-    if (trapIsTimer || !trapLabel.empty()) ServeTraps();
+    if (loopState.trapIsTimer || !loopState.trapLabel.empty()) ServeTraps();
     unsigned char b = CurrentScriptByte();
-    interpreterSeams.notePass(scriptPos, !defineMode && AtSavePoint());
+    interpreterSeams.notePass(script.scriptPos, !defineMode && AtSavePoint());
 
-    if (preTextGosubOn && *interpreterSeams.fullWidthBrackets && b == kSjisBracketLead &&
-        ScriptByte(scriptPos + 1) == kOpenLenticular) {
+    if (loopState.hooks.preTextGosubOn && *interpreterSeams.fullWidthBrackets && b == kSjisBracketLead &&
+        ScriptByte(script.scriptPos + 1) == kOpenLenticular) {
       RewriteLenticularBrackets();
       b = '[';
     }
@@ -160,19 +141,19 @@ void RunInterpreter(int defineMode) {
       case PassKind::kEnd:
         ReportError(kCaptionScriptFault, kEndOfScript);
       case PassKind::kSeparator:
-        ++scriptPos;
+        ++script.scriptPos;
         continue;
       case PassKind::kLabel: {
         char name[256];
         ParseLabelArg(name);
-        AddStringLogEntry(labelLog, name);
+        AddStringLogEntry(nameLogs.labelLog, name);
         continue;
       }
       case PassKind::kComment:
-        while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+        while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++script.scriptPos;
         continue;
       case PassKind::kTagOrEnglish:
-        if (b == '[' && preTextGosubOn) {
+        if (b == '[' && loopState.hooks.preTextGosubOn) {
           RunTextTag();
         } else if (*interpreterSeams.englishMode) {
           RunEnglishLine();
@@ -191,6 +172,6 @@ void RunInterpreter(int defineMode) {
     if (*interpreterSeams.debugMode && interpreterSeams.stepBoxChecked()) {
       platform::MessageBox(MainWindowHandle(), kStepText, kStepCaption, platform::MB_OK);
     }
-    if ((defineMode && defineEnded) || quitNow) return;
+    if ((defineMode && loopState.defineEnded) || loopState.quitNow) return;
   }
 }

@@ -6,32 +6,49 @@
 
 #include "interpreter/string_queue.h"
 
-extern int32_t quitRequested;   // a full restart was requested: the loop returns
-extern int32_t quitNow;         // the window is going: the loop returns after the command
-extern int32_t defineEnded;     // game ended the define block
-extern int32_t resetRequested;  // the next pass runs ResetEngine
-extern int32_t resetPending;    // commands and text run ResetEngine instead
+// What the define block declares for the whole run: user commands and the
+// two text hooks. Emptied at every full start, kept by a reset.
+struct ScriptHooks {
+  // Names declared by defsub, lower case, in declaration order.
+  StringQueue defsubList;
+  // '@' and '\' end a display segment (the text subroutine handles them).
+  int32_t textGosubOn = 0;
+  // textgosub: every click wait in display text calls this label.
+  String textGosubLabel;
+  // Text hook: every text line and every '[' tag line first calls this label.
+  int32_t preTextGosubOn = 0;
+  String preTextGosubLabel;
+};
 
-// Timer trap: label (empty = none), due time on the wrapping millisecond
-// clock and state (0 armed, 1 stopped, 2 fired while stopped).
-extern int32_t trapIsTimer;
-extern String timerTrapLabel;
-extern uint32_t timerTrapDue;
-extern int32_t timerTrapState;
-// Click trap: label (empty = none), state as above, and which inputs fire it.
-extern String trapLabel;
-extern int32_t clickTrapState;
-extern int32_t trapRightOnly;
-extern int32_t trapRightClick;
-extern int32_t trapOnSkip;
+// The loop state that commands, traps, hooks and the window procedure set.
+struct LoopState {
+  int32_t quitRequested = 0;   // a full restart was requested: the loop returns
+  int32_t quitNow = 0;         // the window is going: the loop returns after the command
+  int32_t defineEnded = 0;     // game ended the define block
+  int32_t resetRequested = 0;  // the next pass runs ResetEngine
+  int32_t resetPending = 0;    // commands and text run ResetEngine instead
 
-// Text hook: every text line and every '[' tag line first calls this label.
-extern int32_t preTextGosubOn;
-extern String preTextGosubLabel;
-// 1 after the hook ran for the current line, so that the line is shown next.
-extern int32_t inTextTag;
-// '@' and '\' end a display segment (the text subroutine handles them).
-extern int32_t textGosubOn;
+  // Timer trap: label (empty = none), due time on the wrapping millisecond
+  // clock and state (0 armed, 1 stopped, 2 fired while stopped).
+  int32_t trapIsTimer = 0;
+  String timerTrapLabel;
+  uint32_t timerTrapDue = 0;
+  int32_t timerTrapState = 0;
+  // Click trap: label (empty = none), state as above, and which inputs fire it.
+  String trapLabel;
+  int32_t clickTrapState = 0;
+  int32_t trapRightOnly = 0;
+  int32_t trapRightClick = 0;
+  int32_t trapOnSkip = 0;
+  // resettimer's base on the millisecond clock; gettimer measures from it.
+  uint32_t resetTimerBase = 0;
+
+  // 1 after the text hook ran for the current line, so that the line is shown next.
+  int32_t inTextTag = 0;
+  ScriptHooks hooks;
+};
+
+extern LoopState loopState;
 
 // 1 runs the define block from *define until game; 0 runs the game.
 void RunInterpreter(int defineMode);

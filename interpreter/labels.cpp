@@ -21,8 +21,6 @@ void FoldLower(char* text) {
 
 }  // namespace
 
-int32_t labelCount = 0;
-
 namespace {
 
 // Follows labelCount: rows added are indexed on the next lookup, and a table
@@ -30,44 +28,44 @@ namespace {
 NameIndex labelIndex;
 int32_t indexedLabels = 0;
 
-const char* LabelName(int32_t row) { return labelTable[row].name.c_str(); }
+const char* LabelName(int32_t row) { return labels.labelTable[row].name.c_str(); }
 
 }  // namespace
 
 int32_t FindLabel(const char* name) {
-  if (indexedLabels > labelCount) {
+  if (indexedLabels > labels.labelCount) {
     labelIndex.Clear();
     indexedLabels = 0;
   }
-  for (; indexedLabels < labelCount; ++indexedLabels) {
+  for (; indexedLabels < labels.labelCount; ++indexedLabels) {
     labelIndex.Insert(LabelName(indexedLabels), indexedLabels, LabelName);
   }
   return labelIndex.Find(name, LabelName);
 }
 
 void BuildLabelTable() {
-  ++scriptCacheEpoch;
-  scriptPos = 0;
+  ++script.scriptCacheEpoch;
+  script.scriptPos = 0;
   for (;;) {
     unsigned char c = CurrentScriptByte();
     if (c == '\0') return;
     if (c == ' ' || c == '\t' || c == '\n') {
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
     if (c != '*') {
-      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++script.scriptPos;
       continue;
     }
     char name[256];
     ParseLabelArg(name);
     FoldLower(name);
     if (FindLabel(name) >= 0) ReportErrorFormat(kCaptionError, kDuplicateLabel, name);
-    if (labelCount >= kLabelCapacity) ReportError(kCaptionError, kTooManyLabels);
-    if (SkipBlanks() == '\n') ++scriptPos;
-    labelTable[labelCount].offset = scriptPos;
-    labelTable[labelCount].name.Assign(name);
-    ++labelCount;
+    if (labels.labelCount >= kLabelCapacity) ReportError(kCaptionError, kTooManyLabels);
+    if (SkipBlanks() == '\n') ++script.scriptPos;
+    labels.labelTable[labels.labelCount].offset = script.scriptPos;
+    labels.labelTable[labels.labelCount].name.Assign(name);
+    ++labels.labelCount;
   }
 }
 
@@ -82,9 +80,9 @@ int32_t JumpToLabelRow(const char* name, bool* logged) {
   FoldLower(folded);
   int32_t row = FindLabel(folded);
   if (row < 0) ReportErrorFormat(kCaptionLabelError, kUnknownLabel, name);
-  scriptPos = labelTable[row].offset;
-  AddStringLogEntry(labelLog, folded);
-  if (logged != nullptr) *logged = HasStringLogEntry(labelLog, folded) != 0;
+  script.scriptPos = labels.labelTable[row].offset;
+  AddStringLogEntry(nameLogs.labelLog, folded);
+  if (logged != nullptr) *logged = HasStringLogEntry(nameLogs.labelLog, folded) != 0;
   return row;
 }
 
@@ -111,24 +109,24 @@ namespace {
   const bool literal = CurrentScriptByte() == '*';
   char name[256];
   ParseLabelArg(name);
-  const int32_t behind = scriptPos;
+  const int32_t behind = script.scriptPos;
   if (beforeJump != nullptr) beforeJump();
   bool logged = false;
   const int32_t row = JumpToLabelRow(name, &logged);
-  if (literal && logged) site = {at, behind, scriptCacheEpoch, row};
+  if (literal && logged) site = {at, behind, script.scriptCacheEpoch, row};
 }
 
 }  // namespace
 
 void JumpToLabelOperand(void (*beforeJump)()) {
   SkipBlanks();
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   LabelSite& site = labelSites[at & (kLabelSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch) {
+  if (site.at != at || site.epoch != script.scriptCacheEpoch) {
     JumpToLabelByName(site, at, beforeJump);
     return;
   }
-  scriptPos = site.behind;
+  script.scriptPos = site.behind;
   if (beforeJump != nullptr) beforeJump();
-  scriptPos = labelTable[site.row].offset;
+  script.scriptPos = labels.labelTable[site.row].offset;
 }

@@ -13,10 +13,14 @@ struct LabelRow {
   String name;         // without '*', lower case
 };
 
-extern LabelRow labelTable[kLabelCapacity];
-extern int32_t labelCount;
+struct LabelTable {
+  LabelRow labelTable[kLabelCapacity];
+  int32_t labelCount = 0;  // rows in use, in script order
+};
 
-// Appends every label of the script to labelTable (labelCount is set to 0 by
+extern LabelTable labels;
+
+// Appends every label of the script to the table (labelCount is set to 0 by
 // the caller); duplicates and a full table are errors.
 void BuildLabelTable();
 // Moves the cursor behind the label and logs it; an unknown name is an error.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kLoopFrameSize = 4;
 
-bool LoopFrameOnTop() { return callStackDepth >= kLoopFrameSize && callStack[callStackDepth - 1] <= 0; }
+bool LoopFrameOnTop() { return callStack.depth >= kLoopFrameSize && callStack.entries[callStack.depth - 1] <= 0; }
 
 bool LoopFinished(int32_t value, int32_t limit, int32_t step) {
   return (value > limit && step > 0) || (value < limit && step < 0);
@@ -31,11 +31,11 @@ void SkipStatement() {
   for (;;) {
     unsigned char c = CurrentScriptByte();
     if (c == '\0') return;
-    ++scriptPos;
+    ++script.scriptPos;
     if (c == '\n') return;
     if (c == '"') quoted = !quoted;
     if (c == ';' && !quoted) {
-      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+      while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++script.scriptPos;
     } else if (c == ':' && !quoted) {
       return;
     }
@@ -64,20 +64,20 @@ void Expect(bool ok) {
 }
 
 void CommandFor() {
-  if (callStackDepth > kCallStackCapacity - kLoopFrameSize) ReportError(kCaptionStackError, kForStackOverflow);
+  if (callStack.depth > kCallStackCapacity - kLoopFrameSize) ReportError(kCaptionStackError, kForStackOverflow);
   Expect(SkipBlanks() == '%');
-  ++scriptPos;
+  ++script.scriptPos;
   int32_t variable = CheckVariableNumber(ParseNumberArg());
   Expect(SkipBlanks() == '=');
-  ++scriptPos;
+  ++script.scriptPos;
   StoreClamped(variable, EvalNumExpr());
-  callStack[callStackDepth++] = variable;
+  callStack.entries[callStack.depth++] = variable;
 
   char word[256];
   ReadCommandName(word);
   Expect(std::strcmp(word, "to") == 0);
   int32_t limit = EvalNumExpr();
-  callStack[callStackDepth++] = limit;
+  callStack.entries[callStack.depth++] = limit;
 
   int32_t step = 1;
   int c = SkipBlanks();
@@ -86,40 +86,40 @@ void CommandFor() {
     Expect(std::strcmp(word, "step") == 0);
     step = EvalNumExpr();
   }
-  callStack[callStackDepth++] = step;
-  callStack[callStackDepth++] = -scriptPos;
+  callStack.entries[callStack.depth++] = step;
+  callStack.entries[callStack.depth++] = -script.scriptPos;
 
-  if (LoopFinished(numVars[variable], limit, step)) {
-    callStackDepth -= kLoopFrameSize;
+  if (LoopFinished(variables.numVars[variable], limit, step)) {
+    callStack.depth -= kLoopFrameSize;
     SkipToMatchingNext();
   }
 }
 
 void CommandNext() {
   if (!LoopFrameOnTop()) ReportError(kCaptionStackError, kNextWithoutFor);
-  int32_t* frame = &callStack[callStackDepth - kLoopFrameSize];
+  int32_t* frame = &callStack.entries[callStack.depth - kLoopFrameSize];
   int32_t variable = CheckVariableNumber(frame[0]);
   int32_t limit = frame[1];
   int32_t step = frame[2];
-  StoreClamped(variable, WrappingAdd(numVars[variable], step));
-  if (LoopFinished(numVars[variable], limit, step)) {
-    callStackDepth -= kLoopFrameSize;
+  StoreClamped(variable, WrappingAdd(variables.numVars[variable], step));
+  if (LoopFinished(variables.numVars[variable], limit, step)) {
+    callStack.depth -= kLoopFrameSize;
   } else {
-    scriptPos = -frame[3];
+    script.scriptPos = -frame[3];
   }
 }
 
 void CommandBreak() {
   if (!LoopFrameOnTop()) ReportError(kCaptionStackError, kBreakWithoutFor);
   if (SkipBlanks() == '*') {
-    callStackDepth -= kLoopFrameSize;
+    callStack.depth -= kLoopFrameSize;
     char label[256];
     ParseLabelArg(label);
     JumpToLabel(label);
     return;
   }
   SkipToMatchingNext();
-  callStackDepth -= kLoopFrameSize;
+  callStack.depth -= kLoopFrameSize;
 }
 
 const CommandBinding kLoopCommands[] = {

@@ -41,7 +41,7 @@ template <int32_t (*kOperation)(int32_t, int32_t)>
 void ApplyToNumVar(const char* message) {
   int32_t operand;
   const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, message, &operand);
-  StoreClamped(target, kOperation(numVars[target], operand));
+  StoreClamped(target, kOperation(variables.numVars[target], operand));
 }
 
 int32_t Subtract(int32_t a, int32_t b) { return Wrap(int64_t{a} - b); }
@@ -63,8 +63,8 @@ int32_t Remainder(int32_t a, int32_t b) {
   // Operands change no variable, so the tail may be read before the text is looked at.
   std::string scratch;
   const std::string_view tail = ReadStringExprView(scratch);
-  CheckStringValueLength(std::strlen(strVars[target].c_str()) + tail.size());
-  strVars[target].Append(tail.data(), tail.size());
+  CheckStringValueLength(std::strlen(variables.strVars[target].c_str()) + tail.size());
+  variables.strVars[target].Append(tail.data(), tail.size());
 }
 
 void CommandAdd() {
@@ -74,7 +74,7 @@ void CommandAdd() {
   }
   int32_t operand;
   const int32_t target = ReadNumVarTargetAndOperand(kCaptionSyntaxError, kAddNeedsVariable, &operand);
-  StoreClamped(target, Wrap(int64_t{numVars[target]} + operand));
+  StoreClamped(target, Wrap(int64_t{variables.numVars[target]} + operand));
 }
 
 void CommandSub() { ApplyToNumVar<Subtract>(kSubNeedsNumVar); }
@@ -84,12 +84,12 @@ void CommandMod() { ApplyToNumVar<Remainder>(kModNeedsNumVar); }
 
 void CommandInc() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIncNeedsNumVar);
-  StoreClamped(target, Wrap(int64_t{numVars[target]} + 1));
+  StoreClamped(target, Wrap(int64_t{variables.numVars[target]} + 1));
 }
 
 void CommandDec() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kDecNeedsNumVar);
-  StoreClamped(target, Wrap(int64_t{numVars[target]} - 1));
+  StoreClamped(target, Wrap(int64_t{variables.numVars[target]} - 1));
 }
 
 // 0 .. range - 1; an empty range gives 0.

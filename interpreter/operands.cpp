@@ -22,9 +22,9 @@ constexpr size_t kMaxLabelLength = 255;
 class NestingGuard {
  public:
   NestingGuard() {
-    if (++operandNesting > kMaxOperandNesting) ReportError(kCaptionError, kNestingTooDeep);
+    if (++operands.operandNesting > kMaxOperandNesting) ReportError(kCaptionError, kNestingTooDeep);
   }
-  ~NestingGuard() { --operandNesting; }
+  ~NestingGuard() { --operands.operandNesting; }
 };
 
 void AppendDebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -44,7 +44,7 @@ int32_t ReadLiteralNumber() {
   bool negative = false;
   if (CurrentScriptByte() == '-' || CurrentScriptByte() == '+') {
     negative = CurrentScriptByte() == '-';
-    ++scriptPos;
+    ++script.scriptPos;
   }
   char digits[kMaxDigits + 1];
   int length = 0;
@@ -56,19 +56,19 @@ int32_t ReadLiteralNumber() {
     }
     digits[length++] = static_cast<char>(CurrentScriptByte());
     value = value * 10 + (CurrentScriptByte() - '0');
-    ++scriptPos;
+    ++script.scriptPos;
   }
   SkipBlanks();
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
 void ReadStringLiteral(std::string& out) {
-  ++scriptPos;  // the opening quote
+  ++script.scriptPos;  // the opening quote
   out.clear();
   for (;;) {
     unsigned char c = CurrentScriptByte();
     if (c == '"') {
-      ++scriptPos;
+      ++script.scriptPos;
       break;
     }
     // The script's end closes an unfinished literal; the loop then meets the end.
@@ -78,7 +78,7 @@ void ReadStringLiteral(std::string& out) {
       ReportErrorFormat(kCaptionSyntaxError, kStringTooLong, out.c_str());
     }
     out.push_back(static_cast<char>(c));
-    ++scriptPos;
+    ++script.scriptPos;
   }
   SkipBlanks();
 }
@@ -96,17 +96,17 @@ constexpr int32_t kLiteralSites = 1024;
 LiteralSite literalSites[kLiteralSites];
 
 void ReadStringLiteralAtCursor(std::string& out) {
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   LiteralSite& site = literalSites[at & (kLiteralSites - 1)];
-  if (site.at == at && site.epoch == scriptCacheEpoch) {
-    out.assign(scriptBuffer + at + 1, static_cast<size_t>(site.length));
-    scriptPos = site.behind;
+  if (site.at == at && site.epoch == script.scriptCacheEpoch) {
+    out.assign(script.scriptBuffer + at + 1, static_cast<size_t>(site.length));
+    script.scriptPos = site.behind;
     return;
   }
   ReadStringLiteral(out);
   // Only a closed literal: an open one ends at the script's end, which stops the run.
   const int32_t length = static_cast<int32_t>(out.size());
-  if (ScriptByte(at + 1 + length) == '"') site = {at, scriptPos, scriptCacheEpoch, length};
+  if (ScriptByte(at + 1 + length) == '"') site = {at, script.scriptPos, script.scriptCacheEpoch, length};
 }
 
 // Both operands A and B are read; the condition picks one.
@@ -119,8 +119,7 @@ void ChooseOperand(bool first, std::string& out) {
 
 }  // namespace
 
-int operandNesting = 0;
-OperandSite operandSites[kOperandSites];
+OperandState operands;
 
 void RememberSimpleOperand(int32_t at, int32_t value) {
   if (DebugWindowOn()) return;
@@ -130,18 +129,18 @@ void RememberSimpleOperand(int32_t at, int32_t value) {
   if (!IsDigit(ScriptByte(p))) return;
   uint32_t number = 0;
   for (; IsDigit(ScriptByte(p)); ++p) number = number * 10 + (ScriptByte(p) - '0');
-  for (; p < scriptPos; ++p) {
+  for (; p < script.scriptPos; ++p) {
     if (ScriptByte(p) != ' ' && ScriptByte(p) != '\t') return;
   }
-  operandSites[at & (kOperandSites - 1)] = {at, scriptPos, scriptCacheEpoch,
-                                             variable ? static_cast<int32_t>(number) : value, variable};
+  operands.operandSites[at & (kOperandSites - 1)] = {at, script.scriptPos, script.scriptCacheEpoch,
+                                                     variable ? static_cast<int32_t>(number) : value, variable};
 }
 
 int32_t ParseNumberArg() {
   NestingGuard guard;
   int c = SkipBlanks();
   if (c == '?') {
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t number;
     ArrayIndexList indices;
     ParseArrayRef(&number, &indices, kArrayRefElement);
@@ -150,18 +149,18 @@ int32_t ParseNumberArg() {
     return value;
   }
   if (c == '%') {
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t number = ParseNumberArg();
     SkipBlanks();
-    int32_t value = numVars[CheckVariableNumber(number)];
+    int32_t value = variables.numVars[CheckVariableNumber(number)];
     if (DebugWindowOn()) AppendDebugLine(kNumVarAccessLine, number, value);
     return value;
   }
   if (c == '[') {
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t value = EvalNumExpr();
     if (CurrentScriptByte() != ']') ReportError(kCaptionError, kBadBracketNumber);
-    ++scriptPos;
+    ++script.scriptPos;
     if (DebugWindowOn()) AppendDebugLine(kBracketValueLine, value);
     return value;
   }
@@ -178,20 +177,20 @@ int32_t ParseNumberArg() {
 bool ReadStringOperandView(std::string_view* view) {
   const int c = SkipBlanks();
   if ((c != '$' && c != '"') || DebugWindowOn()) return false;
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   if (c == '"') {
     const LiteralSite& site = literalSites[at & (kLiteralSites - 1)];
-    if (site.at != at || site.epoch != scriptCacheEpoch) return false;
+    if (site.at != at || site.epoch != script.scriptCacheEpoch) return false;
     NestingGuard guard;
-    *view = std::string_view(scriptBuffer + at + 1, static_cast<size_t>(site.length));
-    scriptPos = site.behind;
+    *view = std::string_view(script.scriptBuffer + at + 1, static_cast<size_t>(site.length));
+    script.scriptPos = site.behind;
     return true;
   }
   NestingGuard guard;
-  ++scriptPos;
+  ++script.scriptPos;
   const int32_t number = ReadNumberOperand();
   SkipBlanks();
-  *view = strVars[CheckVariableNumber(number)].c_str();
+  *view = variables.strVars[CheckVariableNumber(number)].c_str();
   return true;
 }
 
@@ -199,28 +198,28 @@ void ParseStringArg(std::string& out) {
   NestingGuard guard;
   int c = SkipBlanks();
   if (c == '(') {
-    ++scriptPos;
+    ++script.scriptPos;
     std::string file;
     ParseStringArg(file);
     if (CurrentScriptByte() != ')') ReportError(kCaptionError, kBadFileCondition);
-    ++scriptPos;
-    ChooseOperand(HasStringLogEntry(fileLog, file.c_str()) != 0, out);
+    ++script.scriptPos;
+    ChooseOperand(HasStringLogEntry(nameLogs.fileLog, file.c_str()) != 0, out);
     return;
   }
   if (c == '[') {
-    ++scriptPos;
+    ++script.scriptPos;
     char label[256];
     ParseLabelArg(label);
     if (CurrentScriptByte() != ']') ReportError(kCaptionError, kBadLabelCondition);
-    ++scriptPos;
-    ChooseOperand(HasStringLogEntry(labelLog, label) != 0, out);
+    ++script.scriptPos;
+    ChooseOperand(HasStringLogEntry(nameLogs.labelLog, label) != 0, out);
     return;
   }
   if (c == '$') {
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t number = ReadNumberOperand();
     SkipBlanks();
-    out.assign(strVars[CheckVariableNumber(number)].c_str());
+    out.assign(variables.strVars[CheckVariableNumber(number)].c_str());
     if (DebugWindowOn()) AppendDebugLine(kStrVarAccessLine, number, out.c_str());
     return;
   }
@@ -238,7 +237,7 @@ void ParseStringArg(std::string& out) {
 void ParseLabelArg(char* name) {
   int c = SkipBlanks();
   if (c == '*') {
-    ++scriptPos;
+    ++script.scriptPos;
     ReadCommandName(name);
     return;
   }
@@ -260,11 +259,11 @@ void ParseArrayRef(int32_t* number, ArrayIndexList* indices, int mode) {
   indices->count = 0;
   while (CurrentScriptByte() == '[') {
     if (indices->count == kMaxArrayDims) ReportError(kCaptionError, kTooManyIndices);
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t index = EvalNumExpr();
     SkipBlanks();
     if (CurrentScriptByte() != ']') ReportError(kCaptionError, kBadArrayRef);
-    ++scriptPos;
+    ++script.scriptPos;
     indices->values[indices->count++] = index;
   }
   if (mode == kArrayRefDeclare) return;

@@ -33,7 +33,6 @@ void RememberSimpleOperand(int32_t at, int32_t value);
 // Operands nest through %, [], (file) and label strings; a bound keeps a
 // hostile script from exhausting the stack.
 constexpr int kMaxOperandNesting = 200;
-extern int operandNesting;
 
 // A remembered operand skips the readers, so it is taken only when they
 // could add no debug line and could not reach the nesting bound. Inline,
@@ -46,37 +45,43 @@ struct OperandSite {
   bool variable = false;
 };
 constexpr int32_t kOperandSites = 4096;
-extern OperandSite operandSites[kOperandSites];
+
+// The readers' depth and the operands remembered by script position.
+struct OperandState {
+  int operandNesting = 0;
+  OperandSite operandSites[kOperandSites];
+};
+extern OperandState operands;
 
 inline bool ReadRememberedOperand(int32_t* value) {
-  const OperandSite& site = operandSites[scriptPos & (kOperandSites - 1)];
-  if (site.at != scriptPos || site.epoch != scriptCacheEpoch || *interpreterSeams.debugMode != 0 ||
-      operandNesting + 2 > kMaxOperandNesting) {
+  const OperandSite& site = operands.operandSites[script.scriptPos & (kOperandSites - 1)];
+  if (site.at != script.scriptPos || site.epoch != script.scriptCacheEpoch || *interpreterSeams.debugMode != 0 ||
+      operands.operandNesting + 2 > kMaxOperandNesting) {
     return false;
   }
-  scriptPos = site.behind;
-  *value = site.variable ? numVars[site.number] : site.number;
+  script.scriptPos = site.behind;
+  *value = site.variable ? variables.numVars[site.number] : site.number;
   return true;
 }
 
 // A whole statement built of remembered operands may be kept as well, as
 // long as it is taken only when each operand could be taken remembered.
 inline bool RememberedOperandsUsable() {
-  return *interpreterSeams.debugMode == 0 && operandNesting + 2 <= kMaxOperandNesting;
+  return *interpreterSeams.debugMode == 0 && operands.operandNesting + 2 <= kMaxOperandNesting;
 }
 
 // A literal or a %number, as a remembered operand holds it.
 struct SimpleOperand {
   int32_t number = 0;
   bool variable = false;
-  int32_t Value() const { return variable ? numVars[number] : number; }
+  int32_t Value() const { return variable ? variables.numVars[number] : number; }
 };
 
 // The remembered operand that was read from `at` to `behind`, into *operand;
 // false when none is held.
 inline bool RememberedOperandBetween(int32_t at, int32_t behind, SimpleOperand* operand) {
-  const OperandSite& site = operandSites[at & (kOperandSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch || site.behind != behind) return false;
+  const OperandSite& site = operands.operandSites[at & (kOperandSites - 1)];
+  if (site.at != at || site.epoch != script.scriptCacheEpoch || site.behind != behind) return false;
   *operand = {site.number, site.variable};
   return true;
 }

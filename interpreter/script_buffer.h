@@ -5,18 +5,24 @@
 #include <cstdint>
 #include <string>
 
-extern char* scriptBuffer;       // Shift-JIS bytes; always NUL-terminated
-extern int32_t scriptLength;     // bytes before the terminating NUL
-extern int32_t scriptPos;        // offset of the next byte to read
-extern int32_t scriptFileEnd[100];  // per file number: offset of the LF after its text
-extern int32_t scriptFromTextFiles; // 1: numbered files; 0: the scrambled single file
-extern int32_t globalBorder;     // first global variable number (default 200)
-// Changes whenever something that caches per script position could be
-// misled: a new script text, a rebuilt label table, an emptied name log.
-extern uint32_t scriptCacheEpoch;
-// The scrambled file the script came from ("omscript.zat"/"omscript.dat"),
-// or null when it came from numbered files.
-extern const char* scriptSingleFileName;
+// The script text and the one cursor every reader moves.
+struct ScriptState {
+  char* scriptBuffer = nullptr;     // Shift-JIS bytes; always NUL-terminated
+  int32_t scriptLength = 0;         // bytes before the terminating NUL
+  int32_t scriptPos = 0;            // offset of the next byte to read
+  int32_t scriptFileEnd[100] = {};  // per file number: offset of the LF after its text
+  int32_t scriptFromTextFiles = 0;  // 1: numbered files; 0: the scrambled single file
+  // The scrambled file the script came from ("omscript.zat"/"omscript.dat"),
+  // or null when it came from numbered files.
+  const char* scriptSingleFileName = nullptr;
+  int32_t globalBorder = 200;  // first global variable number
+  // Changes whenever something that caches per script position could be
+  // misled: a new script text, a rebuilt label table, an emptied name log.
+  // It only ever grows, so a cache entry of an earlier text never matches.
+  uint32_t scriptCacheEpoch = 1;
+};
+
+extern ScriptState script;
 
 // Reads the script sources of the current folder and applies the first line.
 void LoadScript();
@@ -25,19 +31,19 @@ void InstallScriptText(std::string text);
 // Applies the first-line directives (screen size, global border).
 void ApplyScriptFirstLine();
 
-inline unsigned char ScriptByte(int32_t offset) { return static_cast<unsigned char>(scriptBuffer[offset]); }
-inline unsigned char CurrentScriptByte() { return static_cast<unsigned char>(scriptBuffer[scriptPos]); }
+inline unsigned char ScriptByte(int32_t offset) { return static_cast<unsigned char>(script.scriptBuffer[offset]); }
+inline unsigned char CurrentScriptByte() { return static_cast<unsigned char>(script.scriptBuffer[script.scriptPos]); }
 
 // Cursor readers; each returns the byte where it stops, not consumed.
 inline int SkipBlanks() {  // spaces and tabs
-  while (CurrentScriptByte() == ' ' || CurrentScriptByte() == '\t') ++scriptPos;
+  while (CurrentScriptByte() == ' ' || CurrentScriptByte() == '\t') ++script.scriptPos;
   return CurrentScriptByte();
 }
 int PeekNextNonBlank();  // spaces, tabs and line feeds
 [[noreturn]] void ReportMissingComma();
 inline int ExpectComma() {  // blanks, a required ',', blanks
   if (SkipBlanks() != ',') ReportMissingComma();
-  ++scriptPos;
+  ++script.scriptPos;
   return SkipBlanks();
 }
 // Reads a lower-cased name ([a-z_][a-z0-9_]*, at most 254 bytes) into

@@ -23,7 +23,7 @@ int HexDigitValue(unsigned char c) {
 }  // namespace
 
 int PeekNextNonBlank() {
-  while (IsBlank(CurrentScriptByte()) || CurrentScriptByte() == '\n') ++scriptPos;
+  while (IsBlank(CurrentScriptByte()) || CurrentScriptByte() == '\n') ++script.scriptPos;
   return CurrentScriptByte();
 }
 
@@ -41,7 +41,7 @@ int ReadCommandName(char* name) {
       ReportErrorFormat(kCaptionCommandError, kTokenTooLong, name);
     }
     name[length++] = static_cast<char>(c);
-    ++scriptPos;
+    ++script.scriptPos;
   }
   name[length] = '\0';
   return SkipBlanks();
@@ -60,11 +60,11 @@ int32_t ParseHtmlColor(const char* digits) {
 void GetScriptLineAndColon(int32_t offset, int32_t* lines, int32_t* colons) {
   int32_t lineFeeds = 0;
   for (int32_t i = 0; i < offset; ++i) {
-    if (scriptBuffer[i] == '\n') ++lineFeeds;
+    if (script.scriptBuffer[i] == '\n') ++lineFeeds;
   }
   int32_t colonCount = 0;
-  for (int32_t i = offset; i >= 0 && scriptBuffer[i] != '\n'; --i) {
-    if (scriptBuffer[i] == ':') ++colonCount;
+  for (int32_t i = offset; i >= 0 && script.scriptBuffer[i] != '\n'; --i) {
+    if (script.scriptBuffer[i] == ':') ++colonCount;
   }
   *lines = lineFeeds;
   *colons = colonCount;
@@ -73,12 +73,13 @@ void GetScriptLineAndColon(int32_t offset, int32_t* lines, int32_t* colons) {
 void SeekScriptLineAndColon(int32_t lines, int32_t colons) {
   int32_t pos = 0;
   for (int32_t passed = 0; passed < lines; ++pos) {
-    if (scriptBuffer[pos] == '\0') ReportError(kCaptionError, kBrokenSaveData);
-    if (scriptBuffer[pos] == '\n') ++passed;
+    if (script.scriptBuffer[pos] == '\0') ReportError(kCaptionError, kBrokenSaveData);
+    if (script.scriptBuffer[pos] == '\n') ++passed;
   }
   for (int32_t passed = 0; passed < colons; ++pos) {
-    if (scriptBuffer[pos] == '\0' || scriptBuffer[pos] == '\n') ReportError(kCaptionError, kBrokenSaveData);
-    if (scriptBuffer[pos] == ':') ++passed;
+    if (script.scriptBuffer[pos] == '\0' || script.scriptBuffer[pos] == '\n')
+      ReportError(kCaptionError, kBrokenSaveData);
+    if (script.scriptBuffer[pos] == ':') ++passed;
   }
-  scriptPos = pos;
+  script.scriptPos = pos;
 }

@@ -63,7 +63,7 @@ std::string JoinNumberedFiles() {
       source = platform::ReadFileText(name);
     }
     if (source) text += *source;
-    scriptFileEnd[n] = static_cast<int32_t>(text.size());
+    script.scriptFileEnd[n] = static_cast<int32_t>(text.size());
     text.push_back('\n');
   }
   return text;
@@ -72,20 +72,20 @@ std::string JoinNumberedFiles() {
 }  // namespace
 
 void LoadScript() {
-  std::memset(scriptFileEnd, 0, sizeof scriptFileEnd);
-  scriptFileEnd[kScriptFileCount - 1] = kLastFileEndMarker;
-  scriptFromTextFiles = 0;
-  scriptSingleFileName = nullptr;
+  std::memset(script.scriptFileEnd, 0, sizeof script.scriptFileEnd);
+  script.scriptFileEnd[kScriptFileCount - 1] = kLastFileEndMarker;
+  script.scriptFromTextFiles = 0;
+  script.scriptSingleFileName = nullptr;
 
   bool numberedZero = platform::FileExists("0.txt") || platform::FileExists("00.txt");
   if (!numberedZero && platform::FileExists(kZatScriptName)) {
-    scriptSingleFileName = kZatScriptName;
+    script.scriptSingleFileName = kZatScriptName;
     InstallScriptText(Unscramble(kZatScriptName, engine_settings::kScriptZatKey));
   } else if (!numberedZero && platform::FileExists(kDatScriptName)) {
-    scriptSingleFileName = kDatScriptName;
+    script.scriptSingleFileName = kDatScriptName;
     InstallScriptText(Unscramble(kDatScriptName, engine_settings::kScriptDatKey));
   } else {
-    scriptFromTextFiles = 1;
+    script.scriptFromTextFiles = 1;
     InstallScriptText(JoinNumberedFiles());
   }
   ApplyScriptFirstLine();
@@ -93,7 +93,7 @@ void LoadScript() {
 
 void ApplyScriptFirstLine() {
   for (const ScreenMode& mode : kScreenModes) {
-    if (std::strncmp(scriptBuffer, mode.word, 8) != 0) continue;
+    if (std::strncmp(script.scriptBuffer, mode.word, 8) != 0) continue;
     screenWidth = mode.width;
     screenHeight = mode.height;
     if (mainWindow != nullptr && mainWindow->window != nullptr) {
@@ -101,9 +101,10 @@ void ApplyScriptFirstLine() {
     }
     break;
   }
-  if (StartsWith(scriptBuffer, ";value")) {
-    globalBorder = ReadBorderNumber(scriptBuffer + 6);
-  } else if (screenWidth != 640 && scriptLength >= 14 && std::strncmp(scriptBuffer + 8, ",value", 6) == 0) {
-    globalBorder = ReadBorderNumber(scriptBuffer + 14);
+  if (StartsWith(script.scriptBuffer, ";value")) {
+    script.globalBorder = ReadBorderNumber(script.scriptBuffer + 6);
+  } else if (screenWidth != 640 && script.scriptLength >= 14 &&
+             std::strncmp(script.scriptBuffer + 8, ",value", 6) == 0) {
+    script.globalBorder = ReadBorderNumber(script.scriptBuffer + 14);
   }
 }

@@ -8,7 +8,7 @@ namespace {
 
 struct DefaultCells {
   int32_t textColumn, textLine, textColumns, textRows, clickStrLines, linePage, linePage2, pageTag, englishMode,
-      fullWidthBrackets, saveEnabled, debugMode;
+      fullWidthBrackets, saveEnabled, debugMode, returnedFromGosub, clickCursorKind;
 };
 DefaultCells defaultCells{};
 
@@ -50,6 +50,8 @@ static constexpr InterpreterSeams kDefaultSeams{
     .fullWidthBrackets = &defaultCells.fullWidthBrackets,
     .saveEnabled = &defaultCells.saveEnabled,
     .debugMode = &defaultCells.debugMode,
+    .returnedFromGosub = &defaultCells.returnedFromGosub,
+    .clickCursorKind = &defaultCells.clickCursorKind,
 };
 
 InterpreterSeams interpreterSeams = kDefaultSeams;

@@ -53,6 +53,10 @@ struct InterpreterSeams {
   int32_t* fullWidthBrackets;
   int32_t* saveEnabled;
   int32_t* debugMode;
+  // The text window's, read by `return` to resume a click wait that the
+  // right-click subroutine interrupted.
+  int32_t* returnedFromGosub;  // set when the subroutine was entered from a click wait
+  int32_t* clickCursorKind;    // 0: the wait was '@'; 1: it was '\'
 };
 
 extern InterpreterSeams interpreterSeams;

@@ -40,7 +40,7 @@ int32_t TextToNumber(const char* text) {
 void CommandItoa() {
   int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kItoaNeedsStrVar);
   ExpectComma();
-  strVars[target].Assign(std::to_string(EvalNumExpr()).c_str());
+  variables.strVars[target].Assign(std::to_string(EvalNumExpr()).c_str());
 }
 
 void CommandItoa2() {
@@ -55,7 +55,7 @@ void CommandItoa2() {
       wide.push_back(static_cast<char>(kFullWidthZeroTrail + (c - '0')));
     }
   }
-  strVars[target].Assign(wide.c_str());
+  variables.strVars[target].Assign(wide.c_str());
 }
 
 void CommandAtoi() {
@@ -63,14 +63,14 @@ void CommandAtoi() {
   ExpectComma();
   std::string text;
   ReadStringExpr(text);
-  numVars[target] = TextToNumber(text.c_str());
+  variables.numVars[target] = TextToNumber(text.c_str());
 }
 
 void CommandLen() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kLenNeedsNumVar);
   ExpectComma();
   std::string scratch;
-  numVars[target] = static_cast<int32_t>(ReadStringExprView(scratch).size());
+  variables.numVars[target] = static_cast<int32_t>(ReadStringExprView(scratch).size());
 }
 
 // Byte offsets: a negative start counts from 0, a negative length is empty.
@@ -87,10 +87,10 @@ void CommandMid() {
   if (start < 0) start = 0;
   const int64_t size = static_cast<int64_t>(text.size());
   if (length <= 0 || start >= size) {
-    strVars[target].Assign(nullptr);
+    variables.strVars[target].Assign(nullptr);
     return;
   }
-  strVars[target].Assign(text.data() + start, static_cast<size_t>(std::min(length, size - start)));
+  variables.strVars[target].Assign(text.data() + start, static_cast<size_t>(std::min(length, size - start)));
 }
 
 void CommandCmp() {
@@ -101,7 +101,7 @@ void CommandCmp() {
   ExpectComma();
   ReadStringExpr(b);
   int order = std::strcmp(a.c_str(), b.c_str());  // compares the bytes as unsigned
-  numVars[target] = order == 0 ? 0 : order < 0 ? -1 : 1;
+  variables.numVars[target] = order == 0 ? 0 : order < 0 ? -1 : 1;
 }
 
 // The next piece of `text` from `pos` up to the delimiter byte (stepped
@@ -129,9 +129,9 @@ void SplitInto(const std::string& text, const std::string& delimiter) {
                               : ReadNumVarTarget(kCaptionError, kBadSplitTarget);
     std::string piece = NextPiece(text, pos, delimiter[0]);
     if (c == '$') {
-      strVars[target].Assign(piece.c_str());
+      variables.strVars[target].Assign(piece.c_str());
     } else {
-      numVars[target] = TextToNumber(piece.c_str());
+      variables.numVars[target] = TextToNumber(piece.c_str());
     }
   } while (SkipBlanks() == ',');
 }

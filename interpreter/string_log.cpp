@@ -55,7 +55,7 @@ void AddStringLogEntry(StringLog& log, const char* name) {
 }
 
 void ClearStringLog(StringLog& log) {
-  ++scriptCacheEpoch;  // the jump sites forget which labels they saw logged
+  ++script.scriptCacheEpoch;  // the jump sites forget which labels they saw logged
   log.count = 0;
   log.index.Clear();
   log.indexedCount = 0;

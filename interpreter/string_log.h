@@ -19,8 +19,13 @@ struct StringLog {
   mutable int32_t indexedCount = 0;
 };
 
-extern StringLog labelLog;
-extern StringLog fileLog;
+// The two logs, in the order the engine constructs them.
+struct NameLogs {
+  StringLog fileLog;   // the images shown
+  StringLog labelLog;  // the labels passed
+};
+
+extern NameLogs nameLogs;
 
 // 1 when the folded name is in the log, else 0.
 int HasStringLogEntry(const StringLog& log, const char* name);

@@ -3,6 +3,7 @@
 #include "interpreter/string_queue.h"
 
 #include <cstring>
+#include <utility>
 
 String::String(const char* source) : String() { Assign(source); }
 
@@ -102,6 +103,16 @@ StringQueue::StringQueue() {
 }
 
 StringQueue::~StringQueue() { FreeAll(); }
+
+StringQueue::StringQueue(StringQueue&& other) : StringQueue() { *this = std::move(other); }
+
+StringQueue& StringQueue::operator=(StringQueue&& other) {
+  std::swap(first_, other.first_);
+  std::swap(head, other.head);
+  std::swap(tail, other.tail);
+  std::swap(count, other.count);
+  return *this;
+}
 
 int32_t StringQueue::Push(const char* text) {
   tail->item.Assign(text);

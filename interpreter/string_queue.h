@@ -62,6 +62,10 @@ class StringQueue {
   ~StringQueue();
   StringQueue(const StringQueue&) = delete;
   StringQueue& operator=(const StringQueue&) = delete;
+  // A move swaps the nodes: a queue assigned a fresh one is empty, and the
+  // fresh one frees the old nodes.
+  StringQueue(StringQueue&& other);
+  StringQueue& operator=(StringQueue&& other);
 
   // Returns the new count.
   int32_t Push(const char* text);

@@ -24,74 +24,71 @@ namespace {
 constexpr const char* kResumeClickWait = "@";
 constexpr const char* kResumePageWait = "\\";
 
-int32_t noReturnedFromGosub = 0;
-int32_t noClickCursorKind = 0;
-
 // A loop frame ends in its negated body offset; every other frame ends in a
 // script offset, which is positive.
-bool LoopFrameOnTop() { return callStack[callStackDepth - 1] <= 0; }
+bool LoopFrameOnTop() { return callStack.entries[callStack.depth - 1] <= 0; }
 
 void CommandGosub() {
   CheckGosubRoom();
-  JumpToLabelOperand([] { callStack[callStackDepth++] = scriptPos; });
+  JumpToLabelOperand([] { callStack.entries[callStack.depth++] = script.scriptPos; });
 }
 
 void ResumeInterruptedWait() {
-  int32_t& returned = *returnResumeCells.returnedFromGosub;
+  int32_t& returned = *interpreterSeams.returnedFromGosub;
   if (!returned) return;
   returned = 0;
-  int32_t kind = *returnResumeCells.clickCursorKind;
+  int32_t kind = *interpreterSeams.clickCursorKind;
   if (kind == 0) interpreterSeams.displayText(kResumeClickWait, 0);
   if (kind == 1) interpreterSeams.displayText(kResumePageWait, 0);
 }
 
 void CommandReturn() {
-  if (callStackDepth == 0) ReportError(kCaptionStackError, kReturnWithoutGosub);
+  if (callStack.depth == 0) ReportError(kCaptionStackError, kReturnWithoutGosub);
   // Both forms refuse a loop frame: dropping one entry of it would leave
   // the other three behind as a corrupt frame.
   if (LoopFrameOnTop()) ReportError(kCaptionStackError, kReturnFromFor);
   int c = SkipBlanks();
   if (c != '\n' && c != ':' && c != ';' && c != '\0') {
-    --callStackDepth;
+    --callStack.depth;
     char label[256];
     ParseLabelArg(label);
     JumpToLabel(label);
     return;
   }
-  scriptPos = callStack[--callStackDepth];
+  script.scriptPos = callStack.entries[--callStack.depth];
   ResumeInterruptedWait();
 }
 
 void CommandNoreturn() {
-  if (callStackDepth == 0 || LoopFrameOnTop()) ReportError(kCaptionStackError, kNoreturnWithoutGosub);
-  --callStackDepth;
+  if (callStack.depth == 0 || LoopFrameOnTop()) ReportError(kCaptionStackError, kNoreturnWithoutGosub);
+  --callStack.depth;
 }
 
 void CommandDefsub() {
   char name[256];
   ReadCommandName(name);
   if (name[0] == '_') ReportError(kCaptionError, kDefsubUnderscore);
-  defsubList.Push(name);
+  loopState.hooks.defsubList.Push(name);
 }
 
 void CommandTextgosub() {
   char label[256];
   ParseLabelArg(label);
-  textGosubLabel.Assign(label);
-  textGosubOn = 1;
+  loopState.hooks.textGosubLabel.Assign(label);
+  loopState.hooks.textGosubOn = 1;
 }
 
 void CommandPretextgosub() {
   char label[256];
   ParseLabelArg(label);
-  preTextGosubLabel.Assign(label);
-  preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign(label);
+  loopState.hooks.preTextGosubOn = 1;
 }
 
 // The position a caller frame holds; a loop frame or none at all is refused.
 int32_t& CallerFrame(const char* message) {
-  if (callStackDepth == 0 || LoopFrameOnTop()) ReportError(kCaptionStackError, message);
-  return callStack[callStackDepth - 1];
+  if (callStack.depth == 0 || LoopFrameOnTop()) ReportError(kCaptionStackError, message);
+  return callStack.entries[callStack.depth - 1];
 }
 
 enum class ParamKind { kNumber, kString, kNumVarRef, kStrVarRef };
@@ -101,8 +98,8 @@ ParamKind ReadGetparamKind() {
   if (c == 'I' || c == 'S') c = static_cast<unsigned char>(c - 'A' + 'a');
   if (c == '%') return ParamKind::kNumber;
   if (c == '$') return ParamKind::kString;
-  if ((c == 'i' || c == 's') && ScriptByte(scriptPos + 1) == '%') {
-    ++scriptPos;
+  if ((c == 'i' || c == 's') && ScriptByte(script.scriptPos + 1) == '%') {
+    ++script.scriptPos;
     return c == 'i' ? ParamKind::kNumVarRef : ParamKind::kStrVarRef;
   }
   ReportError(kCaptionError, kBadGetparamTarget);
@@ -112,7 +109,7 @@ ParamKind ReadGetparamKind() {
 void ReadCallerArgument(ParamKind kind, int32_t target) {
   switch (kind) {
     case ParamKind::kNumber:
-      numVars[target] = EvalNumExpr();
+      variables.numVars[target] = EvalNumExpr();
       return;
     case ParamKind::kString: {
       std::string value;
@@ -123,15 +120,15 @@ void ReadCallerArgument(ParamKind kind, int32_t target) {
       } else {
         ReadStringExpr(value);
       }
-      strVars[target].Assign(value.c_str());
+      variables.strVars[target].Assign(value.c_str());
       return;
     }
     case ParamKind::kNumVarRef:
     case ParamKind::kStrVarRef: {
       bool number = kind == ParamKind::kNumVarRef;
       if (SkipBlanks() != (number ? '%' : '$')) ReportError(kCaptionError, number ? kNumVarExpected : kStrVarExpected);
-      ++scriptPos;
-      numVars[target] = CheckVariableNumber(ParseNumberArg());
+      ++script.scriptPos;
+      variables.numVars[target] = CheckVariableNumber(ParseNumberArg());
       return;
     }
   }
@@ -142,20 +139,20 @@ void CommandGetparam() {
   int32_t callerPos = frame;
   for (;;) {
     ParamKind kind = ReadGetparamKind();
-    ++scriptPos;  // the '%' or '$' of the target
+    ++script.scriptPos;  // the '%' or '$' of the target
     int32_t target = CheckVariableNumber(ParseNumberArg());
-    int32_t ownPos = scriptPos;
-    scriptPos = callerPos;
+    int32_t ownPos = script.scriptPos;
+    script.scriptPos = callerPos;
     ReadCallerArgument(kind, target);
-    callerPos = scriptPos;
-    scriptPos = ownPos;
+    callerPos = script.scriptPos;
+    script.scriptPos = ownPos;
     if (SkipBlanks() != ',') break;
     ExpectComma();
-    ownPos = scriptPos;
-    scriptPos = callerPos;
+    ownPos = script.scriptPos;
+    script.scriptPos = callerPos;
     ExpectComma();
-    callerPos = scriptPos;
-    scriptPos = ownPos;
+    callerPos = script.scriptPos;
+    script.scriptPos = ownPos;
   }
   frame = callerPos;
 }
@@ -174,7 +171,7 @@ void CommandGettag() {
   for (;;) {
     unsigned char kind = static_cast<unsigned char>(SkipBlanks());
     if (kind != '$' && kind != '%') ReportError(kCaptionError, kBadGettagTarget);
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t target = CheckVariableNumber(ParseNumberArg());
     if (kind == '$') {
       std::string text;
@@ -183,19 +180,19 @@ void CommandGettag() {
         while (!EndsTagText(ScriptByte(pos))) {
           bool pair = platform::IsSjisLeadByte(ScriptByte(pos)) && ScriptByte(pos + 1) != '\0' &&
                       ScriptByte(pos + 1) != '\n';
-          text.append(scriptBuffer + pos, pair ? 2 : 1);
+          text.append(script.scriptBuffer + pos, pair ? 2 : 1);
           pos += pair ? 2 : 1;
         }
       }
-      strVars[target].Assign(text.c_str());
+      variables.strVars[target].Assign(text.c_str());
     } else if (inTag) {
-      int32_t ownPos = scriptPos;
-      scriptPos = pos;
-      numVars[target] = ParseNumberArg();
-      pos = scriptPos;
-      scriptPos = ownPos;
+      int32_t ownPos = script.scriptPos;
+      script.scriptPos = pos;
+      variables.numVars[target] = ParseNumberArg();
+      pos = script.scriptPos;
+      script.scriptPos = ownPos;
     } else {
-      numVars[target] = 0;
+      variables.numVars[target] = 0;
     }
     if (SkipBlanks() != ',') break;
     ExpectComma();
@@ -225,10 +222,7 @@ const CommandBinding kSubroutineCommands[] = {
 }  // namespace
 
 void CheckGosubRoom() {
-  if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kGosubStackOverflow);
+  if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kGosubStackOverflow);
 }
-
-String textGosubLabel;
-ReturnResumeCells returnResumeCells = {&noReturnedFromGosub, &noClickCursorKind};
 
 extern const CommandBindings subroutineCommands = kSubroutineCommands;

@@ -40,10 +40,11 @@ size_t pieceStart = 0;      // the piece being shown starts at this segment byte
 
 void MapCollectedBytes() {
   const size_t added = segment.size() - segmentOffsets.size();
-  const int32_t consumed = scriptPos - mappedFrom;
+  const int32_t consumed = script.scriptPos - mappedFrom;
   for (size_t k = 0; k < added; ++k)
-    segmentOffsets.push_back(static_cast<int32_t>(added) == consumed ? mappedFrom + static_cast<int32_t>(k) : scriptPos);
-  mappedFrom = scriptPos;
+    segmentOffsets.push_back(static_cast<int32_t>(added) == consumed ? mappedFrom + static_cast<int32_t>(k)
+                                                                     : script.scriptPos);
+  mappedFrom = script.scriptPos;
 }
 
 // Longer segments go out as consecutive pieces cut at character boundaries,
@@ -91,37 +92,37 @@ void PadToFullRow(std::string& out) {
 
 void CallTextHook(const char* tag) {
   interpreterSeams.setTextLogTag(tag);
-  JumpToLabel(preTextGosubLabel.c_str());
+  JumpToLabel(loopState.hooks.preTextGosubLabel.c_str());
   *interpreterSeams.saveEnabled = 0;
-  inTextTag = 1;
+  loopState.inTextTag = 1;
 }
 
 bool AtLineStart() {
-  if (scriptPos == 0) return true;
-  unsigned char previous = ScriptByte(scriptPos - 1);
+  if (script.scriptPos == 0) return true;
+  unsigned char previous = ScriptByte(script.scriptPos - 1);
   return previous == '\n' || previous == '\r';
 }
 
 }  // namespace
 
 void PushTextHookReturn(int32_t offset) {
-  if (callStackDepth >= kCallStackCapacity) ReportError(kCaptionStackError, kTextHookStackOverflow);
-  callStack[callStackDepth++] = offset;
+  if (callStack.depth >= kCallStackCapacity) ReportError(kCaptionStackError, kTextHookStackOverflow);
+  callStack.entries[callStack.depth++] = offset;
 }
 
 void RunTextTag() {
-  if (ScriptByte(scriptPos + 1) == '[') ++scriptPos;
-  PushTextHookReturn(scriptPos);
+  if (ScriptByte(script.scriptPos + 1) == '[') ++script.scriptPos;
+  PushTextHookReturn(script.scriptPos);
   // The tag ends at ']', a line end or the script's end, and is kept to the
   // lookback's 255 bytes at a character boundary.
   char tag[kMaxTagBytes + 1];
   size_t length = 0;
-  for (int32_t p = scriptPos + 1;;) {
+  for (int32_t p = script.scriptPos + 1;;) {
     unsigned char c = ScriptByte(p);
     if (c == ']' || c == '\n' || c == '\0') break;
     size_t width = platform::IsSjisLeadByte(c) && ScriptByte(p + 1) != '\0' ? 2 : 1;
     if (length + width > kMaxTagBytes) break;
-    for (size_t i = 0; i < width; ++i) tag[length++] = scriptBuffer[p++];
+    for (size_t i = 0; i < width; ++i) tag[length++] = script.scriptBuffer[p++];
   }
   tag[length] = '\0';
   CallTextHook(tag);
@@ -129,64 +130,64 @@ void RunTextTag() {
 
 void RunEnglishLine() {
   segment.clear();
-  ++scriptPos;  // the line's marker byte
+  ++script.scriptPos;  // the line's marker byte
   unsigned char c;
   while ((c = CurrentScriptByte()) != '\n' && c != '\r' && c != '\0' && c != '@' && c != '\\') {
     segment.push_back(static_cast<char>(c));
-    ++scriptPos;
+    ++script.scriptPos;
   }
   if (segment.size() % 2 != 0) segment.push_back(' ');
   if (c == '@' || c == '\\') {
     segment.push_back(static_cast<char>(c));
-    ++scriptPos;
+    ++script.scriptPos;
   }
   DeliverSegment(segment);
 }
 
 void RunTextLine(int defineMode) {
-  if (inTextTag == 0 && preTextGosubOn && AtLineStart()) {
+  if (loopState.inTextTag == 0 && loopState.hooks.preTextGosubOn && AtLineStart()) {
     if (!defineMode && AtSavePoint()) interpreterSeams.captureSaveState();
-    PushTextHookReturn(scriptPos);
+    PushTextHookReturn(script.scriptPos);
     CallTextHook("");
     return;
   }
   if (defineMode) ReportError(kCaptionDefineBlockError, kTextInDefineBlock);
-  inTextTag = 0;
+  loopState.inTextTag = 0;
 
   segment.clear();
   segmentOffsets.clear();
-  mappedFrom = scriptPos;
+  mappedFrom = script.scriptPos;
   bool noExpansion = false;
   bool endedAtLineEnd = true;
   for (;;) {
     MapCollectedBytes();
     unsigned char c = CurrentScriptByte();
-    if (platform::IsSjisLeadByte(c) && ScriptByte(scriptPos + 1) != '\0') {
-      segment.append(scriptBuffer + scriptPos, 2);
-      scriptPos += 2;
+    if (platform::IsSjisLeadByte(c) && ScriptByte(script.scriptPos + 1) != '\0') {
+      segment.append(script.scriptBuffer + script.scriptPos, 2);
+      script.scriptPos += 2;
       continue;
     }
     if (c == '{' || c == '}') {
       noExpansion = c == '{';
       segment.push_back(static_cast<char>(c));
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
     if (c == '\0') break;
     if (c == '\n') {
       if (!*interpreterSeams.pageTag) break;
       PadToFullRow(segment);
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
     if (noExpansion) {
       segment.push_back(static_cast<char>(c));
-      ++scriptPos;
+      ++script.scriptPos;
       continue;
     }
-    if ((c == '@' || c == '\\') && (textGosubOn || *interpreterSeams.pageTag)) {
+    if ((c == '@' || c == '\\') && (loopState.hooks.textGosubOn || *interpreterSeams.pageTag)) {
       segment.push_back(static_cast<char>(c));
-      ++scriptPos;
+      ++script.scriptPos;
       endedAtLineEnd = false;
       break;
     }
@@ -196,13 +197,13 @@ void RunTextLine(int defineMode) {
       continue;
     }
     // An inline wait or speed control (!w%1, !s%2) keeps its variable for DisplayText.
-    bool inlineControl = scriptPos >= 2 && ScriptByte(scriptPos - 2) == '!';
+    bool inlineControl = script.scriptPos >= 2 && ScriptByte(script.scriptPos - 2) == '!';
     if ((c == '%' || c == '?') && !inlineControl) {
       AppendFullWidthNumber(segment, ParseNumberArg());
       continue;
     }
     segment.push_back(static_cast<char>(c));
-    ++scriptPos;
+    ++script.scriptPos;
   }
   MapCollectedBytes();
   if (endedAtLineEnd) {
@@ -212,11 +213,11 @@ void RunTextLine(int defineMode) {
       segment.push_back(lastRows ? '\\' : '@');
     }
   }
-  segmentOffsets.resize(segment.size() + 1, scriptPos);
+  segmentOffsets.resize(segment.size() + 1, script.scriptPos);
   segmentFromScript = true;
   DeliverSegment(segment);
   segmentFromScript = false;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
 }
 
 int32_t SegmentResumeOffset(int32_t index) {

@@ -1,7 +1,5 @@
 // trap and its variants arm, stop, resume or drop the click trap; timertrap
 // does the same for the timer trap; lr_trap_value, resettimer and gettimer.
-#include "interpreter/trap_commands.h"
-
 #include <cstring>
 #include <string>
 
@@ -68,42 +66,42 @@ void RunClickTrap() {
   if (AtLabelOperand()) {
     char label[256];
     ParseLabelArg(label);
-    trapIsTimer = 0;
-    trapLabel.Assign(label);
-    clickTrapState = kTrapArmed;
+    loopState.trapIsTimer = 0;
+    loopState.trapLabel.Assign(label);
+    loopState.clickTrapState = kTrapArmed;
     DropWaitingClicks();
     return;
   }
   char word[256];
   ReadCommandName(word);
-  if (!ApplyTrapWord(word, trapLabel, clickTrapState)) ReportError(kCaptionError, kBadTrapOperand);
+  if (!ApplyTrapWord(word, loopState.trapLabel, loopState.clickTrapState)) ReportError(kCaptionError, kBadTrapOperand);
 }
 
 void CommandTrap() {
-  trapOnSkip = trapRightClick = trapRightOnly = 0;
+  loopState.trapOnSkip = loopState.trapRightClick = loopState.trapRightOnly = 0;
   RunClickTrap();
 }
 
 void CommandLrTrap() {
-  trapRightClick = 1;
-  trapRightOnly = 0;
+  loopState.trapRightClick = 1;
+  loopState.trapRightOnly = 0;
   RunClickTrap();
 }
 
 void CommandRTrap() {
-  trapRightOnly = 1;
-  trapRightClick = 0;
+  loopState.trapRightOnly = 1;
+  loopState.trapRightClick = 0;
   RunClickTrap();
 }
 
 void CommandLrTrap2() {
-  trapRightClick = trapOnSkip = 1;
-  trapRightOnly = 0;
+  loopState.trapRightClick = loopState.trapOnSkip = 1;
+  loopState.trapRightOnly = 0;
   RunClickTrap();
 }
 
 void CommandTrap2() {
-  trapOnSkip = 1;
+  loopState.trapOnSkip = 1;
   RunClickTrap();
 }
 
@@ -113,21 +111,22 @@ void CommandTimertrap() {
     ParseLabelArg(label);
     ExpectComma();
     int32_t delay = EvalNumExpr();
-    trapIsTimer = 1;
-    timerTrapLabel.Assign(label);
-    timerTrapState = kTrapArmed;
-    timerTrapDue = platform::TimeGetTime() + static_cast<uint32_t>(delay);
+    loopState.trapIsTimer = 1;
+    loopState.timerTrapLabel.Assign(label);
+    loopState.timerTrapState = kTrapArmed;
+    loopState.timerTrapDue = platform::TimeGetTime() + static_cast<uint32_t>(delay);
     return;
   }
   char word[256];
   ReadCommandName(word);
-  if (!ApplyTrapWord(word, timerTrapLabel, timerTrapState)) ReportError(kCaptionError, kBadTimertrapOperand);
+  if (!ApplyTrapWord(word, loopState.timerTrapLabel, loopState.timerTrapState))
+    ReportError(kCaptionError, kBadTimertrapOperand);
 }
 
 void CommandLrTrapValue() {
   if (SkipBlanks() == '%') {
     int32_t target = ReadNumVarTarget(kCaptionError, kClickResultNeedsNumVar);
-    numVars[target] = 0;
+    variables.numVars[target] = 0;
     inputFlags.clickResultVar = target;
     inputFlags.clickResultOn = 1;
     return;
@@ -138,11 +137,11 @@ void CommandLrTrapValue() {
   inputFlags.clickResultOn = 0;
 }
 
-void CommandResettimer() { resetTimerBase = platform::TimeGetTime(); }
+void CommandResettimer() { loopState.resetTimerBase = platform::TimeGetTime(); }
 
 void CommandGettimer() {
   int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kGettimerNeedsNumVar);
-  StoreClamped(target, static_cast<int32_t>(platform::TimeGetTime() - resetTimerBase));
+  StoreClamped(target, static_cast<int32_t>(platform::TimeGetTime() - loopState.resetTimerBase));
 }
 
 const CommandBinding kTrapCommands[] = {
@@ -158,7 +157,5 @@ const CommandBinding kTrapCommands[] = {
 };
 
 }  // namespace
-
-uint32_t resetTimerBase = 0;
 
 extern const CommandBindings trapCommands = kTrapCommands;

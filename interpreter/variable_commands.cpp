@@ -30,9 +30,9 @@ void CommandMov() {
     ExpectComma();
     std::string scratch;
     const std::string_view value = ReadStringExprView(scratch);
-    strVars[target].Assign(value.data(), value.size());
+    variables.strVars[target].Assign(value.data(), value.size());
   } else if (c == '?') {
-    ++scriptPos;
+    ++script.scriptPos;
     int32_t number;
     ArrayIndexList indices;
     ParseArrayRef(&number, &indices, kArrayRefElement);
@@ -47,19 +47,19 @@ void CommandMov() {
 template <int kCount>
 void CommandMovN() {
   if (SkipBlanks() != '%') ReportErrorFormat(kCaptionSyntaxError, kMovNNeedsNumVar, kCount);
-  ++scriptPos;
+  ++script.scriptPos;
   int32_t first = ParseNumberArg();
   for (int32_t i = 0; i < kCount; ++i) {
     ExpectComma();
     int32_t value = EvalNumExpr();
-    numVars[CheckVariableNumber(WrappingAdd(first, i))] = value;
+    variables.numVars[CheckVariableNumber(WrappingAdd(first, i))] = value;
   }
   ClampAllNumVars();
 }
 
 void CommandMovl() {
   if (SkipBlanks() != '?') ReportError(kCaptionError, kMovlNeedsArray);
-  ++scriptPos;
+  ++script.scriptPos;
   int32_t number;
   ArrayIndexList leading;
   ParseArrayRef(&number, &leading, kArrayRefRow);
@@ -75,7 +75,7 @@ void CommandMovl() {
 
 void CommandDim() {
   if (SkipBlanks() != '?') ReportError(kCaptionError, kDimNeedsArray);
-  ++scriptPos;
+  ++script.scriptPos;
   int32_t number;
   ArrayIndexList maxima;
   ParseArrayRef(&number, &maxima, kArrayRefDeclare);
@@ -96,7 +96,7 @@ void CommandNumalias() {
   ReadCommandName(name);
   ExpectComma();
   int32_t value = EvalNumExpr();
-  if (numAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyNumAliases);
+  if (variables.numAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyNumAliases);
   if (FindNumAlias(name) != nullptr) ReportErrorFormat(kCaptionError, kDuplicateNumAlias, name);
   AddNumAlias(name, value);
 }
@@ -107,7 +107,7 @@ void CommandStralias() {
   ExpectComma();
   std::string value;
   ReadStringExpr(value);
-  if (strAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyStrAliases);
+  if (variables.strAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyStrAliases);
   if (FindStrAlias(name) != nullptr) ReportErrorFormat(kCaptionError, kDuplicateStrAlias, name);
   AddStrAlias(name, value.c_str());
 }

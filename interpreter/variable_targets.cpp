@@ -13,7 +13,7 @@ namespace {
 // Inlined into each reader: the hot ones (add, mov, len ...) then make one call.
 __attribute__((always_inline)) inline int32_t ReadTarget(char sigil, bool expression, const char* caption, const char* message) {
   if (SkipBlanks() != sigil) ReportError(caption, message);
-  ++scriptPos;
+  ++script.scriptPos;
   return CheckVariableNumber(expression ? EvalNumExpr() : ReadNumberOperand());
 }
 
@@ -33,16 +33,16 @@ TargetOperandSite targetOperandSites[kTargetOperandSites];
 // Out of line, so that the kept site needs no stack frame of its own.
 [[gnu::noinline]] int32_t ReadAndLearnTargetAndOperand(TargetOperandSite& site, const char* caption,
                                                        const char* message, int32_t* operand) {
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   const int32_t target = ReadNumVarTarget(caption, message);
-  const int32_t targetEnd = scriptPos;
+  const int32_t targetEnd = script.scriptPos;
   ExpectComma();
-  const int32_t operandAt = scriptPos;
+  const int32_t operandAt = script.scriptPos;
   *operand = EvalNumExpr();
   SimpleOperand number, value;
   if (RememberedOperandBetween(at + 1, targetEnd, &number) && !number.variable &&
-      RememberedOperandBetween(operandAt, scriptPos, &value)) {
-    site = {at, scriptCacheEpoch, scriptPos, target, value};
+      RememberedOperandBetween(operandAt, script.scriptPos, &value)) {
+    site = {at, script.scriptCacheEpoch, script.scriptPos, target, value};
   }
   return target;
 }
@@ -51,12 +51,12 @@ TargetOperandSite targetOperandSites[kTargetOperandSites];
 
 int32_t ReadNumVarTargetAndOperand(const char* caption, const char* message, int32_t* operand) {
   SkipBlanks();
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   TargetOperandSite& site = targetOperandSites[at & (kTargetOperandSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch || !RememberedOperandsUsable()) {
+  if (site.at != at || site.epoch != script.scriptCacheEpoch || !RememberedOperandsUsable()) {
     return ReadAndLearnTargetAndOperand(site, caption, message, operand);
   }
-  scriptPos = site.behind;
+  script.scriptPos = site.behind;
   *operand = site.operand.Value();
   return site.target;
 }

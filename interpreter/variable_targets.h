@@ -20,6 +20,6 @@ int32_t ReadStrVarTargetExpr(const char* caption, const char* message);
 int32_t ReadNumVarTargetAndOperand(const char* caption, const char* message, int32_t* operand);
 // Stores into a numeric variable and applies the intlimit bounds.
 inline void StoreClamped(int32_t number, int32_t value) {
-  numVars[number] = value;
+  variables.numVars[number] = value;
   ClampAllNumVars();
 }

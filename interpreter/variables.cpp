@@ -17,21 +17,6 @@ constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
 
 }  // namespace
 
-int32_t numVars[kVariableCount];
-int32_t numVarLower[kVariableCount];
-int32_t numVarUpper[kVariableCount];
-
-int32_t numAliasValues[kAliasCapacity];
-int32_t numAliasCount = 0;
-int32_t strAliasCount = 0;
-
-int32_t arrayCount = 0;
-
-namespace {
-const bool boundsOff = (std::memset(numVarUpper, 0xFF, sizeof numVarUpper),
-                        std::memset(numVarLower, 0xFF, sizeof numVarLower), true);
-}  // namespace
-
 void ReportVariableOutOfRange(int32_t number) { ReportErrorFormat(kCaptionError, kVariableOutOfRange, number); }
 
 namespace {
@@ -41,23 +26,21 @@ int32_t boundedVars[kVariableCount];
 bool isBounded[kVariableCount];
 }  // namespace
 
-int32_t boundedVarCount = 0;
-
 void SetIntLimit(int32_t number, int32_t lower, int32_t upper) {
-  numVarLower[number] = lower;
-  numVarUpper[number] = upper;
+  variables.numVarLower[number] = lower;
+  variables.numVarUpper[number] = upper;
   if (!isBounded[number]) {
     isBounded[number] = true;
-    boundedVars[boundedVarCount++] = number;
+    boundedVars[variables.boundedVarCount++] = number;
   }
 }
 
 void ClampBoundedNumVars() {
-  for (int32_t k = 0; k < boundedVarCount; ++k) {
+  for (int32_t k = 0; k < variables.boundedVarCount; ++k) {
     int32_t i = boundedVars[k];
-    if (numVarUpper[i] == -1) continue;
-    if (numVars[i] > numVarUpper[i]) numVars[i] = numVarUpper[i];
-    if (numVars[i] < numVarLower[i]) numVars[i] = numVarLower[i];
+    if (variables.numVarUpper[i] == -1) continue;
+    if (variables.numVars[i] > variables.numVarUpper[i]) variables.numVars[i] = variables.numVarUpper[i];
+    if (variables.numVars[i] < variables.numVarLower[i]) variables.numVars[i] = variables.numVarLower[i];
   }
 }
 
@@ -108,8 +91,8 @@ void ArrayVar::FillArrayVarLastDim(const ArrayIndexList& leading, const int32_t*
 }
 
 ArrayVar* FindArrayVar(int32_t number) {
-  for (int32_t i = 0; i < arrayCount; ++i) {
-    if (arrayVars[i].number == number) return &arrayVars[i];
+  for (int32_t i = 0; i < variables.arrayCount; ++i) {
+    if (variables.arrayVars[i].number == number) return &variables.arrayVars[i];
   }
   return nullptr;
 }
@@ -128,37 +111,37 @@ void SetArrayElement(int32_t number, const ArrayIndexList& indices, int32_t valu
 
 void DeclareArray(int32_t number, const ArrayIndexList& maxima) {
   if (FindArrayVar(number) != nullptr) ReportError(kCaptionError, kDoubleDeclaration);
-  if (arrayCount >= kArrayCapacity) ReportError(kCaptionError, kTooManyArrays);
-  arrayVars[arrayCount].InitArrayVar(number, maxima);
-  ++arrayCount;
+  if (variables.arrayCount >= kArrayCapacity) ReportError(kCaptionError, kTooManyArrays);
+  variables.arrayVars[variables.arrayCount].InitArrayVar(number, maxima);
+  ++variables.arrayCount;
 }
 
 void AddNumAlias(const char* name, int32_t value) {
-  if (numAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyAliases);
-  numAliasNames[numAliasCount].Assign(name);
-  numAliasValues[numAliasCount] = value;
-  ++numAliasCount;
+  if (variables.numAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyAliases);
+  variables.numAliasNames[variables.numAliasCount].Assign(name);
+  variables.numAliasValues[variables.numAliasCount] = value;
+  ++variables.numAliasCount;
 }
 
 void AddStrAlias(const char* name, const char* value) {
-  if (strAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyAliases);
-  strAliasNames[strAliasCount].Assign(name);
-  strAliasValues[strAliasCount].Assign(value);
-  ++strAliasCount;
+  if (variables.strAliasCount >= kAliasCapacity) ReportError(kCaptionError, kTooManyAliases);
+  variables.strAliasNames[variables.strAliasCount].Assign(name);
+  variables.strAliasValues[variables.strAliasCount].Assign(value);
+  ++variables.strAliasCount;
 }
 
 const int32_t* FindNumAlias(const char* name) {
-  for (int32_t i = 0; i < numAliasCount; ++i) {
-    const char* candidate = numAliasNames[i].c_str();
-    if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return &numAliasValues[i];
+  for (int32_t i = 0; i < variables.numAliasCount; ++i) {
+    const char* candidate = variables.numAliasNames[i].c_str();
+    if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return &variables.numAliasValues[i];
   }
   return nullptr;
 }
 
 const String* FindStrAlias(const char* name) {
-  for (int32_t i = 0; i < strAliasCount; ++i) {
-    const char* candidate = strAliasNames[i].c_str();
-    if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return &strAliasValues[i];
+  for (int32_t i = 0; i < variables.strAliasCount; ++i) {
+    const char* candidate = variables.strAliasNames[i].c_str();
+    if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return &variables.strAliasValues[i];
   }
   return nullptr;
 }
@@ -167,33 +150,33 @@ void ClearVariables(int32_t first, int32_t end) {
   first = first < 0 ? 0 : first;
   end = end > kVariableCount ? kVariableCount : end;
   for (int32_t i = first; i < end; ++i) {
-    numVars[i] = 0;
-    if (!strVars[i].empty()) strVars[i].Assign(nullptr);
+    variables.numVars[i] = 0;
+    if (!variables.strVars[i].empty()) variables.strVars[i].Assign(nullptr);
   }
 }
 
 void ClearIntLimits() {
-  std::memset(numVarUpper, 0xFF, sizeof numVarUpper);
-  std::memset(numVarLower, 0xFF, sizeof numVarLower);
+  variables.numVarUpper.fill(-1);
+  variables.numVarLower.fill(-1);
   std::memset(isBounded, 0, sizeof isBounded);
-  boundedVarCount = 0;
+  variables.boundedVarCount = 0;
 }
 
 void ClearAliases() {
   for (int i = 0; i < kAliasCapacity; ++i) {
-    numAliasNames[i].Assign(nullptr);
-    numAliasValues[i] = 0;
-    strAliasNames[i].Assign(nullptr);
-    strAliasValues[i].Assign(nullptr);
+    variables.numAliasNames[i].Assign(nullptr);
+    variables.numAliasValues[i] = 0;
+    variables.strAliasNames[i].Assign(nullptr);
+    variables.strAliasValues[i].Assign(nullptr);
   }
-  numAliasCount = 0;
-  strAliasCount = 0;
+  variables.numAliasCount = 0;
+  variables.strAliasCount = 0;
 }
 
 void ClearAllVariables() {
   ClearVariables(0, kVariableCount);
   ClearIntLimits();
-  numAliasCount = 0;
-  strAliasCount = 0;
-  arrayCount = 0;
+  variables.numAliasCount = 0;
+  variables.strAliasCount = 0;
+  variables.arrayCount = 0;
 }

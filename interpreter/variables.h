@@ -2,6 +2,7 @@
 // bounds, numeric and string aliases, and the declared arrays.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,20 +12,6 @@ inline constexpr int kVariableCount = 4096;
 inline constexpr int kAliasCapacity = 10000;
 inline constexpr int kArrayCapacity = 4096;
 inline constexpr int kMaxArrayDims = 20;
-
-extern int32_t numVars[kVariableCount];
-extern String strVars[kVariableCount];
-// intlimit bounds; an upper bound of -1 leaves the variable unbounded.
-// Written only through SetIntLimit, which keeps the list the clamp walks.
-extern int32_t numVarLower[kVariableCount];
-extern int32_t numVarUpper[kVariableCount];
-
-extern String numAliasNames[kAliasCapacity];
-extern int32_t numAliasValues[kAliasCapacity];
-extern int32_t numAliasCount;
-extern String strAliasNames[kAliasCapacity];
-extern String strAliasValues[kAliasCapacity];
-extern int32_t strAliasCount;
 
 // Indices (or, for a declaration, maxima) of one array reference.
 struct ArrayIndexList {
@@ -48,8 +35,37 @@ struct ArrayVar {
   int32_t ElementOffset(const ArrayIndexList& indices) const;
 };
 
-extern ArrayVar arrayVars[kArrayCapacity];
-extern int32_t arrayCount;
+// Every intlimit bound off: -1 in both bounds.
+constexpr std::array<int32_t, kVariableCount> UnboundedLimits() {
+  std::array<int32_t, kVariableCount> limits{};
+  limits.fill(-1);
+  return limits;
+}
+
+// The script's data. The tables with texts come first, in the order the
+// engine constructs them.
+struct VariableState {
+  String strAliasNames[kAliasCapacity];
+  String strAliasValues[kAliasCapacity];
+  String numAliasNames[kAliasCapacity];
+  String strVars[kVariableCount];
+  ArrayVar arrayVars[kArrayCapacity];
+
+  int32_t numVars[kVariableCount] = {};
+  // intlimit bounds; an upper bound of -1 leaves the variable unbounded.
+  // Written only through SetIntLimit, which keeps the list the clamp walks.
+  std::array<int32_t, kVariableCount> numVarLower = UnboundedLimits();
+  std::array<int32_t, kVariableCount> numVarUpper = UnboundedLimits();
+  // Variables that got bounds since the full start (the clamp walks these).
+  int32_t boundedVarCount = 0;
+
+  int32_t numAliasValues[kAliasCapacity] = {};
+  int32_t numAliasCount = 0;
+  int32_t strAliasCount = 0;
+  int32_t arrayCount = 0;
+};
+
+extern VariableState variables;
 
 // Reports an error for a variable number outside 0..4095, else returns it.
 [[noreturn]] void ReportVariableOutOfRange(int32_t number);
@@ -62,10 +78,9 @@ inline int32_t CheckVariableNumber(int32_t number) {
 void SetIntLimit(int32_t number, int32_t lower, int32_t upper);
 // Applies the intlimit bounds; called after every numeric variable store,
 // so the common case of no bounds at all costs no call.
-extern int32_t boundedVarCount;
 void ClampBoundedNumVars();
 inline void ClampAllNumVars() {
-  if (boundedVarCount > 0) ClampBoundedNumVars();
+  if (variables.boundedVarCount > 0) ClampBoundedNumVars();
 }
 
 // Null when no array has that number.

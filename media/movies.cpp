@@ -110,7 +110,7 @@ void SleepServicing(ActiveMovie& active, uint32_t ms) {
   }
 }
 
-bool WindowGoing() { return quitNow != 0; }
+bool WindowGoing() { return loopState.quitNow != 0; }
 
 enum class LoopEnd { kClick, kEvent, kGone };
 
@@ -119,7 +119,7 @@ enum class LoopEnd { kClick, kEvent, kGone };
 LoopEnd WaitForMovieEnd(int clickable) {
   for (;;) {
     mainWindow->PumpMessageOrSleep();
-    if (!movie || WindowGoing() || resetRequested) return LoopEnd::kGone;
+    if (!movie || WindowGoing() || loopState.resetRequested) return LoopEnd::kGone;
     if (clickable && inputFlags.leftClicked) return LoopEnd::kClick;
     if (movie.player->GetEvent(kEventWaitMs) != Event::kNone) return LoopEnd::kEvent;
     SleepServicing(movie, kLoopPauseMs);
@@ -250,7 +250,7 @@ void ExecMovieCommand() {
   const bool found = ResolveMovieFile(name, &file);
   int32_t loop = 0, async = 0;
   while (SkipBlanks() == ',') {
-    ++scriptPos;
+    ++script.scriptPos;
     SkipBlanks();
     char word[256];
     ReadCommandName(word);
@@ -283,7 +283,7 @@ void ExecMovieCommand() {
   if (inputFlags.movieAsync) return;
   // A looping movie goes back to its start at every end until a click, a
   // reset request or the window's end.
-  while (WaitForMovieEnd(clickable) == LoopEnd::kEvent && movieLoop && !resetRequested && movie)
+  while (WaitForMovieEnd(clickable) == LoopEnd::kEvent && movieLoop && !loopState.resetRequested && movie)
     movie.player->SeekTo0();
   ReleaseMovie();
 }

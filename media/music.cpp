@@ -132,7 +132,7 @@ bool RunFade(int32_t ms, int32_t start, bool fadeOut, uint32_t minInterval, uint
     const uint32_t noted = platform::GetTickCount();
     apply(level);
     mainWindow->PumpMessageAfterSleep();
-    if (quitNow) return false;
+    if (loopState.quitNow) return false;
     const int64_t left = static_cast<int64_t>(noted) + interval - platform::GetTickCount();
     uint32_t wait;
     if (left < static_cast<int64_t>(minWait)) {
@@ -143,7 +143,7 @@ bool RunFade(int32_t ms, int32_t start, bool fadeOut, uint32_t minInterval, uint
       wait = static_cast<uint32_t>(left);
     }
     platform::Sleep(wait);
-    if (quitNow) return false;
+    if (loopState.quitNow) return false;
     level += fadeOut ? change : -change;
   } while (fadeOut ? level < 100 : level > start);
   return true;
@@ -432,7 +432,7 @@ void MusicPlayer::FadeOutLoopBgm(int32_t ms) {
 // ---- The sound thread's duties -------------------------------------------
 
 bool MusicPlayer::DuckStep(uint32_t now) {
-  if (!bgmDuckOn || movieActive || quitNow) return false;
+  if (!bgmDuckOn || movieActive || loopState.quitNow) return false;
   if (bgmFadeOutRunning) return true;
   const int32_t user = 100 - bgmUserVolume;
   const int32_t half = user / 2;
@@ -457,7 +457,7 @@ bool MusicPlayer::DuckStep(uint32_t now) {
 }
 
 bool MusicPlayer::SoundThreadHasWork() const {
-  return (bgmDuckOn && !movieActive && !quitNow) || loopBgmState == 1;
+  return (bgmDuckOn && !movieActive && !loopState.quitNow) || loopBgmState == 1;
 }
 
 bool MusicPlayer::HandOverLoopBgm() {

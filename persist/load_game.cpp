@@ -113,7 +113,7 @@ std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
   loaded->state.sound.voiceOnBgmChannel = VoiceOnBgmChannel() ? 1 : 0;
   // A music name that is not taken from the file leaves the current one.
   loaded->state.bgmFileName = mainWindow->bgmFileName;
-  if (!DecodeSaveFile(std::move(*bytes), CurrentBlockShape(), scriptLength, *loaded))
+  if (!DecodeSaveFile(std::move(*bytes), CurrentBlockShape(), script.scriptLength, *loaded))
     ReportError(kCaptionError, kBrokenSaveData);
   return loaded;
 }
@@ -128,19 +128,19 @@ void StopSoundForLoad() {
 void RestoreScript(const SavedState& state) {
   const size_t border = std::min(state.numVars.size(), static_cast<size_t>(kVariableCount));
   for (size_t i = 0; i < border; ++i) {
-    numVars[i] = state.numVars[i];
-    strVars[i].Assign(state.strVars[i].c_str());
+    variables.numVars[i] = state.numVars[i];
+    variables.strVars[i].Assign(state.strVars[i].c_str());
   }
-  callStackDepth = static_cast<int32_t>(state.callStack.size());
-  std::copy(state.callStack.begin(), state.callStack.end(), callStack);
+  callStack.depth = static_cast<int32_t>(state.callStack.size());
+  std::copy(state.callStack.begin(), state.callStack.end(), callStack.entries);
   size_t at = 0;
-  for (int32_t i = 0; i < arrayCount && at < state.arrayElements.size(); ++i) {
-    for (int32_t& element : arrayVars[i].elements) {
+  for (int32_t i = 0; i < variables.arrayCount && at < state.arrayElements.size(); ++i) {
+    for (int32_t& element : variables.arrayVars[i].elements) {
       if (at >= state.arrayElements.size()) break;
       element = state.arrayElements[at++];
     }
   }
-  inTextTag = state.inTextTag;
+  loopState.inTextTag = state.inTextTag;
 }
 
 void RebuildBackground(int32_t slot, const std::string& name) {
@@ -293,10 +293,10 @@ bool LoadGame(int32_t slot) {
   RestoreDevices(state);
   ComposeWholeScreen();
   PlayEffect(kPlainEffect, 0, nullptr, nullptr);
-  TakeSavePoint(scriptPos);
+  TakeSavePoint(script.scriptPos);
   if (loadGosub.loadGosubOn) {
-    if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);
-    callStack[callStackDepth++] = scriptPos;
+    if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);
+    callStack.entries[callStack.depth++] = script.scriptPos;
     JumpToLabel(loadGosub.loadGosubLabel.c_str());
   }
   return true;

@@ -73,11 +73,11 @@ void SetSaveFolder(std::string_view folder) {
   platform::CopySjisBounded(engineRecord.saveDir, sizeof engineRecord.saveDir, folder);
   nameLogFiles.fileLogFile = std::string(engineRecord.saveDir) + "\\" + kFileLogName;
   nameLogFiles.labelLogFile = std::string(engineRecord.saveDir) + "\\" + kLabelLogName;
-  ClearStringLog(fileLog);
-  ClearStringLog(labelLog);
+  ClearStringLog(nameLogs.fileLog);
+  ClearStringLog(nameLogs.labelLog);
 }
 
 void LoadNameLogs() {
-  if (imageLoadSettings.fileLogOn) LoadStringLog(fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) LoadStringLog(labelLog, nameLogFiles.labelLogFile);
+  if (imageLoadSettings.fileLogOn) LoadStringLog(nameLogs.fileLog, nameLogFiles.fileLogFile);
+  if (nameLogFiles.labelLogOn) LoadStringLog(nameLogs.labelLog, nameLogFiles.labelLogFile);
 }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kGlobalVariablesFile = "gloval.sav";
 
-int32_t FirstGlobal() { return std::clamp<int32_t>(globalBorder, 0, kVariableCount); }
+int32_t FirstGlobal() { return std::clamp<int32_t>(script.globalBorder, 0, kVariableCount); }
 
 // Each global is an integer and a string of which the reader keeps at most a
 // field's worth; bytes past that much of a file cannot be any global's.
@@ -35,8 +35,9 @@ size_t LargestGlobalVariablesFile() {
 std::string EncodeGlobalVariables() {
   SaveStream stream;
   for (int32_t i = FirstGlobal(); i < kVariableCount; ++i) {
-    stream.WriteInt(numVars[i]);
-    stream.WriteString(std::string_view(strVars[i].c_str(), strnlen(strVars[i].c_str(), kStringVariableCapacity - 1)));
+    stream.WriteInt(variables.numVars[i]);
+    stream.WriteString(std::string_view(variables.strVars[i].c_str(),
+                                        strnlen(variables.strVars[i].c_str(), kStringVariableCapacity - 1)));
   }
   return std::string(stream.Image());
 }
@@ -44,8 +45,8 @@ std::string EncodeGlobalVariables() {
 void DecodeGlobalVariables(std::string_view bytes) {
   SaveStream stream = SaveStream::ForReading(std::string(bytes));
   for (int32_t i = FirstGlobal(); i < kVariableCount; ++i) {
-    numVars[i] = stream.ReadInt();
-    strVars[i].Assign(stream.ReadString(kStringVariableCapacity).c_str());
+    variables.numVars[i] = stream.ReadInt();
+    variables.strVars[i].Assign(stream.ReadString(kStringVariableCapacity).c_str());
   }
 }
 
@@ -59,6 +60,6 @@ void SavePersistentData() {
   SaveReadFlags();
   if (globalOn) platform::WriteFileAtomic(SaveFolderPath(kGlobalVariablesFile), EncodeGlobalVariables());
   saveStateSeams.settings.saveEnvData();
-  if (imageLoadSettings.fileLogOn) WriteStringLogFile(fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) WriteStringLogFile(labelLog, nameLogFiles.labelLogFile);
+  if (imageLoadSettings.fileLogOn) WriteStringLogFile(nameLogs.fileLog, nameLogFiles.fileLogFile);
+  if (nameLogFiles.labelLogOn) WriteStringLogFile(nameLogs.labelLog, nameLogFiles.labelLogFile);
 }

@@ -50,13 +50,13 @@ void CommandGetsavestr() {
   ExpectComma();
   const int32_t slot = EvalNumExpr();
   pluginResults.getretValue = 1;
-  strVars[number].Assign("");
+  variables.strVars[number].Assign("");
   std::optional<std::string> bytes = platform::ReadFileBinary(SaveSlotPath(slot, "dat"), LargestSaveFile(CurrentBlockShape()));
   if (!bytes || bytes->size() < 3 || bytes->back() != '*') return;
   const size_t open = bytes->rfind('"', bytes->size() - 3);
   if (open == std::string::npos) return;
   const size_t close = bytes->find('"', open + 1);
-  strVars[number].Assign(bytes->substr(open + 1, close - open - 1).c_str());
+  variables.strVars[number].Assign(bytes->substr(open + 1, close - open - 1).c_str());
   pluginResults.getretValue = 0;
 }
 
@@ -72,14 +72,14 @@ void ReadSaveTime(const char* command, bool withYear) {
   const int32_t* fields = withYear ? targets + 1 : targets;  // month, day, hour, minute
   std::optional<platform::LocalDateTime> time = platform::FileModifiedLocalTime(SaveSlotPath(slot, "dat"));
   if (!time) {
-    numVars[fields[0]] = 0;
+    variables.numVars[fields[0]] = 0;
     return;
   }
-  if (withYear) numVars[targets[0]] = time->year - 1900;
-  numVars[fields[0]] = time->month;
-  numVars[fields[1]] = time->day;
-  numVars[fields[2]] = time->hour;
-  numVars[fields[3]] = time->minute;
+  if (withYear) variables.numVars[targets[0]] = time->year - 1900;
+  variables.numVars[fields[0]] = time->month;
+  variables.numVars[fields[1]] = time->day;
+  variables.numVars[fields[2]] = time->hour;
+  variables.numVars[fields[3]] = time->minute;
 }
 
 void CommandSavetime() { ReadSaveTime("savedate", false); }
@@ -88,7 +88,7 @@ void CommandSavetime2() { ReadSaveTime("savedate2", true); }
 void CommandSavefileexist() {
   const int32_t number = ReadNumVarOperand(kCaptionError, "savefileexist", 1);
   ExpectComma();
-  numVars[number] = platform::FileExists(SaveSlotPath(EvalNumExpr(), "dat")) ? 1 : 0;
+  variables.numVars[number] = platform::FileExists(SaveSlotPath(EvalNumExpr(), "dat")) ? 1 : 0;
 }
 
 void CommandSaveon() { savePoints.saveEnabled = 1; }
@@ -106,7 +106,7 @@ void CommandLoadgosub() {
 }
 
 void CommandGlobalon() { globalOn = 1; }
-void CommandKidokuskip() { InitReadFlags(scriptLength); }
+void CommandKidokuskip() { InitReadFlags(script.scriptLength); }
 void CommandKidokumode() { skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
 void CommandFilelog() { imageLoadSettings.fileLogOn = 1; }
 void CommandLabellog() { nameLogFiles.labelLogOn = 1; }

@@ -127,13 +127,13 @@ PassSite passSites[kPassSites];
 
 // Out of line, so that the answer from the table needs no stack frame.
 [[gnu::noinline]] bool LearnPassKeepsSavePoints(PassSite& site, int32_t at) {
-  site = {at, scriptCacheEpoch, StatementKeepsSavePoints(at)};
+  site = {at, script.scriptCacheEpoch, StatementKeepsSavePoints(at)};
   return site.keeps;
 }
 
 inline bool PassKeepsSavePoints(int32_t at) {
   PassSite& site = passSites[at & (kPassSites - 1)];
-  if (site.at != at || site.epoch != scriptCacheEpoch) return LearnPassKeepsSavePoints(site, at);
+  if (site.at != at || site.epoch != script.scriptCacheEpoch) return LearnPassKeepsSavePoints(site, at);
   return site.keeps;
 }
 
@@ -169,9 +169,9 @@ std::string SaveSlotPath(int32_t slot, std::string_view extension) {
 
 SaveBlockShape CurrentBlockShape() {
   SaveBlockShape shape;
-  shape.globalBorder = globalBorder;
-  for (int32_t i = 0; i < arrayCount; ++i) {
-    shape.arrayCounts.push_back(static_cast<int32_t>(arrayVars[i].elements.size()));
+  shape.globalBorder = script.globalBorder;
+  for (int32_t i = 0; i < variables.arrayCount; ++i) {
+    shape.arrayCounts.push_back(static_cast<int32_t>(variables.arrayVars[i].elements.size()));
   }
   return shape;
 }
@@ -230,19 +230,20 @@ void GatherLiveState(SavedState& state) {
   state.negaMode = layerState.scene.negaMode;
 
   const int32_t border = CurrentBlockShape().globalBorder;
-  state.numVars.assign(numVars, numVars + std::clamp<int32_t>(border, 0, kVariableCount));
+  state.numVars.assign(variables.numVars, variables.numVars + std::clamp<int32_t>(border, 0, kVariableCount));
   state.strVars.resize(state.numVars.size());
   // A load keeps no more of a string than its field holds, so no more is taken.
   for (size_t i = 0; i < state.strVars.size(); ++i)
-    state.strVars[i].assign(strVars[i].c_str(), strnlen(strVars[i].c_str(), kStringVariableCapacity - 1));
-  const int32_t depth = std::clamp<int32_t>(callStackDepth, 0, kCallStackCapacity);
-  state.callStack.assign(callStack, callStack + depth);
+    state.strVars[i].assign(variables.strVars[i].c_str(),
+                            strnlen(variables.strVars[i].c_str(), kStringVariableCapacity - 1));
+  const int32_t depth = std::clamp<int32_t>(callStack.depth, 0, kCallStackCapacity);
+  state.callStack.assign(callStack.entries, callStack.entries + depth);
   state.arrayElements.clear();
-  for (int32_t i = 0; i < arrayCount; ++i) {
-    state.arrayElements.insert(state.arrayElements.end(), arrayVars[i].elements.begin(),
-                               arrayVars[i].elements.end());
+  for (int32_t i = 0; i < variables.arrayCount; ++i) {
+    state.arrayElements.insert(state.arrayElements.end(), variables.arrayVars[i].elements.begin(),
+                               variables.arrayVars[i].elements.end());
   }
-  state.inTextTag = inTextTag;
+  state.inTextTag = loopState.inTextTag;
 
   if (mainWindow == nullptr) return;
   state.midiFileName = mainWindow->midiFileName;
@@ -280,7 +281,7 @@ void TakeSavePoint(int32_t position) {
 
 void CaptureSaveState() {
   savePoints.capturedThisPass = true;
-  CaptureSaveStateAt(scriptPos);
+  CaptureSaveStateAt(script.scriptPos);
 }
 
 void NoteStatementPass(int32_t position, bool savePoint) {

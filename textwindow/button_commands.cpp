@@ -29,7 +29,7 @@ constexpr const char* kTbtnwaitOperand = FilledText<kFirstOperandNumVar, "tbtnwa
 constexpr int32_t kDeletedButtonX = 999;
 
 void Store(int32_t target, int32_t value) {
-  numVars[target] = value;
+  variables.numVars[target] = value;
   ClampAllNumVars();
 }
 
@@ -43,13 +43,13 @@ int ReadSpriteWithImage() {
 void CommandBtndef() {
   StartButtonSet();
   SkipBlanks();
-  const int32_t at = scriptPos;
+  const int32_t at = script.scriptPos;
   char word[256];
   if (CurrentScriptByte() != '"') {
     ReadCommandName(word);
     if (std::strcmp(word, "clear") == 0) return;
   }
-  scriptPos = at;
+  script.scriptPos = at;
   std::string name;
   ReadStringExpr(name);
   LoadButtonSetImage(name);

@@ -61,7 +61,7 @@ bool TakePending(uint32_t id) {
 // release is seen; the game's end also ends it.
 void WaitForRelease(unsigned key, uint32_t limitMs) {
   const uint32_t start = platform::TimeGetTime();
-  while (Held(key) && !quitNow) {
+  while (Held(key) && !loopState.quitNow) {
     if (limitMs != 0 && platform::TimeGetTime() - start >= limitMs) break;
     platform::Sleep(1);
   }
@@ -222,7 +222,7 @@ bool ButtonWait::Pass(int32_t* result) {
     if (inputFlags.autoMode != startAuto_) return *result = -61, true;
   }
   if (SkipEndsTextButtonWait()) return true;
-  if (resetRequested || quitNow) return true;
+  if (loopState.resetRequested || loopState.quitNow) return true;
   if (persistentSavePending_ && Elapsed() > kPersistentSaveAfterMs) {
     persistentSavePending_ = false;
     SavePersistentData();

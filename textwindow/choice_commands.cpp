@@ -63,7 +63,7 @@ int ReadChoiceList(bool withLabels, std::string* texts, int capacity) {
       ++count;
     }
     if (SkipBlanks() != ',') break;
-    ++scriptPos;
+    ++script.scriptPos;
   }
   if (withLabels) choices.choiceLabelCount = count;
   return count;
@@ -100,7 +100,7 @@ bool TakenOver(bool newPageFirst) {
   TextWindow& tw = textWindow;
   if (tw.returnedFromGosub) return true;
   if (newPageFirst) NewPage();
-  if (resetPending) {
+  if (loopState.resetPending) {
     interpreterSeams.resetEngine();
     return true;
   }
@@ -108,11 +108,11 @@ bool TakenOver(bool newPageFirst) {
     tw.gameLoaded = 0;
     return true;
   }
-  return resetRequested || quitNow;
+  return loopState.resetRequested || loopState.quitNow;
 }
 
 void CommandSelect() {
-  const int32_t start = StatementStart(scriptPos, "select");
+  const int32_t start = StatementStart(script.scriptPos, "select");
   const int count = ReadChoiceList(true, choices.choiceTexts, kChoiceRows);
   const int32_t k = Choose(count, start);
   if (TakenOver(false) || k < 0) return;
@@ -121,24 +121,24 @@ void CommandSelect() {
 }
 
 void CommandSelgosub() {
-  const int32_t start = StatementStart(scriptPos, "selgosub");
+  const int32_t start = StatementStart(script.scriptPos, "selgosub");
   const int count = ReadChoiceList(true, choices.choiceTexts, kChoiceRows);
   const int32_t k = Choose(count, start);
   if (TakenOver(false) || k < 0) return;
   CheckGosubRoom();
-  callStack[callStackDepth++] = scriptPos;
+  callStack.entries[callStack.depth++] = script.scriptPos;
   NewPage();
   JumpToLabel(choices.choiceLabels[k].c_str());
 }
 
 void CommandSelnum() {
-  const int32_t start = StatementStart(scriptPos, "selnum");
+  const int32_t start = StatementStart(script.scriptPos, "selnum");
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kSelnumOperand);
   ExpectComma();
   const int count = ReadChoiceList(false, choices.choiceTexts, kChoiceRows);
   const int32_t k = Choose(count, start);
   if (TakenOver(true) || k < 0) return;
-  numVars[target] = k;
+  variables.numVars[target] = k;
 }
 
 void CommandCsel() {
@@ -165,19 +165,19 @@ void CommandGetcselstr() {
   const int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kGetcselstrOperand);
   ExpectComma();
   const int32_t n = EvalNumExpr();
-  strVars[target].Assign(n >= 0 && n < choices.cselCount ? choices.cselTexts[n].c_str() : "");
+  variables.strVars[target].Assign(n >= 0 && n < choices.cselCount ? choices.cselTexts[n].c_str() : "");
 }
 
 // Whether the statement a `return` would continue at is a `csel`: blanks,
 // line ends and comment lines are passed over first.
 bool CselAtReturnPosition() {
-  if (callStackDepth <= 0 || callStack[callStackDepth - 1] <= 0) return false;  // no frame, or a loop's
-  const int32_t kept = scriptPos;
-  scriptPos = callStack[callStackDepth - 1];
+  if (callStack.depth <= 0 || callStack.entries[callStack.depth - 1] <= 0) return false;  // no frame, or a loop's
+  const int32_t kept = script.scriptPos;
+  script.scriptPos = callStack.entries[callStack.depth - 1];
   for (;;) {
     PeekNextNonBlank();
     if (CurrentScriptByte() != ';') break;
-    while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++scriptPos;
+    while (CurrentScriptByte() != '\n' && CurrentScriptByte() != '\0') ++script.scriptPos;
   }
   bool found = false;
   if (std::tolower(CurrentScriptByte()) == 'c') {
@@ -185,13 +185,13 @@ bool CselAtReturnPosition() {
     ReadCommandName(name);
     found = std::strcmp(name, "csel") == 0;
   }
-  scriptPos = kept;
+  script.scriptPos = kept;
   return found;
 }
 
 void CommandNextcsel() {
   const int32_t target = ReadNumVarTarget(kCaptionError, kNextcselOperand);
-  numVars[target] = CselAtReturnPosition() ? 1 : 0;
+  variables.numVars[target] = CselAtReturnPosition() ? 1 : 0;
 }
 
 void CommandErasetextbtn() {
@@ -200,12 +200,12 @@ void CommandErasetextbtn() {
 
 int32_t ReadSelectColor() {
   SkipBlanks();
-  const char* at = scriptBuffer + scriptPos;
+  const char* at = script.scriptBuffer + script.scriptPos;
   if (at[0] != '#') ReportError(kCaptionError, kBadSelectColor);
   for (int k = 1; k <= 6; ++k) {
     if (!std::isxdigit(static_cast<unsigned char>(at[k]))) ReportError(kCaptionError, kBadSelectColor);
   }
-  scriptPos += 7;
+  script.scriptPos += 7;
   return ParseHtmlColor(at + 1);
 }
 

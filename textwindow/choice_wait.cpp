@@ -201,7 +201,7 @@ int32_t SelectionWait::Run() {
 
   bool animationsRun = false;
   for (;;) {
-    if (resetRequested || WaitMustEnd()) return 0;
+    if (loopState.resetRequested || WaitMustEnd()) return 0;
     platform::NoteWaitingForPlayer();
     if (!mainWindow->PumpOneMessage()) {
       // Rest until input or the window's timer, which brings the animation
@@ -247,11 +247,11 @@ int32_t SelectionWait::Run() {
       // The right-click subroutine keeps the cursor as its return position:
       // the start of the statement, so its return offers the choice again.
       const bool subroutine = *clickWaitSeams.rightClickMode == kRightClickSubroutine;
-      const int32_t kept = scriptPos;
-      if (subroutine && choices.statementStart >= 0) scriptPos = choices.statementStart;
+      const int32_t kept = script.scriptPos;
+      if (subroutine && choices.statementStart >= 0) script.scriptPos = choices.statementStart;
       clickWaitSeams.runSystemMenu(-1);
-      if (subroutine || resetPending || tw.gameLoaded) return -1;
-      scriptPos = kept;
+      if (subroutine || loopState.resetPending || tw.gameLoaded) return -1;
+      script.scriptPos = kept;
     }
     if (!menu_) AdvanceAnimations();
   }

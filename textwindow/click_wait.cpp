@@ -157,7 +157,7 @@ class ClickCursor {
 // The text engine's own reasons to leave a click wait: a reset, a load or a
 // subroutine's return took the script over.
 bool ScriptTakenOver() {
-  return resetPending || resetRequested || textWindow.gameLoaded || textWindow.returnedFromGosub;
+  return loopState.resetPending || loopState.resetRequested || textWindow.gameLoaded || textWindow.returnedFromGosub;
 }
 
 void PlayClickVoice(int kind) {
@@ -177,7 +177,7 @@ bool RunRightClickMenu(ClickCursor& cursor) {
     tw.clickWaitKind = 0;
   }
   clickWaitSeams.runSystemMenu(-1);
-  return subroutine || resetPending || tw.gameLoaded || WaitMustEnd();
+  return subroutine || loopState.resetPending || tw.gameLoaded || WaitMustEnd();
 }
 
 }  // namespace
@@ -185,7 +185,8 @@ bool RunRightClickMenu(ClickCursor& cursor) {
 bool AutoModeWaitEnded(uint32_t startMs) { return AutoTimePassed(Now() - startMs) && VoiceIsOver(); }
 
 bool WaitMustEnd() {
-  return quitNow || quitRequested || mainWindow == nullptr || !platform::IsWindow(mainWindow->window);
+  return loopState.quitNow || loopState.quitRequested || mainWindow == nullptr ||
+         !platform::IsWindow(mainWindow->window);
 }
 
 void IdleWait(uint32_t ms) { platform::WaitMessageTimeout(ms); }
@@ -197,7 +198,7 @@ WaitEnd WaitForInput(const WaitRequest& request) {
     platform::NoteWaitingForPlayer();
     const bool handled = PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
                                                    : kLongestIdleMs}));
-    if (WaitMustEnd() || resetRequested) return WaitEnd::kEnding;
+    if (WaitMustEnd() || loopState.resetRequested) return WaitEnd::kEnding;
     if (request.endOnClick && inputFlags.leftClicked) {
       inputFlags.leftClicked = 0;
       return WaitEnd::kClick;
@@ -221,7 +222,7 @@ void WaitForClickWithCursor() {
   if (!inputFlags.autoClickOn && (IsSkipKeyDown() || inputFlags.skipMode)) return;
   ClickCursor cursor(tw.clickWaitKind);
   const uint32_t start = Now();
-  if (resetRequested) return;
+  if (loopState.resetRequested) return;
   bool saved = false;
   for (;;) {
     const uint32_t elapsed = Now() - start;
@@ -258,7 +259,7 @@ void WaitForClickWithCursor() {
     }
     AdvanceAnimations();
     cursor.Animate(Now());
-    if (resetRequested) return;
+    if (loopState.resetRequested) return;
   }
   PlayClickVoice(tw.clickWaitKind);
   cursor.Restore();
@@ -276,7 +277,7 @@ void WaitTimedSilently(int32_t ms, bool clickable) {
   const uint32_t start = Now();
   const uint32_t length = ms > 0 ? static_cast<uint32_t>(ms) : 0;
   bool enterDown = false;
-  if (resetRequested) return;
+  if (loopState.resetRequested) return;
   for (;;) {
     if (PumpOrIdle(IdleLength({Until(Now() - start, length)}))) {
       if (mainWindow->lastMessage == platform::WM_LBUTTONUP) {
@@ -291,6 +292,6 @@ void WaitTimedSilently(int32_t ms, bool clickable) {
     if (WaitMustEnd()) return;
     if (inputFlags.skipMode && clickable) return;
     AdvanceAnimations();
-    if (Now() - start >= length || resetRequested) return;
+    if (Now() - start >= length || loopState.resetRequested) return;
   }
 }

@@ -149,5 +149,5 @@ void RunVariableEditor() {
   };
   const int32_t variable = ask();
   const int32_t value = ask();
-  if (variable >= 0 && variable < kVariableCount) numVars[variable] = value;
+  if (variable >= 0 && variable < kVariableCount) variables.numVars[variable] = value;
 }

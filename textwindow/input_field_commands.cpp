@@ -72,7 +72,7 @@ void AskForText(const char* operandError, bool withDefault) {
   ReadOptionalSizes();
   s.inputNumberMode = 0;
   RunInputDialog();
-  strVars[var].Assign(s.inputResult);
+  variables.strVars[var].Assign(s.inputResult);
 }
 
 void CommandInputStr() { AskForText(kInputStrOperand, false); }
@@ -89,7 +89,7 @@ void CommandInputNum() {
   s.inputMaxLength = -1;
   s.inputFullWidthOnly = 0;
   RunInputDialog();
-  numVars[var] = ParseInputNumber(s.inputResult);  // no intlimit clamp
+  variables.numVars[var] = ParseInputNumber(s.inputResult);  // no intlimit clamp
 }
 
 platform::WindowProc editOriginalProc = nullptr;
@@ -142,8 +142,8 @@ void CommandTextField() {
   const int64_t width = std::max<int64_t>(1, int64_t{right} - left + 1);
   const int64_t height = std::max<int64_t>(1, int64_t{bottom} - top + 1);
   const platform::Rect rect{left, top, static_cast<int>(left + width), static_cast<int>(top + height)};
-  platform::WindowHandle field = platform::CreateTextField(mainWindow->window, kTextFieldId, rect, strVars[var].c_str(),
-                                                           kFieldFace, fontWidth, fontHeight);
+  platform::WindowHandle field = platform::CreateTextField(
+      mainWindow->window, kTextFieldId, rect, variables.strVars[var].c_str(), kFieldFace, fontWidth, fontHeight);
   if (!field) return;
   platform::MarkInputField(field);
   platform::SetFocus(field);
@@ -160,7 +160,7 @@ void CommandTextField() {
           platform::SetFocus(field);
           continue;
         }
-        strVars[var].Assign(text.c_str());
+        variables.strVars[var].Assign(text.c_str());
         platform::RecordWaitTranscript("input", platform::Cp932ToUtf8(text));
         break;
       }

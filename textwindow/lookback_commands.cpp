@@ -75,8 +75,8 @@ void CommandLookbackbutton() {
 
 void CommandLookbackcolor() {
   if (SkipBlanks() != '#') ReportError(kCaptionError, kBadLookbackColor);
-  const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-  scriptPos += 7;
+  const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+  script.scriptPos += 7;
   lookback.colorR = (rgb >> 16) & 0xFF;
   lookback.colorG = (rgb >> 8) & 0xFF;
   lookback.colorB = rgb & 0xFF;
@@ -88,14 +88,14 @@ void CommandCheckpage() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kCheckpageOperand);
   ExpectComma();
   const int32_t n = EvalNumExpr();
-  numVars[target] = textLog.pages.count >= n ? 1 : 0;
+  variables.numVars[target] = textLog.pages.count >= n ? 1 : 0;
 }
 
 void CommandGettext() {
   const int32_t target = ReadStrVarTarget(kCaptionSyntaxError, kGettextOperand);
   char page[kTextLogPageSize];
   GetLogPageText(0, page);
-  strVars[target].Assign(WithoutLineBreaks(page, true).c_str());
+  variables.strVars[target].Assign(WithoutLineBreaks(page, true).c_str());
 }
 
 // Page n (or its tag) as stored; a negative n gives an empty text.
@@ -106,7 +106,7 @@ void StoreLogText(const char* operandMessage) {
   const int32_t n = EvalNumExpr();
   char text[kSize] = {};
   if (!Read(n, text)) text[0] = '\0';
-  strVars[target].Assign(text);
+  variables.strVars[target].Assign(text);
 }
 
 void CommandGetlog() { StoreLogText<GetLogPageText, kTextLogPageSize>(kGetlogOperand); }
@@ -118,7 +118,7 @@ void CommandGetlogtext() {
   const int32_t n = ParseNumberArg();
   char page[kTextLogPageSize] = {};
   if (!GetLogPageText(n, page)) page[0] = '\0';
-  strVars[target].Assign(WithoutLineBreaks(page, false).c_str());
+  variables.strVars[target].Assign(WithoutLineBreaks(page, false).c_str());
 }
 
 const CommandBinding kLookbackCommands[] = {

@@ -334,7 +334,7 @@ void Viewer::Turn(int direction) {
 // acts at once and then every 125 ms. True when Esc asks to leave.
 bool Viewer::PollKeys() {
   if (Held(platform::VK_ESCAPE)) {
-    while (Held(platform::VK_ESCAPE) && !quitNow && !quitRequested && !resetRequested)
+    while (Held(platform::VK_ESCAPE) && !loopState.quitNow && !loopState.quitRequested && !loopState.resetRequested)
       mainWindow->PumpMessageOrSleep();
     return true;
   }
@@ -396,7 +396,7 @@ LookbackEnd Viewer::Run() {
   }
   inputFlags.leftClicked = inputFlags.rightClicked = 0;
   for (;;) {
-    if (resetRequested || quitNow || quitRequested) return Interrupted();
+    if (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) return Interrupted();
     if (mainWindow->PumpMessageOrSleep()) {
       switch (mainWindow->lastMessage) {
         case platform::WM_MOUSEMOVE: {
@@ -414,7 +414,7 @@ LookbackEnd Viewer::Run() {
           break;
       }
     }
-    if (resetRequested || quitNow || quitRequested) return Interrupted();
+    if (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) return Interrupted();
     if (inputFlags.leftClicked) {
       inputFlags.leftClicked = 0;
       const int mark = HoverAt(inputFlags.clickPosX, inputFlags.clickPosY);
@@ -422,7 +422,8 @@ LookbackEnd Viewer::Run() {
       Turn(mark);
     }
     if (inputFlags.rightClicked) return Leave();
-    if (PollKeys()) return (resetRequested || quitNow || quitRequested) ? Interrupted() : Leave();
+    if (PollKeys())
+      return (loopState.resetRequested || loopState.quitNow || loopState.quitRequested) ? Interrupted() : Leave();
   }
 }
 

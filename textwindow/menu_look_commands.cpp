@@ -17,8 +17,8 @@ namespace {
 
 int32_t ReadMenuColor() {
   if (SkipBlanks() != '#') ReportError(kCaptionError, kBadMenuSelectColor);
-  const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-  scriptPos += 7;
+  const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+  script.scriptPos += 7;
   return rgb;
 }
 
@@ -50,8 +50,8 @@ void CommandMenusetwindow() {
   if (SkipBlanks() != ',') return;
   ExpectComma();
   if (SkipBlanks() == '#') {
-    tw.menuTint = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-    scriptPos += 7;
+    tw.menuTint = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+    script.scriptPos += 7;
   } else {
     EvalNumExpr();
   }

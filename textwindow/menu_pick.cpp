@@ -93,7 +93,7 @@ int MenuPick::Run() {
       IdleWait(kIdleMs);
       continue;
     }
-    if (resetRequested) return -1;
+    if (loopState.resetRequested) return -1;
     const uint32_t dispatched = mainWindow->lastMessage;
     Navigate();
     if (dispatched == platform::WM_MOUSEMOVE) FollowPointer();

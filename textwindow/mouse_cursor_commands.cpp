@@ -54,8 +54,8 @@ void CommandGetMousePos() {
   const int32_t yVar = ReadNumVarTarget(kCaptionSyntaxError, kMouseYOperand);
   int x = 0, y = 0;
   platform::GetCursorPos(mainWindow->window, &x, &y);
-  numVars[xVar] = x;
-  numVars[yVar] = y;
+  variables.numVars[xVar] = x;
+  variables.numVars[yVar] = y;
 }
 
 void CommandMoveMouseCursor() {

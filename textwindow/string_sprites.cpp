@@ -247,8 +247,8 @@ std::vector<int32_t> ReadColourOperands() {
     ExpectComma();
     int32_t rgb = 0xFFFFFF;
     if (CurrentScriptByte() == '#') {
-      rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-      scriptPos += 7;
+      rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+      script.scriptPos += 7;
     } else {
       std::string value;
       ReadStringExpr(value);

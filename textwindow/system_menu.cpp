@@ -103,7 +103,7 @@ void HideWindowUntilClick() {
   RemovePending(platform::WM_LBUTTONUP);
   RemovePending(platform::WM_LBUTTONDOWN);
   inputFlags.rightClicked = 0;
-  while (!resetRequested && !WaitMustEnd()) {
+  while (!loopState.resetRequested && !WaitMustEnd()) {
     if (mainWindow->PumpMessageOrSleep() && (inputFlags.leftClicked || inputFlags.rightClicked || AnyKeyEndsErase())) break;
     AdvanceAnimations();
   }
@@ -146,7 +146,7 @@ void SaveOrLoad(bool save) {
       }
       break;
     }
-    if (resetRequested) return;
+    if (loopState.resetRequested) return;
     ClearTextLayer();
   }
   if (rightClickSettings.systemCallPending) tw.textWindowVisible = visible;
@@ -155,7 +155,7 @@ void SaveOrLoad(bool save) {
 
 void RequestReset() {
   StopAllSound(1);
-  resetPending = 1;
+  loopState.resetPending = 1;
 }
 
 // What an item did to the menu around it.
@@ -176,7 +176,7 @@ ItemEnd AskAndResetOrEnd(int code, bool reset) {
   ClearTextLayer();
   tw.menuDrawMode = 0;
   if (menuDialogSeams.askYesNo(reset ? kResetQuestion : kEndQuestion) != 1) {
-    if (resetRequested) return ItemEnd::kDone;
+    if (loopState.resetRequested) return ItemEnd::kDone;
     return Declined(code, visible);
   }
   if (reset) {
@@ -245,9 +245,9 @@ ItemEnd PerformItem(int code, int item, int32_t windowWasDrawn) {
 }
 
 void EnterRightClickSubroutine() {
-  if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kRgosubStackOverflow);
+  if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kRgosubStackOverflow);
   textWindow.returnedFromGosub = 1;
-  callStack[callStackDepth++] = scriptPos;
+  callStack.entries[callStack.depth++] = script.scriptPos;
   JumpToLabel(rightClickSettings.rightGosubLabel);
 }
 
@@ -287,7 +287,7 @@ void RunSystemMenu(int code) {
     if (code == kMenuItemRightClick) {
       ClearTextLayer();
       const int k = WaitForSelection(rc.rightMenuCount, 0, 0, rc.rightMenuEntries);
-      if (resetRequested || WaitMustEnd()) return;
+      if (loopState.resetRequested || WaitMustEnd()) return;
       if (k < 0 || k >= rc.rightMenuCount) {
         RestoreScreen();
         return;

@@ -76,7 +76,7 @@ void CommandRmenu() {
     ++count;
     rc.rightMenuCount = count;
     if (SkipBlanks() != ',') break;
-    ++scriptPos;
+    ++script.scriptPos;
   }
 }
 
@@ -102,7 +102,7 @@ void CommandSystemcall() {
     // A file name operand follows savedlg; nothing reads it.
     std::string unused;
     ReadStringExpr(unused);
-    if (SkipBlanks() == ',') ++scriptPos;
+    if (SkipBlanks() == ',') ++script.scriptPos;
   }
   if (code == kNoItem) {
     platform::PostMessage(mainWindow->window, platform::WM_COMMAND, menu_command::kAuto, 0);
@@ -116,7 +116,7 @@ void CommandSystemcall() {
   rc.systemCallPending = 1;
   RunSystemMenu(code);
   rc.systemCallPending = 0;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 

@@ -110,7 +110,7 @@ int32_t ReadDecimal(TextRun& run) {
     ++run.i;
     int32_t number = 0;
     while (run.text[run.i] >= '0' && run.text[run.i] <= '9') number = number * 10 + (run.text[run.i++] - '0');
-    return number >= 0 && number < kVariableCount ? numVars[number] : 0;
+    return number >= 0 && number < kVariableCount ? variables.numVars[number] : 0;
   }
   uint32_t value = 0;
   while (run.text[run.i] >= '0' && run.text[run.i] <= '9') value = value * 10 + (run.text[run.i++] - '0');
@@ -139,18 +139,18 @@ void InlineBang(TextRun& run) {
   }
 }
 
-bool ScriptAtLineFeed() { return scriptBuffer != nullptr && CurrentScriptByte() == '\n'; }
+bool ScriptAtLineFeed() { return script.scriptBuffer != nullptr && CurrentScriptByte() == '\n'; }
 
 // The text subroutine takes the wait over: the segment is dropped.
 void HandOverToTextGosub(int kind) {
   TextWindow& tw = textWindow;
   tw.textGosubKind = kind;
   tw.textGosubPending = 1;
-  if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kTextGosubOverflow);
-  callStack[callStackDepth++] = scriptPos;
+  if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kTextGosubOverflow);
+  callStack.entries[callStack.depth++] = script.scriptPos;
   if (kind == 0) tw.nextIsNewline = ScriptAtLineFeed() ? 1 : 0;
   *interpreterSeams.saveEnabled = 0;
-  JumpToLabel(textGosubLabel.c_str());
+  JumpToLabel(loopState.hooks.textGosubLabel.c_str());
 }
 
 // After a wait: the glyph font again (menus may have changed the settings);
@@ -158,7 +158,7 @@ void HandOverToTextGosub(int kind) {
 bool WaitWasInterrupted() {
   TextWindow& tw = textWindow;
   CreateTextGlyphFont();
-  if (tw.returnedFromGosub || resetPending || tw.gameLoaded) {
+  if (tw.returnedFromGosub || loopState.resetPending || tw.gameLoaded) {
     tw.gameLoaded = 0;
     return true;
   }
@@ -176,7 +176,7 @@ void PlaceClickCursor(const TextRun& run, int entry) {
 Next StopForPlayer(TextRun& run, int kind) {
   TextWindow& tw = textWindow;
   run.restAtOnce = false;
-  if (textGosubOn) {
+  if (loopState.hooks.textGosubOn) {
     HandOverToTextGosub(kind);
     return Next::kReturn;
   }
@@ -356,7 +356,7 @@ void DelayAfterGlyph(TextRun& run, uint32_t start) {
   if (run.atOnce || tw.skipToPageEnd) return;
   const int32_t speed = tw.textSpeed == -1 ? MenuSpeed() : tw.textSpeed;
   while (platform::GetTickCount() - start <= static_cast<uint32_t>(speed) && !run.restAtOnce && !inputFlags.skipMode &&
-         !quitNow) {
+         !loopState.quitNow) {
     const int handled = mainWindow->PumpMessageOrSleep();
     const bool enter = handled && mainWindow->lastMessage == platform::WM_CHAR && mainWindow->lastInputX == 13;
     if ((handled && inputFlags.leftClicked) || IsSkipKeyDown() || enter) {
@@ -379,10 +379,10 @@ Next ClickStringWait(TextRun& run, const char* pair, const char* pairs, int coun
   const TextWindow& tw = textWindow;
   if (tw.clickStrChars[0] == '\0' || !InCharSet(tw.clickStrChars, pair)) return Next::kGoOn;
   if (run.noClickStr || waitFirst || (count > 0 && InCharSet(tw.clickStrChars, pairs))) return Next::kGoOn;
-  if (textGosubOn) {
+  if (loopState.hooks.textGosubOn) {
     // The interpreter reads the rest of the line again after the subroutine.
     const int32_t resume = SegmentResumeOffset(run.i);
-    if (resume >= 0) scriptPos = resume;
+    if (resume >= 0) script.scriptPos = resume;
   }
   const bool line = tw.textLine < tw.textRows - tw.clickStrLines;
   return line ? LineWait(run) : PageWait(run);
@@ -575,7 +575,7 @@ int ApplyTextBraceAssignments(const char* text) {
         if (digits < 18) value = value * 10 + static_cast<uint64_t>(text[k] - '0');
       }
       const uint32_t low = static_cast<uint32_t>(value);
-      numVars[number] = static_cast<int32_t>(negative ? 0u - low : low);
+      variables.numVars[number] = static_cast<int32_t>(negative ? 0u - low : low);
     } else if (c == '$') {
       const int32_t number = readVariable();
       const int start = k;
@@ -583,7 +583,7 @@ int ApplyTextBraceAssignments(const char* text) {
         k += platform::IsSjisLeadByte(static_cast<unsigned char>(text[k])) && text[k + 1] != '\0' ? 2 : 1;
       }
       const std::string value(text + start, static_cast<size_t>(k - start));
-      strVars[number].Assign(value.c_str());
+      variables.strVars[number].Assign(value.c_str());
     } else {
       ReportError(kCaptionError, kBadBraces);
     }

@@ -111,12 +111,12 @@ void CommandPuttext() {
   std::string text;
   ReadStringExpr(text);
   DisplayText(text.c_str(), 0);
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
 }
 
 void CommandIspage() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIspageOperand);
-  numVars[target] = textWindow.textGosubKind;
+  variables.numVars[target] = textWindow.textGosubKind;
   ClampAllNumVars();
 }
 

@@ -20,8 +20,9 @@ namespace {
 
 void CommandSpfont() {
   if (SkipBlanks() == 'c') {
-    if (std::strncmp(scriptBuffer + scriptPos, "clear", 5) != 0) ReportError(kCaptionError, kSpfontOperand);
-    scriptPos += 5;
+    if (std::strncmp(script.scriptBuffer + script.scriptPos, "clear", 5) != 0)
+      ReportError(kCaptionError, kSpfontOperand);
+    script.scriptPos += 5;
     spriteFont.width = -1;
     return;
   }

@@ -30,8 +30,8 @@ constexpr int kMaskEffectB = 18;
 // A colour written as '#' and six hex digits at the cursor.
 int32_t ReadColorLiteral() {
   SkipBlanks();
-  const int32_t rgb = ParseHtmlColor(scriptBuffer + scriptPos + 1);
-  scriptPos += 7;
+  const int32_t rgb = ParseHtmlColor(script.scriptBuffer + script.scriptPos + 1);
+  script.scriptPos += 7;
   return rgb;
 }
 
@@ -278,12 +278,12 @@ void CommandGettextbtnstr() {
     label = tw.textButtonLabels[row];
     break;
   }
-  strVars[target].Assign(label);
+  variables.strVars[target].Assign(label);
 }
 
 void StorePair(int32_t xTarget, int32_t yTarget, int32_t x, int32_t y) {
-  numVars[xTarget] = x;
-  numVars[yTarget] = y;
+  variables.numVars[xTarget] = x;
+  variables.numVars[yTarget] = y;
   ClampAllNumVars();
 }
 

@@ -69,8 +69,8 @@ void BindTextWindowSeams() {
   interpreterSeams.pageTag = &tw.pageTag;
   interpreterSeams.englishMode = &tw.englishMode;
   interpreterSeams.fullWidthBrackets = &tw.fullWidthBrackets;
-  returnResumeCells.returnedFromGosub = &tw.returnedFromGosub;
-  returnResumeCells.clickCursorKind = &tw.clickCursorKind;
+  interpreterSeams.returnedFromGosub = &tw.returnedFromGosub;
+  interpreterSeams.clickCursorKind = &tw.clickCursorKind;
 
   compositorSeams.composeTextWindow = [](const InclusiveRect& clip) { ComposeTextWindow(&clip); };
   compositorSeams.eraseTextWindow = EraseTextWindow;

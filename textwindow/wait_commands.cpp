@@ -18,7 +18,6 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "interpreter/texts.h"
-#include "interpreter/trap_commands.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
@@ -47,7 +46,7 @@ void ClickCommandWait() {
   mode = kClickCommandRightClick;
   WaitForClickWithCursor();
   mode = kept;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
@@ -62,7 +61,7 @@ void CommandLrclick() {
   if (end == WaitEnd::kClick) pluginResults.getretValue = 1;
   else if (end == WaitEnd::kRightClick) pluginResults.getretValue = 0;
   inputFlags.leftClicked = inputFlags.rightClicked = 0;
-  if (resetPending) interpreterSeams.resetEngine();
+  if (loopState.resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
@@ -73,8 +72,8 @@ void CommandClickpos() {
   ExpectComma();
   const int32_t y = ReadNumVarTarget(kCaptionSyntaxError, kClickposSecond);
   ClickCommandWait();
-  numVars[x] = inputFlags.clickPosX;
-  numVars[y] = inputFlags.clickPosY;
+  variables.numVars[x] = inputFlags.clickPosX;
+  variables.numVars[y] = inputFlags.clickPosY;
   ClampAllNumVars();
 }
 
@@ -92,7 +91,7 @@ bool CanAnimate(int n) {
   return s.cellCount > 1 && s.animMode >= 0 && s.animMode <= 2 && duration >= 0 && duration < kFrozenCellMs;
 }
 
-bool SpwaitMustStop(int n) { return WaitMustEnd() || resetRequested || !CanAnimate(n); }
+bool SpwaitMustStop(int n) { return WaitMustEnd() || loopState.resetRequested || !CanAnimate(n); }
 
 // One-millisecond steps until the sprite's cell satisfies `reached`.
 template <typename Reached>
@@ -128,10 +127,11 @@ void CommandSpwait() {
 
 void CommandWaittimer() {
   WaitModes& w = waitModes;
-  w.waitTimerBase = resetTimerBase + static_cast<uint32_t>(EvalNumExpr());
+  w.waitTimerBase = loopState.resetTimerBase + static_cast<uint32_t>(EvalNumExpr());
   mainWindow->PumpMessageAfterSleep();
   // Wrap-safe "now is before the base".
-  while (static_cast<int32_t>(platform::TimeGetTime() - w.waitTimerBase) < 0 && !WaitMustEnd() && !resetRequested) {
+  while (static_cast<int32_t>(platform::TimeGetTime() - w.waitTimerBase) < 0 && !WaitMustEnd() &&
+         !loopState.resetRequested) {
     if (!mainWindow->PumpOneMessage()) IdleWait(5);
     AdvanceAnimations();
   }
@@ -148,7 +148,7 @@ void CommandSkipoff() { inputFlags.skipMode = inputFlags.autoMode = 0; }
 
 void CommandIsskip() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIsskipOperand);
-  numVars[target] = inputFlags.autoMode ? 2 : inputFlags.skipMode ? 1 : 0;
+  variables.numVars[target] = inputFlags.autoMode ? 2 : inputFlags.skipMode ? 1 : 0;
   ClampAllNumVars();
 }
 

@@ -5,7 +5,7 @@
 #include "app/menu_keywords.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "interpreter/dispatcher.h"
+#include "interpreter/interpreter_loop.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(GlobalObjectsTest, BuiltBeforeTheEntry) {
   EXPECT_EQ(multiplyTable[200 * 256 + 100], 200 * 100 / 255);
   EXPECT_FALSE(sharedSurfaces.displaySurface.HasImage());
   EXPECT_FALSE(sharedSurfaces.sprites[999].HasImage());
-  EXPECT_EQ(defsubList.count, 0);
+  EXPECT_EQ(loopState.hooks.defsubList.count, 0);
 }
 
 TEST(GlobalObjectsTest, TheMenuKeywordTableIsFilledBeforeTheEntry) {

@@ -18,13 +18,13 @@ class PluginCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const CommandBinding& b : pluginCommands) BindCommandHandler(b.name, b.handler);
-    BindCommandHandler("end", [] { quitRequested = 1; });
+    BindCommandHandler("end", [] { loopState.quitRequested = 1; });
   }
   // A reported error leaves the failure exit status behind for later tests.
   void TearDown() override { engineRecord.processExitStatus = 0; }
   bool RunGame(const std::string& body) {
     EXPECT_TRUE(host.SetScript("*start\n" + body + "\nend\n")) << host.ErrorMessage();
-    quitRequested = 0;
+    loopState.quitRequested = 0;
     return host.Run(0);
   }
   InterpreterHost host;
@@ -39,9 +39,9 @@ TEST_F(PluginCommands, GetretAfterExecDll) {
   SetIntLimit(2, 0, 10);
   ASSERT_TRUE(RunGame("exec_dll \"cmdplug.dll/0:77:\"+\"text\"\ngetret %1\ngetret %2\ngetret $3\ngetret ?7[2]"))
       << host.ErrorMessage();
-  EXPECT_EQ(numVars[1], 77);
-  EXPECT_EQ(numVars[2], 10) << "intlimit applies";
-  EXPECT_STREQ(strVars[3].c_str(), "text");
+  EXPECT_EQ(variables.numVars[1], 77);
+  EXPECT_EQ(variables.numVars[2], 10) << "intlimit applies";
+  EXPECT_STREQ(variables.strVars[3].c_str(), "text");
   ArrayIndexList at;
   at.count = 1;
   at.values[0] = 2;

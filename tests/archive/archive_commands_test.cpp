@@ -20,17 +20,17 @@ class ArchiveCommands : public ::testing::Test {
   void SetUp() override {
     Reset();
     for (const CommandBinding& b : archiveCommands) BindCommandHandler(b.name, b.handler);
-    BindCommandHandler("game", [] { defineEnded = 1; });
+    BindCommandHandler("game", [] { loopState.defineEnded = 1; });
   }
   void TearDown() override {
     Reset();
     engineRecord.processExitStatus = 0;  // reported errors set the failure exit status
   }
   static void Reset() {
-    archivesOn = 0;
-    archiveHeaderSkip[0] = archiveHeaderSkip[1] = 0;
-    archiveDir.clear();
-    archiveDir2.clear();
+    archiveSettings.archivesOn = 0;
+    archiveSettings.archiveHeaderSkip[0] = archiveSettings.archiveHeaderSkip[1] = 0;
+    archiveSettings.archiveDir.clear();
+    archiveSettings.archiveDir2.clear();
     ClearExtractorRows();
   }
   bool RunDefine(const std::string& body) {
@@ -48,29 +48,29 @@ TEST_F(ArchiveCommands, LeadLengthsOfOmaOm2Om3) {
   for (Case c : {Case{"oma", 0}, Case{"om2", 1}, Case{"om3", 2}, Case{"om2:om3", 3}}) {
     Reset();
     ASSERT_TRUE(RunDefine(c.commands)) << host.ErrorMessage();
-    EXPECT_EQ(archivesOn, 1) << c.commands;
+    EXPECT_EQ(archiveSettings.archivesOn, 1) << c.commands;
     EXPECT_EQ(ArchiveLeadLength(), c.lead) << c.commands;
   }
 }
 
 TEST_F(ArchiveCommands, FoldersLoseOneTrailingBackslash) {
   ASSERT_TRUE(RunDefine("omadir \"data\\\\\"\naddomadir \"more\\\"+\"x\"\n")) << host.ErrorMessage();
-  EXPECT_EQ(archiveDir, "data\\");
-  EXPECT_EQ(archiveDir2, "more\\x");
+  EXPECT_EQ(archiveSettings.archiveDir, "data\\");
+  EXPECT_EQ(archiveSettings.archiveDir2, "more\\x");
   // The second byte of a double-byte character may be 0x5C: it is kept.
   const std::string kanji = Sjis("表");
   ASSERT_EQ(kanji[1], '\\');
   ASSERT_TRUE(RunDefine("omadir \"d" + kanji + "\""));
-  EXPECT_EQ(archiveDir, "d" + kanji);
+  EXPECT_EQ(archiveSettings.archiveDir, "d" + kanji);
   const std::string longFolder(400, 'f');
   ASSERT_TRUE(RunDefine("addomadir \"" + longFolder + "\\\""));
-  EXPECT_EQ(archiveDir2, longFolder) << "long folders are kept whole";
+  EXPECT_EQ(archiveSettings.archiveDir2, longFolder) << "long folders are kept whole";
 }
 
 TEST_F(ArchiveCommands, ArcRowsAreLowerCased) {
   ASSERT_TRUE(RunDefine("arc \"Data\\Voice.PAK|PakFetch.DLL\""));
-  ASSERT_EQ(extractorCount, 1);
-  EXPECT_EQ(extractorPlugins[0], "data\\voice.pak|pakfetch.dll");
+  ASSERT_EQ(archiveSettings.extractorCount, 1);
+  EXPECT_EQ(archiveSettings.extractorPlugins[0], "data\\voice.pak|pakfetch.dll");
 }
 
 }  // namespace

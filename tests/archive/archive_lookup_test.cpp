@@ -26,10 +26,10 @@ class ArchiveLookup : public ::testing::Test {
   void TearDown() override { ResetArchiveSettings(); }
   static void ResetArchiveSettings() {
     ClearArchiveIndex();
-    archivesOn = 0;
-    archiveHeaderSkip[0] = archiveHeaderSkip[1] = 0;
-    archiveDir.clear();
-    archiveDir2.clear();
+    archiveSettings.archivesOn = 0;
+    archiveSettings.archiveHeaderSkip[0] = archiveSettings.archiveHeaderSkip[1] = 0;
+    archiveSettings.archiveDir.clear();
+    archiveSettings.archiveDir2.clear();
   }
   static int32_t Find(const char* name, ArchiveEntryLocation* at = nullptr) {
     ArchiveEntryLocation ignored;
@@ -47,7 +47,7 @@ TEST_F(ArchiveLookup, TwentyEightByteArchiveWithEachLeadLength) {
     int om2, om3, lead;
   };
   for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}, Case{1, 1, 3}}) {
-    archiveHeaderSkip[0] = c.om2, archiveHeaderSkip[1] = c.om3;
+    archiveSettings.archiveHeaderSkip[0] = c.om2, archiveSettings.archiveHeaderSkip[1] = c.om3;
     ASSERT_EQ(ArchiveLeadLength(), c.lead);
     WriteBytes("arc.oma", std::string(static_cast<size_t>(c.lead), '\x7F') + kTwentyEightBytes);
     ArchiveEntryLocation at;
@@ -114,8 +114,8 @@ TEST_F(ArchiveLookup, ArchiveFolderThenSecondFolder) {
   WriteBytes("data/arc.oma", BuildArchive({{"main.txt", 0, "m"}}));
   WriteBytes("Extra/ARC.OMA", BuildArchive({{"added.txt", 1, "a"}, {"main.txt", 0, "shadowed"}}));
   WriteBytes("arc.oma", BuildArchive({{"cwd.txt", 0, "c"}}));
-  archiveDir = StripTrailingBackslash("data\\");
-  archiveDir2 = StripTrailingBackslash("extra\\");
+  archiveSettings.archiveDir = StripTrailingBackslash("data\\");
+  archiveSettings.archiveDir2 = StripTrailingBackslash("extra\\");
   for (bool indexed : {false, true}) {
     if (indexed) BuildArchiveIndex();
     ArchiveEntryLocation at;
@@ -131,7 +131,7 @@ TEST_F(ArchiveLookup, ArchiveFolderThenSecondFolder) {
 TEST_F(ArchiveLookup, SecondFolderIsArchiveTenOnlyAfterTenArchivesHere) {
   std::filesystem::create_directories("extra");
   WriteBytes("extra/arc.oma", BuildArchive({{"added.txt", 0, "a"}}));
-  archiveDir2 = "extra";
+  archiveSettings.archiveDir2 = "extra";
   for (int n = 0; n <= 9; ++n) WriteBytes(ArchivePath("", static_cast<unsigned>(n)), BuildArchive({}));
   BuildArchiveIndex();
   ASSERT_NE(LookupArchiveIndex("added.txt"), nullptr);
@@ -151,7 +151,7 @@ TEST_F(ArchiveLookup, ArchivesNumberedTenAndUpInTheArchiveFolderAreReadFromThems
   for (int n = 0; n <= 11; ++n)
     WriteBytes("data/" + ArchivePath("", static_cast<unsigned>(n)),
                BuildArchive({{"m" + std::to_string(n) + ".txt", 0, "x"}}));
-  archiveDir = "data";
+  archiveSettings.archiveDir = "data";
   BuildArchiveIndex();
   ArchiveEntryLocation at;
   ASSERT_GE(Find("m11.txt", &at), 0);
@@ -212,8 +212,8 @@ TEST_F(ArchiveLookup, OverlongNamesAndOffsetsBeyond31BitsAreSkippedInPlace) {
 
 TEST_F(ArchiveLookup, OMAGetFileGivesTheHostPathAndOffsetWithoutLead) {
   std::filesystem::create_directories("Pack");
-  archiveHeaderSkip[1] = 1;
-  archiveDir = "pack";
+  archiveSettings.archiveHeaderSkip[1] = 1;
+  archiveSettings.archiveDir = "pack";
   WriteBytes("Pack/arc.oma", "\x01\x02" + kTwentyEightBytes);
   char path[kOmaGetFilePathSize];
   int offset = 0, size = 0;
@@ -226,7 +226,7 @@ TEST_F(ArchiveLookup, OMAGetFileGivesTheHostPathAndOffsetWithoutLead) {
 
 TEST_F(ArchiveLookup, PlugInsReachOMAGetFileInTheEngine) {
   ASSERT_TRUE(InstallTestPlugin("general_plugin", "omaplug.so")) << "build the test plug-ins in tests/plugins";
-  archiveHeaderSkip[0] = 1;
+  archiveSettings.archiveHeaderSkip[0] = 1;
   WriteBytes("arc.oma", "\x01" + kTwentyEightBytes);
   pluginResults.getretValue = 0;
   RunGeneralPlugin("omaplug.dll/oma:A.TXT");

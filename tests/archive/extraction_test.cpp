@@ -43,10 +43,10 @@ class Extraction : public ::testing::Test {
   static void Reset() {
     ClearArchiveIndex();
     ClearExtractorRows();
-    archivesOn = 0;
-    archiveHeaderSkip[0] = archiveHeaderSkip[1] = 0;
-    archiveDir.clear();
-    archiveDir2.clear();
+    archiveSettings.archivesOn = 0;
+    archiveSettings.archiveHeaderSkip[0] = archiveSettings.archiveHeaderSkip[1] = 0;
+    archiveSettings.archiveDir.clear();
+    archiveSettings.archiveDir2.clear();
   }
   static std::string Contents(const std::string& hostPath) { return test_support::ReadHostFile(hostPath); }
 
@@ -57,12 +57,12 @@ class Extraction : public ::testing::Test {
 TEST_F(Extraction, StoredAndLzssMembersRoundTrip) {
   std::string text = "line one\r\nline one\r\nline two\r\n";
   std::vector<uint8_t> packed = EncodeLzss(std::vector<uint8_t>(text.begin(), text.end()));
-  archiveHeaderSkip[0] = 1;
+  archiveSettings.archiveHeaderSkip[0] = 1;
   WriteBytes("arc.oma", BuildArchive({{"sound\\se.wav", 0, "RIFFdata"},
                                        {"text\\notes.txt", 2, std::string(packed.begin(), packed.end()),
                                         static_cast<int64_t>(text.size())}},
                                       1));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string path = "Sound/SE.WAV";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(path, temp_ + "SE.WAV");
@@ -74,7 +74,7 @@ TEST_F(Extraction, StoredAndLzssMembersRoundTrip) {
 
 TEST_F(Extraction, CopiesNeverCollideNorOverwrite) {
   WriteBytes("arc.oma", BuildArchive({{"a\\voice.ogg", 0, "first"}, {"b\\voice.ogg", 0, "second"}}));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string first = "a\\voice.ogg", second = "b\\voice.ogg";
   std::filesystem::create_symlink("/nonexistent-target", temp_ + "voice~3.ogg");
   std::string third = "a\\voice.ogg";
@@ -93,7 +93,7 @@ TEST_F(Extraction, CopiesNeverCollideNorOverwrite) {
 TEST_F(Extraction, OnlyBytesThatExistAreCopiedAndUnknownKindsGiveAnEmptyFile) {
   std::string archive = BuildArchive({{"short.bin", 0, "abc", 1000}, {"odd.bin", 7, "zzz"}});
   WriteBytes("arc.oma", archive);
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string path = "short.bin";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(Contents(path), "abczzz") << "the copy stops at the end of the archive";
@@ -105,7 +105,7 @@ TEST_F(Extraction, OnlyBytesThatExistAreCopiedAndUnknownKindsGiveAnEmptyFile) {
 TEST_F(Extraction, MembersWhoseStoredBytesTheArchiveLacksAreNotCopied) {
   std::string archive = BuildArchive({{"whole.txt", 0, "abc"}, {"cut.txt", 0, "abc"}, {"cut.lz", 2, "abc", 3}});
   WriteBytes("arc.oma", archive.substr(0, archive.size() - 4));  // cut.txt loses a byte, cut.lz all
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string path = "whole.txt";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   RemoveTempCopy(path);
@@ -127,7 +127,7 @@ TEST_F(Extraction, CopiesThatCannotBeWrittenWholeAreRemoved) {
                                        {"packed.txt", 2, std::string(packed.begin(), packed.end()),
                                         static_cast<int64_t>(big.size())}}));
   WriteBytes("p.pak", BuildPlainArchive({{"plain.txt", big}}));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string stored = "stored.txt", packedPath = "packed.txt", written;
   int storedResult, packedResult, plainResult;
   {
@@ -145,7 +145,7 @@ TEST_F(Extraction, CopiesThatCannotBeWrittenWholeAreRemoved) {
 
 TEST_F(Extraction, SpbMembersAndMissingArchivesAreErrors) {
   WriteBytes("arc.oma", BuildArchive({{"bg\\title.bmp", 1, "spb"}}));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string path = "bg/title.bmp";
   EXPECT_FALSE(host_.Try([&] { ExtractToTempFile(path); }));
   EXPECT_EQ(host_.ErrorMessage(), "bg/title.bmp" + Sjis("が開けませんでした。"));
@@ -155,7 +155,7 @@ TEST_F(Extraction, SpbMembersAndMissingArchivesAreErrors) {
 
 TEST_F(Extraction, NamesThatWouldNameTheFolderAreNotExtracted) {
   WriteBytes("arc.oma", BuildArchive({{"dir\\", 0, "x"}, {"dir\\..", 0, "y"}}));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   for (const char* name : {"dir\\", "dir/.."}) {
     std::string path = name;
     EXPECT_EQ(ExtractToTempFile(path), 0) << name;
@@ -174,7 +174,7 @@ TEST_F(Extraction, PlainArchiveRowsUseTheBuiltInReader) {
   std::filesystem::create_directories("Data");
   WriteBytes("Data/Voice.pak", BuildPlainArchive({{"voice\\a01.ogg", "OggS1"}, {"b.txt", "bee"}}));
   AddExtractorRow("data\\VOICE.PAK|plugins\\PakFetch.DLL");
-  EXPECT_EQ(extractorPlugins[0], "data\\voice.pak|plugins\\pakfetch.dll");
+  EXPECT_EQ(archiveSettings.extractorPlugins[0], "data\\voice.pak|plugins\\pakfetch.dll");
   std::string path = "Voice/A01.OGG";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(path, temp_ + "a01.ogg") << "this reader's copy is named in lower case";
@@ -221,11 +221,11 @@ TEST_F(Extraction, EngineArchivesWinOverArcRows) {
   WriteBytes("arc.oma", BuildArchive({{"b.txt", 0, "engine"}}));
   WriteBytes("p.pak", BuildPlainArchive({{"b.txt", "row"}}));
   AddExtractorRow("p.pak|pakfetch.dll");
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   std::string path = "b.txt";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(Contents(path), "engine");
-  archivesOn = 0;
+  archiveSettings.archivesOn = 0;
   path = "b.txt";
   ASSERT_EQ(ExtractToTempFile(path), 1);
   EXPECT_EQ(Contents(path), "row");
@@ -235,7 +235,7 @@ TEST_F(Extraction, TheFiftyFirstArcRowIsAnError) {
   for (int i = 0; i < kMaxExtractorRows; ++i) AddExtractorRow("a|b.dll");
   EXPECT_FALSE(host_.Try([] { AddExtractorRow("a|b.dll"); }));
   EXPECT_EQ(host_.ErrorMessage(), Sjis("SPI設定が多すぎます。"));
-  EXPECT_EQ(extractorCount, kMaxExtractorRows);
+  EXPECT_EQ(archiveSettings.extractorCount, kMaxExtractorRows);
 }
 
 // A full temporary folder: readfile of a 200,000-byte member finds nothing

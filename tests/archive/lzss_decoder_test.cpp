@@ -69,7 +69,7 @@ TEST(LzssDecoder, FileFormsReadOnlyTheStoredBytes) {
   ASSERT_TRUE(in && out);
   const uint8_t bytes[] = {0xFF, 0xA0, 0xBB, 0xCC, 0xA1, 0x3B, 0xFC};
   std::fwrite(bytes, 1, sizeof bytes, in);
-  archiveFiles = {out, in};
+  archiveRead.archiveFiles = {out, in};
 
   std::fseek(in, 1, SEEK_SET);
   EXPECT_EQ(DecodeLzssToFile(3), 6);
@@ -82,7 +82,7 @@ TEST(LzssDecoder, FileFormsReadOnlyTheStoredBytes) {
   uint8_t buffer[32];
   EXPECT_EQ(DecodeLzssToMemory(buffer, sizeof buffer, 3), 6u);
   EXPECT_EQ(DecodeLzssToMemory(buffer, sizeof buffer, 0), 0u);
-  archiveFiles = {};
+  archiveRead.archiveFiles = {};
   std::fclose(in);
   std::fclose(out);
 }
@@ -112,7 +112,7 @@ TEST(LzssDecoder, DeclaredSizesOutsideWhatAStreamCanYieldAreRefused) {
 class LzssAgainstReference : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(lzssRing, 0, sizeof lzssRing);
+    std::memset(archiveRead.lzssRing, 0, sizeof archiveRead.lzssRing);
     reference_ = {};
   }
 
@@ -126,8 +126,8 @@ class LzssAgainstReference : public testing::Test {
     // Nothing past what was stored is touched.
     EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(n), out.end(), [](uint8_t b) { return b == 0x5A; }))
         << what;
-    EXPECT_EQ(std::memcmp(lzssRing, reference_.bytes, sizeof lzssRing), 0) << what;
-    EXPECT_EQ(lzssBytesRead, static_cast<int32_t>(stored.size())) << what;
+    EXPECT_EQ(std::memcmp(archiveRead.lzssRing, reference_.bytes, sizeof archiveRead.lzssRing), 0) << what;
+    EXPECT_EQ(archiveRead.lzssBytesRead, static_cast<int32_t>(stored.size())) << what;
     out.resize(n);
     return out;
   }
@@ -140,15 +140,15 @@ class LzssAgainstReference : public testing::Test {
     ASSERT_TRUE(in && out);
     std::fwrite(stored.data(), 1, stored.size(), in);
     std::rewind(in);
-    archiveFiles = {out, in};
+    archiveRead.archiveFiles = {out, in};
     EXPECT_EQ(DecodeLzssToFile(static_cast<int32_t>(stored.size())), static_cast<int64_t>(expected.size())) << what;
-    archiveFiles = {};
+    archiveRead.archiveFiles = {};
     std::rewind(out);
     std::vector<uint8_t> written(expected.size() + 1);
     EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), expected.size()) << what;
     written.resize(expected.size());
     EXPECT_TRUE(written == expected) << what;
-    EXPECT_EQ(std::memcmp(lzssRing, reference_.bytes, sizeof lzssRing), 0) << what;
+    EXPECT_EQ(std::memcmp(archiveRead.lzssRing, reference_.bytes, sizeof archiveRead.lzssRing), 0) << what;
     std::fclose(in);
     std::fclose(out);
   }

@@ -123,14 +123,14 @@ TEST(SpbDecoder, EncoderRoundTripFromAnArchiveFile) {
   std::fputs("lead", file);
   std::fwrite(stream.data(), 1, stream.size(), file);
   std::fseek(file, 4, SEEK_SET);
-  archiveFiles.input = file;
+  archiveRead.archiveFiles.input = file;
   SpbImage decoded;
   bool ok = DecodeSpbFromArchive([&](int width, int height) {
     decoded.width = width, decoded.height = height;
     decoded.bits.assign(platform::ImageView::StrideFor(width) * height, 0);
     return decoded.View();
   });
-  archiveFiles.input = nullptr;
+  archiveRead.archiveFiles.input = nullptr;
   std::fclose(file);
   ASSERT_TRUE(ok);
   EXPECT_EQ(decoded.bits, picture.bits);

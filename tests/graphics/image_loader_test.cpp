@@ -55,15 +55,18 @@ class LoaderTest : public ::testing::Test {
     gfxtest::PrepareGraphics();
     gfxtest::CatchReportedErrors();
     ResetLoaderSeams();
-    imageLoadSettings = ImageLoadSettings{};
-    archivesOn = 0;
+    imageLoadSettings.defaultTransMode = 0;
+    imageLoadSettings.imagePluginCount = 0;
+    imageLoadSettings.jpegMode = imageLoadSettings.noLoadError = imageLoadSettings.imageLoadQuiet = imageLoadSettings.fileLogOn = 0;
+    imageLoadSettings.jpegInMemory = 1;
+    archiveSettings.archivesOn = 0;
     ClearArchiveIndex();
-    fileLog.count = 0;
+    nameLogs.fileLog.count = 0;
     std::filesystem::create_directory(folder.Path() + "/tmp");
     std::snprintf(engineRecord.tempDirPath, sizeof engineRecord.tempDirPath, "%s/tmp/", folder.Path().c_str());
   }
   void TearDown() override {
-    archivesOn = 0;
+    archiveSettings.archivesOn = 0;
     ClearArchiveIndex();
     ClearExtractorRows();
   }
@@ -72,7 +75,7 @@ class LoaderTest : public ::testing::Test {
   }
   void WriteArchive(const std::vector<ArchiveMember>& members) {
     folder.Write("arc.oma", BuildArchive(members));
-    archivesOn = 1;
+    archiveSettings.archivesOn = 1;
   }
   bool TempFolderEmpty() const { return std::filesystem::is_empty(folder.Path() + "/tmp"); }
 
@@ -351,8 +354,8 @@ TEST_F(LoaderTest, FileNamesGoToTheFileLog) {
   folder.Write("pic.bmp", TwoColourBmp());
   imageLoadSettings.fileLogOn = 1;
   ASSERT_FALSE(Load(":c;pic.bmp"));
-  EXPECT_EQ(fileLog.count, 1);
-  EXPECT_EQ(HasStringLogEntry(fileLog, "pic.bmp"), 1);
+  EXPECT_EQ(nameLogs.fileLog.count, 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.fileLog, "pic.bmp"), 1);
 }
 
 namespace {
@@ -458,12 +461,12 @@ TEST_F(LoaderTest, TextSpritesGoToTheTextBuilder) {
   EXPECT_STREQ(sprite.spec, ":s#ff0000#00ff00Hello");
 
   // A variable's text is read at the first load only.
-  strVars[12].Assign("first");
+  variables.strVars[12].Assign("first");
   ASSERT_FALSE(Load(":s/20,22,2;#ffffff$12"));
   EXPECT_EQ(textRequest.text, "first");
   EXPECT_EQ(textRequest.pitch, 22);
   EXPECT_EQ(textRequest.type, 2);
-  strVars[12].Assign("second");
+  variables.strVars[12].Assign("second");
   const int calls = textRequest.calls;
   ASSERT_FALSE(Load(":s/20,22,2;#ffffff$12"));
   EXPECT_EQ(textRequest.calls, calls);

@@ -65,7 +65,7 @@ class SpriteCommandsTest : public ::testing::Test {
   // Runs one command on the operands (UTF-8); false when it reported an error.
   bool Run(const char* name, const std::string& operands) {
     host.SetText(test_support::Sjis(operands) + "\n");
-    scriptPos = 0;
+    script.scriptPos = 0;
     return host.Try([name] { FindCommand(name)->handler(); });
   }
   // Runs it from an empty redraw rectangle and returns what it marked.
@@ -367,18 +367,18 @@ TEST_F(SpriteCommandsTest, QueriesStoreModeSizeAndCells) {
   ASSERT_TRUE(Run("lsph", "1,\":a/2,100,0;a.bmp\",10,10"));
   ASSERT_TRUE(Run("getspmode", "%1,1"));
   ASSERT_TRUE(Run("getspsize", "1,%2,%3,%4"));
-  EXPECT_EQ(numVars[1], 0);
-  EXPECT_EQ(numVars[2], 5);   // the drawn width of one cell
-  EXPECT_EQ(numVars[3], 10);
-  EXPECT_EQ(numVars[4], 2);
+  EXPECT_EQ(variables.numVars[1], 0);
+  EXPECT_EQ(variables.numVars[2], 5);   // the drawn width of one cell
+  EXPECT_EQ(variables.numVars[3], 10);
+  EXPECT_EQ(variables.numVars[4], 2);
   ASSERT_TRUE(Run("vsp", "1,3"));
   ASSERT_TRUE(Run("getspmode", "%1,1"));
-  EXPECT_EQ(numVars[1], 3);
-  numVars[4] = 99;
+  EXPECT_EQ(variables.numVars[1], 3);
+  variables.numVars[4] = 99;
   ASSERT_TRUE(Run("getspsize", "500,%2,%3"));
-  EXPECT_EQ(numVars[2], 0) << "an empty slot";
-  EXPECT_EQ(numVars[3], 0);
-  EXPECT_EQ(numVars[4], 99) << "no fourth operand";
+  EXPECT_EQ(variables.numVars[2], 0) << "an empty slot";
+  EXPECT_EQ(variables.numVars[3], 0);
+  EXPECT_EQ(variables.numVars[4], 99) << "no fourth operand";
 }
 
 TEST_F(SpriteCommandsTest, ErrorsNameTheCommandAndTheSprite) {

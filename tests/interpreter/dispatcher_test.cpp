@@ -17,12 +17,12 @@ bool Dispatch(InterpreterHost& host, const char* name, int defineMode) {
 TEST(DispatcherTest, AUserCommandWinsAndAnUnderscoreReachesTheBuiltIn) {
   InterpreterHost host;
   ASSERT_TRUE(host.SetScript("print 1\n*print\n"));
-  defsubList.Push("print");
-  scriptPos = 5;  // behind the name
+  loopState.hooks.defsubList.Push("print");
+  script.scriptPos = 5;  // behind the name
   ASSERT_TRUE(Dispatch(host, "print", 0));
-  EXPECT_EQ(callStackDepth, 1);
-  EXPECT_EQ(callStack[0], 5);
-  EXPECT_EQ(scriptPos, 15);
+  EXPECT_EQ(callStack.depth, 1);
+  EXPECT_EQ(callStack.entries[0], 5);
+  EXPECT_EQ(script.scriptPos, 15);
 
   BindCommandHandler("print", nullptr);
   EXPECT_FALSE(Dispatch(host, "_print", 0));
@@ -33,8 +33,8 @@ TEST(DispatcherTest, AUserCommandWinsAndAnUnderscoreReachesTheBuiltIn) {
 TEST(DispatcherTest, AUserCommandWithAFullStackIsAStackError) {
   InterpreterHost host;
   ASSERT_TRUE(host.SetScript("*mine\n"));
-  defsubList.Push("mine");
-  callStackDepth = 1000;
+  loopState.hooks.defsubList.Push("mine");
+  callStack.depth = 1000;
   EXPECT_FALSE(Dispatch(host, "mine", 0));
   EXPECT_EQ(host.ErrorCaption(), Sjis("スタックエラー"));
   EXPECT_EQ(host.ErrorMessage(), Sjis("defsub文のせいでスタックが溢れました。"));
@@ -79,7 +79,7 @@ TEST(DispatcherTest, UnknownWordsStartingWithAVoicePrefixPlayAVoice) {
 
 TEST(DispatcherTest, APendingResetReplacesTheCommand) {
   InterpreterHost host;
-  resetPending = 1;
+  loopState.resetPending = 1;
   ASSERT_TRUE(Dispatch(host, "zzz", 0));
   EXPECT_EQ(hostRecord.resets, 1);
 }
@@ -97,21 +97,21 @@ TEST(DispatcherTest, TheDebugWindowSeesEachCommand) {
 TEST(DispatcherTest, AWordReadBeforeDispatchesAsTheFirstTime) {
   InterpreterHost host;
   auto dispatch = [&host](int defineMode) {
-    scriptPos = 0;
+    script.scriptPos = 0;
     return host.Try([defineMode] { DispatchCommandAtCursor(defineMode); });
   };
   ASSERT_TRUE(host.SetScript("add %1,2\n*add\n"));
   ASSERT_TRUE(dispatch(0));
   ASSERT_TRUE(dispatch(0));
-  EXPECT_EQ(numVars[1], 4);
+  EXPECT_EQ(variables.numVars[1], 4);
   *interpreterSeams.debugMode = 1;
   ASSERT_TRUE(dispatch(0));
   EXPECT_EQ(hostRecord.traces, (std::vector<std::string>{"add"}));
   *interpreterSeams.debugMode = 0;
-  defsubList.Push("add");
+  loopState.hooks.defsubList.Push("add");
   ASSERT_TRUE(dispatch(0));
-  EXPECT_EQ(callStackDepth, 1);
-  EXPECT_EQ(numVars[1], 6);
+  EXPECT_EQ(callStack.depth, 1);
+  EXPECT_EQ(variables.numVars[1], 6);
 
   ASSERT_TRUE(host.SetScript("errorsave\n"));
   ASSERT_TRUE(dispatch(1));
@@ -119,7 +119,7 @@ TEST(DispatcherTest, AWordReadBeforeDispatchesAsTheFirstTime) {
   EXPECT_EQ(host.ErrorMessage(), Sjis("不正な命令\"errorsave\"です。"));
   ASSERT_TRUE(host.SetScript("sub %1,1\n"));
   ASSERT_TRUE(dispatch(0));
-  EXPECT_EQ(numVars[1], 5);
+  EXPECT_EQ(variables.numVars[1], 5);
 }
 
 // Statements whose operands are kept by position (a lone numeric condition,
@@ -129,34 +129,34 @@ TEST(DispatcherTest, AWordReadBeforeDispatchesAsTheFirstTime) {
 TEST(DispatcherTest, AStatementReadBeforeRunsAsTheFirstTime) {
   InterpreterHost host;
   auto run = [&host] {
-    scriptPos = 0;
+    script.scriptPos = 0;
     return host.Try([] { DispatchCommandAtCursor(0); });
   };
   ASSERT_TRUE(host.SetScript("if %0 < 2 add %1,%0\n"));
   for (int32_t value : {0, 1, 1, 2}) {
-    numVars[0] = value;
+    variables.numVars[0] = value;
     ASSERT_TRUE(run());
     if (value < 2) {
       ASSERT_TRUE(host.Try([] { DispatchCommandAtCursor(0); }));
     }
   }
-  EXPECT_EQ(numVars[1], 2);
-  EXPECT_EQ(scriptPos, 20) << "a failed condition skips its line";
+  EXPECT_EQ(variables.numVars[1], 2);
+  EXPECT_EQ(script.scriptPos, 20) << "a failed condition skips its line";
   *interpreterSeams.debugMode = 1;
   ASSERT_TRUE(run());
   EXPECT_EQ(hostRecord.debugLines, (std::vector<std::string>{Sjis("数字変数%0へアクセス：値2")}));
   *interpreterSeams.debugMode = 0;
 
   ASSERT_TRUE(host.SetScript("if %0 > 2 sub %2,%0\n"));
-  numVars[0] = 3;
+  variables.numVars[0] = 3;
   ASSERT_TRUE(run());
   ASSERT_TRUE(host.Try([] { DispatchCommandAtCursor(0); }));
-  EXPECT_EQ(numVars[1], 2);
-  EXPECT_EQ(numVars[2], -3);
+  EXPECT_EQ(variables.numVars[1], 2);
+  EXPECT_EQ(variables.numVars[2], -3);
   ASSERT_TRUE(host.SetScript("if %0 > 2 & %0 < 3 sub %1,%0\n"));
   ASSERT_TRUE(run());
   ASSERT_TRUE(run());
-  EXPECT_EQ(scriptPos, 29) << "a chain that fails skips the line every time";
+  EXPECT_EQ(script.scriptPos, 29) << "a chain that fails skips the line every time";
 }
 
 }  // namespace

@@ -24,14 +24,14 @@ class ExpressionTest : public ::testing::TestWithParam<ExprCase> {};
 TEST_P(ExpressionTest, EvaluatesAndStopsWhereTheExpressionEnds) {
   const ExprCase& c = GetParam();
   InterpreterHost host;
-  numVars[0] = 7;
-  numVars[7] = 42;
+  variables.numVars[0] = 7;
+  variables.numVars[7] = 42;
   AddNumAlias("ten", 10);
   host.SetText(c.script);
   int32_t value = 0;
   ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); })) << host.ErrorMessage();
   EXPECT_EQ(value, c.value);
-  EXPECT_STREQ(scriptBuffer + scriptPos, c.rest);
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, c.rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,17 +106,17 @@ TEST(ExpressionTest, LongExpressionsAreEvaluatedWhole) {
 
 TEST(StringExpressionTest, JoinsOperandsWithPlus) {
   InterpreterHost host;
-  strVars[1].Assign("B");
+  variables.strVars[1].Assign("B");
   host.SetText("\"a\" + $1 +\"c\" , next");
   std::string out;
   ASSERT_TRUE(host.Try([&] { ReadStringExpr(out); }));
   EXPECT_EQ(out, "aBc");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ", next");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ", next");
 }
 
 TEST(StringExpressionTest, LongVariablesJoinWithoutALimit) {
   InterpreterHost host;
-  strVars[0].Assign(std::string(3000, 'x').c_str());
+  variables.strVars[0].Assign(std::string(3000, 'x').c_str());
   host.SetText("$0 + $0");
   std::string out;
   ASSERT_TRUE(host.Try([&] { ReadStringExpr(out); }));
@@ -130,26 +130,26 @@ TEST(ExpressionTest, AnOperandReadBeforeReadsAsTheFirstTime) {
   host.SetText("%3 ,\n");
   auto eval = [&host] {
     int32_t value = 0;
-    scriptPos = 0;
+    script.scriptPos = 0;
     EXPECT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
-    EXPECT_EQ(scriptPos, 3);
+    EXPECT_EQ(script.scriptPos, 3);
     return value;
   };
-  numVars[3] = 5;
+  variables.numVars[3] = 5;
   EXPECT_EQ(eval(), 5);
-  numVars[3] = 7;
+  variables.numVars[3] = 7;
   EXPECT_EQ(eval(), 7);
   *interpreterSeams.debugMode = 1;
   EXPECT_EQ(eval(), 7);
   EXPECT_EQ(hostRecord.debugLines.size(), 1u);
   *interpreterSeams.debugMode = 0;
-  for (const auto& [script, expected] : {std::pair{"%3+1\n", 8}, std::pair{"12 \n", 12}, std::pair{"12*2\n", 24}}) {
-    host.SetText(script);
+  for (const auto& [text, expected] : {std::pair{"%3+1\n", 8}, std::pair{"12 \n", 12}, std::pair{"12*2\n", 24}}) {
+    host.SetText(text);
     for (int pass = 0; pass < 2; ++pass) {
-      scriptPos = 0;
+      script.scriptPos = 0;
       int32_t value = 0;
       ASSERT_TRUE(host.Try([&] { value = EvalNumExpr(); }));
-      EXPECT_EQ(value, expected) << script << " pass " << pass;
+      EXPECT_EQ(value, expected) << text << " pass " << pass;
     }
   }
 }

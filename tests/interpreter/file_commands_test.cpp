@@ -24,22 +24,22 @@ class FileCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const CommandBinding& b : fileCommands) BindCommandHandler(b.name, b.handler);
-    BindCommandHandler("end", [] { quitRequested = 1; });
+    BindCommandHandler("end", [] { loopState.quitRequested = 1; });
     temp_ = (std::filesystem::current_path() / "tmp").string() + "/";
     std::filesystem::create_directory(temp_);
     std::snprintf(engineRecord.tempDirPath, sizeof engineRecord.tempDirPath, "%s", temp_.c_str());
     ClearArchiveIndex();
-    archivesOn = 0;
+    archiveSettings.archivesOn = 0;
   }
   void TearDown() override {
     CloseCsvFile();
-    archivesOn = 0;
+    archiveSettings.archivesOn = 0;
     engineRecord.tempDirPath[0] = '\0';
     engineRecord.processExitStatus = 0;  // reported errors set the failure exit status
   }
   bool RunGame(const std::string& body) {
     EXPECT_TRUE(host.SetScript("*start\n" + body + "\nend\n")) << host.ErrorMessage();
-    quitRequested = 0;
+    loopState.quitRequested = 0;
     return host.Run(0);
   }
   static std::string Read(const std::string& file) { return test_support::ReadHostFile(file); }
@@ -58,13 +58,13 @@ TEST_F(FileCommands, TwoLinesWrittenAndReadBack) {
   EXPECT_EQ(Read("out.csv"), "a,1\r\nb,2");
   ASSERT_TRUE(RunGame("csvopen \"out.csv\",\"r\"\ncsvread $1,%2\ncsveof %8\ncsvread $3,%4\ncsveof %9\ncsvclose"))
       << host.ErrorMessage();
-  EXPECT_STREQ(strVars[1].c_str(), "a");
-  EXPECT_EQ(numVars[2], 1);
-  EXPECT_STREQ(strVars[3].c_str(), "b");
-  EXPECT_EQ(numVars[4], 2);
-  EXPECT_EQ(numVars[8], 0);
-  EXPECT_EQ(numVars[9], 1) << "the file ends without a line break";
-  EXPECT_TRUE(csvTempName.empty());
+  EXPECT_STREQ(variables.strVars[1].c_str(), "a");
+  EXPECT_EQ(variables.numVars[2], 1);
+  EXPECT_STREQ(variables.strVars[3].c_str(), "b");
+  EXPECT_EQ(variables.numVars[4], 2);
+  EXPECT_EQ(variables.numVars[8], 0);
+  EXPECT_EQ(variables.numVars[9], 1) << "the file ends without a line break";
+  EXPECT_TRUE(csv.csvTempName.empty());
 }
 
 TEST_F(FileCommands, ScrambledModesXorEveryByte) {
@@ -72,9 +72,9 @@ TEST_F(FileCommands, ScrambledModesXorEveryByte) {
   ASSERT_TRUE(RunGame("csvopen \"s.csv\",\"wc\"\ncsvwrite \"" + name + "\",-5\ncsvwrite 7\ncsvclose"));
   EXPECT_EQ(Read("s.csv"), Xor(name + ",-5\r\n7"));
   ASSERT_TRUE(RunGame("csvopen \"s.csv\",\"rc\"\ncsvread $1,%2,%3\ncsvclose"));
-  EXPECT_EQ(std::string(strVars[1].c_str()), name);
-  EXPECT_EQ(numVars[2], -5);
-  EXPECT_EQ(numVars[3], 7);
+  EXPECT_EQ(std::string(variables.strVars[1].c_str()), name);
+  EXPECT_EQ(variables.numVars[2], -5);
+  EXPECT_EQ(variables.numVars[3], 7);
 }
 
 TEST_F(FileCommands, FieldsBlanksAliasesAndTheEndOfFile) {
@@ -84,21 +84,21 @@ TEST_F(FileCommands, FieldsBlanksAliasesAndTheEndOfFile) {
   ASSERT_TRUE(RunGame("csvopen \"f.csv\",\"r\"\ncsvread %1,%2,$3\ncsvread $4,$5\ncsveof %8\ncsvread $6\ncsveof %9\n"
                       "csvclose\ncsvopen \"g.csv\",\"w\"\ncsvwrite score,title,%1+1\ncsvclose"))
       << host.ErrorMessage();
-  EXPECT_EQ(numVars[1], 12);
-  EXPECT_EQ(numVars[2], 0) << "an empty field gives 0";
-  EXPECT_STREQ(strVars[3].c_str(), "x y");
-  EXPECT_STREQ(strVars[4].c_str(), "\x82\x2C") << "a double-byte character is taken whole";
-  EXPECT_STREQ(strVars[5].c_str(), "z");
-  EXPECT_EQ(numVars[8], 0) << "a final line break: the end comes with the next read";
-  EXPECT_EQ(numVars[9], 1);
+  EXPECT_EQ(variables.numVars[1], 12);
+  EXPECT_EQ(variables.numVars[2], 0) << "an empty field gives 0";
+  EXPECT_STREQ(variables.strVars[3].c_str(), "x y");
+  EXPECT_STREQ(variables.strVars[4].c_str(), "\x82\x2C") << "a double-byte character is taken whole";
+  EXPECT_STREQ(variables.strVars[5].c_str(), "z");
+  EXPECT_EQ(variables.numVars[8], 0) << "a final line break: the end comes with the next read";
+  EXPECT_EQ(variables.numVars[9], 1);
   EXPECT_EQ(Read("g.csv"), "40,t,13");
 }
 
 TEST_F(FileCommands, LongFieldsAreCutAndReadOnToTheirEnd) {
   host.WriteFile("long.csv", std::string(600, 'x') + ",next");
   ASSERT_TRUE(RunGame("csvopen \"long.csv\",\"r\"\ncsvread $1,$2\ncsvclose"));
-  EXPECT_EQ(std::string(strVars[1].c_str()), std::string(511, 'x'));
-  EXPECT_STREQ(strVars[2].c_str(), "next");
+  EXPECT_EQ(std::string(variables.strVars[1].c_str()), std::string(511, 'x'));
+  EXPECT_STREQ(variables.strVars[2].c_str(), "next");
 }
 
 TEST_F(FileCommands, CsvErrors) {
@@ -133,21 +133,21 @@ TEST_F(FileCommands, CsvErrors) {
 
 TEST_F(FileCommands, ReadingFallsBackToTheArchivesAndDeletesTheCopy) {
   WriteBytes("arc.oma", BuildArchive({{"data\\table.csv", 0, "k,9"}, {"text\\t.txt", 0, "x\r\ny"}}));
-  archivesOn = 1;
+  archiveSettings.archivesOn = 1;
   ASSERT_TRUE(RunGame("csvopen \"DATA\\TABLE.CSV\",\"r\"\ncsvread $1,%2\nfileexist %3,\"data/table.csv\""))
       << host.ErrorMessage();
-  EXPECT_STREQ(strVars[1].c_str(), "k");
-  EXPECT_EQ(numVars[2], 9);
-  EXPECT_EQ(numVars[3], 1);
-  EXPECT_EQ(csvTempActive, 1);
+  EXPECT_STREQ(variables.strVars[1].c_str(), "k");
+  EXPECT_EQ(variables.numVars[2], 9);
+  EXPECT_EQ(variables.numVars[3], 1);
+  EXPECT_EQ(csv.csvTempActive, 1);
   EXPECT_FALSE(std::filesystem::is_empty(temp_));
   ASSERT_TRUE(RunGame("csvclose\nreadfile $4,\"text/t.txt\""));
-  EXPECT_STREQ(strVars[4].c_str(), "x\r\ny");
+  EXPECT_STREQ(variables.strVars[4].c_str(), "x\r\ny");
   EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "both temporary copies are deleted";
-  archivesOn = 0;
+  archiveSettings.archivesOn = 0;
   ASSERT_TRUE(RunGame("fileexist %3,\"data/table.csv\"\nreadfile $4,\"text/t.txt\""));
-  EXPECT_EQ(numVars[3], 0) << "archives are asked only while on";
-  EXPECT_STREQ(strVars[4].c_str(), "x\r\ny") << "no copy: the variable keeps its text";
+  EXPECT_EQ(variables.numVars[3], 0) << "archives are asked only while on";
+  EXPECT_STREQ(variables.strVars[4].c_str(), "x\r\ny") << "no copy: the variable keeps its text";
 }
 
 TEST_F(FileCommands, ReadfileFilecreateFileremoveFileexist) {
@@ -157,11 +157,11 @@ TEST_F(FileCommands, ReadfileFilecreateFileremoveFileexist) {
                       "fileremove \"lines.txt\"\nfileremove \"never.txt\"\nfileexist %2,\"made.txt\"\n"
                       "fileexist %3,\"lines.txt\""))
       << host.ErrorMessage();
-  EXPECT_STREQ(strVars[1].c_str(), "a\r\nb") << "CR kept, the text ends at the first zero byte";
+  EXPECT_STREQ(variables.strVars[1].c_str(), "a\r\nb") << "CR kept, the text ends at the first zero byte";
   EXPECT_EQ(Read("full.txt"), "");
   EXPECT_TRUE(std::filesystem::exists("made.txt"));
-  EXPECT_EQ(numVars[2], 1);
-  EXPECT_EQ(numVars[3], 0);
+  EXPECT_EQ(variables.numVars[2], 1);
+  EXPECT_EQ(variables.numVars[3], 0);
   EXPECT_FALSE(RunGame("readfile %1,\"x\""));
   EXPECT_EQ(host.ErrorMessage(), Sjis("readfileの第一引数は文字変数です。"));
   EXPECT_FALSE(RunGame("fileexist $1,\"x\""));
@@ -173,17 +173,17 @@ TEST_F(FileCommands, GetregReadsTheStoreAndGetiniTheFile) {
   host.WriteFile("ombrreg.ini", "[Software\\Maker\\Game]\r\nInstallDir = C:\\Games\r\nLong=" + std::string(256, 'v') +
                                     "\r\n");
   host.WriteFile("game.ini", "; settings\n[Window]\nwidth=800\n title = \"My Game\" \n[Other]\nwidth=1\n");
-  strVars[4].Assign("old");
+  variables.strVars[4].Assign("old");
   ASSERT_TRUE(RunGame("getreg $1,\"software\\maker\\game\",\"installdir\"\ngetreg $2,\"Software\\None\",\"x\"\n"
                       "getreg $3,\"Software\\Maker\\Game\",\"Long\"\ngetini $4,\"GAME.INI\",\"window\",\"TITLE\"\n"
                       "getini $5,\"game.ini\",\"Window\",\"width\"\ngetini $6,\"game.ini\",\"Window\",\"none\""))
       << host.ErrorMessage();
-  EXPECT_STREQ(strVars[1].c_str(), "C:\\Games");
-  EXPECT_STREQ(strVars[2].c_str(), "");
-  EXPECT_STREQ(strVars[3].c_str(), "") << "a value over 255 bytes cannot be read";
-  EXPECT_STREQ(strVars[4].c_str(), "My Game");
-  EXPECT_STREQ(strVars[5].c_str(), "800");
-  EXPECT_STREQ(strVars[6].c_str(), "");
+  EXPECT_STREQ(variables.strVars[1].c_str(), "C:\\Games");
+  EXPECT_STREQ(variables.strVars[2].c_str(), "");
+  EXPECT_STREQ(variables.strVars[3].c_str(), "") << "a value over 255 bytes cannot be read";
+  EXPECT_STREQ(variables.strVars[4].c_str(), "My Game");
+  EXPECT_STREQ(variables.strVars[5].c_str(), "800");
+  EXPECT_STREQ(variables.strVars[6].c_str(), "");
   for (const char* bad : {"getreg %1,\"a\",\"b\"", "getini 1,\"a\",\"b\",\"c\""}) EXPECT_FALSE(RunGame(bad)) << bad;
 }
 

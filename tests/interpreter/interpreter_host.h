@@ -51,28 +51,22 @@ struct HostRecord {
 
 inline HostRecord hostRecord;
 
-// Puts every interpreter global back to its state before the first start.
+// Puts the interpreter state back as it is before the first start.
 inline void ResetInterpreterState() {
   ResetInterpreterSeams();
   inputFlags = InputFlags{};
+  // The variable, label and log tables are emptied in place, as a full start
+  // empties them, instead of being built again.
   ClearAllVariables();
+  labels.labelCount = 0;
+  ClearStringLog(nameLogs.labelLog);
+  ClearStringLog(nameLogs.fileLog);
+  // The epoch only grows, so that no per-position cache of an earlier
+  // script matches the next one.
+  script = ScriptState{.scriptCacheEpoch = script.scriptCacheEpoch};
   InstallScriptText(std::string());
-  for (int32_t& end : scriptFileEnd) end = 0;
-  scriptFromTextFiles = 0;
-  scriptSingleFileName = nullptr;
-  globalBorder = 200;
-  labelCount = 0;
-  ClearStringLog(labelLog);
-  ClearStringLog(fileLog);
-  defsubList.Clear();
-  callStackDepth = 0;
-  quitRequested = quitNow = defineEnded = resetRequested = resetPending = 0;
-  trapIsTimer = timerTrapState = clickTrapState = trapRightOnly = trapRightClick = trapOnSkip = 0;
-  timerTrapDue = 0;
-  timerTrapLabel.Assign(nullptr);
-  trapLabel.Assign(nullptr);
-  preTextGosubOn = inTextTag = textGosubOn = 0;
-  preTextGosubLabel.Assign(nullptr);
+  callStack = CallStack{};
+  loopState = LoopState{};
   errorReport.errorSave = 0;
   errorReport.errorReportInProgress = false;
   RebindAllCommands();
@@ -118,9 +112,9 @@ inline void RunFuzzScript(const uint8_t* data, size_t size) {
   const int defineMode = size > 0 && (data[0] & 1);
   try {
     InstallScriptText(std::string(reinterpret_cast<const char*>(data), size));
-    labelCount = 0;
+    labels.labelCount = 0;
     BuildLabelTable();
-    scriptPos = 0;
+    script.scriptPos = 0;
     RunInterpreter(defineMode);
   } catch (const ErrorUnwind&) {
   }
@@ -160,18 +154,18 @@ class InterpreterHost {
   bool SetScript(const std::string& text) {
     InstallScriptText(text);
     return Try([] {
-      labelCount = 0;
+      labels.labelCount = 0;
       BuildLabelTable();
-      scriptPos = 0;
+      script.scriptPos = 0;
     });
   }
   // LoadScript from the game folder, then the labels.
   bool Load() {
     return Try([] {
       LoadScript();
-      labelCount = 0;
+      labels.labelCount = 0;
       BuildLabelTable();
-      scriptPos = 0;
+      script.scriptPos = 0;
     });
   }
   bool Run(int defineMode) {

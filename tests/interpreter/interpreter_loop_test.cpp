@@ -18,14 +18,14 @@ namespace {
 class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BindCommandHandler("end", [] { quitRequested = 1; });
-    BindCommandHandler("game", [] { defineEnded = 1; });
-    BindCommandHandler("return", [] { scriptPos = callStack[--callStackDepth]; });
+    BindCommandHandler("end", [] { loopState.quitRequested = 1; });
+    BindCommandHandler("game", [] { loopState.defineEnded = 1; });
+    BindCommandHandler("return", [] { script.scriptPos = callStack.entries[--callStack.depth]; });
   }
   // Runs the game from the script's start.
   bool RunGame(const std::string& script) {
     EXPECT_TRUE(host.SetScript(script)) << host.ErrorMessage();
-    quitRequested = 0;
+    loopState.quitRequested = 0;
     return host.Run(0);
   }
   std::vector<std::string>& Displayed() { return hostRecord.displayed; }
@@ -35,7 +35,7 @@ class LoopTest : public ::testing::Test {
 TEST_F(LoopTest, FirstByteDecidesTheStatement) {
   ASSERT_TRUE(RunGame("*start ;label then comment\n; comment\n:~ \t\n" + Sjis("こんにちは") + "\n1st line\nend\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{Sjis("こんにちは"), "1st line"}));
-  EXPECT_EQ(HasStringLogEntry(labelLog, "start"), 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "start"), 1);
 }
 
 TEST_F(LoopTest, RunningPastTheLastStatementIsAnError) {
@@ -71,10 +71,10 @@ struct TextCase {
 class TextExpansionTest : public LoopTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(TextExpansionTest, ExpandsVariablesIntoTheSegment) {
-  numVars[0] = -1234;
-  numVars[1] = 0;
-  numVars[2] = 1000;
-  strVars[0].Assign(Sjis("太郎").c_str());
+  variables.numVars[0] = -1234;
+  variables.numVars[1] = 0;
+  variables.numVars[2] = 1000;
+  variables.strVars[0].Assign(Sjis("太郎").c_str());
   ASSERT_TRUE(RunGame(Sjis(GetParam().line) + "\nend\n"));
   ASSERT_EQ(Displayed().size(), 1u);
   EXPECT_EQ(Displayed()[0], Sjis(GetParam().displayed));
@@ -114,7 +114,7 @@ TEST_F(LoopTest, LinePageSuffixesFollowTheTextWindowRows) {
 }
 
 TEST_F(LoopTest, TextGosubEndsTheSegmentAtAWaitMark) {
-  textGosubOn = 1;
+  loopState.hooks.textGosubOn = 1;
   ASSERT_TRUE(RunGame("1@2\nend\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"1@", "2"}));
 }
@@ -140,39 +140,39 @@ TEST_F(LoopTest, EnglishLinesArePaddedToPairs) {
 }
 
 TEST_F(LoopTest, TheTextHookRunsOncePerLineAndTheLineIsShownAfterItReturns) {
-  preTextGosubOn = 1;
-  preTextGosubLabel.Assign("hook");
+  loopState.hooks.preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign("hook");
   *interpreterSeams.saveEnabled = 1;
   ASSERT_TRUE(RunGame("*start\n1st\n2nd\nend\n*hook\nreturn\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"1st", "2nd"}));
   EXPECT_EQ(hostRecord.tags, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(*interpreterSeams.saveEnabled, 0);
-  EXPECT_EQ(callStackDepth, 0);
+  EXPECT_EQ(callStack.depth, 0);
 }
 
 TEST_F(LoopTest, ABracketTagCallsTheHookWithTheTag) {
-  preTextGosubOn = 1;
-  preTextGosubLabel.Assign("hook");
+  loopState.hooks.preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign("hook");
   const std::string script = "[Name]text\n*hook\nend\n";
   ASSERT_TRUE(RunGame(script));
   EXPECT_EQ(hostRecord.tags, (std::vector<std::string>{"Name"}));
-  ASSERT_EQ(callStackDepth, 1);
-  EXPECT_EQ(callStack[0], 0);
+  ASSERT_EQ(callStack.depth, 1);
+  EXPECT_EQ(callStack.entries[0], 0);
 }
 
 TEST_F(LoopTest, FullWidthBracketsBecomeADoubleBracketTag) {
-  preTextGosubOn = 1;
-  preTextGosubLabel.Assign("hook");
+  loopState.hooks.preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign("hook");
   *interpreterSeams.fullWidthBrackets = 1;
   ASSERT_TRUE(RunGame(Sjis("【名前】「やあ」") + "\n*hook\nend\n"));
   EXPECT_EQ(hostRecord.tags, (std::vector<std::string>{Sjis("名前")}));
-  EXPECT_EQ(std::string(scriptBuffer, 8), "[[" + Sjis("名前") + "]]");
-  EXPECT_EQ(callStack[0], 1);  // the second '['
+  EXPECT_EQ(std::string(script.scriptBuffer, 8), "[[" + Sjis("名前") + "]]");
+  EXPECT_EQ(callStack.entries[0], 1);  // the second '['
 }
 
 TEST_F(LoopTest, LongTagsAreKeptToTheLookbackLimit) {
-  preTextGosubOn = 1;
-  preTextGosubLabel.Assign("hook");
+  loopState.hooks.preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign("hook");
   std::string tag = "a";
   for (int i = 0; i < 200; ++i) tag += "\x82\xA0";
   ASSERT_TRUE(RunGame("[" + tag + "]\n*hook\nend\n"));
@@ -181,20 +181,20 @@ TEST_F(LoopTest, LongTagsAreKeptToTheLookbackLimit) {
 }
 
 TEST_F(LoopTest, ClickTrapJumpsOnceAndAStoppedTrapOnlyRecordsTheClick) {
-  trapLabel.Assign("caught");
+  loopState.trapLabel.Assign("caught");
   inputFlags.leftClicked = 1;
   ASSERT_TRUE(RunGame("0\n*caught\nend\n"));
   EXPECT_TRUE(Displayed().empty());
-  EXPECT_TRUE(trapLabel.empty());
+  EXPECT_TRUE(loopState.trapLabel.empty());
   EXPECT_EQ(inputFlags.leftClicked, 0);
 
-  trapLabel.Assign("caught");
-  clickTrapState = 1;
+  loopState.trapLabel.Assign("caught");
+  loopState.clickTrapState = 1;
   inputFlags.rightClicked = 1;
-  trapRightClick = 1;
+  loopState.trapRightClick = 1;
   ASSERT_TRUE(RunGame("1\nend\n*caught\nend\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"1"}));
-  EXPECT_EQ(clickTrapState, 2);
+  EXPECT_EQ(loopState.clickTrapState, 2);
   EXPECT_EQ(inputFlags.rightClicked, 0);
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoopTest, AQueuedButtonReleaseFiresTheClickTrapWithoutPumping) {
   window.window = platform::CreateWindow(spec);
   mainWindow = &window;
   platform::PostMessage(window.window, platform::WM_LBUTTONUP, 0, 0);
-  trapLabel.Assign("caught");
+  loopState.trapLabel.Assign("caught");
   inputFlags.rightClicked = 1;  // left as it was: the queued release fired the trap
   bool ran = RunGame("0\n*caught\nend\n");
   mainWindow = nullptr;
@@ -219,29 +219,29 @@ TEST_F(LoopTest, AQueuedButtonReleaseFiresTheClickTrapWithoutPumping) {
 }
 
 TEST_F(LoopTest, TheTextHookChecksTheCallStack) {
-  preTextGosubOn = 1;
-  preTextGosubLabel.Assign("hook");
+  loopState.hooks.preTextGosubOn = 1;
+  loopState.hooks.preTextGosubLabel.Assign("hook");
   ASSERT_TRUE(host.SetScript("1\n*hook\nend\n"));
-  callStackDepth = kCallStackCapacity;
+  callStack.depth = kCallStackCapacity;
   EXPECT_FALSE(host.Run(0));
   EXPECT_EQ(host.ErrorCaption(), Sjis("スタックエラー"));
   EXPECT_EQ(host.ErrorMessage(), Sjis("テキストフックのせいでスタックが溢れました。"));
 }
 
 TEST_F(LoopTest, TheTimerTrapFiresAcrossTheClockWrapAndHidesTheClickTrap) {
-  trapIsTimer = 1;
-  timerTrapLabel.Assign("due");
-  timerTrapDue = platform::TimeGetTime() - 0x70000000u;  // long past, even when the clock is young
-  trapLabel.Assign("click");
+  loopState.trapIsTimer = 1;
+  loopState.timerTrapLabel.Assign("due");
+  loopState.timerTrapDue = platform::TimeGetTime() - 0x70000000u;  // long past, even when the clock is young
+  loopState.trapLabel.Assign("click");
   inputFlags.leftClicked = 1;
   ASSERT_TRUE(RunGame("0\n*due\nend\n*click\nend\n"));
-  EXPECT_TRUE(timerTrapLabel.empty());
-  EXPECT_FALSE(trapLabel.empty());
-  EXPECT_EQ(HasStringLogEntry(labelLog, "due"), 1);
-  EXPECT_EQ(HasStringLogEntry(labelLog, "click"), 0);
+  EXPECT_TRUE(loopState.timerTrapLabel.empty());
+  EXPECT_FALSE(loopState.trapLabel.empty());
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "due"), 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "click"), 0);
 
-  timerTrapLabel.Assign("due");
-  timerTrapDue = platform::TimeGetTime() + 1000000u;
+  loopState.timerTrapLabel.Assign("due");
+  loopState.timerTrapDue = platform::TimeGetTime() + 1000000u;
   ASSERT_TRUE(RunGame("1\nend\n*due\nend\n*click\nend\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"1"}));
 }
@@ -257,10 +257,10 @@ TEST_F(LoopTest, SavePointsAreTakenInTheGameAtAFreshPageOnly) {
 }
 
 TEST_F(LoopTest, AResetRequestRunsTheEngineResetOnce) {
-  resetRequested = 1;
+  loopState.resetRequested = 1;
   ASSERT_TRUE(RunGame("end\n"));
   EXPECT_EQ(hostRecord.resets, 1);
-  EXPECT_EQ(resetRequested, 0);
+  EXPECT_EQ(loopState.resetRequested, 0);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ TEST(LabelsTest, LabelsAreFoundAtLineHeadsAndContinueBehindThemselves) {
   InterpreterHost host;
   const std::string text = "*Alone\nx *notalabel\n  *withcomment ;c\n*a *b\n";
   ASSERT_TRUE(host.SetScript(text));
-  ASSERT_EQ(labelCount, 4);
-  EXPECT_STREQ(labelTable[0].name.c_str(), "alone");
-  EXPECT_EQ(labelTable[0].offset, 7);  // the next line
-  EXPECT_STREQ(labelTable[1].name.c_str(), "withcomment");
-  EXPECT_EQ(text.substr(labelTable[1].offset), ";c\n*a *b\n");
-  EXPECT_STREQ(labelTable[2].name.c_str(), "a");
-  EXPECT_STREQ(labelTable[3].name.c_str(), "b");
+  ASSERT_EQ(labels.labelCount, 4);
+  EXPECT_STREQ(labels.labelTable[0].name.c_str(), "alone");
+  EXPECT_EQ(labels.labelTable[0].offset, 7);  // the next line
+  EXPECT_STREQ(labels.labelTable[1].name.c_str(), "withcomment");
+  EXPECT_EQ(text.substr(labels.labelTable[1].offset), ";c\n*a *b\n");
+  EXPECT_STREQ(labels.labelTable[2].name.c_str(), "a");
+  EXPECT_STREQ(labels.labelTable[3].name.c_str(), "b");
 }
 
 TEST(LabelsTest, NamesDifferingOnlyInCaseAreDuplicates) {
@@ -35,16 +35,16 @@ TEST(LabelsTest, TheTenThousandAndFirstLabelReportsTheFullTable) {
   for (int i = 0; i <= kLabelCapacity; ++i) text += "*l" + std::to_string(i) + "\n";
   EXPECT_FALSE(host.SetScript(text));
   EXPECT_EQ(host.ErrorMessage(), Sjis("ラベルが5000を超えました。"));
-  EXPECT_EQ(labelCount, kLabelCapacity);
+  EXPECT_EQ(labels.labelCount, kLabelCapacity);
 }
 
 TEST(LabelsTest, JumpMovesTheCursorAndLogsTheLabel) {
   InterpreterHost host;
   ASSERT_TRUE(host.SetScript("a\n*Target\nb\n"));
   ASSERT_TRUE(host.Try([] { JumpToLabel("TARGET"); }));
-  EXPECT_EQ(scriptPos, 10);
-  EXPECT_EQ(HasStringLogEntry(labelLog, "target"), 1);
-  EXPECT_STREQ(labelLog.names[0].c_str(), "TARGET");
+  EXPECT_EQ(script.scriptPos, 10);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "target"), 1);
+  EXPECT_STREQ(nameLogs.labelLog.names[0].c_str(), "TARGET");
 }
 
 TEST(LabelsTest, JumpToAnUnknownLabelNamesItInTheCallersSpelling) {
@@ -57,27 +57,27 @@ TEST(LabelsTest, JumpToAnUnknownLabelNamesItInTheCallersSpelling) {
 
 TEST(StringLogTest, NamesAreFoldedAndStoredOnce) {
   InterpreterHost host;
-  AddStringLogEntry(fileLog, "bg/a.bmp");
-  AddStringLogEntry(fileLog, "BG\\A.BMP");
-  EXPECT_EQ(fileLog.count, 1);
-  EXPECT_STREQ(fileLog.names[0].c_str(), "BG\\A.BMP");
-  EXPECT_EQ(HasStringLogEntry(fileLog, "Bg/A.bmp"), 1);
-  EXPECT_EQ(HasStringLogEntry(fileLog, "bg/b.bmp"), 0);
-  fileLog.count = kStringLogCapacity;
-  AddStringLogEntry(fileLog, "more");
-  EXPECT_EQ(fileLog.count, kStringLogCapacity);
+  AddStringLogEntry(nameLogs.fileLog, "bg/a.bmp");
+  AddStringLogEntry(nameLogs.fileLog, "BG\\A.BMP");
+  EXPECT_EQ(nameLogs.fileLog.count, 1);
+  EXPECT_STREQ(nameLogs.fileLog.names[0].c_str(), "BG\\A.BMP");
+  EXPECT_EQ(HasStringLogEntry(nameLogs.fileLog, "Bg/A.bmp"), 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.fileLog, "bg/b.bmp"), 0);
+  nameLogs.fileLog.count = kStringLogCapacity;
+  AddStringLogEntry(nameLogs.fileLog, "more");
+  EXPECT_EQ(nameLogs.fileLog.count, kStringLogCapacity);
 }
 
 TEST(StringLogTest, LookupsFollowALogEmptiedAndRefilled) {
   InterpreterHost host;
-  AddStringLogEntry(labelLog, "old");
-  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 1);
-  ClearStringLog(labelLog);
-  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 0);
-  labelLog.names[0].Assign("NEW");  // as the log file is read back
-  labelLog.count = 1;
-  EXPECT_EQ(HasStringLogEntry(labelLog, "new"), 1);
-  EXPECT_EQ(HasStringLogEntry(labelLog, "old"), 0);
+  AddStringLogEntry(nameLogs.labelLog, "old");
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "old"), 1);
+  ClearStringLog(nameLogs.labelLog);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "old"), 0);
+  nameLogs.labelLog.names[0].Assign("NEW");  // as the log file is read back
+  nameLogs.labelLog.count = 1;
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "new"), 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "old"), 0);
 }
 
 TEST(LabelsTest, ANewTableForgetsTheLabelsOfTheLastScript) {
@@ -87,7 +87,7 @@ TEST(LabelsTest, ANewTableForgetsTheLabelsOfTheLastScript) {
   ASSERT_TRUE(host.SetScript("*other\n"));
   EXPECT_FALSE(host.Try([] { JumpToLabel("second"); }));
   ASSERT_TRUE(host.Try([] { JumpToLabel("other"); }));
-  EXPECT_EQ(scriptPos, 7);
+  EXPECT_EQ(script.scriptPos, 7);
 }
 
 // A goto read before jumps and logs as the first time, also after the log
@@ -96,20 +96,20 @@ TEST(LabelsTest, AJumpSiteReadBeforeStillLogsAndFollowsANewScript) {
   InterpreterHost host;
   ASSERT_TRUE(host.SetScript("goto *b\n*b\nx\n"));
   auto jump = [&host] {
-    scriptPos = 5;
+    script.scriptPos = 5;
     EXPECT_TRUE(host.Try([] { JumpToLabelOperand(); }));
   };
   jump();
   jump();
-  EXPECT_EQ(scriptPos, 11);
-  ClearStringLog(labelLog);
+  EXPECT_EQ(script.scriptPos, 11);
+  ClearStringLog(nameLogs.labelLog);
   jump();
-  EXPECT_EQ(HasStringLogEntry(labelLog, "b"), 1);
+  EXPECT_EQ(HasStringLogEntry(nameLogs.labelLog, "b"), 1);
   ASSERT_TRUE(host.SetScript("goto *b\n*a\n*b\ny\n"));
   jump();
-  EXPECT_EQ(scriptPos, 14);
+  EXPECT_EQ(script.scriptPos, 14);
   ASSERT_TRUE(host.SetScript("goto *c\n*b\n"));
-  scriptPos = 5;
+  script.scriptPos = 5;
   EXPECT_FALSE(host.Try([] { JumpToLabelOperand(); }));
   EXPECT_EQ(host.ErrorMessage(), Sjis("ラベル*cは存在しません"));
 }

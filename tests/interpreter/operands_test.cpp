@@ -25,8 +25,8 @@ std::string ReadString(InterpreterHost& host, const char* text) {
 
 TEST(NumberArgTest, ReadsEachOperandForm) {
   InterpreterHost host;
-  numVars[0] = 7;
-  numVars[7] = 42;
+  variables.numVars[0] = 7;
+  variables.numVars[7] = 42;
   AddNumAlias("five", 5);
   EXPECT_EQ(ReadNumber(host, "-5"), -5);
   EXPECT_EQ(ReadNumber(host, "+5"), 5);
@@ -41,15 +41,15 @@ TEST(NumberArgTest, ReadsEachOperandForm) {
 TEST(NumberArgTest, SkipsTheBlanksBehindALiteral) {
   InterpreterHost host;
   ReadNumber(host, "12 \t,3");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ",3");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ",3");
 }
 
 TEST(NumberArgTest, ArrayElementsAreAddressedRowMajor) {
   InterpreterHost host;
   ArrayIndexList maxima{2, {3, 4}};
   ASSERT_TRUE(host.Try([&] { DeclareArray(0, maxima); }));
-  EXPECT_EQ(arrayVars[0].count, 20);
-  arrayVars[0].elements[7] = 99;  // 1 * 5 + 2
+  EXPECT_EQ(variables.arrayVars[0].count, 20);
+  variables.arrayVars[0].elements[7] = 99;  // 1 * 5 + 2
   EXPECT_EQ(ReadNumber(host, "?0[1][2]"), 99);
   EXPECT_EQ(ReadNumber(host, "?0[ 1 ][2 ] + 1"), 99);
 }
@@ -98,18 +98,18 @@ TEST(ArrayTest, DeclarationLimitsAreErrors) {
   EXPECT_EQ(host.ErrorMessage(), Sjis("配列の要素数が大きすぎます。"));
   EXPECT_FALSE(host.Try([] { ReadArrayElement(9, ArrayIndexList{1, {0}}); }));
   EXPECT_EQ(host.ErrorMessage(), Sjis("未宣言の配列変数を使いました。"));
-  arrayCount = kArrayCapacity;
+  variables.arrayCount = kArrayCapacity;
   EXPECT_FALSE(host.Try([&] { DeclareArray(5000, small); }));
   EXPECT_EQ(host.ErrorMessage(), Sjis("配列変数は4096個までしか宣言できません。"));
 }
 
 TEST(AliasTest, AliasTablesHoldTenThousandNamesEach) {
   InterpreterHost host;
-  numAliasCount = kAliasCapacity - 1;
+  variables.numAliasCount = kAliasCapacity - 1;
   ASSERT_TRUE(host.Try([] { AddNumAlias("last", 1); }));
   EXPECT_FALSE(host.Try([] { AddNumAlias("more", 2); }));
   EXPECT_EQ(host.ErrorMessage(), Sjis("エイリアスは10000個までしか宣言できません。"));
-  strAliasCount = kAliasCapacity;
+  variables.strAliasCount = kAliasCapacity;
   EXPECT_FALSE(host.Try([] { AddStrAlias("more", "x"); }));
 }
 
@@ -118,17 +118,17 @@ TEST(ArrayTest, FillLastDimensionSetsOneRow) {
   ArrayIndexList maxima{2, {1, 2}};
   ASSERT_TRUE(host.Try([&] { DeclareArray(0, maxima); }));
   const int32_t values[] = {7, 8, 9};
-  arrayVars[0].FillArrayVarLastDim(ArrayIndexList{1, {1}}, values);
-  EXPECT_EQ(arrayVars[0].elements, (std::vector<int32_t>{0, 0, 0, 7, 8, 9}));
+  variables.arrayVars[0].FillArrayVarLastDim(ArrayIndexList{1, {1}}, values);
+  EXPECT_EQ(variables.arrayVars[0].elements, (std::vector<int32_t>{0, 0, 0, 7, 8, 9}));
 }
 
 TEST(StringArgTest, ReadsEachOperandForm) {
   InterpreterHost host;
-  numVars[0] = 7;
-  strVars[7].Assign("seven");
+  variables.numVars[0] = 7;
+  variables.strVars[7].Assign("seven");
   AddStrAlias("title", "T");
   EXPECT_EQ(ReadString(host, "\"a,b;c\"  ,"), "a,b;c");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ",");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ",");
   EXPECT_EQ(ReadString(host, "$%0"), "seven");
   EXPECT_EQ(ReadString(host, "Title"), "T");
   EXPECT_EQ(ReadString(host, "\"\""), "");
@@ -137,13 +137,13 @@ TEST(StringArgTest, ReadsEachOperandForm) {
 TEST(StringArgTest, FileAndLabelConditionsPickByTheLogsAndConsumeBoth) {
   InterpreterHost host;
   EXPECT_EQ(ReadString(host, "(\"bg/a.bmp\") \"seen\" \"new\":x"), "new");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ":x");
-  AddStringLogEntry(fileLog, "BG\\A.BMP");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ":x");
+  AddStringLogEntry(nameLogs.fileLog, "BG\\A.BMP");
   EXPECT_EQ(ReadString(host, "(\"bg/a.bmp\") \"seen\" \"new\""), "seen");
   EXPECT_EQ(ReadString(host, "[*start] \"A\" \"B\""), "B");
-  AddStringLogEntry(labelLog, "start");
+  AddStringLogEntry(nameLogs.labelLog, "start");
   EXPECT_EQ(ReadString(host, "[*Start] \"A\" \"B\":"), "A");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ":");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ":");
 }
 
 TEST(StringArgTest, LiteralOf2046BytesIsTheLongest) {
@@ -163,13 +163,13 @@ TEST(StringArgTest, ALiteralReadBeforeReadsAsTheFirstTime) {
   InterpreterHost host;
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(ReadString(host, "\"abc\"  ,x"), "abc");
-    EXPECT_STREQ(scriptBuffer + scriptPos, ",x");
+    EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ",x");
   }
   EXPECT_EQ(ReadString(host, "\"abcdef\":"), "abcdef");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ":");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ":");
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(ReadString(host, "\"ab"), "ab");
-    EXPECT_EQ(scriptPos, 3);
+    EXPECT_EQ(script.scriptPos, 3);
   }
 }
 
@@ -196,12 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LabelArgTest, ReadsStarNamesAndStringsStartingWithAStar) {
   InterpreterHost host;
-  strVars[0].Assign("*FromVar");
+  variables.strVars[0].Assign("*FromVar");
   char name[256];
   host.SetText("*Start_1 :x");
   ASSERT_TRUE(host.Try([&] { ParseLabelArg(name); }));
   EXPECT_STREQ(name, "start_1");
-  EXPECT_STREQ(scriptBuffer + scriptPos, ":x");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, ":x");
   host.SetText("$0");
   ASSERT_TRUE(host.Try([&] { ParseLabelArg(name); }));
   EXPECT_STREQ(name, "FromVar");
@@ -228,23 +228,23 @@ TEST(ClampTest, IntlimitBoundsApplyOnlyWhereTheUpperBoundIsSet) {
   SetIntLimit(3, 0, 10);
   SetIntLimit(5, 0, 10);
   SetIntLimit(5, -1, -1);
-  numVars[3] = 15;
-  numVars[5] = 15;
-  numVars[4] = 15;
+  variables.numVars[3] = 15;
+  variables.numVars[5] = 15;
+  variables.numVars[4] = 15;
   ClampAllNumVars();
-  EXPECT_EQ(numVars[3], 10);
-  EXPECT_EQ(numVars[4], 15);
-  EXPECT_EQ(numVars[5], 15);
-  numVars[3] = -2;
+  EXPECT_EQ(variables.numVars[3], 10);
+  EXPECT_EQ(variables.numVars[4], 15);
+  EXPECT_EQ(variables.numVars[5], 15);
+  variables.numVars[3] = -2;
   ClampAllNumVars();
-  EXPECT_EQ(numVars[3], 0);
+  EXPECT_EQ(variables.numVars[3], 0);
 }
 
 TEST(DebugLinesTest, VariableAccessesReachTheDebugWindowWhenItIsOpen) {
   InterpreterHost host;
-  numVars[0] = 7;
-  numVars[7] = 42;
-  strVars[2].Assign("s");
+  variables.numVars[0] = 7;
+  variables.numVars[7] = 42;
+  variables.strVars[2].Assign("s");
   ReadNumber(host, "%%0");
   EXPECT_TRUE(hostRecord.debugLines.empty());
   *interpreterSeams.debugMode = 1;

@@ -17,7 +17,7 @@ std::string Report(InterpreterHost& host, const char* caption, const char* messa
 }
 
 int32_t OffsetOf(const std::string& needle) {
-  return static_cast<int32_t>(std::string(scriptBuffer, scriptLength).find(needle));
+  return static_cast<int32_t>(std::string(script.scriptBuffer, script.scriptLength).find(needle));
 }
 
 TEST(ReportErrorTest, LocatesTheLineInItsFileAndShowsTwoLinesBefore) {
@@ -26,7 +26,7 @@ TEST(ReportErrorTest, LocatesTheLineInItsFileAndShowsTwoLinesBefore) {
   host.WriteFile("1.txt", "one");
   host.WriteFile("2.txt", Sjis("一行目\n二行目\n三行目 rest"));
   ASSERT_TRUE(host.Load());
-  scriptPos = OffsetOf(" rest");
+  script.scriptPos = OffsetOf(" rest");
   std::string message = Sjis("エラーです");
   EXPECT_EQ(Report(host, Sjis("構文エラー").c_str(), message.c_str()),
             message + "\n\n2.txt line:3\n\n|" + Sjis("一行目") + "\n|" + Sjis("二行目") + "\n>" + Sjis("三行目"));
@@ -39,7 +39,7 @@ TEST(ReportErrorTest, AFileReadUnderItsLeadingZeroNameIsNamedSo) {
   host.WriteFile("00.txt", "zero");
   host.WriteFile("02.txt", "a\nb\ncd");
   ASSERT_TRUE(host.Load());
-  scriptPos = OffsetOf("cd") + 1;
+  script.scriptPos = OffsetOf("cd") + 1;
   EXPECT_EQ(Report(host, "c", "m"), "m\n\n02.txt line:3\n\n|a\n|b\n>c");
 }
 
@@ -47,9 +47,9 @@ TEST(ReportErrorTest, AnErrorOnTheFirstLineShowsNoEarlierLine) {
   InterpreterHost host;
   host.WriteFile("0.txt", "abc def");
   ASSERT_TRUE(host.Load());
-  scriptPos = 4;
+  script.scriptPos = 4;
   EXPECT_EQ(Report(host, "c", "m"), "m\n\n0.txt line:1\nabc ");
-  scriptPos = 8;  // just behind the first line feed
+  script.scriptPos = 8;  // just behind the first line feed
   EXPECT_EQ(Report(host, "c", "m"), "m\n\n0.txt line:2\nabc def\n>");
 }
 
@@ -60,7 +60,7 @@ TEST(ReportErrorTest, TheScrambledFileIsNamedWithItsTrueLine) {
   for (char& c : text) c = static_cast<char>(c ^ 0x5A);
   host.WriteFile("omscript.zat", text);
   ASSERT_TRUE(host.Load());
-  scriptPos = OffsetOf("line120");
+  script.scriptPos = OffsetOf("line120");
   EXPECT_EQ(Report(host, "c", "m"), "m\n\nomscript.zat line:120\n\n|line118\n|line119\n>");
 }
 
@@ -70,7 +70,7 @@ TEST(ReportErrorTest, ALongExcerptLosesItsFrontAtACharacterBoundary) {
   for (int i = 0; i < 3000; ++i) line += "\x82\xA0";  // あ
   host.WriteFile("0.txt", "x" + line);
   ASSERT_TRUE(host.Load());
-  scriptPos = 1 + static_cast<int32_t>(line.size());
+  script.scriptPos = 1 + static_cast<int32_t>(line.size());
   std::string text = Report(host, "c", "m");
   const std::string head = "m\n\n0.txt line:1\n";
   ASSERT_EQ(text.substr(0, head.size()), head);

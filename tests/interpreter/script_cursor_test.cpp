@@ -16,7 +16,7 @@ TEST(ScriptCursorTest, ExpectCommaTakesBlanksOnBothSides) {
   int next = 0;
   ASSERT_TRUE(host.Try([&] { next = ExpectComma(); }));
   EXPECT_EQ(next, 'x');
-  EXPECT_STREQ(scriptBuffer + scriptPos, "x");
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, "x");
   host.SetText("\n,x");
   EXPECT_FALSE(host.Try([] { ExpectComma(); }));
   EXPECT_EQ(host.ErrorCaption(), Sjis("構文エラー"));
@@ -43,7 +43,7 @@ TEST_P(CommandNameTest, ReadsALowerCasedName) {
   char name[256];
   ASSERT_TRUE(host.Try([&] { ReadCommandName(name); }));
   EXPECT_STREQ(name, GetParam().name);
-  EXPECT_STREQ(scriptBuffer + scriptPos, GetParam().rest);
+  EXPECT_STREQ(script.scriptBuffer + script.scriptPos, GetParam().rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandNameTest,
@@ -82,7 +82,7 @@ TEST(ScriptCursorTest, LineAndColonRoundTrip) {
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(colons, 2);
   ASSERT_TRUE(host.Try([] { SeekScriptLineAndColon(1, 2); }));
-  EXPECT_EQ(scriptPos, 8);
+  EXPECT_EQ(script.scriptPos, 8);
   GetScriptLineAndColon(10, &lines, &colons);
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(colons, 0);

@@ -15,7 +15,7 @@ std::string Scramble(const std::string& text, uint8_t key) {
   return out;
 }
 
-std::string ScriptText() { return std::string(scriptBuffer, scriptLength); }
+std::string ScriptText() { return std::string(script.scriptBuffer, script.scriptLength); }
 
 class ScriptLoaderTest : public ::testing::Test {
  protected:
@@ -41,12 +41,12 @@ TEST_F(ScriptLoaderTest, JoinsNumberedFilesWithALineFeedPerNumber) {
   host.WriteFile("1.txt", "c\x1A" "dropped");
   ASSERT_TRUE(host.Load());
   EXPECT_EQ(ScriptText(), "a\nb\nc\n" + std::string(98, '\n'));
-  EXPECT_EQ(scriptFileEnd[0], 3);
-  EXPECT_EQ(scriptFileEnd[1], 5);
-  EXPECT_EQ(scriptFileEnd[2], 6);
-  EXPECT_EQ(scriptFileEnd[99], 103);
-  EXPECT_EQ(scriptBuffer[scriptLength], '\0');
-  EXPECT_EQ(scriptFromTextFiles, 1);
+  EXPECT_EQ(script.scriptFileEnd[0], 3);
+  EXPECT_EQ(script.scriptFileEnd[1], 5);
+  EXPECT_EQ(script.scriptFileEnd[2], 6);
+  EXPECT_EQ(script.scriptFileEnd[99], 103);
+  EXPECT_EQ(script.scriptBuffer[script.scriptLength], '\0');
+  EXPECT_EQ(script.scriptFromTextFiles, 1);
 }
 
 TEST_F(ScriptLoaderTest, TheShortNameWinsAndTheLeadingZeroNameServesOnlyBelowTen) {
@@ -69,17 +69,17 @@ TEST_F(ScriptLoaderTest, TheZatFileIsUnscrambledWhenNoFileZeroExists) {
   host.WriteFile("5.txt", "ignored");
   ASSERT_TRUE(host.Load());
   EXPECT_EQ(ScriptText(), "*define\ngame\n\n");
-  EXPECT_EQ(scriptFromTextFiles, 0);
-  EXPECT_STREQ(scriptSingleFileName, "omscript.zat");
-  EXPECT_EQ(scriptFileEnd[0], 0);
-  EXPECT_EQ(scriptFileEnd[99], 16777215);
+  EXPECT_EQ(script.scriptFromTextFiles, 0);
+  EXPECT_STREQ(script.scriptSingleFileName, "omscript.zat");
+  EXPECT_EQ(script.scriptFileEnd[0], 0);
+  EXPECT_EQ(script.scriptFileEnd[99], 16777215);
 }
 
 TEST_F(ScriptLoaderTest, TheDatFileUsesItsOwnKey) {
   host.WriteFile("omscript.dat", Scramble("abc", 0x3F));
   ASSERT_TRUE(host.Load());
   EXPECT_EQ(ScriptText(), "abc\n");
-  EXPECT_STREQ(scriptSingleFileName, "omscript.dat");
+  EXPECT_STREQ(script.scriptSingleFileName, "omscript.dat");
 }
 
 TEST_F(ScriptLoaderTest, AFileNamedZeroZeroBeatsTheScrambledFile) {
@@ -99,12 +99,12 @@ struct FirstLineCase {
 class FirstLineTest : public ScriptLoaderTest, public ::testing::WithParamInterface<FirstLineCase> {};
 
 TEST_P(FirstLineTest, SetsScreenSizeAndGlobalBorder) {
-  globalBorder = 200;
+  script.globalBorder = 200;
   host.WriteFile("0.txt", std::string(GetParam().firstLine) + "\n*define\n");
   ASSERT_TRUE(host.Load());
   EXPECT_EQ(screenWidth, GetParam().width);
   EXPECT_EQ(screenHeight, GetParam().height);
-  EXPECT_EQ(globalBorder, GetParam().border);
+  EXPECT_EQ(script.globalBorder, GetParam().border);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstLineTest,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 
 TEST(StringTest, NewAndNullAssignedStringsAreEmptyNotNull) {
@@ -110,6 +112,24 @@ TEST(StringQueueTest, ClearThenPushStartsOver) {
   EXPECT_EQ(q.head, q.tail);
   EXPECT_EQ(q.Push("c"), 1);
   EXPECT_STREQ(q.head->item.c_str(), "c");
+}
+
+// A reset assigns a fresh queue; both queues stay usable afterwards.
+TEST(StringQueueTest, AssigningAFreshQueueEmptiesItAndBothStayUsable) {
+  StringQueue q;
+  q.Push("a");
+  q.Push("b");
+  StringQueue fresh;
+  q = std::move(fresh);
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.head, q.tail);
+  EXPECT_EQ(q.Push("c"), 1);
+  EXPECT_STREQ(q.head->item.c_str(), "c");
+  StringQueue moved(std::move(q));
+  EXPECT_EQ(moved.count, 1);
+  EXPECT_STREQ(moved.head->item.c_str(), "c");
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.Push("d"), 1);
 }
 
 TEST(StringQueueTest, CheckCountComparesWithTheEntryCount) {

@@ -92,15 +92,15 @@ TEST(SubroutineCommandsTest, ReturnResumesTheInterruptedClickWait) {
     interpreter_test::InterpreterHost host;
     ASSERT_TRUE(host.SetScript("*define\ntextgosub *t:gosub *s:mov %1,1:game\n*s\nreturn\n*t\n"));
     int32_t returned = c.returned, kind = c.kind;
-    ReturnResumeCells unbound = returnResumeCells;
-    returnResumeCells = {&returned, &kind};
+    // The host puts the seam cells back when it goes.
+    interpreterSeams.returnedFromGosub = &returned;
+    interpreterSeams.clickCursorKind = &kind;
     EXPECT_TRUE(host.Run(1));
-    returnResumeCells = unbound;
-    EXPECT_EQ(numVars[1], 1);
+    EXPECT_EQ(variables.numVars[1], 1);
     EXPECT_EQ(returned, 0);
     EXPECT_EQ(host.record().displayed, c.displayed) << c.returned << c.kind;
-    EXPECT_EQ(textGosubLabel.c_str(), std::string("t"));
-    EXPECT_EQ(textGosubOn, 1);
+    EXPECT_EQ(loopState.hooks.textGosubLabel.c_str(), std::string("t"));
+    EXPECT_EQ(loopState.hooks.textGosubOn, 1);
   }
 }
 

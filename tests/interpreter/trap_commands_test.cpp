@@ -82,29 +82,29 @@ TEST(TrapCommandsTest, TheVariantsChooseTheInputsThatFire) {
   for (const Case& c : cases) {
     interpreter_test::InterpreterHost host;
     ASSERT_TRUE(host.SetScript(std::string(c.command) + "\n*t\n"));
-    trapRightOnly = trapRightClick = trapOnSkip = 1;
+    loopState.trapRightOnly = loopState.trapRightClick = loopState.trapOnSkip = 1;
     char name[256];
     ASSERT_TRUE(host.Try([&] {
       ReadCommandName(name);
       DispatchCommand(name, 0);
     }));
-    EXPECT_EQ(trapRightOnly, c.rightOnly) << c.command;
-    EXPECT_EQ(trapRightClick, c.rightClick) << c.command;
-    EXPECT_EQ(trapOnSkip, c.onSkip) << c.command;
+    EXPECT_EQ(loopState.trapRightOnly, c.rightOnly) << c.command;
+    EXPECT_EQ(loopState.trapRightClick, c.rightClick) << c.command;
+    EXPECT_EQ(loopState.trapOnSkip, c.onSkip) << c.command;
   }
   interpreter_test::InterpreterHost host;
   ASSERT_TRUE(host.SetScript("trap2 *t\n*t\n"));
-  trapRightOnly = 1;
-  trapRightClick = 0;
-  trapOnSkip = 0;
+  loopState.trapRightOnly = 1;
+  loopState.trapRightClick = 0;
+  loopState.trapOnSkip = 0;
   char name[256];
   ASSERT_TRUE(host.Try([&] {
     ReadCommandName(name);
     DispatchCommand(name, 0);
   }));
-  EXPECT_EQ(trapOnSkip, 1);
-  EXPECT_EQ(trapRightOnly, 1);  // trap2 keeps the button flags
-  EXPECT_EQ(trapLabel.c_str(), std::string("t"));
+  EXPECT_EQ(loopState.trapOnSkip, 1);
+  EXPECT_EQ(loopState.trapRightOnly, 1);  // trap2 keeps the button flags
+  EXPECT_EQ(loopState.trapLabel.c_str(), std::string("t"));
 }
 
 // lr_trap_value arms the window procedure: the next release sets the variable.
@@ -131,11 +131,11 @@ TEST(TrapCommandsTest, TheClickResultIsOneForLeftAndMinusOneForRight) {
   for (const Case& c : cases) {
     interpreter_test::InterpreterHost host;
     ASSERT_TRUE(host.SetScript(c.script));
-    numVars[7] = 5;
+    variables.numVars[7] = 5;
     char name[256];
     ASSERT_TRUE(host.Try([&] {
       while (CurrentScriptByte() != '\n') {
-        if (CurrentScriptByte() == ':') ++scriptPos;
+        if (CurrentScriptByte() == ':') ++script.scriptPos;
         ReadCommandName(name);
         DispatchCommand(name, 0);
       }
@@ -144,7 +144,7 @@ TEST(TrapCommandsTest, TheClickResultIsOneForLeftAndMinusOneForRight) {
     core::OnMouseButton(application.window, c.button, false, 10, 20);
     while (application.PumpOneMessage()) {
     }
-    EXPECT_EQ(std::to_string(numVars[7]), c.expected) << c.script << c.button;
+    EXPECT_EQ(std::to_string(variables.numVars[7]), c.expected) << c.script << c.button;
     EXPECT_EQ(inputFlags.clickResultOn, 0);
   }
   mainWindow = nullptr;  // dropped without WM_DESTROY, which would end the process

@@ -114,17 +114,17 @@ TEST(PersistentDataTest, ReadMarksReachANonAsciiSaveFolderAtExit) {
 }
 
 TEST(PersistentDataTest, AShortFileGivesZerosAndEmptyStringsForTheRest) {
-  globalBorder = 200;
-  numVars[200] = numVars[201] = numVars[4095] = 5;
-  strVars[201].Assign("old");
+  script.globalBorder = 200;
+  variables.numVars[200] = variables.numVars[201] = variables.numVars[4095] = 5;
+  variables.strVars[201].Assign("old");
   DecodeGlobalVariables(std::string("\x07\x00\x00\x00" "ab\x00" "\x03\x00", 9));
-  EXPECT_EQ(numVars[200], 7);
-  EXPECT_STREQ(strVars[200].c_str(), "ab");
-  EXPECT_EQ(numVars[201], 0);
-  EXPECT_STREQ(strVars[201].c_str(), "");
-  EXPECT_EQ(numVars[4095], 0);
-  numVars[200] = 0;
-  strVars[200].Assign("");
+  EXPECT_EQ(variables.numVars[200], 7);
+  EXPECT_STREQ(variables.strVars[200].c_str(), "ab");
+  EXPECT_EQ(variables.numVars[201], 0);
+  EXPECT_STREQ(variables.strVars[201].c_str(), "");
+  EXPECT_EQ(variables.numVars[4095], 0);
+  variables.numVars[200] = 0;
+  variables.strVars[200].Assign("");
 }
 
 // A sparse 3 GiB file once took 6 GB and most of a minute to read at start.

@@ -90,7 +90,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     answers.clear();
     questions.clear();
     slotAnswer = -1;
-    resetPending = resetRequested = 0;
+    loopState.resetPending = loopState.resetRequested = 0;
     TextWindow& tw = textWindow;
     tw.gameLoaded = 0;
     // A page: a white square of ink in the text layer and its coverage.
@@ -107,7 +107,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     test_support::onTimerTick = nullptr;
     menuDialogSeams = kept_;
     rightClickSettings = RightClickSettings{};
-    resetPending = 0;
+    loopState.resetPending = 0;
   }
 
   void MenuOf(int code) {
@@ -135,7 +135,7 @@ TEST_F(SystemMenuQuestionsTest, NoFromTheMenuShowsTheListAgain) {
   ClickEntry();
   RunSystemMenu(kMenuItemRightClick);
   EXPECT_EQ(questions, (std::vector<std::string>{kResetQuestion, kResetQuestion}));
-  EXPECT_EQ(resetPending, 1);
+  EXPECT_EQ(loopState.resetPending, 1);
   EXPECT_EQ(textWindow.systemMenuActive, 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F(SystemMenuQuestionsTest, NoFromSystemcallReturnsWithThePageAsItWas) {
   answers = {0};
   RunSystemMenu(kMenuItemReset);
   EXPECT_EQ(questions, std::vector<std::string>{kResetQuestion});
-  EXPECT_EQ(resetPending, 0);
+  EXPECT_EQ(loopState.resetPending, 0);
   EXPECT_EQ(textWindow.textWindowVisible, 1);
   ExpectPageBack();
 }
