@@ -78,14 +78,14 @@ EnvData DecodeEnvData(std::string_view bytes) {
 void SaveEnvData() {
   EnvData data;
   data.fullScreen = mainWindow->fullScreen;
-  data.soundEnabled = soundEnabled;
+  data.soundEnabled = soundSettings.soundEnabled;
   data.textSpeedIndex = textSpeedIndex;
   data.pageMode = pageMode;
   data.fontFace = textWindow.nextFontFace;
   data.cdAudioEnabled = *shellSeams.cdAudioEnabled;
   data.cdDriveRoot = shellSeams.cdDriveRoot;
-  data.voiceVolume = voiceVolume;
-  data.seVolume = seVolume;
+  data.voiceVolume = soundSettings.voiceVolume;
+  data.seVolume = soundSettings.seVolume;
   data.bgmUserVolume = *shellSeams.bgmUserVolume;
   data.skipReadOnly = skipReadOnly;
   data.bgmDuckOn = *shellSeams.bgmDuckOn;
@@ -107,8 +107,8 @@ void ApplyEnvData() {
   if (!bytes) return;
   const EnvData data = DecodeEnvData(*bytes);
   platform::CopySjisBounded(shellSeams.cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
-  voiceVolume = data.voiceVolume;
-  seVolume = data.seVolume;
+  soundSettings.voiceVolume = data.voiceVolume;
+  soundSettings.seVolume = data.seVolume;
   *shellSeams.bgmUserVolume = data.bgmUserVolume;
   *shellSeams.bgmVolume = data.bgmUserVolume;
   skipReadOnly = data.skipReadOnly;

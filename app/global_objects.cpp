@@ -60,7 +60,7 @@ Sprite sprites[kSpriteCount];                                         // 24
 Sprite tempSurface;                                                   // 25
 String imagePlugins[kMaxImagePlugins];                                // 37
 std::vector<std::string> extractorPlugins;                            // 38
-std::vector<std::string> soundPlugins;                                // 39
+SoundSettings soundSettings;                                          // 39: the sound plug-in rows, with the rest
 String effectMaskStrings[kEffectCount];                               // 40
 String strAliasNames[kAliasCapacity];                                 // 41
 String strAliasValues[kAliasCapacity];                                // 42

@@ -143,7 +143,7 @@ void ApplyScriptMenuBar() {
   if (!menuBar.scriptMenuBar) return;
   if (!mainWindow->fullScreen) AttachMenuBar(true);
   PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
-  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(soundSettings.soundEnabled ? kWaveOn : kWaveOff);
   PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
   PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
   PostMenuCommand(pageMode ? kClickPage : kClickDefault);
@@ -250,7 +250,7 @@ void RunMenuCommand(unsigned id) {
     case kWaveOn:
     case kWaveOff:
       CheckMenuRadio(id, {kWaveOn, kWaveOff});
-      soundEnabled = id == kWaveOn ? 1 : 0;
+      soundSettings.soundEnabled = id == kWaveOn ? 1 : 0;
       return;
     case kAuto:
       autoMode = 1;
