@@ -37,5 +37,5 @@ void BindPersistSubsystem() {
 
 void ResetPersistState() {
   ResetSavePoints();
-  gameLoaded = 0;
+  loadState.gameLoaded = 0;
 }

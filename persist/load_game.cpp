@@ -29,8 +29,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 
-LoadGosub loadGosub;
-int32_t gameLoaded = 0;
+LoadState loadState;
 
 namespace {
 
@@ -296,10 +295,10 @@ bool LoadGame(int32_t slot) {
   ComposeWholeScreen();
   PlayEffect(kPlainEffect, 0, nullptr, nullptr);
   TakeSavePoint(scriptPos);
-  if (loadGosub.loadGosubOn) {
+  if (loadState.loadGosubOn) {
     if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);
     callStack[callStackDepth++] = scriptPos;
-    JumpToLabel(loadGosub.loadGosubLabel.c_str());
+    JumpToLabel(loadState.loadGosubLabel.c_str());
   }
   return true;
 }

@@ -9,10 +9,9 @@
 #include "core/startup_settings.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/sprite.h"
+#include "persist/persistent_data.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-
-NameLogFiles nameLogFiles;
 
 namespace {
 
@@ -71,13 +70,13 @@ void WriteStringLogFile(const StringLog& log, const std::string& path) {
 void SetSaveFolder(std::string_view folder) {
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
   platform::CopySjisBounded(saveDir, sizeof saveDir, folder);
-  nameLogFiles.fileLogFile = std::string(saveDir) + "\\" + kFileLogName;
-  nameLogFiles.labelLogFile = std::string(saveDir) + "\\" + kLabelLogName;
+  persistentData.nameLogs.fileLogFile = std::string(saveDir) + "\\" + kFileLogName;
+  persistentData.nameLogs.labelLogFile = std::string(saveDir) + "\\" + kLabelLogName;
   ClearStringLog(fileLog);
   ClearStringLog(labelLog);
 }
 
 void LoadNameLogs() {
-  if (fileLogOn) LoadStringLog(fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) LoadStringLog(labelLog, nameLogFiles.labelLogFile);
+  if (fileLogOn) LoadStringLog(fileLog, persistentData.nameLogs.fileLogFile);
+  if (persistentData.nameLogs.labelLogOn) LoadStringLog(labelLog, persistentData.nameLogs.labelLogFile);
 }
