@@ -87,7 +87,7 @@ void SaveEnvData() {
   data.voiceVolume = soundSettings.voiceVolume;
   data.seVolume = soundSettings.seVolume;
   data.bgmUserVolume = *shellSeams.bgmUserVolume;
-  data.skipReadOnly = skipReadOnly;
+  data.skipReadOnly = readFlags.skipReadOnly;
   data.bgmDuckOn = *shellSeams.bgmDuckOn;
   data.saveDir = ::saveDir;
   data.autoModeWait = *shellSeams.autoModeWait == 0 ? kStoredZeroAutoWait : *shellSeams.autoModeWait;
@@ -111,7 +111,7 @@ void ApplyEnvData() {
   soundSettings.seVolume = data.seVolume;
   *shellSeams.bgmUserVolume = data.bgmUserVolume;
   *shellSeams.bgmVolume = data.bgmUserVolume;
-  skipReadOnly = data.skipReadOnly;
+  readFlags.skipReadOnly = data.skipReadOnly;
   *shellSeams.bgmDuckOn = data.bgmDuckOn;
   platform::CopySjisBounded(::saveDir, sizeof ::saveDir, data.saveDir);
   if (data.autoModeWait == kStoredZeroAutoWait) *shellSeams.autoModeWait = 0;
@@ -122,7 +122,7 @@ void ApplyEnvData() {
   if (data.fullScreen) PostMenuCommand(menu_command::kFull);
   if (!data.soundEnabled) PostMenuCommand(menu_command::kWaveOff);
   if (!data.cdAudioEnabled) PostMenuCommand(menu_command::kCdOff);
-  if (!skipReadOnly) PostMenuCommand(menu_command::kReadSkipOff);
+  if (!readFlags.skipReadOnly) PostMenuCommand(menu_command::kReadSkipOff);
   if (data.pageMode) PostMenuCommand(menu_command::kClickPage);
   if (data.textSpeedIndex >= 0 && data.textSpeedIndex <= 2)
     PostMenuCommand(menu_command::kTextSlow + static_cast<unsigned>(data.textSpeedIndex));

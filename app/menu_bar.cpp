@@ -94,7 +94,7 @@ void SelectFont(unsigned id, const char* face) {
 
 // Skipping waits at text not read before when only read text is skipped.
 bool SkipAllowedHere() {
-  return !(skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(scriptPos));
+  return !(readFlags.skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(scriptPos));
 }
 
 void AskReset() {
@@ -144,7 +144,7 @@ void ApplyScriptMenuBar() {
   if (!mainWindow->fullScreen) AttachMenuBar(true);
   PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
   PostMenuCommand(soundSettings.soundEnabled ? kWaveOn : kWaveOff);
-  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(readFlags.skipReadOnly ? kReadSkipOn : kReadSkipOff);
   PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
   PostMenuCommand(pageMode ? kClickPage : kClickDefault);
   if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
@@ -270,7 +270,7 @@ void RunMenuCommand(unsigned id) {
     case kReadSkipOn:
     case kReadSkipOff:
       CheckMenuRadio(id, {kReadSkipOn, kReadSkipOff});
-      skipReadOnly = id == kReadSkipOn ? 1 : 0;
+      readFlags.skipReadOnly = id == kReadSkipOn ? 1 : 0;
       return;
     case kReset:
       AskReset();

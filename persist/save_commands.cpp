@@ -112,7 +112,7 @@ void CommandLoadgosub() {
 
 void CommandGlobalon() { persistentData.globalOn = 1; }
 void CommandKidokuskip() { InitReadFlags(scriptLength); }
-void CommandKidokumode() { skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
+void CommandKidokumode() { readFlags.skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
 void CommandFilelog() { fileLogOn = 1; }
 void CommandLabellog() { persistentData.nameLogs.labelLogOn = 1; }
 
