@@ -15,7 +15,7 @@
 #include "interpreter/variables.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait.h"
-#include "textwindow/button_wait_seams.h"
+#include "textwindow/choices.h"
 #include "textwindow/text_window.h"
 
 namespace {
@@ -136,7 +136,7 @@ void CommandCselbtn() {
     v[k] = EvalNumExpr();
   }
   const TextWindow& tw = textWindow;
-  const char* text = buttonWaitSeams.customChoiceText(v[0]);
+  const char* text = CustomChoiceText(v[0]);
   const int32_t bytes = static_cast<int32_t>(std::strlen(text ? text : ""));
   int32_t w = bytes * tw.textPitchX / 2, h = tw.textPitchY;
   if (VerticalWriting()) {

@@ -9,7 +9,6 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/seam_check.h"
 #include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/compose_screen.h"
@@ -25,11 +24,13 @@
 #include "platform/transcript.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
-#include "textwindow/button_wait_seams.h"
+#include "textwindow/choices.h"
+#include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/wait_modes.h"
 #include "textwindow/window_operations.h"
 
 namespace {
@@ -37,8 +38,6 @@ namespace {
 constexpr int kNoHover = -1;
 constexpr uint32_t kPersistentSaveAfterMs = 1000;
 constexpr int kChoiceCapacity = 20;
-
-int32_t DefaultSelectColor(bool on) { return on ? 0xFFFFFF : 0xAAAAAA; }
 
 bool Held(unsigned key) { return IsKeyDown(static_cast<int>(key)) != 0; }
 // The key as the message just taken left it: the pass reads native events
@@ -84,7 +83,7 @@ void ShowSpriteCell(int sprite, int32_t cell) {
 const char* ChoiceText(int row) {
   const int choice = -buttonSet.buttonSrcX[row] - 1;
   if (choice < 0 || choice >= kChoiceCapacity) return nullptr;
-  const char* text = buttonWaitSeams.customChoiceText(choice);
+  const char* text = CustomChoiceText(choice);
   return text ? text : "";
 }
 
@@ -92,7 +91,7 @@ void DrawChoiceButton(int row, bool on) {
   const char* text = ChoiceText(row);
   if (text == nullptr) return;
   int x = -buttonSet.buttonX[row], y = -buttonSet.buttonY[row];
-  DrawTextString(text, &x, &y, buttonWaitSeams.selectColor(on));
+  DrawTextString(text, &x, &y, SelectColor(on));
 }
 
 void CopyToWindow(int x, int y, int w, int h) {
@@ -234,8 +233,8 @@ bool ButtonWait::Pass(int32_t* result) {
     return true;
   }
   if (TextButtonMode()) {
-    if (autoMode && buttonWaitSeams.autoModeWaitEnded(start_)) return true;
-    if (autoClickOn && Elapsed() >= buttonWaitSeams.autoClickMs()) return true;
+    if (autoMode && AutoModeWaitEnded(start_)) return true;
+    if (autoClickOn && Elapsed() >= static_cast<uint32_t>(waitModes.autoClickMs)) return true;
   }
 
   platform::NoteWaitingForPlayer();
@@ -286,7 +285,7 @@ bool ButtonWait::Pass(int32_t* result) {
       return true;
     }
   }
-  buttonWaitSeams.advanceAnimations();
+  AdvanceAnimations();
   animationsRun_ = true;
   return false;
 }
@@ -552,21 +551,7 @@ bool ButtonWait::PollKeys(int32_t* result) {
   return false;
 }
 
-void NothingAnimates() {}
-const char* NoChoiceText(int) { return ""; }
-bool VoiceEnded(uint32_t) { return IsVoicePlaying() == 0; }
-uint32_t NoAutoClick() { return 0; }
-
-constexpr ButtonWaitSeams kDefaultButtonWaitSeams = {
-    NothingAnimates, NoChoiceText, DefaultSelectColor, VoiceEnded, NoAutoClick,
-};
-
 }  // namespace
-
-ButtonWaitSeams buttonWaitSeams = kDefaultButtonWaitSeams;
-
-// Every default entry stands in for its owner.
-std::vector<const void*> ButtonWaitSeamPlaceholders() { return SeamEntries(kDefaultButtonWaitSeams); }
 
 void DrawSelectItem(int index, int highlight) {
   const TextWindow& tw = textWindow;
