@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "interpreter/error_text.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
@@ -112,5 +111,4 @@ void BindDebugWindow() {
   interpreterSeams.traceCommand = TraceCommandToDebugWindow;
   interpreterSeams.appendDebugLine = AppendToDebugWindow;
   interpreterSeams.stepBoxChecked = StepBoxChecked;
-  shellSeams.createDebugWindow = CreateDebugWindow;
 }

@@ -10,10 +10,10 @@
 #include "app/shell_commands.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
+#include "media/music.h"
 #include "media/sound_settings.h"
 #include "persist/read_marks.h"
 #include "platform/encoding.h"
@@ -110,59 +110,17 @@ void SetTextSpeedIndex(unsigned id) {
 
 void TurnCdOn() {
   CheckMenuRadio(kCdOn, {kCdOff});
-  if (*shellSeams.cdAudioEnabled) return;
-  *shellSeams.cdAudioEnabled = 1;
-  if (mainWindow->cdTrack > 0) shellSeams.playCdTrack(mainWindow->cdTrack, mainWindow->cdLoop);
+  if (musicPlayer.cdAudioEnabled) return;
+  musicPlayer.cdAudioEnabled = 1;
+  if (mainWindow->cdTrack > 0) musicPlayer.PlayCdTrack(mainWindow->cdTrack, mainWindow->cdLoop);
 }
 
 void TurnCdOff() {
-  shellSeams.closeCdDevice();
+  musicPlayer.CloseCdDevice();
   CheckMenuRadio(kCdOff, {kCdOn});
-  *shellSeams.cdAudioEnabled = 0;
+  musicPlayer.cdAudioEnabled = 0;
 }
 
-void AttachMenuBar(bool attach) {
-  if (attach && menuBarDeleted) return;
-  platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
-}
-
-void CheckCommand(unsigned command, bool checked) {
-  platform::CheckMenuItem(menuBar.menu, command,
-                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
-}
-
-void ApplyDefaultFont() {
-  TextWindow& tw = textWindow;
-  platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
-  platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, tw.defaultFontFace);
-}
-
-// The end of the define block: a bar built by resetmenu goes on the window
-// and its check marks are brought into line with the settings.
-void ApplyScriptMenuBar() {
-  if (!menuBar.scriptMenuBar) return;
-  if (!mainWindow->fullScreen) AttachMenuBar(true);
-  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
-  PostMenuCommand(soundSettings.soundEnabled ? kWaveOn : kWaveOff);
-  PostMenuCommand(readFlags.skipReadOnly ? kReadSkipOn : kReadSkipOff);
-  PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
-  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
-  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
-  menuBar.fontMenuId = -1;
-  PostMenuCommand(kDefaultFont);
-}
-
-void FillBarFontMenu() {
-  if (!menuBar.menuBarReset) FillFontMenu(menuBar.menu);
-}
-
-void (*previousFullStart)() = nullptr;
-
-void FullStartWithMenus() {
-  if (previousFullStart) previousFullStart();
-  menuBar.menuBarReset = 0;
-  menuBar.scriptMenuBar = 0;
-}
 
 }  // namespace
 
@@ -189,8 +147,8 @@ void PostMenuCommand(unsigned id) { platform::PostMessage(mainWindow->window, pl
 
 void CheckMenuRadio(unsigned id, std::initializer_list<unsigned> others) {
   for (unsigned other : others)
-    if (other != id) CheckCommand(other, false);
-  CheckCommand(id, true);
+    if (other != id) CheckMenuCommand(other, false);
+  CheckMenuCommand(id, true);
 }
 
 int32_t FindFontRow(const char* faceSjis) {
@@ -296,12 +254,45 @@ void InstallMenuBar() {
     mainWindow->menu = menuBar.menu;
     if (!menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
   }
-  shellSeams.runMenuCommand = RunMenuCommand;
-  shellSeams.attachMenuBar = AttachMenuBar;
-  shellSeams.checkMenuItem = CheckCommand;
-  shellSeams.applyDefaultFont = ApplyDefaultFont;
-  shellSeams.applyScriptMenuBar = ApplyScriptMenuBar;
-  shellSeams.fillFontMenu = FillBarFontMenu;
   compositorSeams.fontMenuIndex = FindFontRow;
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenus, &previousFullStart);
+}
+
+void ApplyMenuBarFullStartDefaults() {
+  menuBar.menuBarReset = 0;
+  menuBar.scriptMenuBar = 0;
+}
+
+void AttachMenuBar(bool attach) {
+  if (attach && menuBarDeleted) return;
+  platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
+}
+
+void CheckMenuCommand(unsigned command, bool checked) {
+  platform::CheckMenuItem(menuBar.menu, command,
+                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
+}
+
+void ApplyDefaultFont() {
+  TextWindow& tw = textWindow;
+  platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
+  platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, tw.defaultFontFace);
+}
+
+// The end of the define block: a bar built by resetmenu goes on the window
+// and its check marks are brought into line with the settings.
+void ApplyScriptMenuBar() {
+  if (!menuBar.scriptMenuBar) return;
+  if (!mainWindow->fullScreen) AttachMenuBar(true);
+  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
+  PostMenuCommand(soundSettings.soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(readFlags.skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(musicPlayer.cdAudioEnabled ? kCdOn : kCdOff);
+  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
+  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
+  menuBar.fontMenuId = -1;
+  PostMenuCommand(kDefaultFont);
+}
+
+void FillBarFontMenu() {
+  if (!menuBar.menuBarReset) FillFontMenu(menuBar.menu);
 }

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/main_window.h"
+#include "media/music.h"
 #include "platform/clock.h"
 #include "platform/launch.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 
-void (*winexecStopAudio)() = nullptr;
 
 namespace {
 
@@ -52,7 +52,8 @@ void OpenWithShell(std::string_view fileOrAddress) {
 }
 
 void RunProgram(std::string_view commandLine, int32_t wait) {
-  if (winexecStopAudio != nullptr) winexecStopAudio();
+  musicPlayer.CloseCdDevice();
+  musicPlayer.StopMciWave();
   // A refused program counts as one that could not start: the wait ends.
   if (!PlayerAllows(Launch::Run, commandLine)) return;
   platform::WindowHandle window = mainWindow != nullptr ? mainWindow->window : nullptr;

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/env_data.h"
 #include "app/shell_commands.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
@@ -18,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "textwindow/text_window.h"
+#include "textwindow/wait_modes.h"
 
 namespace {
 
@@ -67,12 +69,12 @@ void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t hig
 void ApplyDialogVolumes(platform::WindowHandle dialog) {
   soundSettings.voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
   soundSettings.seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
-  *shellSeams.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
+  musicPlayer.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
   for (int channel = kLoopBgmIntroChannel; channel <= kLoopBgmChannel; ++channel)
-    ApplyChannelVolume(channel, *shellSeams.bgmVolume);
+    ApplyChannelVolume(channel, musicPlayer.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
     ApplyChannelVolume(channel, channel == kVoiceChannel ? soundSettings.voiceVolume : soundSettings.seVolume);
-  shellSeams.setBgmUserVolume(*shellSeams.bgmVolume);
+  musicPlayer.SetBgmUserVolume(musicPlayer.bgmVolume);
 }
 
 bool IsClose(uint32_t message, platform::WParam wParam) {
@@ -89,7 +91,7 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       platform::KillTimer(dialog, kSetupTimer);
       SetTrackbar(dialog, kVoiceTrackbar, 0, 100, soundSettings.voiceVolume);
       SetTrackbar(dialog, kEffectTrackbar, 0, 100, soundSettings.seVolume);
-      SetTrackbar(dialog, kMusicTrackbar, 0, 100, *shellSeams.bgmVolume);
+      SetTrackbar(dialog, kMusicTrackbar, 0, 100, musicPlayer.bgmVolume);
       if (noBgmVolumeItem) {
         platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,
                                platform::DialogUnitsToPixelsY(VolumeDialogTemplate().height),
@@ -164,7 +166,7 @@ platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t mess
   }
   if (id != static_cast<unsigned>(platform::IDOK)) return 0;
   const auto index = platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_GETCURSEL, 0, 0);
-  char* root = shellSeams.cdDriveRoot;
+  char* root = cdDriveRoot;
   if (index <= 0) {
     root[0] = '\0';
   } else {
@@ -177,8 +179,8 @@ platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t mess
   const int32_t track = mainWindow->cdTrack > 0 ? mainWindow->cdTrack : 0;
   const int32_t loop = mainWindow->cdLoop;
   if (track > 0) mainWindow->cdTrack = 0;
-  shellSeams.closeCdDevice();
-  if (track > 0) shellSeams.playCdTrack(track, loop);
+  musicPlayer.CloseCdDevice();
+  if (track > 0) musicPlayer.PlayCdTrack(track, loop);
   platform::EndDialog(dialog, platform::IDOK);
   return 1;
 }
@@ -234,5 +236,5 @@ void RunTextSpeedDialog() {
 
 void RunAutoSpeedDialog() {
   RunSpeedDialog(AutoSpeedDialogTemplate(),
-                 {shellSeams.autoModeWait, *shellSeams.autoModeWaitMin, *shellSeams.autoModeWaitMax, nullptr});
+                 {&waitModes.autoModeWait, waitModes.autoModeWaitMin, waitModes.autoModeWaitMax, nullptr});
 }

@@ -8,12 +8,13 @@
 #include "app/cursor_file.h"
 #include "app/engine_startup.h"
 #include "app/full_screen.h"
+#include "app/menu_bar.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "graphics/layer_plugins.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
@@ -21,6 +22,7 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
+#include "media/sound_services.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -83,25 +85,25 @@ int ShowScriptBox(const std::string& text, const std::string& caption, unsigned 
 
 void CommandGame() {
   if (menuBarDeleted) {
-    shellSeams.attachMenuBar(false);
+    AttachMenuBar(false);
     if (mainWindow->fullScreen) platform::SetTopmost(mainWindow->window, true);
     else platform::CenterWindow(mainWindow->window);
   }
-  shellSeams.applyDefaultFont();
+  ApplyDefaultFont();
   defineEnded = 1;
-  shellSeams.applyScriptMenuBar();
-  shellSeams.initializeLayers();
+  ApplyScriptMenuBar();
+  InitializeLayers();
 }
 
 void CommandReset() { ResetEngine(); }
 
 void CommandDefineReset() {
-  shellSeams.stopAllSoundFading(1);
+  StopAllSound(1);
   quitRequested = 1;
 }
 
 void CommandEnd() {
-  shellSeams.finalizeLayers();
+  FinalizeLayers();
   platform::DestroyWindow(mainWindow->window);
 }
 

@@ -3,18 +3,27 @@
 // between window and full screen, paints the window from the display surface,
 // keeps playback going on the 30 ms timer, and closes the engine. The process
 // ends in its handling of WM_DESTROY.
+#include "app/window_procedure.h"
 #include "app/debug_window.h"
 #include "app/full_screen.h"
 #include "app/menu_bar.h"
 #include "app/plugin_exec.h"
+#include "app/program_entry.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "graphics/layer_plugins.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/csv_file.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "media/dwave.h"
+#include "media/movies.h"
+#include "media/music.h"
+#include "media/sound_channels.h"
+#include "media/sound_services.h"
+#include "persist/persistent_data.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -50,7 +59,7 @@ void HandleButtonUp(platform::LParam lParam, bool left) {
   if (left) {
     leftClicked = 1;
     if (waveIsVoice) {
-      shellSeams.stopMciWaveFile();
+      musicPlayer.StopMciWaveFile();
       waveIsVoice = 0;
     }
   } else {
@@ -77,7 +86,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
       if (!reportEnter) leftClicked = 1;
       break;
     case 'd':
-      if (scriptFromTextFiles) shellSeams.createDebugWindow();
+      if (scriptFromTextFiles) CreateDebugWindow();
       break;
     default:
       break;
@@ -108,13 +117,13 @@ platform::LResult HandleClose(platform::WindowHandle window) {
     return 0;
   }
   quitNow = 1;
-  shellSeams.finalizeLayers();
+  FinalizeLayers();
   autoMode = skipMode = autoClickOn = 0;
   platform::ReleaseInstanceLock(instanceMutex);
   instanceMutex = nullptr;
-  shellSeams.releaseGamepad();
+  platform::ReleaseGamepad();
   if (directShowMovieActive) {
-    shellSeams.releaseMovie();
+    ReleaseMovie();
     directShowMovieActive = 0;
     pluginPaintBusy = 0;
   }
@@ -124,15 +133,15 @@ platform::LResult HandleClose(platform::WindowHandle window) {
 
 [[noreturn]] void HandleDestroy(platform::WindowHandle window) {
   CloseDebugWindow();  // an owned window goes with its owner
-  shellSeams.finalizeOggBackend();
-  if (directShowMovieActive && !movieAsync) shellSeams.releaseMovie();
+  FinalizeOggBackend();
+  if (directShowMovieActive && !movieAsync) ReleaseMovie();
   CloseCsvFile();
-  shellSeams.releaseSoundChannels();
-  shellSeams.savePersistentData();
-  shellSeams.stopAllSound(1);
-  shellSeams.stopMciWave();
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) shellSeams.stopDwave(channel);
-  shellSeams.closeCdDevice();
+  ReleaseSoundChannels();
+  SavePersistentData();
+  StopAllSoundAtOnce(1);
+  musicPlayer.StopMciWave();
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopDwave(channel);
+  musicPlayer.CloseCdDevice();
   if (mainWindow && mainWindow->fullScreen) platform::SetFullscreen(window, false);
   RemoveTempDir();
   platform::PostQuitMessage(0);
@@ -162,7 +171,7 @@ platform::LResult HandleCommand(platform::WindowHandle window, platform::WParam 
                             mainWindow->fullScreen ? kWindowedCommand : kFullScreenCommand, 0);
       return 0;
     default:
-      shellSeams.runMenuCommand(id);
+      RunMenuCommand(id);
       return 0;
   }
 }
@@ -236,10 +245,10 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
         platform::CenterWindow(window);
       return 0;
     case platform::WM_TIMER:
-      shellSeams.serviceSoundTimer();
+      ServiceSoundTimer();
       return 0;
     case platform::MM_MCINOTIFY:
-      shellSeams.cdNotify(wParam, lParam);
+      musicPlayer.CdNotify(wParam, lParam);
       return 0;
     case platform::WM_CLOSE:
       return HandleClose(window);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_procedure.h"
 #include "bench/graphics_bench_support.h"
 #include "core/main_window.h"
 #include "graphics/multiply_table.h"

@@ -1,5 +1,5 @@
-// The application object, the program entry and the three message pumps that
-// every wait, fade and plug-in call of the engine uses.
+// The application object and the three message pumps that every wait, fade
+// and plug-in call of the engine uses.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,6 @@ class MainWindow {
  public:
   MainWindow();   // clears the wave player's loop flag and nothing else
   ~MainWindow();  // runs only if CreateMainWindow ever returns
-
-  // Creates the hidden main window and hands control to RunEngine.
-  void CreateMainWindow();
-  // Starts the engine on the created window; never returns.
-  void RunEngine();
 
   // Each takes at most one message (accelerators, translation, dispatch) and
   // returns 1 when it handled one, 0 when the queue was empty.
@@ -67,22 +62,9 @@ extern int processExitStatus;
 // window procedure then does not paint from the display surface.
 extern int32_t pluginPaintBusy;
 
-// The program entry, called by the backend's main() once the platform layer
-// is configured; returns only in the ways the process can end early.
-int WinMain(platform::InstanceHandle instance, const char* commandLine, int showCommand);
-
-// The main window's procedure.
-platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
-                                 platform::LParam lParam);
-
 // Asynchronous key state of the key while the main window is in front, else 0.
 int IsKeyDown(int virtualKey);
 // 0x8000 while the skip key (Ctrl, or Ctrl with Alt after `ctrlalt`) is held
 // and the main window is in front, else 0.
 int IsSkipKeyDown();
 extern int32_t skipNeedsCtrlAlt;
-
-// Builds the temporary folder's path into `buffer` (256 bytes) and creates it.
-void PrepareTempDir(char* buffer);
-// Removes the temporary folder when it exists and is empty.
-void RemoveTempDir();

@@ -12,7 +12,6 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
 #include "graphics/compose_screen.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
@@ -25,6 +24,8 @@
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "media/music.h"
+#include "media/sound_services.h"
 #include "persist/save_points.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -120,9 +121,9 @@ std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
 }
 
 void StopSoundForLoad() {
-  shellSeams.stopAllSound(0);
-  shellSeams.closeCdDevice();
-  shellSeams.stopMciWaveFile();
+  StopAllSoundAtOnce(0);
+  musicPlayer.CloseCdDevice();
+  musicPlayer.StopMciWaveFile();
   saveStateSeams.sound.stopForLoad();
 }
 

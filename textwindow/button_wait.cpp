@@ -9,7 +9,6 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
@@ -18,6 +17,7 @@
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
+#include "persist/persistent_data.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -224,10 +224,10 @@ bool ButtonWait::Pass(int32_t* result) {
   if (resetRequested || quitNow) return true;
   if (persistentSavePending_ && Elapsed() > kPersistentSaveAfterMs) {
     persistentSavePending_ = false;
-    shellSeams.savePersistentData();
+    SavePersistentData();
   }
   if (TimedOut()) {
-    shellSeams.savePersistentData();
+    SavePersistentData();
     b.buttonTimerValue = b.switches.buttonTimeout;
     *result = b.useWheel ? kButtonResultTimeOutWithWheel : kButtonResultTimeOut;
     return true;

@@ -39,8 +39,6 @@ inline int32_t SelectColor(bool on) { return on ? choices.selectColorOn : choice
 
 // A full start (before the define block): the start colours.
 void ApplyChoiceFullStartDefaults();
-// Chains the choices' step into the full start.
-void BindChoiceSeams();
 
 // Shows `count` texts from the text-grid position (column, line) and returns
 // the index taken; -1 when the system menu ended the wait (its subroutine, a

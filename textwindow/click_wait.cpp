@@ -10,11 +10,11 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
+#include "persist/persistent_data.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
@@ -225,7 +225,7 @@ void WaitForClickWithCursor() {
     const uint32_t elapsed = Now() - start;
     if (!saved && elapsed > kSaveAfterMs) {
       saved = true;
-      shellSeams.savePersistentData();
+      SavePersistentData();
     }
     if (autoMode && AutoTimePassed(elapsed) && VoiceIsOver()) break;
     if (autoClickOn && elapsed >= static_cast<uint32_t>(waitModes.autoClickMs)) break;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/error_captions.h"
-#include "core/shell_seams.h"
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
@@ -146,24 +145,20 @@ const CommandBinding kLookbackCommands[] = {
     {"getlogtext", CommandGetlogtext},
 };
 
-void (*previousFullStart)() = nullptr;
-
-// A full start: the viewer's settings as the define block finds them.
-void FullStartWithLookback() {
-  if (previousFullStart) previousFullStart();
-  ResetLookbackColor();
-  lookback.voice[0] = '\0';
-  lookback.spritesOn = 0;
-  lookback.marksLoaded = 0;
-}
 
 }  // namespace
 
 extern const CommandBindings lookbackCommands = kLookbackCommands;
 
 void BindLookbackSeams() {
-  shellSeams.loadLookbackMarks = LoadDefaultLookbackMarks;
   // A wheel turn towards the player in a click wait opens the viewer.
   clickWaitSeams.showLookback = [] { ShowLookback(); };
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithLookback, &previousFullStart);
+}
+
+// A full start: the viewer's settings as the define block finds them.
+void ApplyLookbackFullStartDefaults() {
+  ResetLookbackColor();
+  lookback.voice[0] = '\0';
+  lookback.spritesOn = 0;
+  lookback.marksLoaded = 0;
 }

@@ -11,7 +11,6 @@
 #include "core/menu_command_ids.h"
 #include "core/report_error.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
@@ -137,19 +136,6 @@ const CommandBinding kSystemMenuCommands[] = {
     {"roff", CommandRoff},     {"rmode", CommandRmode},   {"systemcall", CommandSystemcall},
 };
 
-void (*previousReset)() = nullptr;
-void (*previousFullStart)() = nullptr;
-
-void ResetWithSystemMenu() {
-  if (previousReset) previousReset();
-  rightClickSettings.rightClickMenuMode = 1;
-  rightClickSettings.systemCallPending = 0;
-}
-
-void FullStartWithSystemMenu() {
-  if (previousFullStart) previousFullStart();
-  rightClickSettings.rightClickMode = kRightClickHideWindow;
-}
 
 }  // namespace
 
@@ -162,6 +148,13 @@ void BindSystemMenuSeams() {
       .captureMode = [] { return rightClickSettings.rightClickMenuMode; },
       .restoreMode = [](int32_t mode) { rightClickSettings.rightClickMenuMode = mode; },
   };
-  ChainShellStep(shellSeams.resetSubsystems, ResetWithSystemMenu, &previousReset);
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSystemMenu, &previousFullStart);
+}
+
+void ResetSystemMenuForEngine() {
+  rightClickSettings.rightClickMenuMode = 1;
+  rightClickSettings.systemCallPending = 0;
+}
+
+void ApplySystemMenuFullStartDefaults() {
+  rightClickSettings.rightClickMode = kRightClickHideWindow;
 }

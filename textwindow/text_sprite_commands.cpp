@@ -6,7 +6,6 @@
 
 #include "core/dll_cache.h"
 #include "core/error_captions.h"
-#include "core/shell_seams.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_text.h"
@@ -66,12 +65,6 @@ const CommandBinding kTextSpriteCommands[] = {
     {"dllfont", CommandDllfont},
 };
 
-void (*previousFullStart)() = nullptr;
-
-void FullStartWithSpriteFont() {
-  if (previousFullStart) previousFullStart();
-  spriteFont = SpriteFont();
-}
 
 }  // namespace
 
@@ -81,5 +74,8 @@ void BindTextSpriteSeams() {
   loaderSeams.buildTextSpriteSized = BuildTextSpriteSized;
   loaderSeams.buildTextSpriteDefault = BuildTextSpriteDefault;
   loaderSeams.mojiType = &textWindow.glyphType;
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSpriteFont, &previousFullStart);
+}
+
+void ApplySpriteFontFullStartDefaults() {
+  spriteFont = SpriteFont();
 }

@@ -2,6 +2,7 @@
 // shell in between, programs of the game folder and no PATH search, the
 // report channel that always ends a wait, and the player's consent first.
 #include "app/plugin_launch.h"
+#include "app/window_procedure.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +102,8 @@ TEST(PluginLaunch, WinexecWithoutWaitReturnsAtOnce) {
   ScopedGameFolder folder;
   WriteScript("start.sh", ": > started");
   AnswerYes(1);
-  int stops = 0;
-  static int* counter = &stops;
-  winexecStopAudio = [] { ++*counter; };
   RunProgram("start.sh", 0);
-  winexecStopAudio = nullptr;
   platform::headless::Configure(platform::headless::Config{});
-  EXPECT_EQ(stops, 1);
   for (int i = 0; i < 500 && !std::filesystem::exists("started"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(std::filesystem::exists("started"));

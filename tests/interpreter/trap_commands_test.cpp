@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_procedure.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "platform/backend.h"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/input_flags.h"
-#include "core/shell_seams.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/support/hidden_main_window.h"
@@ -42,7 +41,7 @@ class ClickWaitTest : public ::testing::Test {
   void SetUp() override {
     test_support::OpenHiddenMainWindow(640, 480);
     platform::SetTimer(mainWindow->window, kTickTimer, 30);
-    shellSeams.serviceSoundTimer = PostInputOnLaterTicks;
+    test_support::onTimerTick = PostInputOnLaterTicks;
     clickWaitSeams.runSystemMenu = [](int item) {
       ++menuCalls;
       menuItem = item;
@@ -58,6 +57,7 @@ class ClickWaitTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::KillTimer(mainWindow->window, kTickTimer);
+    test_support::onTimerTick = nullptr;
     autoMode = 0;
     textWindow.clickWaitKind = 0;
   }

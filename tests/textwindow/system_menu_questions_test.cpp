@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/compose_screen.h"
 #include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
@@ -72,7 +71,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     RebuildTextLayer();
     ResetTextWindow();
     platform::SetTimer(mainWindow->window, kTickTimer, 30);
-    shellSeams.serviceSoundTimer = PostNextInputOnTick;
+    test_support::onTimerTick = PostNextInputOnTick;
     kept_ = menuDialogSeams;
     menuDialogSeams.askYesNo = [](const char* question) {
       questions.emplace_back(question);
@@ -104,6 +103,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::KillTimer(mainWindow->window, kTickTimer);
+    test_support::onTimerTick = nullptr;
     menuDialogSeams = kept_;
     rightClickSettings = RightClickSettings{};
     resetPending = 0;
