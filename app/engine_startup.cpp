@@ -86,10 +86,10 @@ void ApplyFullStartDefaults() {
   ClearIntLimits();
   arrayCount = 0;
   archiveDir.clear();
-  textSpeedIndex = 1;
+  inputFlags.textSpeedIndex = 1;
   debugLogOn = 0;
   labelCount = 0;
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   resetPending = 0;
   RunFullStartSteps();
   SeedRandom(platform::GetTickCount());
@@ -123,8 +123,8 @@ void ResetEngine() {
   inTextTag = 0;
   CloseCsvFile();
   if (archivesOn) BuildArchiveIndex();
-  clickResultOn = 0;
-  skipMode = autoMode = autoClickOn = 0;
+  inputFlags.clickResultOn = 0;
+  inputFlags.skipMode = inputFlags.autoMode = inputFlags.autoClickOn = 0;
   resetPending = 0;
   ResetPersistState();
   trapLabel.Assign(nullptr);
@@ -160,7 +160,7 @@ void RunEngine(MainWindow& application) {
     ApplyFullStartDefaults();
     LoadScript();
     ApplyScriptLoadLayerDefaults();
-    mouseCursor = nullptr;
+    inputFlags.mouseCursor = nullptr;
     defaultTransMode = 0;
     for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
       RebuildSurface(*surface);
@@ -173,7 +173,7 @@ void RunEngine(MainWindow& application) {
     ClearEffectTable();
     ClearAliases();
     CheckMenuCommand(menu_command::kDefaultFont, true);
-    if (quitRequested == 1 && !menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
+    if (quitRequested == 1 && !inputFlags.menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
     quitRequested = 0;
     labelCount = 0;
     BuildLabelTable();

@@ -57,9 +57,6 @@ void SilenceAllSound() {
 void BindEngineSeams() {
   BindTextWindowSeams();
   interpreterSeams.resetEngine = ResetEngine;
-  interpreterSeams.leftClicked = &leftClicked;
-  interpreterSeams.rightClicked = &rightClicked;
-  interpreterSeams.skipMode = &skipMode;
   BindPersistSubsystem();
   InstallMenuBar();
   BindEnvData();

@@ -82,8 +82,8 @@ void SaveEnvData() {
   EnvData data;
   data.fullScreen = mainWindow->fullScreen;
   data.soundEnabled = soundSettings.soundEnabled;
-  data.textSpeedIndex = textSpeedIndex;
-  data.pageMode = pageMode;
+  data.textSpeedIndex = inputFlags.textSpeedIndex;
+  data.pageMode = inputFlags.pageMode;
   data.fontFace = textWindow.nextFontFace;
   data.cdAudioEnabled = musicPlayer.cdAudioEnabled;
   data.cdDriveRoot = cdDriveRoot;

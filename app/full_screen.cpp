@@ -23,7 +23,7 @@ void PostPointerNudge(platform::WindowHandle window) {
 }  // namespace
 
 void ShowFullScreenMenuBar(platform::WindowHandle window, bool show) {
-  menuBarHidden = show ? 0 : 1;
+  inputFlags.menuBarHidden = show ? 0 : 1;
   AttachMenuBar(show);
   platform::InvalidateRect(window, nullptr, false);
   platform::UpdateWindow(window);
@@ -34,40 +34,40 @@ void EnterFullScreen(platform::WindowHandle window) {
   CheckMenuCommand(kFullScreenCommand, true);
   if (mainWindow->fullScreen == 1) return;
   platform::UpdateWindow(window);
-  if (directShowMovieActive) PauseMovie();
-  displaySwitching = 1;
+  if (inputFlags.directShowMovieActive) PauseMovie();
+  inputFlags.displaySwitching = 1;
   if (!platform::SetFullscreen(window, true) && !platform::SetFullscreen(window, true)) {
-    displaySwitching = 0;
+    inputFlags.displaySwitching = 0;
     return;
   }
-  if (!menuBarDeleted) {
+  if (!inputFlags.menuBarDeleted) {
     AttachMenuBar(false);
     platform::UpdateWindow(window);
   }
   mainWindow->fullScreen = 1;
-  menuBarHidden = 1;
+  inputFlags.menuBarHidden = 1;
   platform::SetWindowStyle(window, platform::GetWindowStyle(window) & ~kFramedStyle);
   platform::SetTopmost(window, true);
   platform::InvalidateRect(window, nullptr, false);
   platform::UpdateWindow(window);
   PostPointerNudge(window);
-  if (directShowMovieActive) ResumeMovie();
-  displaySwitching = 0;
+  if (inputFlags.directShowMovieActive) ResumeMovie();
+  inputFlags.displaySwitching = 0;
 }
 
 void LeaveFullScreen(platform::WindowHandle window) {
-  if (!menuBarDeleted && menuBarHidden) ShowFullScreenMenuBar(window, true);
+  if (!inputFlags.menuBarDeleted && inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, true);
   CheckMenuCommand(kFullScreenCommand, false);
   CheckMenuCommand(kWindowedCommand, true);
   platform::UpdateWindow(window);
   if (mainWindow->fullScreen == 0) return;
-  if (directShowMovieActive) PauseMovie();
+  if (inputFlags.directShowMovieActive) PauseMovie();
   mainWindow->fullScreen = 0;
-  displaySwitching = 1;
+  inputFlags.displaySwitching = 1;
   int attempt = 0;
   while (!platform::SetFullscreen(window, false)) {
     if (++attempt == kLeaveAttempts) {
-      displaySwitching = 0;
+      inputFlags.displaySwitching = 0;
       return;
     }
     platform::Sleep(kLeaveRetryMs);
@@ -79,6 +79,6 @@ void LeaveFullScreen(platform::WindowHandle window) {
   platform::UpdateWindow(window);
   platform::CenterWindow(window);
   PostPointerNudge(window);
-  if (directShowMovieActive) ResumeMovie();
-  displaySwitching = 0;
+  if (inputFlags.directShowMovieActive) ResumeMovie();
+  inputFlags.displaySwitching = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "app/env_data.h"
 #include "app/shell_commands.h"
+#include "app/texts.h"
 #include "core/main_window.h"
 #include "media/music.h"
 #include "media/ogg_player.h"
@@ -19,6 +20,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
@@ -27,20 +29,7 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 
-constexpr const char* kCdDriveCaption = "\x82" "b\x82" "c\x83h\x83\x89\x83" "C\x83u\x91I\x91\xF0";  // ＣＤドライブ選択
-constexpr const char* kCancelText = "\xB7\xAC\xDD\xBE\xD9";                                          // ｷｬﾝｾﾙ
-constexpr const char* kVolumeCaption = "\x83{\x83\x8A\x83\x85\x81[\x83\x80\x82\xCC\x90\xDD\x92\xE8";  // ボリュームの設定
-constexpr const char* kVoiceLabel = "\x83{\x83" "C\x83X";                                            // ボイス
-constexpr const char* kEffectLabel = "\x8C\xF8\x89\xCA\x89\xB9";                                      // 効果音
-constexpr const char* kMusicLabel = "\x82" "a\x82" "f\x82l";                                         // ＢＧＭ
-constexpr const char* kTextSpeedCaption = "\x95\xB6\x8E\x9A\x95\x5C\x8E\xA6\x90\xDD\x92\xE8";          // 文字表示設定
-constexpr const char* kTextSpeedLabel = "\x95\x5C\x8E\xA6\x91\xAC\x93x";                              // 表示速度
-constexpr const char* kFastLabel = "\x91\xAC\x82\xA2";                                                // 速い
-constexpr const char* kSlowLabel = "\x92x\x82\xA2";                                                   // 遅い
-constexpr const char* kAutoSpeedCaption =
-    "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x\x90\xDD\x92\xE8";  // オートモード速度設定
-constexpr const char* kAutoSpeedLabel = "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x";  // オートモード速度
-constexpr const char* kDefaultDrive = "\x83" "f\x83t\x83H\x83\x8B\x83g";                   // デフォルト
+constexpr const char* kDefaultDrive = kDefaultItem;
 
 constexpr uintptr_t kSetupTimer = 1;
 constexpr int kNarrowVolumeWidth = 140;

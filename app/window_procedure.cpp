@@ -9,6 +9,7 @@
 #include "app/menu_bar.h"
 #include "app/plugin_exec.h"
 #include "app/program_entry.h"
+#include "app/texts.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "graphics/layer_plugins.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr const char* kCloseQuestion = "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // 終了しますか？
-constexpr const char* kCloseCaption = "\x8FI\x97\xB9\x8Am\x94""F";                            // 終了確認
-
 constexpr int kMenuBarRevealRows = 20;
 constexpr int kSoundChannelCount = 200;
 // Notifications of the engine's own child control (the text field).
@@ -45,45 +43,45 @@ int PointerY(platform::LParam l) { return static_cast<int16_t>(platform::HiWord(
 void RecordPosition(platform::LParam lParam) {
   mainWindow->lastInputX = PointerX(lParam);
   mainWindow->lastInputY = PointerY(lParam);
-  clickPosX = mainWindow->lastInputX;
-  clickPosY = mainWindow->lastInputY;
+  inputFlags.clickPosX = mainWindow->lastInputX;
+  inputFlags.clickPosY = mainWindow->lastInputY;
 }
 
 // A button release: in skip or auto mode it only ends the mode.
 void HandleButtonUp(platform::LParam lParam, bool left) {
-  if (autoMode == 1 || skipMode == 1) {
-    autoMode = 0;
-    skipMode = 0;
+  if (inputFlags.autoMode == 1 || inputFlags.skipMode == 1) {
+    inputFlags.autoMode = 0;
+    inputFlags.skipMode = 0;
     return;
   }
   if (left) {
-    leftClicked = 1;
-    if (waveIsVoice) {
+    inputFlags.leftClicked = 1;
+    if (inputFlags.waveIsVoice) {
       musicPlayer.StopMciWaveFile();
-      waveIsVoice = 0;
+      inputFlags.waveIsVoice = 0;
     }
   } else {
-    rightClicked = 1;
+    inputFlags.rightClicked = 1;
   }
-  if (clickResultOn) {
-    if (clickResultVar >= 0 && clickResultVar < kVariableCount) numVars[clickResultVar] = left ? 1 : -1;
-    clickResultOn = 0;
+  if (inputFlags.clickResultOn) {
+    if (inputFlags.clickResultVar >= 0 && inputFlags.clickResultVar < kVariableCount) numVars[inputFlags.clickResultVar] = left ? 1 : -1;
+    inputFlags.clickResultOn = 0;
   }
   RecordPosition(lParam);
 }
 
 void HandleChar(platform::WindowHandle window, platform::WParam character) {
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   mainWindow->lastInputX = static_cast<int32_t>(character);
   switch (character) {
     case 'n':
       platform::PostMessage(window, platform::WM_COMMAND, menu_command::kSkip, 0);
       break;
     case ' ':
-      leftClicked = 1;
+      inputFlags.leftClicked = 1;
       break;
     case '\r':
-      if (!reportEnter) leftClicked = 1;
+      if (!inputFlags.reportEnter) inputFlags.leftClicked = 1;
       break;
     case 'd':
       if (scriptFromTextFiles) CreateDebugWindow();
@@ -94,7 +92,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
 }
 
 void HandlePaint(platform::WindowHandle window) {
-  if (directShowMovieActive && !movieAsync) {
+  if (inputFlags.directShowMovieActive && !inputFlags.movieAsync) {
     platform::ValidateRect(window, nullptr);  // the movie owns the window
     return;
   }
@@ -102,7 +100,7 @@ void HandlePaint(platform::WindowHandle window) {
   // Painting only reaches the invalid area, so what effects drew on the
   // window elsewhere stays as it is.
   const platform::Rect area = paint.paintRect.Intersect(platform::Rect{0, 0, screenWidth, screenHeight});
-  if ((!pluginPaintBusy || movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
+  if ((!pluginPaintBusy || inputFlags.movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
     platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(), displaySurface.dib.View(),
                            area.left, area.top);
   platform::EndPaint(window, paint);
@@ -118,13 +116,13 @@ platform::LResult HandleClose(platform::WindowHandle window) {
   }
   quitNow = 1;
   FinalizeLayers();
-  autoMode = skipMode = autoClickOn = 0;
+  inputFlags.autoMode = inputFlags.skipMode = inputFlags.autoClickOn = 0;
   platform::ReleaseInstanceLock(instanceMutex);
   instanceMutex = nullptr;
   platform::ReleaseGamepad();
-  if (directShowMovieActive) {
+  if (inputFlags.directShowMovieActive) {
     ReleaseMovie();
-    directShowMovieActive = 0;
+    inputFlags.directShowMovieActive = 0;
     pluginPaintBusy = 0;
   }
   platform::DestroyWindow(window);
@@ -134,7 +132,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
 [[noreturn]] void HandleDestroy(platform::WindowHandle window) {
   CloseDebugWindow();  // an owned window goes with its owner
   FinalizeOggBackend();
-  if (directShowMovieActive && !movieAsync) ReleaseMovie();
+  if (inputFlags.directShowMovieActive && !inputFlags.movieAsync) ReleaseMovie();
   CloseCsvFile();
   ReleaseSoundChannels();
   SavePersistentData();
@@ -182,22 +180,22 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
                                  platform::LParam lParam) {
   if (!mainWindow) return platform::DefWindowProc(window, message, wParam, lParam);
   mainWindow->lastMessage = message;
-  if (message != platform::WM_TIMER && mouseCursor) {
+  if (message != platform::WM_TIMER && inputFlags.mouseCursor) {
     int x = 0, y = 0;
     platform::GetCursorPos(window, &x, &y);
-    if (x > 0 && x < screenWidth && y > 0 && y < screenHeight) platform::SetCursor(window, mouseCursor);
+    if (x > 0 && x < screenWidth && y > 0 && y < screenHeight) platform::SetCursor(window, inputFlags.mouseCursor);
   }
   switch (message) {
     case platform::WM_KEYDOWN:
     case platform::WM_SYSKEYDOWN:
-      if (wParam == platform::VK_F10 && reportFunctionKeys) return 0;
+      if (wParam == platform::VK_F10 && inputFlags.reportFunctionKeys) return 0;
       return platform::DefWindowProc(window, message, wParam, lParam);
     case platform::WM_KEYUP:
     case platform::WM_SYSKEYUP:
-      if (wParam == platform::VK_F10 && reportFunctionKeys) return 1;
+      if (wParam == platform::VK_F10 && inputFlags.reportFunctionKeys) return 1;
       // In full screen F10 brings the hidden bar back as Alt does, so that it can open.
-      if ((wParam == platform::VK_MENU || wParam == platform::VK_F10) && mainWindow->fullScreen && menuBarHidden &&
-          !menuBarDeleted)
+      if ((wParam == platform::VK_MENU || wParam == platform::VK_F10) && mainWindow->fullScreen && inputFlags.menuBarHidden &&
+          !inputFlags.menuBarDeleted)
         ShowFullScreenMenuBar(window, true);
       // A plain key release goes on as itself, so it never opens the menu bar.
       platform::DefWindowProc(window, message, wParam, lParam);
@@ -218,9 +216,9 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
     case platform::WM_MOUSEMOVE:
       mainWindow->lastInputX = PointerX(lParam);
       mainWindow->lastInputY = PointerY(lParam);
-      if (!menuBarDeleted && mainWindow->fullScreen) {
-        if (mainWindow->lastInputY < kMenuBarRevealRows && menuBarHidden) ShowFullScreenMenuBar(window, true);
-        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !menuBarHidden) ShowFullScreenMenuBar(window, false);
+      if (!inputFlags.menuBarDeleted && mainWindow->fullScreen) {
+        if (mainWindow->lastInputY < kMenuBarRevealRows && inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, true);
+        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, false);
       }
       return 0;
     case platform::WM_MOUSEWHEEL:
@@ -241,7 +239,7 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
       return 0;
     }
     case platform::WM_DISPLAYCHANGE:
-      if (!displaySwitching && !mainWindow->fullScreen && platform::LoWord(static_cast<uintptr_t>(lParam)) > screenWidth)
+      if (!inputFlags.displaySwitching && !mainWindow->fullScreen && platform::LoWord(static_cast<uintptr_t>(lParam)) > screenWidth)
         platform::CenterWindow(window);
       return 0;
     case platform::WM_TIMER:

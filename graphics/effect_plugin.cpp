@@ -15,6 +15,7 @@
 #include "graphics/play_effect.h"
 #include "graphics/plugin_handles.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "interpreter/interpreter_loop.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// エフェクトに指定したDLLが不正です
-constexpr const char* kBadEffectDll =
-    "\x83G\x83t\x83""F\x83N\x83g\x82\xC9\x8Ew\x92\xE8\x82\xB5\x82\xBD""DLL\x82\xAA\x95s\x90\xB3\x82\xC5\x82\xB7";
 constexpr const char* kEffectEntry = "Effect";
 // Longest DLL name; a longer one names no library (it is never cut short).
 constexpr size_t kDllNameLimit = 255;

@@ -9,6 +9,7 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/texts.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
@@ -30,10 +31,6 @@ void ClearEffectTable() {
 }
 
 namespace {
-
-// 未定義のエフェクトを使いました
-constexpr const char* kUndefinedEffect =
-    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83t\x83""F\x83N\x83g\x82\xF0\x8Eg\x82\xA2\x82\xDC\x82\xB5\x82\xBD";
 
 // The longest mask or plug-in text a display command may spell out.
 constexpr size_t kEffectTextLimit = 2047;

@@ -11,23 +11,12 @@
 #include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
-
-// 未定義のエフェクトを使いました
-constexpr const char* kUndefinedEffect =
-    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83t\x83""F\x83N\x83g\x82\xF0\x8Eg\x82\xA2\x82\xDC\x82\xB5\x82\xBD";
-// エフェクトの三番目の画像指定がありません。
-constexpr const char* kMissingMask =
-    "\x83G\x83t\x83""F\x83N\x83g\x82\xCC\x8EO\x94\xD4\x96\xDA\x82\xCC\x89\xE6\x91\x9C\x8Ew\x92\xE8\x82\xAA\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81""B";
-// 不正なエフェクト番号です。EFFECT命令をチェックしてください。
-constexpr const char* kBadEffectType =
-    "\x95s\x90\xB3\x82\xC8\x83G\x83t\x83""F\x83N\x83g\x94\xD4\x8D\x86\x82\xC5\x82\xB7\x81""BEFFECT\x96\xBD\x97\xDF"
-    "\x82\xF0\x83`\x83""F\x83""b\x83N\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81""B";
 
 using TransitionRunner = void (*)(TransitionRun& run);
 
@@ -55,7 +44,7 @@ const TransitionRow* FindTransition(int32_t type) {
 
 }  // namespace
 
-bool IsSkipping() { return skipMode != 0 || IsSkipKeyDown() != 0; }
+bool IsSkipping() { return inputFlags.skipMode != 0 || IsSkipKeyDown() != 0; }
 
 InclusiveRect ClampToScreen(const InclusiveRect* rect) {
   InclusiveRect r = rect ? *rect : InclusiveRect{0, 0, screenWidth - 1, screenHeight - 1};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/texts.h"
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
@@ -18,6 +19,7 @@
 #include "graphics/layer_state.h"
 #include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
@@ -25,12 +27,7 @@
 
 namespace {
 
-// humanz指定が範囲外です。
-constexpr const char* kHumanzOutOfRange =
-    "humanz\x8Ew\x92\xE8\x82\xAA\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\x81""B";
-// SPI設定が多すぎます。
-constexpr const char* kTooManyImagePlugins =
-    "SPI\x90\xDD\x92\xE8\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81""B";
+constexpr const char* kTooManyImagePlugins = kTooManyExtractors;
 
 constexpr int32_t kHumanzMax = 999;
 constexpr size_t kHumanOrderBytes = kStandingOrderSize - 1;

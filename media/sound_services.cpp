@@ -18,7 +18,7 @@
 namespace {
 
 void PlayVoiceWave(const char* path) {
-  waveIsVoice = 1;
+  inputFlags.waveIsVoice = 1;
   musicPlayer.PlayWaveMci(path, 0);
 }
 

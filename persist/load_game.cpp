@@ -23,6 +23,7 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variables.h"
 #include "media/music.h"
 #include "media/sound_services.h"
@@ -34,13 +35,7 @@ LoadState loadState;
 
 namespace {
 
-// セーブデータが壊れています。
-constexpr const char* kBrokenSaveData =
-    "\x83Z\x81[\x83u\x83" "f\x81[\x83^\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
-// gosub文のせいでスタックが溢れました。
-constexpr const char* kLoadGosubOverflow =
-    "gosub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5"
-    "\x82\xBD\x81" "B";
+constexpr const char* kLoadGosubOverflow = kGosubStackOverflow;
 constexpr int32_t kPlainEffect = 1;
 constexpr int32_t kOpaqueAlpha = 255;
 constexpr uint32_t kColorRefBlack = 0x000000;

@@ -120,7 +120,7 @@ class ButtonWait {
   bool ChoiceMode() const { return buttonSet.buttonWaitMode == 1; }
   bool TextButtonMode() const { return buttonSet.textButtonWaitMode == 1 && buttonSet.buttonWaitMode == 0; }
   bool SkipEndsTextButtonWait() const {
-    return TextButtonMode() && ((skipMode && !autoClickOn) || IsSkipKeyDown());
+    return TextButtonMode() && ((inputFlags.skipMode && !inputFlags.autoClickOn) || IsSkipKeyDown());
   }
   uint32_t Elapsed() const { return platform::TimeGetTime() - start_; }
 
@@ -150,23 +150,23 @@ int32_t ButtonWait::Start() {
   ButtonSet& b = buttonSet;
   TextWindow& tw = textWindow;
   textCount_ = tw.textButtonsOn ? tw.textButtonCount : 0;
-  startSkip_ = skipMode;
-  startAuto_ = autoMode;
+  startSkip_ = inputFlags.skipMode;
+  startAuto_ = inputFlags.autoMode;
   if (!b.buttonNoWindowErase && b.textButtonWaitMode == 0 && b.buttonWaitMode == 0) EraseTextWindow();
   b.hoveredTextButton = -1;
-  if (!TextButtonMode()) skipMode = 0;
+  if (!TextButtonMode()) inputFlags.skipMode = 0;
 
   if (ChoiceMode()) {
     TakePending(platform::WM_COMMAND);
   } else if (TextButtonMode()) {
-    if (TakePending(platform::WM_LBUTTONUP)) autoMode = skipMode = 0;
-    if (TakePending(platform::WM_RBUTTONUP)) autoMode = skipMode = 0;
+    if (TakePending(platform::WM_LBUTTONUP)) inputFlags.autoMode = inputFlags.skipMode = 0;
+    if (TakePending(platform::WM_RBUTTONUP)) inputFlags.autoMode = inputFlags.skipMode = 0;
   }
   DropPending(platform::WM_LBUTTONUP);
   DropPending(platform::WM_RBUTTONUP);
   DropPending(platform::WM_CHAR);
   mainWindow->PumpOneMessage();
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
 
   for (int row = 0; row < b.buttonCount; ++row) {
     const int sprite = ButtonSprite(row);
@@ -202,7 +202,7 @@ int32_t ButtonWait::Start() {
 bool ButtonWait::CountsOnTicks() const {
   const ButtonSet& b = buttonSet;
   return !animationsRun_ || MsUntilNextAnimation() != kNoAnimationDue || persistentSavePending_ ||
-         b.switches.buttonTimeout >= 0 || (TextButtonMode() && (autoMode || autoClickOn));
+         b.switches.buttonTimeout >= 0 || (TextButtonMode() && (inputFlags.autoMode || inputFlags.autoClickOn));
 }
 
 bool ButtonWait::TimedOut() {
@@ -217,8 +217,8 @@ bool ButtonWait::Pass(int32_t* result) {
   ButtonSet& b = buttonSet;
   *result = 0;
   if (b.switches.reportSkipOff) {
-    if (skipMode != startSkip_) return *result = -60, true;
-    if (autoMode != startAuto_) return *result = -61, true;
+    if (inputFlags.skipMode != startSkip_) return *result = -60, true;
+    if (inputFlags.autoMode != startAuto_) return *result = -61, true;
   }
   if (SkipEndsTextButtonWait()) return true;
   if (resetRequested || quitNow) return true;
@@ -233,8 +233,8 @@ bool ButtonWait::Pass(int32_t* result) {
     return true;
   }
   if (TextButtonMode()) {
-    if (autoMode && AutoModeWaitEnded(start_)) return true;
-    if (autoClickOn && Elapsed() >= static_cast<uint32_t>(waitModes.autoClickMs)) return true;
+    if (inputFlags.autoMode && AutoModeWaitEnded(start_)) return true;
+    if (inputFlags.autoClickOn && Elapsed() >= static_cast<uint32_t>(waitModes.autoClickMs)) return true;
   }
 
   platform::NoteWaitingForPlayer();
@@ -242,9 +242,9 @@ bool ButtonWait::Pass(int32_t* result) {
     // Rest in the platform's wait until input or the window's 30 ms timer,
     // which also brings the time-out and the auto-mode checks round; with
     // none of those the timer may rest and the wait sleeps until input.
-    waitCountsOnTicks = CountsOnTicks();
+    inputFlags.waitCountsOnTicks = CountsOnTicks();
     platform::WaitMessage();
-    waitCountsOnTicks = false;
+    inputFlags.waitCountsOnTicks = false;
   } else {
     const uint32_t dispatched = mainWindow->lastMessage;
     if (dispatched == platform::WM_MOUSEMOVE) {
@@ -261,8 +261,8 @@ bool ButtonWait::Pass(int32_t* result) {
       if (b.switches.buttonDownReport != kButtonDownOverNothing) return *result = EndByPointer(HoveredResult()), true;
       if (hover_ == kNoHover) return *result = EndByPointer(0), true;
     }
-    if (leftClicked) {
-      leftClicked = 0;
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
       *result = EndByPointer(HoveredResult());
       return true;
     }
@@ -270,8 +270,8 @@ bool ButtonWait::Pass(int32_t* result) {
       *result = EndByPointer(mainWindow->lastInputX > 0 ? kButtonResultWheelForward : kButtonResultWheelBackward);
       return true;
     }
-    if (rightClicked) {
-      rightClicked = 0;
+    if (inputFlags.rightClicked) {
+      inputFlags.rightClicked = 0;
       *result = EndByPointer(kButtonResultRightClick);
       return true;
     }
@@ -513,13 +513,13 @@ bool ButtonWait::PollKeys(int32_t* result) {
     }
   }
   // Only the keys the set reports are read.
-  if (reportEnter) {
+  if (inputFlags.reportEnter) {
     const bool enterDown = HeldAfterMessage(platform::VK_RETURN);
     if (!enterDown) enterArmed_ = true;
     if (enterDown && enterArmed_ && released(platform::VK_RETURN, -19)) return true;
   }
   if (b.switches.reportTab && released(platform::VK_TAB, -20)) return true;
-  if (reportFunctionKeys) {
+  if (inputFlags.reportFunctionKeys) {
     for (unsigned k = 0; k < 12; ++k) {
       if (released(platform::VK_F1 + k, -21 - static_cast<int32_t>(k))) return true;
     }

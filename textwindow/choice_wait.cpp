@@ -187,12 +187,12 @@ int32_t SelectionWait::Run() {
   if (menu_) PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
   else PlaySystemSoundIfSet(choices.selectVoice);
   tw.returnedFromGosub = 0;
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   Show();
 
   DropPending(platform::WM_LBUTTONUP);
   DropPending(platform::WM_CHAR);
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   if (!buttonSet.noCursorPolling) {
     int x = 0, y = 0;
     platform::GetCursorPos(mainWindow->window, &x, &y);
@@ -206,9 +206,9 @@ int32_t SelectionWait::Run() {
     if (!mainWindow->PumpOneMessage()) {
       // Rest until input or the window's timer, which brings the animation
       // tick round; with nothing animating the timer may rest.
-      waitCountsOnTicks = !menu_ && (!animationsRun || MsUntilNextAnimation() != kNoAnimationDue);
+      inputFlags.waitCountsOnTicks = !menu_ && (!animationsRun || MsUntilNextAnimation() != kNoAnimationDue);
       platform::WaitMessage();
-      waitCountsOnTicks = false;
+      inputFlags.waitCountsOnTicks = false;
       if (!menu_) {
         AdvanceAnimations();
         animationsRun = true;
@@ -218,8 +218,8 @@ int32_t SelectionWait::Run() {
     const uint32_t dispatched = mainWindow->lastMessage;
     Navigate();
     if (dispatched == platform::WM_MOUSEMOVE) FollowPointer();
-    if (leftClicked) {
-      leftClicked = 0;
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
       if (hover_ != kNoHover) {
         if (menu_) PlaySystemSoundIfSet(menuSettings.menuClickVoice);
         else PlaySystemSoundIfSet(choices.selectClickVoice);
@@ -232,11 +232,11 @@ int32_t SelectionWait::Run() {
       tw.clickCursorKind = kCursorKindMenu;
       clickWaitSeams.showLookback();
     }
-    if (rightClicked || HeldAfterMessage(platform::VK_ESCAPE)) {
+    if (inputFlags.rightClicked || HeldAfterMessage(platform::VK_ESCAPE)) {
       // The key table moves on only with the window system's events, which
       // the asynchronous state takes in; the message state would wait forever.
       while (IsKeyDown(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(1);
-      rightClicked = 0;
+      inputFlags.rightClicked = 0;
       if (menu_) {
         PutBackHover();
         PlaySystemSoundIfSet(menuSettings.menuCancelVoice);

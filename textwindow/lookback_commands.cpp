@@ -7,34 +7,26 @@
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
 
-// lookbackcolorのパラメータは#rrggbbの色指定です。
-constexpr const char* kBadLookbackColor =
-    "lookbackcolor\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xcd#rrggbb\x82\xcc\x90\x46\x8e\x77\x92\xe8\x82\xc5"
-    "\x82\xb7\x81\x42";
-// checkpageの第一引数は数字変数です。
-constexpr const char* kCheckpageOperand =
-    "checkpage\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "\x42";
-// gettextの引数は文字変数です。 (and the same for getlog, gettaglog, getlogtext)
-#define OMBREL_STRING_OPERAND(name) \
-  name "\x82\xcc\x88\xf8\x90\x94\x82\xcd\x95\xb6\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42"
-constexpr const char* kGettextOperand = OMBREL_STRING_OPERAND("gettext");
-constexpr const char* kGetlogOperand = OMBREL_STRING_OPERAND("getlog");
-constexpr const char* kGettaglogOperand = OMBREL_STRING_OPERAND("gettaglog");
-constexpr const char* kGetlogtextOperand = OMBREL_STRING_OPERAND("getlogtext");
-#undef OMBREL_STRING_OPERAND
+constexpr const char* kCheckpageOperand = FilledText<kFirstOperandNumVar, "checkpage">;
+constexpr const char* kGettextOperand = FilledText<kOperandStrVar, "gettext">;
+constexpr const char* kGetlogOperand = FilledText<kOperandStrVar, "getlog">;
+constexpr const char* kGettaglogOperand = FilledText<kOperandStrVar, "gettaglog">;
+constexpr const char* kGetlogtextOperand = FilledText<kOperandStrVar, "getlogtext">;
 
 // The page's text without line feeds and, with `dropYen`, without the
 // single-byte '\' of page waits; double-byte characters stay whole.

@@ -369,7 +369,7 @@ LookbackEnd Viewer::Leave() {
   }
   ComposeWholeScreen();
   PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   return LookbackEnd::kLeft;
 }
 
@@ -391,7 +391,7 @@ LookbackEnd Viewer::Run() {
   while (platform::PeekMessage(&dropped, mainWindow->window, platform::WM_CHAR, platform::WM_CHAR,
                                platform::PM_REMOVE)) {
   }
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   for (;;) {
     if (resetRequested || quitNow || quitRequested) return Interrupted();
     if (mainWindow->PumpMessageOrSleep()) {
@@ -412,13 +412,13 @@ LookbackEnd Viewer::Run() {
       }
     }
     if (resetRequested || quitNow || quitRequested) return Interrupted();
-    if (leftClicked) {
-      leftClicked = 0;
-      const int mark = HoverAt(clickPosX, clickPosY);
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
+      const int mark = HoverAt(inputFlags.clickPosX, inputFlags.clickPosY);
       if (mark == 0) return Leave();
       Turn(mark);
     }
-    if (rightClicked) return Leave();
+    if (inputFlags.rightClicked) return Leave();
     if (PollKeys()) return (resetRequested || quitNow || quitRequested) ? Interrupted() : Leave();
   }
 }

@@ -3,6 +3,7 @@
 // report channel that always ends a wait, and the player's consent first.
 #include "app/plugin_launch.h"
 #include "app/window_procedure.h"
+#include "tests/support/hidden_main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,7 @@ void AnswerYes(int count) {
 }
 
 TEST(PluginLaunch, WinexecWithoutWaitReturnsAtOnce) {
+  test_support::OpenHiddenMainWindow(640, 480);  // winexec first stops the main window's wave player
   ScopedGameFolder folder;
   WriteScript("start.sh", ": > started");
   AnswerYes(1);
