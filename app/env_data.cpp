@@ -80,16 +80,16 @@ EnvData DecodeEnvData(std::string_view bytes) {
 void SaveEnvData() {
   EnvData data;
   data.fullScreen = mainWindow->fullScreen;
-  data.soundEnabled = soundEnabled;
+  data.soundEnabled = soundSettings.soundEnabled;
   data.textSpeedIndex = inputFlags.textSpeedIndex;
   data.pageMode = inputFlags.pageMode;
   data.fontFace = textWindow.nextFontFace;
   data.cdAudioEnabled = musicPlayer.cdAudioEnabled;
   data.cdDriveRoot = shellSettings.cdDriveRoot;
-  data.voiceVolume = voiceVolume;
-  data.seVolume = seVolume;
+  data.voiceVolume = soundSettings.voiceVolume;
+  data.seVolume = soundSettings.seVolume;
   data.bgmUserVolume = musicPlayer.bgmUserVolume;
-  data.skipReadOnly = skipReadOnly;
+  data.skipReadOnly = readFlags.skipReadOnly;
   data.bgmDuckOn = musicPlayer.bgmDuckOn;
   data.saveDir = engineRecord.saveDir;
   data.autoModeWait = waitModes.autoModeWait == 0 ? kStoredZeroAutoWait : waitModes.autoModeWait;
@@ -109,11 +109,11 @@ void ApplyEnvData() {
   if (!bytes) return;
   const EnvData data = DecodeEnvData(*bytes);
   platform::CopySjisBounded(shellSettings.cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
-  voiceVolume = data.voiceVolume;
-  seVolume = data.seVolume;
+  soundSettings.voiceVolume = data.voiceVolume;
+  soundSettings.seVolume = data.seVolume;
   musicPlayer.bgmUserVolume = data.bgmUserVolume;
   musicPlayer.bgmVolume = data.bgmUserVolume;
-  skipReadOnly = data.skipReadOnly;
+  readFlags.skipReadOnly = data.skipReadOnly;
   musicPlayer.bgmDuckOn = data.bgmDuckOn;
   platform::CopySjisBounded(engineRecord.saveDir, sizeof engineRecord.saveDir, data.saveDir);
   if (data.autoModeWait == kStoredZeroAutoWait) waitModes.autoModeWait = 0;
@@ -124,7 +124,7 @@ void ApplyEnvData() {
   if (data.fullScreen) PostMenuCommand(menu_command::kFull);
   if (!data.soundEnabled) PostMenuCommand(menu_command::kWaveOff);
   if (!data.cdAudioEnabled) PostMenuCommand(menu_command::kCdOff);
-  if (!skipReadOnly) PostMenuCommand(menu_command::kReadSkipOff);
+  if (!readFlags.skipReadOnly) PostMenuCommand(menu_command::kReadSkipOff);
   if (data.pageMode) PostMenuCommand(menu_command::kClickPage);
   if (data.textSpeedIndex >= 0 && data.textSpeedIndex <= 2)
     PostMenuCommand(menu_command::kTextSlow + static_cast<unsigned>(data.textSpeedIndex));

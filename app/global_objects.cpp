@@ -56,7 +56,7 @@ NameLogs nameLogs;                                                    // 17, 18:
 DllCache dllCache;                                                    // 19
 ImageLoadSettings imageLoadSettings;                                  // 37: holds the image plug-in rows
 ArchiveSettings archiveSettings;                                      // 38: extractorPlugins
-std::vector<std::string> soundPlugins;                                // 39
+SoundSettings soundSettings;                                          // 39: the sound plug-in rows, with the rest
 EffectState effectState;                                              // 40: holds the effect mask strings
 VariableState variables;                                              // 41-45: aliases, strVars, arrayVars
 LabelTable labels;                                                    // 46

@@ -72,7 +72,7 @@ void SelectFont(unsigned id, const char* face) {
 
 // Skipping waits at text not read before when only read text is skipped.
 bool SkipAllowedHere() {
-  return !(skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(script.scriptPos));
+  return !(readFlags.skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(script.scriptPos));
 }
 
 void AskReset() {
@@ -186,7 +186,7 @@ void RunMenuCommand(unsigned id) {
     case kWaveOn:
     case kWaveOff:
       CheckMenuRadio(id, {kWaveOn, kWaveOff});
-      soundEnabled = id == kWaveOn ? 1 : 0;
+      soundSettings.soundEnabled = id == kWaveOn ? 1 : 0;
       return;
     case kAuto:
       inputFlags.autoMode = 1;
@@ -206,7 +206,7 @@ void RunMenuCommand(unsigned id) {
     case kReadSkipOn:
     case kReadSkipOff:
       CheckMenuRadio(id, {kReadSkipOn, kReadSkipOff});
-      skipReadOnly = id == kReadSkipOn ? 1 : 0;
+      readFlags.skipReadOnly = id == kReadSkipOn ? 1 : 0;
       return;
     case kReset:
       AskReset();
@@ -262,8 +262,8 @@ void ApplyScriptMenuBar() {
   if (!menuBar.scriptMenuBar) return;
   if (!mainWindow->fullScreen) AttachMenuBar(true);
   PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
-  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
-  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(soundSettings.soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(readFlags.skipReadOnly ? kReadSkipOn : kReadSkipOff);
   PostMenuCommand(musicPlayer.cdAudioEnabled ? kCdOn : kCdOff);
   PostMenuCommand(inputFlags.pageMode ? kClickPage : kClickDefault);
   if (inputFlags.textSpeedIndex >= 0 && inputFlags.textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(inputFlags.textSpeedIndex));

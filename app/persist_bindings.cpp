@@ -31,5 +31,5 @@ void BindPersistSubsystem() {
 
 void ResetPersistState() {
   ResetSavePoints();
-  gameLoaded = 0;
+  loadState.gameLoaded = 0;
 }

@@ -11,7 +11,6 @@
 #include "graphics/loader_seams.h"
 #include "interpreter/seams.h"
 #include "platform/process.h"
-#include "textwindow/button_wait_seams.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
@@ -35,7 +34,6 @@ std::vector<std::string> UnboundSeams() {
   AddPlaceholderEntries(unbound, "compositorSeams", compositorSeams, CompositorSeamPlaceholders());
   AddPlaceholderEntries(unbound, "loaderSeams", loaderSeams, LoaderSeamPlaceholders());
   AddPlaceholderEntries(unbound, "saveStateSeams", saveStateSeams, SaveStateSeamPlaceholders());
-  AddPlaceholderEntries(unbound, "buttonWaitSeams", buttonWaitSeams, ButtonWaitSeamPlaceholders());
   AddPlaceholderEntries(unbound, "clickWaitSeams", clickWaitSeams, ClickWaitSeamPlaceholders());
   return unbound;
 }

@@ -56,13 +56,13 @@ void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t hig
 // A channel of the Ogg player takes the player's own level.
 // Voices on channel 0, effects on 1-197, the music on 198 and 199.
 void ApplyDialogVolumes(platform::WindowHandle dialog) {
-  voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
-  seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
+  soundSettings.voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
+  soundSettings.seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
   musicPlayer.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
   for (int channel = kLoopBgmIntroChannel; channel <= kLoopBgmChannel; ++channel)
     ApplyChannelVolume(channel, musicPlayer.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
-    ApplyChannelVolume(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
+    ApplyChannelVolume(channel, channel == kVoiceChannel ? soundSettings.voiceVolume : soundSettings.seVolume);
   musicPlayer.SetBgmUserVolume(musicPlayer.bgmVolume);
 }
 
@@ -78,8 +78,8 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       return 1;
     case platform::WM_TIMER:
       platform::KillTimer(dialog, kSetupTimer);
-      SetTrackbar(dialog, kVoiceTrackbar, 0, 100, voiceVolume);
-      SetTrackbar(dialog, kEffectTrackbar, 0, 100, seVolume);
+      SetTrackbar(dialog, kVoiceTrackbar, 0, 100, soundSettings.voiceVolume);
+      SetTrackbar(dialog, kEffectTrackbar, 0, 100, soundSettings.seVolume);
       SetTrackbar(dialog, kMusicTrackbar, 0, 100, musicPlayer.bgmVolume);
       if (shellSettings.noBgmVolumeItem) {
         platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,

@@ -72,7 +72,7 @@ void StartTrack(benchmark::State& state, const std::string& extension) {
     state.SkipWithError("no audio output");
     return;
   }
-  oggPlayerLoaded = 1;
+  soundSettings.oggPlayerLoaded = 1;
   ogg_player::Initialize();
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(std::filesystem::path(file).parent_path());
@@ -97,7 +97,7 @@ void StartTrack(benchmark::State& state, const std::string& extension) {
   }
   musicPlayer.StopBgm();
   ogg_player::Finalize();
-  oggPlayerLoaded = 0;
+  soundSettings.oggPlayerLoaded = 0;
   std::filesystem::current_path(previous);
   if (firsts.empty()) return;
   std::sort(firsts.begin(), firsts.end());

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::WriteFileAtomic("kidoku.dat", std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
   readFlags.bits.clear();  // nothing written over the input
   InitReadFlags(scriptLength);
-  skipReadOnly = 1;
+  readFlags.skipReadOnly = 1;
   for (size_t i = 2; i < size && i < 64; ++i) {
     const int32_t offset = static_cast<int32_t>(data[i]) * 37 - 200;
     const int before = TestReadFlag(offset);

@@ -29,7 +29,7 @@ constexpr const char* kExpandEntry = "expand";
 
 using ExpandProc = int (*)(const char* source, const char* destination);
 
-int32_t VolumeOf(int channel) { return channel == kVoiceChannel ? voiceVolume : seVolume; }
+int32_t VolumeOf(int channel) { return channel == kVoiceChannel ? soundSettings.voiceVolume : soundSettings.seVolume; }
 
 std::string LowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -56,7 +56,7 @@ struct SoundSource {
 }  // namespace
 
 bool OpenInOggPlayer(int channel, const std::string& name) {
-  if (!oggPlayerLoaded) return false;
+  if (!soundSettings.oggPlayerLoaded) return false;
   if (platform::FileExists(name)) return ogg_player::Open(channel, name, false);
   ArchiveEntryLocation found;
   if (FindArchiveEntry(name, &found) < 0) return false;
@@ -80,7 +80,7 @@ Found PrepareSource(const std::string& name, bool allowOgg, SoundSource& source)
   }
   const std::string extension = ExtensionOf(source.path);
   if (extension == "wav" || (allowOgg && extension == "ogg")) return Found::kYes;
-  for (const std::string& row : soundPlugins) {
+  for (const std::string& row : soundSettings.soundPlugins) {
     const size_t bar = row.find('|');
     if (row.substr(bar + 1) != extension) continue;
     auto expand = reinterpret_cast<ExpandProc>(GetPluginProc(row.substr(0, bar).c_str(), kExpandEntry));
@@ -99,16 +99,16 @@ Found PrepareSource(const std::string& name, bool allowOgg, SoundSource& source)
 }
 
 void StopEither(int channel) {
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) {
+  if (soundSettings.OggPlayerHolds(channel)) {
     ogg_player::Close(channel);
-    oggPlayerChannels[channel] = 0;
+    soundSettings.oggPlayerChannels[channel] = 0;
   } else {
     soundChannels.StopChannel(channel);
   }
 }
 
 bool Skipped(const std::string& name) {
-  return name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode);
+  return name.empty() || !soundSettings.soundEnabled || (inputFlags.skipMode && !soundSettings.waveDemoMode);
 }
 
 // Loads through the channel path; false on a silent failure.
@@ -147,14 +147,14 @@ int PlayDwave(int channel, const std::string& name, int loop) {
   StopEither(channel);
   if (Skipped(name)) return 1;
   if (OpenInOggPlayer(channel, name)) {
-    oggPlayerChannels[channel] = 1;
+    soundSettings.oggPlayerChannels[channel] = 1;
     ogg_player::Volume(channel, MillibelsOfAttenuation(VolumeOf(channel)));
     ogg_player::Play(channel, loop != 0);
     soundChannels.loop[channel] = loop;
     return 1;
   }
   bool loaded = false;
-  const int result = LoadIntoChannel(channel, name, true, imageLoadSettings.noLoadError || noDirectVoice, &loaded);
+  const int result = LoadIntoChannel(channel, name, true, imageLoadSettings.noLoadError || soundSettings.noDirectVoice, &loaded);
   if (loaded) soundChannels.PlayChannel(channel, loop);
   return result;
 }
@@ -164,7 +164,7 @@ int LoadDwave(int channel, const std::string& name) {
   StopEither(channel);
   if (Skipped(name)) return 1;
   if (OpenInOggPlayer(channel, name)) {
-    oggPlayerChannels[channel] = 1;
+    soundSettings.oggPlayerChannels[channel] = 1;
     return 1;
   }
   bool loaded = false;
@@ -173,7 +173,7 @@ int LoadDwave(int channel, const std::string& name) {
 
 int PlayLoadedChannel(int channel, int loop) {
   if (!ValidChannel(channel)) return 1;
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) {
+  if (soundSettings.OggPlayerHolds(channel)) {
     ogg_player::Volume(channel, MillibelsOfAttenuation(VolumeOf(channel)));
     ogg_player::Play(channel, loop != 0);
     soundChannels.loop[channel] = loop;
@@ -199,15 +199,16 @@ int IsVoicePlaying() {
   // Every route is asked, so each one's end bookkeeping runs on every call.
   const bool wave = musicPlayer.IsOneShotWavePlaying() == 1;
   const bool music = musicPlayer.VoiceOnBgmSounding();
-  const bool channel = oggPlayerLoaded && oggPlayerChannels[kVoiceChannel]
+  const bool channel = soundSettings.OggPlayerHolds(kVoiceChannel)
                            ? ogg_player::IsPlaying(kVoiceChannel)
                            : soundChannels.IsOneShotChannelPlaying(kVoiceChannel) == 1;
   return wave || music || channel ? 1 : 0;
 }
 
 void AddSoundPluginRow(const std::string& row) {
-  if (static_cast<int>(soundPlugins.size()) >= kMaxSoundPlugins) ReportError(kCaptionError, kTooManyPlugins);
+  std::vector<std::string>& plugins = soundSettings.soundPlugins;
+  if (static_cast<int>(plugins.size()) >= kMaxSoundPlugins) ReportError(kCaptionError, kTooManyPlugins);
   // A row without its bar can match no extension; it is not kept.
   if (row.find('|') == std::string::npos) return;
-  soundPlugins.push_back(LowerCase(row));
+  plugins.push_back(LowerCase(row));
 }

@@ -24,8 +24,6 @@
 #include "platform/files.h"
 #include "platform/movie_player.h"
 
-int32_t movieLoop = 0;
-
 namespace {
 
 using platform::movie::Event;
@@ -75,6 +73,9 @@ struct ActiveMovie {
 ActiveMovie movie;
 ActiveMovie aviMovie;
 int32_t movieAttenuation = 0;
+// The movie command's loop option (directShowMovieActive and movieAsync live
+// with the window's flags, which the window procedure reads).
+int32_t movieLoop = 0;
 
 // Finds the file: a name on disk is used where it is, else it is copied out
 // of the archives. A file in neither ends the run, or under noloaderror gives

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The movie command's state (directShowMovieActive and movieAsync live with
-// the window's flags).
-extern int32_t movieLoop;
-
 // Plays the file in 640x480 (a 640-wide screen) or 800x600 at (0, 0) until it
 // ends or, when clickable, a click. A file that cannot be opened ends the run
 // with "AVI Error 1". Returns 1.

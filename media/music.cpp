@@ -31,11 +31,10 @@
 #include "platform/window.h"
 
 MusicPlayer musicPlayer;
-std::string soundFontSetting = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 std::string SoundFontPath() {
   const char* overridden = std::getenv("OMBREL_SOUNDFONT");
-  return overridden && *overridden ? std::string(overridden) : soundFontSetting;
+  return overridden && *overridden ? std::string(overridden) : soundSettings.soundFont;
 }
 
 namespace {
@@ -82,7 +81,7 @@ enum class Prepared { kOk, kMissing, kNoExpand };
 Prepared PrepareDeviceFile(const std::string& name, const std::string& extension, const char* own,
                            const char* pluginOutput, std::string& bytes) {
   if (extension != own) {
-    for (const std::string& row : soundPlugins) {
+    for (const std::string& row : soundSettings.soundPlugins) {
       const size_t bar = row.find('|');
       if (bar == std::string::npos || row.substr(bar + 1) != Lower(extension)) continue;
       auto expand = reinterpret_cast<ExpandProc>(GetPluginProc(row.substr(0, bar).c_str(), kExpandEntry));
@@ -183,7 +182,7 @@ void MusicPlayer::ApplyStreamVolume(int32_t attenuation) {
 
 int MusicPlayer::SetBgmVolume(int32_t a) {
   if (applyMovieVolume) applyMovieVolume(a);
-  if (oggPlayerLoaded && bgmThroughOgg) {
+  if (soundSettings.oggPlayerLoaded && bgmThroughOgg) {
     bgmVolume = a;
     ogg_player::Volume(kMusicChannel, MillibelsOfAttenuation(std::clamp(a, 0, 100)));
     return 1;
@@ -228,7 +227,7 @@ void MusicPlayer::FadeInBgm(int32_t target, int32_t ms) {
 void MusicPlayer::FadeOutBgm(int32_t ms) {
   const int32_t start = bgmVolume;
   if (Skipping()) ms /= 8;
-  if (oggPlayerLoaded && bgmThroughOgg) {
+  if (soundSettings.oggPlayerLoaded && bgmThroughOgg) {
     if (ms != 0) {
       bgmFadeOutRunning = 1;
       const bool done = RunFade(ms, start, true, 10, 5, [&](int32_t level) { SetBgmVolume(level); });
@@ -238,7 +237,7 @@ void MusicPlayer::FadeOutBgm(int32_t ms) {
     directShowBgmActive = 0;
     mainWindow->bgmLoop = 0;
     ogg_player::Close(kMusicChannel);
-    oggPlayerChannels[kMusicChannel] = 0;
+    soundSettings.oggPlayerChannels[kMusicChannel] = 0;
     bgmThroughOgg = 0;
     mainWindow->bgmFileName[0] = '\0';
     bgmVolume = start;
@@ -257,7 +256,7 @@ void MusicPlayer::FadeOutBgm(int32_t ms) {
 
 int MusicPlayer::StopBgm() {
   bgmLoopFlag2 = 0;
-  if (oggPlayerLoaded && bgmThroughOgg) {
+  if (soundSettings.oggPlayerLoaded && bgmThroughOgg) {
     FadeOutBgm(bgmFadeOutMs);
     return 1;
   }
@@ -296,7 +295,7 @@ int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int 
   const int32_t target = bgmVolume;
   if (OpenInOggPlayer(kMusicChannel, name)) {
     bgmThroughOgg = 1;
-    oggPlayerChannels[kMusicChannel] = 1;
+    soundSettings.oggPlayerChannels[kMusicChannel] = 1;
     // A fade-in starts from silence, never from full volume.
     SetBgmVolume(bgmFadeInMs ? 100 : target);
     if (useStart) ogg_player::Play2(kMusicChannel, seconds);
@@ -312,7 +311,7 @@ int MusicPlayer::PlayBgm(const std::string& name, int loop, double seconds, int 
     if (!OpenMusicStream(name, loop != 0 && !bgmFadeInMs)) return 1;
     directShowBgmActive = 1;
     if (bgmFadeInMs) SetBgmVolume(100);
-    else SetBgmVolume(voiceOnBgmChannel ? voiceVolume : target);
+    else SetBgmVolume(voiceOnBgmChannel ? soundSettings.voiceVolume : target);
     {
       std::lock_guard guard(streamLock_);
       if (stream_) stream_->Run();
@@ -338,7 +337,7 @@ void MusicPlayer::PlayBgmCommand(const std::string& name, int loop) {
 
 void MusicPlayer::PlayVoiceOnBgm(const char* path) {
   voiceOnBgmChannel = 1;
-  SetBgmVolume(voiceVolume);
+  SetBgmVolume(soundSettings.voiceVolume);
   PlayBgm(path, 0, 0.0, 0);
   bgmIsVoice_ = true;
 }
@@ -508,7 +507,7 @@ int MusicPlayer::PlayWaveFromStart() {
 
 int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
   StopMciWaveFile();
-  if (name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode)) return 1;
+  if (name.empty() || !soundSettings.soundEnabled || (inputFlags.skipMode && !soundSettings.waveDemoMode)) return 1;
   std::string bytes;
   switch (PrepareDeviceFile(name, Lower(ExtensionAfterLastDot(name)), "wav", "Ombrtmp.wav", bytes)) {
     case Prepared::kNoExpand: return 0;

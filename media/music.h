@@ -139,8 +139,7 @@ int32_t StreamMillibels(int32_t attenuation);
 extern MusicPlayer musicPlayer;
 
 // The SoundFont of the MIDI synthesiser: OMBREL_SOUNDFONT when set, else
-// the setting (the General MIDI font of the system by default).
-extern std::string soundFontSetting;
+// soundSettings.soundFont.
 std::string SoundFontPath();
 
 // The sound thread: started at the first reset, asked to end and joined at

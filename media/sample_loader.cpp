@@ -64,7 +64,7 @@ int SoundChannels::LoadChannelFromFile(int channel, const char* path, bool hostP
   auto file = ReadSoundFile(path, hostPath);
   if (!file) return 0;
   const bool ogg = EndsWithOgg(path);
-  if (ogg && !oggDecoderLoaded) ReportError(kCaptionError, kOggDecoderMissing);
+  if (ogg && !soundSettings.oggDecoderLoaded) ReportError(kCaptionError, kOggDecoderMissing);
   platform::audio::Buffer* loadedBuffer = DecodeSoundFile(std::move(*file), ogg);
   if (!loadedBuffer) return 0;
   platform::audio::SetPosition(loadedBuffer, 0);

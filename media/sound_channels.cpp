@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 
 SoundChannels soundChannels;
-std::atomic<int32_t> soundThreadExit{0};
 
 namespace {
 
@@ -64,8 +63,8 @@ const char* SoundChannels::StartChannel(int channel, int loopFlag) {
 void SoundChannels::PlayChannel(int channel, int loopFlag) {
   // The volume first and on its own: its retries sleep, and nothing may hold
   // the lock across a sleep.
-  if (channel == kVoiceChannel) SetChannelVolume(channel, voiceVolume);
-  else if (channel <= kLastEffectChannel) SetChannelVolume(channel, seVolume);
+  if (channel == kVoiceChannel) SetChannelVolume(channel, soundSettings.voiceVolume);
+  else if (channel <= kLastEffectChannel) SetChannelVolume(channel, soundSettings.seVolume);
   if (const char* error = StartChannel(channel, loopFlag)) ReportError(error, error);
 }
 

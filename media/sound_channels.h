@@ -48,6 +48,9 @@ class SoundChannels {
   int32_t loaded[kSoundChannelCount] = {};
   int32_t loop[kSoundChannelCount] = {};
   int32_t playing[kSoundChannelCount] = {};
+  // The sound thread's stop request, set first by ReleaseSoundChannels and
+  // cleared when the thread starts; polled by the thread between passes.
+  std::atomic<int32_t> soundThreadExit{0};
 
  private:
   void StopLocked(int channel);
@@ -57,8 +60,6 @@ class SoundChannels {
 };
 
 extern SoundChannels soundChannels;
-// The sound thread's stop request, set first by ReleaseSoundChannels.
-extern std::atomic<int32_t> soundThreadExit;
 
 // ServiceSoundTimer, on every tick of the 30 ms window timer: finished
 // one-shot sounds on channels 0-196 lose their buffers.

@@ -32,8 +32,8 @@ void StoreVolume(int32_t* target, int32_t scriptVolume) {
 }
 
 void SetEffectVolume(int lastChannel) {
-  StoreVolume(&seVolume, EvalNumExpr());
-  for (int channel = 1; channel <= lastChannel; ++channel) ApplyChannelVolume(channel, seVolume);
+  StoreVolume(&soundSettings.seVolume, EvalNumExpr());
+  for (int channel = 1; channel <= lastChannel; ++channel) ApplyChannelVolume(channel, soundSettings.seVolume);
 }
 
 void ReadChannelAndName(int32_t* channel, std::string& name) {
@@ -79,18 +79,18 @@ void CommandChvol() {
   }
   if (!ValidChannel(channel)) return;
   // The player's own rule: 0 is silence, else -25 per step below 100.
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, volume == 0 ? -10000 : -25 * (100 - volume));
+  if (soundSettings.OggPlayerHolds(channel)) ogg_player::Volume(channel, volume == 0 ? -10000 : -25 * (100 - volume));
   else soundChannels.SetChannelVolume(channel, 100 - volume);
 }
 
 void CommandVoicevol() {
-  StoreVolume(&voiceVolume, EvalNumExpr());
-  ApplyChannelVolume(kVoiceChannel, voiceVolume);
+  StoreVolume(&soundSettings.voiceVolume, EvalNumExpr());
+  ApplyChannelVolume(kVoiceChannel, soundSettings.voiceVolume);
 }
 
 void CommandGetvoicevol() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kGetVoiceVolNeedsVar);
-  StoreClamped(target, 100 - voiceVolume);
+  StoreClamped(target, 100 - soundSettings.voiceVolume);
 }
 
 void CommandSevol() { SetEffectVolume(kLastEffectChannel); }
@@ -98,7 +98,7 @@ void CommandDefsevol() { SetEffectVolume(kLoopBgmChannel); }
 
 void CommandGetsevol() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kGetSeVolNeedsVar);
-  StoreClamped(target, 100 - seVolume);
+  StoreClamped(target, 100 - soundSettings.seVolume);
 }
 
 void CommandDsound() { soundChannels.InitDirectSound(); }
@@ -110,8 +110,8 @@ void CommandSoundpressplgin() {
 }
 
 void CommandNoloaderror() { imageLoadSettings.noLoadError = 1; }
-void CommandNodv() { noDirectVoice = 1; }
-void CommandModeWaveDemo() { waveDemoMode = 1; }
+void CommandNodv() { soundSettings.noDirectVoice = 1; }
+void CommandModeWaveDemo() { soundSettings.waveDemoMode = 1; }
 void CommandVoltest() {}
 
 const CommandBinding kSoundChannelCommands[] = {

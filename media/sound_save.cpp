@@ -10,9 +10,9 @@
 
 void StopSoundChannelsForLoad() {
   soundChannels.StopLoopingChannels();
-  if (!oggPlayerLoaded) return;
+  if (!soundSettings.oggPlayerLoaded) return;
   for (int channel = 0; channel < kSoundChannelCount; ++channel) {
     ogg_player::Close(channel);
-    oggPlayerChannels[channel] = 0;
+    soundSettings.oggPlayerChannels[channel] = 0;
   }
 }

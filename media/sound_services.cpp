@@ -27,9 +27,9 @@ void PlayVoiceMp3(const char* path) { musicPlayer.PlayVoiceOnBgm(path); }
 
 void StartSoundServices() {
   soundChannels.InitDirectSound();
-  oggPlayerLoaded = kOggPlaybackLibraryUsed ? 1 : 0;
-  if (oggPlayerLoaded) {
-    std::memset(oggPlayerChannels, 0, sizeof oggPlayerChannels);
+  soundSettings.oggPlayerLoaded = kOggPlaybackLibraryUsed ? 1 : 0;
+  if (soundSettings.oggPlayerLoaded) {
+    std::memset(soundSettings.oggPlayerChannels, 0, sizeof soundSettings.oggPlayerChannels);
     ogg_player::Initialize();
   }
   interpreterSeams.playVoiceDwave = PlayVoiceDwave;
@@ -38,7 +38,7 @@ void StartSoundServices() {
 }
 
 void FinalizeOggBackend() {
-  if (oggPlayerLoaded) ogg_player::Finalize();
+  if (soundSettings.oggPlayerLoaded) ogg_player::Finalize();
 }
 
 void ReleaseSoundChannels() {
@@ -73,10 +73,10 @@ void StopAllSoundAtOnce(int withLoops) {
   musicPlayer.cdFadeOutMs = cdFade;
 }
 
-void ClearSoundPlugins() { soundPlugins.clear(); }
+void ClearSoundPlugins() { soundSettings.soundPlugins.clear(); }
 
 void ApplyChannelVolume(int channel, int32_t attenuation) {
-  if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
+  if (soundSettings.OggPlayerHolds(channel)) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
   else soundChannels.SetChannelVolume(channel, attenuation);
 }
 

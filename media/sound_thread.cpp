@@ -26,7 +26,7 @@ std::atomic<bool> soundThreadDone{false};
 std::mutex& workLock = *new std::mutex;
 std::condition_variable& workSignal = *new std::condition_variable;
 
-bool HasWork() { return soundThreadExit || musicPlayer.SoundThreadHasWork(); }
+bool HasWork() { return soundChannels.soundThreadExit || musicPlayer.SoundThreadHasWork(); }
 
 // Nothing is held while it waits: wakers change their flags first and take
 // the lock only to announce it, so no announcement is lost.
@@ -41,10 +41,10 @@ void RestUntilWork(platform::WorkerClock& clock) {
 
 void SoundThreadProc(std::unique_ptr<platform::WorkerClock> clock) {
   const bool mayRest = platform::WorkersMayRest();
-  while (!soundThreadExit) {
+  while (!soundChannels.soundThreadExit) {
     const bool ducked = musicPlayer.DuckStep(clock->Now());
     const bool handedOver = musicPlayer.HandOverLoopBgm();
-    if (soundThreadExit) break;
+    if (soundChannels.soundThreadExit) break;
     if (ducked || handedOver) clock->SleepFor(kBusyPassMs);
     else if (mayRest && !HasWork()) RestUntilWork(*clock);
     else clock->SleepFor(kIdlePassMs);
@@ -64,14 +64,14 @@ void WakeSoundThread() {
 
 void StartSoundThread() {
   if (soundThread.joinable()) return;
-  soundThreadExit = 0;
+  soundChannels.soundThreadExit = 0;
   soundThreadDone = false;
   soundThread = std::thread(SoundThreadProc, platform::MakeWorkerClock());
 }
 
 void StopSoundThread() {
   if (!soundThread.joinable()) return;
-  soundThreadExit = 1;
+  soundChannels.soundThreadExit = 1;
   WakeSoundThread();
   // A sleeping worker wakes only as the engine's clock moves on: let it
   // move until the thread has seen the request.

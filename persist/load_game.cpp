@@ -33,8 +33,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 
-LoadGosub loadGosub;
-int32_t gameLoaded = 0;
+LoadState loadState;
 
 namespace {
 
@@ -294,10 +293,10 @@ bool LoadGame(int32_t slot) {
   ComposeWholeScreen();
   PlayEffect(kPlainEffect, 0, nullptr, nullptr);
   TakeSavePoint(script.scriptPos);
-  if (loadGosub.loadGosubOn) {
+  if (loadState.loadGosubOn) {
     if (callStack.depth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);
     callStack.entries[callStack.depth++] = script.scriptPos;
-    JumpToLabel(loadGosub.loadGosubLabel.c_str());
+    JumpToLabel(loadState.loadGosubLabel.c_str());
   }
   return true;
 }

@@ -8,13 +8,14 @@
 
 #include "core/saved_state.h"
 
-struct LoadGosub {
+struct LoadState {
+  // `loadgosub`: the routine called after every load, kept across resets.
   int32_t loadGosubOn = 0;
   std::string loadGosubLabel;  // without '*'
+  // Set by `loadgame` after a load; cleared at every reset.
+  int32_t gameLoaded = 0;
 };
-extern LoadGosub loadGosub;
-// Set after a load; the waits and the text engine end when they see it.
-extern int32_t gameLoaded;
+extern LoadState loadState;
 
 // A save file's contents: the block, the lookback lists, the position.
 struct LoadedSave {

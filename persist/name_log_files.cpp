@@ -9,10 +9,9 @@
 #include "core/main_window.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/sprite.h"
+#include "persist/persistent_data.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-
-NameLogFiles nameLogFiles;
 
 namespace {
 
@@ -71,13 +70,13 @@ void WriteStringLogFile(const StringLog& log, const std::string& path) {
 void SetSaveFolder(std::string_view folder) {
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
   platform::CopySjisBounded(engineRecord.saveDir, sizeof engineRecord.saveDir, folder);
-  nameLogFiles.fileLogFile = std::string(engineRecord.saveDir) + "\\" + kFileLogName;
-  nameLogFiles.labelLogFile = std::string(engineRecord.saveDir) + "\\" + kLabelLogName;
+  persistentData.nameLogs.fileLogFile = std::string(engineRecord.saveDir) + "\\" + kFileLogName;
+  persistentData.nameLogs.labelLogFile = std::string(engineRecord.saveDir) + "\\" + kLabelLogName;
   ClearStringLog(nameLogs.fileLog);
   ClearStringLog(nameLogs.labelLog);
 }
 
 void LoadNameLogs() {
-  if (imageLoadSettings.fileLogOn) LoadStringLog(nameLogs.fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) LoadStringLog(nameLogs.labelLog, nameLogFiles.labelLogFile);
+  if (imageLoadSettings.fileLogOn) LoadStringLog(nameLogs.fileLog, persistentData.nameLogs.fileLogFile);
+  if (persistentData.nameLogs.labelLogOn) LoadStringLog(nameLogs.labelLog, persistentData.nameLogs.labelLogFile);
 }

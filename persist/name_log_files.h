@@ -13,7 +13,6 @@ struct NameLogFiles {
   std::string labelLogFile = "Ombrllog.dat";
   int32_t labelLogOn = 0;  // the file log's flag is fileLogOn (image loader)
 };
-extern NameLogFiles nameLogFiles;
 
 // The file's bytes for the log's names.
 std::string EncodeStringLog(const StringLog& log);

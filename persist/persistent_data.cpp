@@ -10,13 +10,12 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
-#include "persist/name_log_files.h"
 #include "persist/read_marks.h"
 #include "persist/save_points.h"
 #include "persist/save_stream.h"
 #include "platform/files.h"
 
-int32_t globalOn = 0;
+PersistentData persistentData;
 
 namespace {
 
@@ -58,8 +57,8 @@ void ReadGlobalVariables(const char* path) {
 
 void SavePersistentData() {
   SaveReadFlags();
-  if (globalOn) platform::WriteFileAtomic(SaveFolderPath(kGlobalVariablesFile), EncodeGlobalVariables());
+  if (persistentData.globalOn) platform::WriteFileAtomic(SaveFolderPath(kGlobalVariablesFile), EncodeGlobalVariables());
   saveStateSeams.settings.saveEnvData();
-  if (imageLoadSettings.fileLogOn) WriteStringLogFile(nameLogs.fileLog, nameLogFiles.fileLogFile);
-  if (nameLogFiles.labelLogOn) WriteStringLogFile(nameLogs.labelLog, nameLogFiles.labelLogFile);
+  if (imageLoadSettings.fileLogOn) WriteStringLogFile(nameLogs.fileLog, persistentData.nameLogs.fileLogFile);
+  if (persistentData.nameLogs.labelLogOn) WriteStringLogFile(nameLogs.labelLog, persistentData.nameLogs.labelLogFile);
 }

@@ -6,8 +6,16 @@
 #include <string>
 #include <string_view>
 
-// Set by `globalon`: the global variables are written.
-extern int32_t globalOn;
+#include "persist/name_log_files.h"
+
+// What SavePersistentData writes beyond the read marks and envdata.
+struct PersistentData {
+  // Set by `globalon`: the global variables are written.
+  int32_t globalOn = 0;
+  // The label log's switch and both logs' files (the save folder moves them).
+  NameLogFiles nameLogs;
+};
+extern PersistentData persistentData;
 
 // The file's bytes for variables globalBorder..4095.
 std::string EncodeGlobalVariables();

@@ -9,8 +9,6 @@
 #include "persist/save_points.h"
 #include "platform/files.h"
 
-int32_t skipReadOnly = 1;
-
 namespace {
 
 constexpr const char* kReadMarksFile = "kidoku.dat";

@@ -10,12 +10,12 @@
 struct ReadFlags {
   // Script length / 8 bytes (rounded down); empty until `kidokuskip`.
   std::vector<uint8_t> bits;
+  // Skip mode stops at statements not yet marked (`kidokumode`, the menu).
+  int32_t skipReadOnly = 1;
   int32_t ByteCount() const { return static_cast<int32_t>(bits.size()); }
 };
 
 extern ReadFlags readFlags;
-// Skip mode stops at statements not yet marked (`kidokumode`, the menu).
-extern int32_t skipReadOnly;
 
 // A zeroed block for the script length (the old block written first), then
 // the marks of "kidoku.dat".
@@ -32,7 +32,7 @@ inline int TestReadFlag(int32_t offset) {
 // marks the statement read. Inline, for the pass routine of the save points.
 inline void MarkScriptRead(int32_t offset) {
   if (readFlags.bits.empty()) return;
-  if (skipReadOnly && !TestReadFlag(offset)) inputFlags.skipMode = 0;
+  if (readFlags.skipReadOnly && !TestReadFlag(offset)) inputFlags.skipMode = 0;
   if (offset >= 0 && offset / 8 < readFlags.ByteCount()) {
     readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
   }

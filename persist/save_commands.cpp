@@ -95,21 +95,21 @@ void CommandSaveon() { savePoints.saveEnabled = 1; }
 void CommandSaveoff() { savePoints.saveEnabled = 0; }
 
 void CommandLoadgame() {
-  if (LoadGame(EvalNumExpr())) gameLoaded = 1;
+  if (LoadGame(EvalNumExpr())) loadState.gameLoaded = 1;
 }
 
 void CommandLoadgosub() {
   char label[256];
   ParseLabelArg(label);
-  loadGosub.loadGosubLabel = label;
-  loadGosub.loadGosubOn = 1;
+  loadState.loadGosubLabel = label;
+  loadState.loadGosubOn = 1;
 }
 
-void CommandGlobalon() { globalOn = 1; }
+void CommandGlobalon() { persistentData.globalOn = 1; }
 void CommandKidokuskip() { InitReadFlags(script.scriptLength); }
-void CommandKidokumode() { skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
+void CommandKidokumode() { readFlags.skipReadOnly = EvalNumExpr() != 0 ? 1 : 0; }
 void CommandFilelog() { imageLoadSettings.fileLogOn = 1; }
-void CommandLabellog() { nameLogFiles.labelLogOn = 1; }
+void CommandLabellog() { persistentData.nameLogs.labelLogOn = 1; }
 
 void CommandSavedir() {
   std::string folder;

@@ -17,7 +17,7 @@
 #include "interpreter/variables.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait.h"
-#include "textwindow/button_wait_seams.h"
+#include "textwindow/choices.h"
 #include "textwindow/text_window.h"
 
 namespace {
@@ -108,7 +108,7 @@ void DefineExtendedButton(int minCells) {
 
 void CommandExbtn() { DefineExtendedButton(1); }
 void CommandCellcheckexbtn() { DefineExtendedButton(2); }
-void CommandExbtnD() { ReadStringExpr(buttonSet.buttonDefaultCommand); }
+void CommandExbtnD() { ReadStringExpr(buttonSet.switches.buttonDefaultCommand); }
 
 void CommandTextexbtn() {
   const int32_t number = EvalNumExpr();
@@ -128,7 +128,7 @@ void CommandCselbtn() {
     v[k] = EvalNumExpr();
   }
   const TextWindow& tw = textWindow;
-  const char* text = buttonWaitSeams.customChoiceText(v[0]);
+  const char* text = CustomChoiceText(v[0]);
   const int32_t bytes = static_cast<int32_t>(std::strlen(text ? text : ""));
   int32_t w = bytes * tw.textPitchX / 2, h = tw.textPitchY;
   if (VerticalWriting()) {
@@ -153,45 +153,45 @@ void CommandBtncancel() {
   buttonSet.buttonCount = n >= buttonSet.buttonCount ? 0 : buttonSet.buttonCount - n;
 }
 
-void CommandMaskbtn() { buttonSet.buttonMask = EvalNumExpr(); }
-void CommandTransbtn() { buttonSet.transparentButtons = 1; }
-void CommandBtnarea() { buttonSet.buttonArea = EvalNumExpr(); }
-void CommandBtndown() { buttonSet.buttonDownReport = EvalNumExpr(); }
-void CommandBtn0down() { buttonSet.buttonDownReport = kButtonDownOverNothing; }
+void CommandMaskbtn() { buttonSet.switches.buttonMask = EvalNumExpr(); }
+void CommandTransbtn() { buttonSet.switches.transparentButtons = 1; }
+void CommandBtnarea() { buttonSet.switches.buttonArea = EvalNumExpr(); }
+void CommandBtndown() { buttonSet.switches.buttonDownReport = EvalNumExpr(); }
+void CommandBtn0down() { buttonSet.switches.buttonDownReport = kButtonDownOverNothing; }
 
 void CommandBtntime() {
-  buttonSet.buttonTimeout = EvalNumExpr();
+  buttonSet.switches.buttonTimeout = EvalNumExpr();
   buttonSet.buttonTimeoutWaitsVoice = 0;
 }
 
 void CommandBtntime2() {
-  buttonSet.buttonTimeout = EvalNumExpr();
+  buttonSet.switches.buttonTimeout = EvalNumExpr();
   buttonSet.buttonTimeoutWaitsVoice = 1;
 }
 
 void CommandGetmouseover() {
-  buttonSet.mouseOverMin = EvalNumExpr();
+  buttonSet.switches.mouseOverMin = EvalNumExpr();
   ExpectComma();
-  buttonSet.mouseOverMax = EvalNumExpr();
+  buttonSet.switches.mouseOverMax = EvalNumExpr();
 }
 
 void CommandEscoutcursor() {
-  buttonSet.escOutCursorX = EvalNumExpr();
+  buttonSet.switches.escOutCursorX = EvalNumExpr();
   ExpectComma();
-  buttonSet.escOutCursorY = EvalNumExpr();
-  buttonSet.escOutCursor = 1;
+  buttonSet.switches.escOutCursorY = EvalNumExpr();
+  buttonSet.switches.escOutCursor = 1;
 }
 
-void CommandSpclclk() { buttonSet.specialClickReport = 1; }
-void CommandGetpage() { buttonSet.reportPageKeys = 1; }
-void CommandGetpageup() { buttonSet.reportPageUp = 1; }
-void CommandGetinsert() { buttonSet.reportInsert = 1; }
-void CommandGetzxc() { buttonSet.reportZxc = 1; }
+void CommandSpclclk() { buttonSet.switches.specialClickReport = 1; }
+void CommandGetpage() { buttonSet.switches.reportPageKeys = 1; }
+void CommandGetpageup() { buttonSet.switches.reportPageUp = 1; }
+void CommandGetinsert() { buttonSet.switches.reportInsert = 1; }
+void CommandGetzxc() { buttonSet.switches.reportZxc = 1; }
 void CommandGetenter() { inputFlags.reportEnter = 1; }
-void CommandGettab() { buttonSet.reportTab = 1; }
+void CommandGettab() { buttonSet.switches.reportTab = 1; }
 void CommandGetfunction() { inputFlags.reportFunctionKeys = 1; }
-void CommandGetcursor() { buttonSet.reportCursorKeys = 1; }
-void CommandGetskipoff() { buttonSet.reportSkipOff = 1; }
+void CommandGetcursor() { buttonSet.switches.reportCursorKeys = 1; }
+void CommandGetskipoff() { buttonSet.switches.reportSkipOff = 1; }
 void CommandUsewheel() { buttonSet.useWheel = 1; }
 void CommandUseescspc() { buttonSet.useEscSpace = 1; }
 void CommandBtnnowindowerase() { buttonSet.buttonNoWindowErase = 1; }

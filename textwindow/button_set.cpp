@@ -129,17 +129,7 @@ int ButtonSprite(int row) {
 void StartButtonSet() {
   ButtonSet& b = buttonSet;
   b.buttonCount = 0;
-  b.buttonDefaultCommand.clear();
-  b.buttonMask = -1;
-  b.transparentButtons = 0;
-  b.buttonArea = 0;
-  b.buttonDownReport = 0;
-  b.buttonTimeout = -1;
-  b.mouseOverMin = b.mouseOverMax = -1;
-  b.escOutCursor = b.escOutCursorX = b.escOutCursorY = 0;
-  b.specialClickReport = 0;
-  b.reportPageKeys = b.reportPageUp = b.reportInsert = b.reportZxc = b.reportTab = 0;
-  b.reportCursorKeys = b.reportSkipOff = 0;
+  b.switches = ButtonSetSwitches{};
   inputFlags.reportEnter = 0;
   inputFlags.reportFunctionKeys = 0;
   textWindow.textButtonsOn = 1;
@@ -176,7 +166,7 @@ void EndButtonSet() {
 
 void ResetButtonSetForEngine() {
   buttonSet.btndefName[0] = '\0';
-  buttonSet.buttonTimeout = -1;
+  buttonSet.switches.buttonTimeout = -1;
   textWindow.textButtonCount = 0;
 }
 

@@ -19,22 +19,8 @@ constexpr int32_t kExtendedButtonBase = -1000;
 
 enum class ButtonKind { kImage, kSprite, kExtended, kChoice };
 
-struct ButtonSet {
-  int32_t buttonCount = 0;
-  int32_t buttonNumber[kButtonCapacity] = {};
-  int32_t buttonX[kButtonCapacity] = {};
-  int32_t buttonY[kButtonCapacity] = {};
-  int32_t buttonW[kButtonCapacity] = {};
-  int32_t buttonH[kButtonCapacity] = {};
-  int32_t buttonRight[kButtonCapacity] = {};
-  int32_t buttonBottom[kButtonCapacity] = {};
-  int32_t buttonSrcX[kButtonCapacity] = {};
-  int32_t buttonSrcY[kButtonCapacity] = {};
-  std::string buttonCommands[kButtonCapacity];
-
-  Sprite btndefSurface;
-  char btndefName[kButtonSetNameSize] = {};
-  std::string buttonDefaultCommand;
+struct ButtonSetSwitches {
+  std::string buttonDefaultCommand;  // exbtn_d: the spec run while no button is hovered
   int32_t buttonMask = -1;
   int32_t transparentButtons = 0;
   int32_t buttonArea = 0;
@@ -55,6 +41,25 @@ struct ButtonSet {
   int32_t reportTab = 0;
   int32_t reportCursorKeys = 0;
   int32_t reportSkipOff = 0;
+};
+
+struct ButtonSet {
+  int32_t buttonCount = 0;
+  int32_t buttonNumber[kButtonCapacity] = {};
+  int32_t buttonX[kButtonCapacity] = {};
+  int32_t buttonY[kButtonCapacity] = {};
+  int32_t buttonW[kButtonCapacity] = {};
+  int32_t buttonH[kButtonCapacity] = {};
+  int32_t buttonRight[kButtonCapacity] = {};
+  int32_t buttonBottom[kButtonCapacity] = {};
+  int32_t buttonSrcX[kButtonCapacity] = {};
+  int32_t buttonSrcY[kButtonCapacity] = {};
+  std::string buttonCommands[kButtonCapacity];
+
+  Sprite btndefSurface;
+  char btndefName[kButtonSetNameSize] = {};
+  // What `btndef` puts back: the default spec and the switches of the set.
+  ButtonSetSwitches switches;
 
   // Kept across `btndef`.
   int32_t buttonTimeoutWaitsVoice = 0;

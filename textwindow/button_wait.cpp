@@ -9,7 +9,6 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/seam_check.h"
 #include "graphics/bit_blt.h"
 #include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
@@ -25,11 +24,13 @@
 #include "platform/transcript.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
-#include "textwindow/button_wait_seams.h"
+#include "textwindow/choices.h"
+#include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/wait_modes.h"
 #include "textwindow/window_operations.h"
 
 namespace {
@@ -37,8 +38,6 @@ namespace {
 constexpr int kNoHover = -1;
 constexpr uint32_t kPersistentSaveAfterMs = 1000;
 constexpr int kChoiceCapacity = 20;
-
-int32_t DefaultSelectColor(bool on) { return on ? 0xFFFFFF : 0xAAAAAA; }
 
 bool Held(unsigned key) { return IsKeyDown(static_cast<int>(key)) != 0; }
 // The key as the message just taken left it: the pass reads native events
@@ -84,7 +83,7 @@ void ShowSpriteCell(int sprite, int32_t cell) {
 const char* ChoiceText(int row) {
   const int choice = -buttonSet.buttonSrcX[row] - 1;
   if (choice < 0 || choice >= kChoiceCapacity) return nullptr;
-  const char* text = buttonWaitSeams.customChoiceText(choice);
+  const char* text = CustomChoiceText(choice);
   return text ? text : "";
 }
 
@@ -92,7 +91,7 @@ void DrawChoiceButton(int row, bool on) {
   const char* text = ChoiceText(row);
   if (text == nullptr) return;
   int x = -buttonSet.buttonX[row], y = -buttonSet.buttonY[row];
-  DrawTextString(text, &x, &y, buttonWaitSeams.selectColor(on));
+  DrawTextString(text, &x, &y, SelectColor(on));
 }
 
 void CopyToWindow(int x, int y, int w, int h) {
@@ -179,7 +178,7 @@ int32_t ButtonWait::Start() {
     DrawSelectItem(j, 0);
     if (!tw.textButtonCommands[j].empty()) hasExtendedSpecs_ = true;
   }
-  if (hasExtendedSpecs_) ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
+  if (hasExtendedSpecs_) ApplyExtendedButtonSpec(b.switches.buttonDefaultCommand.c_str());
   ComposeAndShowDirty();
   if (SkipEndsTextButtonWait()) return 0;
 
@@ -203,12 +202,12 @@ int32_t ButtonWait::Start() {
 bool ButtonWait::CountsOnTicks() const {
   const ButtonSet& b = buttonSet;
   return !animationsRun_ || MsUntilNextAnimation() != kNoAnimationDue || persistentSavePending_ ||
-         b.buttonTimeout >= 0 || (TextButtonMode() && (inputFlags.autoMode || inputFlags.autoClickOn));
+         b.switches.buttonTimeout >= 0 || (TextButtonMode() && (inputFlags.autoMode || inputFlags.autoClickOn));
 }
 
 bool ButtonWait::TimedOut() {
   const ButtonSet& b = buttonSet;
-  if (b.buttonTimeout < 0 || Elapsed() <= static_cast<uint32_t>(b.buttonTimeout)) return false;
+  if (b.switches.buttonTimeout < 0 || Elapsed() <= static_cast<uint32_t>(b.switches.buttonTimeout)) return false;
   // btntime2 waits for the voice as well.
   return !b.buttonTimeoutWaitsVoice || !IsVoicePlaying();
 }
@@ -217,7 +216,7 @@ bool ButtonWait::TimedOut() {
 bool ButtonWait::Pass(int32_t* result) {
   ButtonSet& b = buttonSet;
   *result = 0;
-  if (b.reportSkipOff) {
+  if (b.switches.reportSkipOff) {
     if (inputFlags.skipMode != startSkip_) return *result = -60, true;
     if (inputFlags.autoMode != startAuto_) return *result = -61, true;
   }
@@ -229,13 +228,13 @@ bool ButtonWait::Pass(int32_t* result) {
   }
   if (TimedOut()) {
     SavePersistentData();
-    b.buttonTimerValue = b.buttonTimeout;
+    b.buttonTimerValue = b.switches.buttonTimeout;
     *result = b.useWheel ? kButtonResultTimeOutWithWheel : kButtonResultTimeOut;
     return true;
   }
   if (TextButtonMode()) {
-    if (inputFlags.autoMode && buttonWaitSeams.autoModeWaitEnded(start_)) return true;
-    if (inputFlags.autoClickOn && Elapsed() >= buttonWaitSeams.autoClickMs()) return true;
+    if (inputFlags.autoMode && AutoModeWaitEnded(start_)) return true;
+    if (inputFlags.autoClickOn && Elapsed() >= static_cast<uint32_t>(waitModes.autoClickMs)) return true;
   }
 
   platform::NoteWaitingForPlayer();
@@ -258,8 +257,8 @@ bool ButtonWait::Pass(int32_t* result) {
       FollowPointer();
     }
     if (PollKeys(result)) return true;
-    if (b.buttonDownReport != 0 && HeldAfterMessage(platform::VK_LBUTTON)) {
-      if (b.buttonDownReport != kButtonDownOverNothing) return *result = EndByPointer(HoveredResult()), true;
+    if (b.switches.buttonDownReport != 0 && HeldAfterMessage(platform::VK_LBUTTON)) {
+      if (b.switches.buttonDownReport != kButtonDownOverNothing) return *result = EndByPointer(HoveredResult()), true;
       if (hover_ == kNoHover) return *result = EndByPointer(0), true;
     }
     if (inputFlags.leftClicked) {
@@ -278,21 +277,21 @@ bool ButtonWait::Pass(int32_t* result) {
     }
   }
 
-  if (hover_ != kNoHover && b.mouseOverMin > 0) {
+  if (hover_ != kNoHover && b.switches.mouseOverMin > 0) {
     const bool text = hover_ >= b.buttonCount;
     const int32_t number = text ? textWindow.textButtonNumber[hover_ - b.buttonCount] : b.buttonNumber[hover_];
-    if (number >= b.mouseOverMin && number <= b.mouseOverMax) {
+    if (number >= b.switches.mouseOverMin && number <= b.switches.mouseOverMax) {
       *result = HoveredResult();
       return true;
     }
   }
-  buttonWaitSeams.advanceAnimations();
+  AdvanceAnimations();
   animationsRun_ = true;
   return false;
 }
 
 bool ButtonWait::OverArea() {
-  const int32_t limit = buttonSet.buttonArea;
+  const int32_t limit = buttonSet.switches.buttonArea;
   const int32_t my = mainWindow->lastInputY;
   if (limit > 0) return my < limit;
   if (limit < 0) return my > -static_cast<int64_t>(limit);
@@ -331,13 +330,13 @@ int ButtonWait::HitTest(int mx, int my) const {
   const ButtonSet& b = buttonSet;
   int found = kNoHover;
   for (int row = 0; row < b.buttonCount; ++row) {
-    if (b.buttonNumber[row] <= b.buttonMask) continue;
+    if (b.buttonNumber[row] <= b.switches.buttonMask) continue;
     if (mx < b.buttonX[row] || mx > b.buttonRight[row] || my < b.buttonY[row] || my > b.buttonBottom[row]) continue;
     const ButtonKind kind = ButtonKindOf(row);
     if (kind == ButtonKind::kSprite || kind == ButtonKind::kExtended) {
       const int sprite = ButtonSprite(row);
       if (sprite < 0) continue;
-      if (b.transparentButtons &&
+      if (b.switches.transparentButtons &&
           sharedSurfaces.sprites[sprite].IsImageTransparentAt(mx - b.buttonX[row], my - b.buttonY[row]))
         continue;
     } else if (kind == ButtonKind::kChoice && ChoiceText(row) == nullptr) {
@@ -346,7 +345,7 @@ int ButtonWait::HitTest(int mx, int my) const {
     found = row;
   }
   for (int j = 0; j < textCount_; ++j) {
-    if (textWindow.textButtonNumber[j] > b.buttonMask && TextButtonHit(j, mx, my)) found = b.buttonCount + j;
+    if (textWindow.textButtonNumber[j] > b.switches.buttonMask && TextButtonHit(j, mx, my)) found = b.buttonCount + j;
   }
   return found;
 }
@@ -364,7 +363,7 @@ void ButtonWait::PutBack(int hover, int next) {
   if (hover >= b.buttonCount) {
     DrawSelectItem(hover - b.buttonCount, 0);
     if (hasExtendedSpecs_) {
-      ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
+      ApplyExtendedButtonSpec(b.switches.buttonDefaultCommand.c_str());
       ComposeAndShowDirty();
     }
     return;
@@ -372,7 +371,7 @@ void ButtonWait::PutBack(int hover, int next) {
   switch (ButtonKindOf(hover)) {
     case ButtonKind::kExtended:
       ShowSpriteCell(ButtonSprite(hover), 0);
-      if (next == kNoHover) ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
+      if (next == kNoHover) ApplyExtendedButtonSpec(b.switches.buttonDefaultCommand.c_str());
       ComposeAndShowDirty();
       break;
     case ButtonKind::kSprite:
@@ -396,7 +395,7 @@ void ButtonWait::Highlight(int hover) {
     const int j = hover - b.buttonCount;
     DrawSelectItem(j, 1);
     if (!textWindow.textButtonCommands[j].empty()) {
-      ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
+      ApplyExtendedButtonSpec(b.switches.buttonDefaultCommand.c_str());
       ApplyExtendedButtonSpec(textWindow.textButtonCommands[j].c_str());
       ComposeAndShowDirty();
     }
@@ -406,7 +405,7 @@ void ButtonWait::Highlight(int hover) {
     case ButtonKind::kExtended: {
       const int sprite = ButtonSprite(hover);
       ShowSpriteCell(sprite, sharedSurfaces.sprites[sprite].cellCount > 1 ? 1 : sharedSurfaces.sprites[sprite].cell);
-      ApplyExtendedButtonSpec(b.buttonDefaultCommand.c_str());
+      ApplyExtendedButtonSpec(b.switches.buttonDefaultCommand.c_str());
       ApplyExtendedButtonSpec(b.buttonCommands[hover].c_str());
       ComposeAndShowDirty();
       break;
@@ -433,7 +432,7 @@ void WarpToRow(int row) {
   const ButtonSet& b = buttonSet;
   int x = b.buttonX[row], y = b.buttonY[row];
   const int sprite = ButtonSprite(row);
-  if (b.transparentButtons && sprite >= 0) {
+  if (b.switches.transparentButtons && sprite >= 0) {
     const Sprite& s = sharedSurfaces.sprites[sprite];
     bool found = false;
     for (int py = 0; py < s.dib.height && !found; ++py) {
@@ -497,17 +496,17 @@ struct KeyResult {
 
 bool ButtonWait::PollKeys(int32_t* result) {
   const ButtonSet& b = buttonSet;
-  if (!b.reportCursorKeys) Navigate();
+  if (!b.switches.reportCursorKeys) Navigate();
   const auto released = [&](unsigned key, int32_t code) {
     if (!HeldAfterMessage(key)) return false;
     WaitForRelease(key, KeyRepeat::kIntervalMs);
     *result = code;
     return true;
   };
-  if ((b.reportPageKeys || b.reportPageUp) && released(platform::VK_PRIOR, -12)) return true;
-  if (b.reportPageKeys && released(platform::VK_NEXT, -13)) return true;
-  if (b.reportInsert && released(platform::VK_INSERT, -50)) return true;
-  if (b.reportZxc) {
+  if ((b.switches.reportPageKeys || b.switches.reportPageUp) && released(platform::VK_PRIOR, -12)) return true;
+  if (b.switches.reportPageKeys && released(platform::VK_NEXT, -13)) return true;
+  if (b.switches.reportInsert && released(platform::VK_INSERT, -50)) return true;
+  if (b.switches.reportZxc) {
     static constexpr KeyResult kZxc[] = {{'Z', -51}, {'X', -52}, {'C', -53}};
     for (const KeyResult& k : kZxc) {
       if (released(k.key, k.result)) return true;
@@ -519,13 +518,13 @@ bool ButtonWait::PollKeys(int32_t* result) {
     if (!enterDown) enterArmed_ = true;
     if (enterDown && enterArmed_ && released(platform::VK_RETURN, -19)) return true;
   }
-  if (b.reportTab && released(platform::VK_TAB, -20)) return true;
+  if (b.switches.reportTab && released(platform::VK_TAB, -20)) return true;
   if (inputFlags.reportFunctionKeys) {
     for (unsigned k = 0; k < 12; ++k) {
       if (released(platform::VK_F1 + k, -21 - static_cast<int32_t>(k))) return true;
     }
   }
-  if (b.reportCursorKeys) {
+  if (b.switches.reportCursorKeys) {
     static constexpr KeyResult kCursor[] = {
         {platform::VK_UP, -40}, {platform::VK_RIGHT, -41}, {platform::VK_DOWN, -42}, {platform::VK_LEFT, -43}};
     for (const KeyResult& k : kCursor) {
@@ -533,17 +532,17 @@ bool ButtonWait::PollKeys(int32_t* result) {
     }
   }
   if (b.useEscSpace) {
-    if (!b.specialClickReport && HeldAfterMessage(platform::VK_SPACE)) {
+    if (!b.switches.specialClickReport && HeldAfterMessage(platform::VK_SPACE)) {
       WaitForRelease(platform::VK_SPACE, 0);
       *result = -11;
       return true;
     }
     if (HeldAfterMessage(platform::VK_ESCAPE)) {
       WaitForRelease(platform::VK_ESCAPE, 0);
-      if (b.escOutCursor && hover_ != kNoHover) {
-        platform::SetCursorPos(mainWindow->window, b.escOutCursorX, b.escOutCursorY);
+      if (b.switches.escOutCursor && hover_ != kNoHover) {
+        platform::SetCursorPos(mainWindow->window, b.switches.escOutCursorX, b.switches.escOutCursorY);
         platform::PostMessage(mainWindow->window, platform::WM_MOUSEMOVE, 0,
-                              platform::MakeLParam(b.escOutCursorX, b.escOutCursorY));
+                              platform::MakeLParam(b.switches.escOutCursorX, b.switches.escOutCursorY));
         return false;
       }
       *result = -10;
@@ -553,21 +552,7 @@ bool ButtonWait::PollKeys(int32_t* result) {
   return false;
 }
 
-void NothingAnimates() {}
-const char* NoChoiceText(int) { return ""; }
-bool VoiceEnded(uint32_t) { return IsVoicePlaying() == 0; }
-uint32_t NoAutoClick() { return 0; }
-
-constexpr ButtonWaitSeams kDefaultButtonWaitSeams = {
-    NothingAnimates, NoChoiceText, DefaultSelectColor, VoiceEnded, NoAutoClick,
-};
-
 }  // namespace
-
-ButtonWaitSeams buttonWaitSeams = kDefaultButtonWaitSeams;
-
-// Every default entry stands in for its owner.
-std::vector<const void*> ButtonWaitSeamPlaceholders() { return SeamEntries(kDefaultButtonWaitSeams); }
 
 void DrawSelectItem(int index, int highlight) {
   const TextWindow& tw = textWindow;

@@ -30,10 +30,15 @@ struct Choices {
 
 extern Choices choices;
 
+// cselTexts[index] of the custom choices; "" for an index without a text.
+inline const char* CustomChoiceText(int index) {
+  return index >= 0 && index < choices.cselCount ? choices.cselTexts[index].c_str() : "";
+}
+// selectColorOn (on) or selectColorOff, 0xRRGGBB.
+inline int32_t SelectColor(bool on) { return on ? choices.selectColorOn : choices.selectColorOff; }
+
 // A full start (before the define block): the start colours.
 void ApplyChoiceFullStartDefaults();
-// Binds the choices into the button wait's seams and the full start.
-void BindChoiceSeams();
 
 // Shows `count` texts from the text-grid position (column, line) and returns
 // the index taken; -1 when the system menu ended the wait (its subroutine, a

@@ -50,10 +50,10 @@ std::string ReadString() {
   return text;
 }
 
-void CommandLookbackon() { lookbackOn = 1; }
-void CommandLookbackoff() { lookbackOn = 0; }
+void CommandLookbackon() { textLog.lookbackOn = 1; }
+void CommandLookbackoff() { textLog.lookbackOn = 0; }
 void CommandLookbackflush() { ClearTextLog(); }
-void CommandMaxkaisoupage() { maxLookbackPages = EvalNumExpr(); }
+void CommandMaxkaisoupage() { textLog.maxLookbackPages = EvalNumExpr(); }
 
 void CommandLookbacksp() {
   lookback.spritesOn = 1;

@@ -36,6 +36,7 @@
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/menu_dialog_seams.h"
 #include "textwindow/right_click_settings.h"
+#include "textwindow/screen_backup.h"
 #include "textwindow/text_window.h"
 #include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
@@ -251,9 +252,11 @@ void EnterRightClickSubroutine() {
   JumpToLabel(rightClickSettings.rightGosubLabel);
 }
 
+// The text layer and its alpha map as they were when the menu opened.
+ScreenBackup menuScreenBackup;
+
 }  // namespace
 
-ScreenBackup menuScreenBackup;
 RightClickSettings rightClickSettings;
 
 void SaveTextLayerForMenu() { menuScreenBackup.Save(); }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "textwindow/screen_backup.h"
-
 // Item codes of rmenu and systemcall.
 inline constexpr int kMenuItemRightClick = -1;  // the right-click action
 inline constexpr int kMenuItemLookback = 0;
@@ -23,9 +21,8 @@ inline constexpr int kMenuItemClearPage = 8;  // lookback2
 inline constexpr int kMenuItemResetDialog = 9;
 inline constexpr int kMenuItemEnd = 10;
 
-// The text layer and its alpha map as they were when the menu opened.
-extern ScreenBackup menuScreenBackup;
-
+// The text layer and its alpha map kept aside as they are when the menu
+// opens, and put back.
 void SaveTextLayerForMenu();
 void RestoreTextLayerAfterMenu();
 

@@ -73,7 +73,7 @@ void SetTextColor(int32_t rgb, TextRun& run) {
 }
 
 void LogByte(char byte) {
-  if (lookbackOn) textLog.Append(byte);
+  if (textLog.lookbackOn) textLog.Append(byte);
 }
 
 // The drawing position of the text cursor; `wrapped` uses the wrap's form of

@@ -6,9 +6,6 @@
 
 #include "platform/encoding.h"
 
-int32_t lookbackOn = 1;
-int32_t maxLookbackPages = 16;
-
 void TextLog::Append(char byte) {
   committed = 0;
   if (pageLength >= kTextLogPageSize - 1) return;
@@ -27,7 +24,7 @@ void ClearTextLog() {
 
 void CommitTextLogPage() {
   TextLog& log = textLog;
-  if (!lookbackOn || log.pageLength == 0 || log.committed) return;
+  if (!log.lookbackOn || log.pageLength == 0 || log.committed) return;
   log.committed = 1;
   log.page[log.pageLength] = '\0';
   log.pages.Push(log.page);
@@ -35,7 +32,7 @@ void CommitTextLogPage() {
   log.tag[0] = '\0';
   log.pageLength = 0;
   log.tagSet = 0;
-  if (log.pages.count > maxLookbackPages) {
+  if (log.pages.count > log.maxLookbackPages) {
     log.pages.PopFront();
     log.tags.PopFront();
   }

@@ -7,6 +7,7 @@
 #include "core/saved_state.h"
 #include "interpreter/string_queue.h"
 
+inline constexpr int32_t kDefaultLookbackPages = 16;
 
 struct TextLog {
   StringQueue pages;
@@ -16,14 +17,16 @@ struct TextLog {
   char tag[kTextLogTagSize] = {};
   int32_t pageLength = 0;
   int32_t tagSet = 0;
+  // Pages are recorded and committed only while this is set (every reset
+  // sets it again); ClearTextLog keeps both settings.
+  int32_t lookbackOn = 1;
+  int32_t maxLookbackPages = kDefaultLookbackPages;  // maxkaisoupage; every full start puts back 16
 
   // Appends one byte; bytes beyond the page's 4,999 are dropped.
   void Append(char byte);
 };
 
 extern TextLog textLog;
-extern int32_t lookbackOn;
-extern int32_t maxLookbackPages;
 
 void ClearTextLog();
 void CommitTextLogPage();

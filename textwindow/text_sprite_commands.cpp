@@ -54,7 +54,7 @@ void CommandSpfont() {
 void CommandDllfont() {
   std::string name;
   ReadStringExpr(name);
-  if (!name.empty()) fontPluginEntry = reinterpret_cast<OmbrFontProc>(GetPluginProc(name.c_str(), "Font"));
+  if (!name.empty()) BindFontPlugin(reinterpret_cast<OmbrFontProc>(GetPluginProc(name.c_str(), "Font")));
 }
 
 const CommandBinding kTextSpriteCommands[] = {

@@ -19,9 +19,12 @@
 #include "textwindow/text_window.h"
 
 SpriteFont spriteFont;
-OmbrFontProc fontPluginEntry = nullptr;
 
 namespace {
+
+// The `Font` entry of the font plug-in `dllfont` bound last; null: none, and
+// glyph type 3 draws as type 0. A full start keeps it.
+OmbrFontProc fontPluginEntry = nullptr;
 
 constexpr int kBoldWeight = 700;
 constexpr int kOutlinedGlyph = 2;
@@ -88,6 +91,8 @@ void DrawPluginGlyph(const CellPixels& canvas, std::vector<uint8_t>& pixels, con
 }
 
 }  // namespace
+
+void BindFontPlugin(OmbrFontProc entry) { fontPluginEntry = entry; }
 
 void RenderTextSpriteGlyphs(Sprite& sprite, const char* text, int32_t colour, int32_t fontWidth, int32_t fontHeight,
                             int32_t pitchX, int32_t pitchY, int32_t bold, int32_t shadow, const char* face,

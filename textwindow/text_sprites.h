@@ -21,9 +21,9 @@ struct SpriteFont {
   int32_t shadow = 0;
 };
 extern SpriteFont spriteFont;
-// The `Font` entry of the font plug-in `dllfont` bound last; null: none, and
-// glyph type 3 draws as type 0.
-extern OmbrFontProc fontPluginEntry;
+// `dllfont`: glyph type 3 draws through this `Font` entry from now on; null
+// (no plug-in) draws it as type 0.
+void BindFontPlugin(OmbrFontProc entry);
 
 // The pixels of a sprite's first cell, rows from the top; writes outside the
 // cell get null and are dropped.

@@ -63,7 +63,7 @@ void ApplyTextFullStartDefaults() {
   tw.menuTint = 0x999999;
   tw.shadeDistanceOn = 0;
   tw.tateyoko[0] = tw.tateyoko[1] = 0;
-  maxLookbackPages = 16;
+  textLog.maxLookbackPages = kDefaultLookbackPages;
 }
 
 void RebuildTextLayer() {
@@ -78,7 +78,7 @@ void ResetTextWindow() {
   tw.kinsokuOff = 0;
   tw.textIndent = 0;
   tw.textLayerHidden = 0;
-  lookbackOn = 1;
+  textLog.lookbackOn = 1;
   tw.textMode = 1;
   tw.textWindowErase = 1;
   tw.textWindowEraseSetting = tw.textWindowEraseSet ? 2 : 1;

@@ -87,7 +87,7 @@ void RestoreTextWindowState(const SavedTextWindow& in) {
 
 void CaptureLookbackState(SavedLookback& out) {
   out.currentPageLength = textLog.pageLength;
-  out.lookbackOn = lookbackOn;
+  out.lookbackOn = textLog.lookbackOn;
   out.tagSet = textLog.tagSet;
   out.committed = textLog.committed;
 }
@@ -106,7 +106,7 @@ void RestoreLookbackState(const SavedLookback& in) {
   textLog.pageLength = 0;
   textLog.tagSet = in.tagSet;
   textLog.committed = in.committed;
-  lookbackOn = in.lookbackOn;
+  textLog.lookbackOn = in.lookbackOn;
 }
 
 void BindTextWindowSaveHooks() {
@@ -115,5 +115,5 @@ void BindTextWindowSaveHooks() {
       .capture = CaptureLookbackState,
       .captureLists = CaptureLookbackLists,
       .restore = RestoreLookbackState,
-      .pageLimit = [] { return maxLookbackPages; }};
+      .pageLimit = [] { return textLog.maxLookbackPages; }};
 }

@@ -86,7 +86,6 @@ void BindTextWindowSeams() {
   BindButtonSeams();
   BindLookbackSeams();
   BindTextSpriteSeams();
-  BindChoiceSeams();
   BindMenuDialogSeams();
   BindClickCursorSeams();
   BindSystemMenuSeams();

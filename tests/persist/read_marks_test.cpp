@@ -20,7 +20,7 @@ TEST(ReadMarksTest, TestComesBeforeTheMarkAndEndsSkipOverUnreadStatements) {
   ScopedGameFolder folder;
   InitReadFlags(1007);
   EXPECT_EQ(readFlags.ByteCount(), 125);
-  skipReadOnly = 1;
+  readFlags.skipReadOnly = 1;
   inputFlags.skipMode = 1;
   MarkScriptRead(13);
   EXPECT_EQ(inputFlags.skipMode, 0);  // its first run counts as unread
@@ -33,13 +33,13 @@ TEST(ReadMarksTest, TestComesBeforeTheMarkAndEndsSkipOverUnreadStatements) {
   MarkScriptRead(1001);
   EXPECT_EQ(inputFlags.skipMode, 0);
   EXPECT_EQ(TestReadFlag(1001), 0);
-  skipReadOnly = 0;
+  readFlags.skipReadOnly = 0;
   inputFlags.skipMode = 1;
   MarkScriptRead(20);
   EXPECT_EQ(inputFlags.skipMode, 1);
   readFlags.bits.clear();
   inputFlags.skipMode = 0;
-  skipReadOnly = 1;
+  readFlags.skipReadOnly = 1;
 }
 
 TEST(ReadMarksTest, MarksPersistAcrossRunsOnlyWithKidokuskip) {

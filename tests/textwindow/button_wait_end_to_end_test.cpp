@@ -55,6 +55,14 @@ std::vector<int> ButtonResults(const HeadlessResult& result) {
   return results;
 }
 
+// The wait rests like a click wait: an animated sprite (sprite 6, its two
+// cells 200 ms each, stopping on the blue one) goes on through it.
+TEST(ButtonWaitTest, SpritesAnimateWhileItWaits) {
+  const std::string script = std::string("lsp 6,\":c/2,200,1;cells.bmp\",300,300\n") + kOneSpriteButton + "btnwait %0";
+  const HeadlessResult result = Play(Game(script), "", 2000);
+  EXPECT_EQ(result.screenshot.RgbAt(310, 310), kBlue) << result.output;
+}
+
 // The wait leaves the last hover on screen when it returns, so the picture at
 // the end shows what the pointer made of the button.
 TEST(ButtonWaitTest, TheHoveredSpriteButtonShowsItsSecondCellAndAClickReturnsItsNumber) {
@@ -373,6 +381,33 @@ TEST(TextButtonWaitTest, TbtnwaitForgetsThePageButtons) {
       Play(Game(std::string(kTextButtonPage) + "mov %0,9\ntbtnwait %0\ntextbtnwait %1"), "1000 click 30 20\n");
   EXPECT_EQ(result.Variable("%0"), "0");
   EXPECT_EQ(result.Variable("%1"), "0");
+}
+
+// Autoclick and auto mode end a text-button wait after their times from the
+// wait's start, with nothing pressed; without them it waits on.
+TEST(TextButtonWaitTest, AutoclickAndAutoModeEndItAfterTheirTimes) {
+  struct Case {
+    const char* setup;
+    const char* events;
+    int elapsedMs;  // -1: still waiting when the run ends
+  };
+  const Case cases[] = {
+      {"", "", -1},
+      {"autoclick 400\n", "", 400},
+      {"automode_time 1000\n", "1000 menu 40019\n", 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const HeadlessResult result =
+        Play(Game(std::string(kTextButtonPage) + c.setup + "resettimer\ntextbtnwait %0\ngettimer %1\nmov %2,1"),
+             c.events, 4000);
+    if (c.elapsedMs < 0) {
+      EXPECT_EQ(result.Variable("%2"), "0") << result.output;
+      continue;
+    }
+    EXPECT_EQ(result.Variable("%2"), "1") << result.output;
+    EXPECT_NEAR(std::stoi(result.Variable("%1")), c.elapsedMs, 100);
+  }
 }
 
 }  // namespace

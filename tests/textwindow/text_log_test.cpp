@@ -24,8 +24,8 @@ std::string Tag(int n) {
 class TextLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lookbackOn = 1;
-    maxLookbackPages = 16;
+    textLog.lookbackOn = 1;
+    textLog.maxLookbackPages = 16;
     ClearTextLog();
   }
 };
@@ -53,7 +53,7 @@ TEST_F(TextLogTest, EmptyRepeatedOrSwitchedOffCommitsStoreNothing) {
   CommitTextLogPage();
   CommitTextLogPage();
   EXPECT_EQ(textLog.pages.count, 1);
-  lookbackOn = 0;
+  textLog.lookbackOn = 0;
   Write("b");
   CommitTextLogPage();
   EXPECT_EQ(textLog.pages.count, 1);
@@ -69,7 +69,7 @@ TEST_F(TextLogTest, TheOldestPageGoesOnePerCommitBeyondTheLimit) {
   EXPECT_EQ(textLog.pages.count, 16);
   EXPECT_EQ(Page(16), "p1");
   EXPECT_EQ(Tag(16), "t1");
-  maxLookbackPages = 4;
+  textLog.maxLookbackPages = 4;
   Write("x");
   CommitTextLogPage();
   EXPECT_EQ(textLog.pages.count, 16);  // lowering the limit drops one a commit
