@@ -13,11 +13,11 @@
 #include "archive/archive_settings.h"
 #include "archive/lzss_decoder.h"
 #include "archive/temp_copy.h"
-#include "interpreter/error_captions.h"
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "platform/files.h"
 #include "platform/ombrel_plugin_abi.h"
-#include "shell/dll_cache.h"
-#include "shell/main_window.h"
 
 int32_t extractorCount = 0;
 

@@ -10,12 +10,12 @@
 #include <random>
 
 #include "bench/graphics_bench_support.h"
+#include "core/main_window.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/main_window.h"
 
 namespace {
 

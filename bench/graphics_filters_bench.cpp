@@ -7,11 +7,11 @@
 #include <random>
 
 #include "bench/graphics_bench_support.h"
+#include "core/main_window.h"
 #include "graphics/multiply_table.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/main_window.h"
 
 namespace {
 

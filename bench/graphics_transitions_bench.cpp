@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "bench/graphics_bench_support.h"
+#include "core/main_window.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "platform/headless/headless_config.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 namespace {
 

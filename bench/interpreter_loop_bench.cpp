@@ -9,13 +9,13 @@
 
 #include <string>
 
+#include "app/persist_bindings.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
 #include "interpreter/variables.h"
-#include "persist/persist_bindings.h"
 
 namespace {
 

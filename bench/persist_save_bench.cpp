@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/save_state_seams.h"
 #include "graphics/layer_state.h"
 #include "graphics/overlay_save.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/load_game.h"
 #include "persist/save_points.h"
-#include "persist/save_state_seams.h"
 #include "platform/files.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window_save.h"

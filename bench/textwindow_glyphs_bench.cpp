@@ -12,9 +12,9 @@
 
 #include "bench/freetype_page.h"
 #include "bench/graphics_bench_support.h"
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/glyph_rasterizer.h"
-#include "shell/main_window.h"
 #include "tests/support/hidden_main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/text_engine.h"

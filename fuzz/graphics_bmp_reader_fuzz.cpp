@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dib.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
-#include "shell/main_window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Headers that claim huge pictures are legal but only cost time here.

@@ -9,13 +9,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/main_window.h"
 #include "fuzz/private_folder.h"
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/headless/headless_config.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 #include "tests/graphics/bmp_fixture.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/support/hidden_main_window.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/input_flags.h"
 #include "persist/read_marks.h"
 #include "platform/files.h"
-#include "shell/input_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool inTempFolder = [] {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/cursor_file.h"
+#include "app/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto picture = ParseCursorFile(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/env_data.h"
+#include "app/env_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const EnvData env = DecodeEnvData(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/support/hidden_main_window.h"
 #include "textwindow/text_window.h"

@@ -10,12 +10,12 @@
 #include "archive/lzss_decoder.h"
 #include "archive/spb_decoder.h"
 #include "archive/temp_copy.h"
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/picture_decoder.h"
 #include "graphics/sprite.h"
-#include "interpreter/error_captions.h"
 #include "platform/files.h"
-#include "shell/main_window.h"
 
 namespace {
 

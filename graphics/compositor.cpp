@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/main_window.h"
 
 namespace {
 

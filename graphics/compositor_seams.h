@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 #include "platform/glyph_rasterizer.h"
 
 class Sprite;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
 #include "graphics/compositor_seams.h"
@@ -17,7 +18,6 @@
 #include "graphics/shared_surfaces.h"
 #include "platform/ombrel_plugin_abi.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 #define OMBREL_EXPORT extern "C" __attribute__((visibility("default")))
 

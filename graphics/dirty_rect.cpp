@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "graphics/shared_surfaces.h"
+#include "core/main_window.h"
 #include "graphics/layer_state.h"
-#include "shell/main_window.h"
+#include "graphics/shared_surfaces.h"
 
 InclusiveRect dirtyRect;
 

@@ -2,7 +2,7 @@
 // screen area they touch, and the next display command recomposes just that.
 #pragma once
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 
 class Sprite;
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/blend_rows.h"
 #include "graphics/kept_colours.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
-#include "shell/main_window.h"
 
 namespace {
 

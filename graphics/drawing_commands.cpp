@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/direct_drawing.h"
@@ -16,7 +17,6 @@
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the skip cut and the player's effect speed.
 #include <string>
 
+#include "core/error_captions.h"
 #include "graphics/effects.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_adjustment.h"
@@ -12,13 +16,9 @@
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
 #include "platform/ombrel_plugin_abi.h"
 #include "platform/window.h"
-#include "shell/dll_cache.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 
 int32_t effectTypes[kEffectCount];
 int32_t effectDurations[kEffectCount];

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "core/dll_cache.h"
 #include "graphics/dib.h"
-#include "platform/image_plugin_abi.h"
 #include "graphics/sprite.h"
 #include "platform/files.h"
-#include "shell/dll_cache.h"
+#include "platform/image_plugin_abi.h"
 
 namespace {
 

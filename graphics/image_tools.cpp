@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
 #include "graphics/image_loader.h"
@@ -20,7 +21,6 @@
 #include "interpreter/script_buffer.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/main_window.h"
+#include "core/plugin_results.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
-#include "shell/dll_cache.h"
-#include "shell/main_window.h"
-#include "shell/plugin_results.h"
 
 
 namespace {

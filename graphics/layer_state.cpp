@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/overlays.h"
 #include "graphics/screen_filters.h"
-#include "shell/main_window.h"
 
 char spriteNames[kSpriteCount][kSpriteNameSize];
 int32_t spriteX[kSpriteCount];

@@ -2,8 +2,8 @@
 // width, height, (maximum,) colour; an x of -1 keeps a row free.
 #include "graphics/overlay_save.h"
 
+#include "core/save_state_seams.h"
 #include "graphics/overlays.h"
-#include "persist/save_state_seams.h"
 
 static_assert(kOverlayCount == kSavedOverlayCount);
 

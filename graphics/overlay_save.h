@@ -1,7 +1,7 @@
 // The bar and number overlays' part of a save.
 #pragma once
 
-#include "persist/saved_state.h"
+#include "core/saved_state.h"
 
 void CaptureOverlayState(SavedOverlays& out);
 // The tables as saved; they show at the next composition.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 #include "platform/glyph_rasterizer.h"
 
 class Sprite;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "archive/spb_decoder.h"
+#include "core/error_captions.h"
 #include "graphics/bit_blt.h"
 #include "graphics/picture_decoder.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/sprite.h"
-#include "interpreter/error_captions.h"
 #include "platform/files.h"
 
 namespace {

@@ -2,17 +2,17 @@
 // makes the rectangle of the new picture the displayed one.
 #include <algorithm>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transitions.h"
-#include "interpreter/error_captions.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

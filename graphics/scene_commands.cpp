@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
 #include "graphics/compositor_seams.h"
@@ -15,11 +17,9 @@
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // test, and the monochrome and negative filters the compositor applies.
 #include <cstring>
 
+#include "core/error_captions.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_filters.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 

@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+#include "core/main_window.h"
+#include "core/random_numbers.h"
 #include "graphics/color_ref.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
@@ -18,8 +20,6 @@
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
-#include "shell/random_numbers.h"
 
 using platform::ImageView;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/inclusive_rect.h"
 #include "graphics/blend_rows.h"
-#include "graphics/inclusive_rect.h"
 
 class Dib;
 

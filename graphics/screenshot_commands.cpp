@@ -2,12 +2,12 @@
 // screenshotSurface, written as a BMP file (atomically) and released.
 #include <string>
 
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
-#include "shell/main_window.h"
 
 namespace {
 

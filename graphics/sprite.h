@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/inclusive_rect.h"
 #include "graphics/dib.h"
-#include "graphics/inclusive_rect.h"
 
 // Transparency modes shared by the drawing routines and the hit test.
 enum TransparencyMode : int32_t {

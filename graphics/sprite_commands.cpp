@@ -4,19 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 
 namespace {
 

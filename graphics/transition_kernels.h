@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 #include "platform/types.h"
 
 class Dib;

@@ -2,10 +2,10 @@
 // step drew on the window image.
 #include <algorithm>
 
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
-#include "shell/main_window.h"
 
 TransitionStepStats lastTransitionSteps;
 

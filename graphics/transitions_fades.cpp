@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/image_loader.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
-#include "shell/main_window.h"
 
 namespace {
 

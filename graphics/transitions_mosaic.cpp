@@ -1,11 +1,11 @@
 // Mosaic out, mosaic in and the hold: whole-screen steps on displaySurface,
 // each copied to the window.
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
-#include "shell/main_window.h"
 
 namespace {
 

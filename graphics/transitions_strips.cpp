@@ -1,10 +1,10 @@
 // Blinds, soft wipes and scroll-ins: strips of the new picture drawn straight
 // onto the window image, one present per step.
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
-#include "shell/main_window.h"
 
 namespace {
 

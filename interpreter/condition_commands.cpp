@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/error_captions.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/operands.h"

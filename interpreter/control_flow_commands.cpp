@@ -2,8 +2,8 @@
 // tablegoto, the '~' jumps, skipping lines, and asking whether a label exists.
 #include <cstdint>
 
+#include "core/error_captions.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"

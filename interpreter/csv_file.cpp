@@ -4,10 +4,10 @@
 
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
-#include "interpreter/error_captions.h"
+#include "core/engine_settings.h"
+#include "core/error_captions.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "shell/engine_settings.h"
 
 std::string csvTempName;
 FILE* csvFile = nullptr;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"

@@ -1,5 +1,6 @@
 // errorsave: in the define block, asks every later error to write save slot
 // 999 before it is shown.
+#include "core/report_error.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_text.h"
 

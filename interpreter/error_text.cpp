@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -77,4 +79,11 @@ std::string ComposeErrorText(const char* message, const ErrorLocationSource& sou
   }
   text.append(excerpt, cut, std::string::npos);
   return text;
+}
+
+std::string ComposeScriptErrorText(const char* message) {
+  int32_t cursor = scriptPos < 0 ? 0 : (scriptPos > scriptLength ? scriptLength : scriptPos);
+  ErrorLocationSource source{scriptBuffer, cursor, scriptFileEnd, scriptFromTextFiles ? nullptr : scriptSingleFileName,
+                             [](const char* name) { return platform::FileExists(name); }};
+  return ComposeErrorText(message, source);
 }

@@ -33,11 +33,5 @@ ScriptLocation LocateInScript(const char* script, int32_t cursor, const int32_t*
 // the cursor by '>'. A long excerpt loses its front at a character boundary.
 std::string ComposeErrorText(const char* message, const ErrorLocationSource& source);
 
-// Set while an error is being reported: a second error during the box (its
-// loop runs timers) goes straight to the end.
-extern bool errorReportInProgress;
-// Set by errorsave: every later error first writes save slot 999.
-extern int32_t errorSave;
-
-// printf-style line for the developer's debug output (512 bytes at most).
-void PrintDebugOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// ComposeErrorText over the loaded script at scriptPos: the error path's text.
+std::string ComposeScriptErrorText(const char* message);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/error_captions.h"
 #include "interpreter/dispatcher.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 

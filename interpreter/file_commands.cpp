@@ -11,9 +11,10 @@
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
+#include "core/error_captions.h"
+#include "core/plugin_results.h"
 #include "interpreter/command_table.h"
 #include "interpreter/csv_file.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operands.h"
 #include "interpreter/profile_reader.h"
@@ -21,7 +22,6 @@
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/files.h"
-#include "shell/plugin_results.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <array>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "interpreter/dispatcher.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
@@ -16,7 +17,6 @@
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "interpreter/error_captions.h"
+#include "core/error_captions.h"
 #include "interpreter/name_index.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/error_captions.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <utility>
 
+#include "core/error_captions.h"
+#include "core/random_numbers.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
-#include "shell/random_numbers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interpreter/error_captions.h"
+#include "core/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"

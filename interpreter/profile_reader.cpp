@@ -3,8 +3,8 @@
 #include "interpreter/profile_reader.h"
 #include "platform/encoding.h"
 
+#include "core/engine_settings.h"
 #include "platform/files.h"
-#include "shell/engine_settings.h"
 
 namespace {
 

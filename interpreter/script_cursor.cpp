@@ -2,7 +2,7 @@
 // and the (line, colon) resume positions of save files.
 #include <cstring>
 
-#include "interpreter/error_captions.h"
+#include "core/error_captions.h"
 #include "interpreter/script_buffer.h"
 
 namespace {

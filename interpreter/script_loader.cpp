@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
+#include "core/engine_settings.h"
+#include "core/main_window.h"
 #include "interpreter/script_buffer.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "shell/engine_settings.h"
-#include "shell/main_window.h"
 
 namespace {
 

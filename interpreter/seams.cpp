@@ -2,9 +2,7 @@
 // state cells, until the owning subsystems bind their own.
 #include "interpreter/seams.h"
 
-#include "platform/process.h"
-#include "platform/window.h"
-#include "shell/main_window.h"
+#include <cstddef>
 
 namespace {
 
@@ -25,12 +23,6 @@ void CaptureThenMark(int32_t position, bool savePoint) {
   interpreterSeams.markScriptRead(position);
 }
 
-// The window's WM_DESTROY handler ends the process with processExitStatus.
-void DestroyMainWindowOrExit(const char*, const char*, const char*, int status) {
-  if (mainWindow != nullptr && mainWindow->window != nullptr) platform::DestroyWindow(mainWindow->window);
-  platform::ExitProcess(status);
-}
-
 }  // namespace
 
 static constexpr InterpreterSeams kDefaultSeams{
@@ -38,15 +30,11 @@ static constexpr InterpreterSeams kDefaultSeams{
     .displayText = IgnoreSegment,
     .setTextLogTag = IgnoreText,
     .captureSaveState = DoNothing,
-    .writeErrorSave = DoNothing,
     .markScriptRead = IgnorePosition,
     .notePass = CaptureThenMark,
     .traceCommand = IgnoreText,
     .appendDebugLine = IgnoreText,
     .stepBoxChecked = Unchecked,
-    .finalizeLayers = DoNothing,
-    .silenceAllSound = DoNothing,
-    .endAfterError = DestroyMainWindowOrExit,
     .playVoiceWave = IgnoreText,
     .playVoiceDwave = IgnoreText,
     .playVoiceMp3 = IgnoreText,

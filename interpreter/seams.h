@@ -21,9 +21,8 @@ struct InterpreterSeams {
   // Lookback store: the tag of the current page (at most 255 bytes are kept).
   void (*setTextLogTag)(const char* tag);
 
-  // Save points: take the resume state; write slot 999 before an error.
+  // Save points: take the resume state.
   void (*captureSaveState)();
-  void (*writeErrorSave)();
   // Read marks: ends skip mode over unread text and marks the position read.
   void (*markScriptRead)(int32_t position);
   // A statement pass: the save point when `savePoint`, then the read mark.
@@ -35,16 +34,6 @@ struct InterpreterSeams {
   void (*traceCommand)(const char* name);
   void (*appendDebugLine)(const char* line);
   bool (*stepBoxChecked)();
-
-  // Error shutdown: layer plug-ins' Finalize, and silencing every sound with
-  // no fades (music, CD, waveaudio and all 200 sound channels).
-  void (*finalizeLayers)();
-  void (*silenceAllSound)();
-  // The last step of an error, after the box: ends the process with that
-  // status. It gets the caption, the message and the composed box text. The
-  // default destroys the main window (or exits when there is none); a test
-  // host may unwind from here instead.
-  void (*endAfterError)(const char* caption, const char* message, const char* text, int status);
 
   // Voice shorthand of unknown command names.
   void (*playVoiceWave)(const char* path);   // waveaudio, no loop, as the voice

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/error_captions.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"

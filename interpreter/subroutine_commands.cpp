@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
 #include "interpreter/dispatcher.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_captions.h"
 #include "interpreter/call_stack.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
@@ -16,8 +18,6 @@
 #include "interpreter/variables.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

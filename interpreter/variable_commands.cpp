@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_captions.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"

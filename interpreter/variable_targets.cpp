@@ -2,9 +2,9 @@
 // variable, string, arithmetic, loop and trap commands.
 #include "interpreter/variable_targets.h"
 
+#include "core/report_error.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operands.h"
-#include "interpreter/report_error.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "interpreter/error_captions.h"
+#include "core/error_captions.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include "archive/archive_lookup.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/image_load_settings.h"
-#include "interpreter/error_captions.h"
 #include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "platform/files.h"
-#include "shell/dll_cache.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

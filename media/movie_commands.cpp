@@ -1,15 +1,15 @@
 // The movie commands: avi, mpegplay, mpegplay2 and movie.
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "media/movies.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 namespace {
 

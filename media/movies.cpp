@@ -10,8 +10,10 @@
 
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/image_load_settings.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -19,9 +21,6 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/movie_player.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/plugin_exec.h"
 
 int32_t movieLoop = 0;
 

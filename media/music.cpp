@@ -12,10 +12,14 @@
 #include "archive/archive_lookup.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/report_error.h"
+#include "core/startup_settings.h"
 #include "graphics/image_load_settings.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
-#include "interpreter/report_error.h"
 #include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
@@ -24,10 +28,6 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "shell/dll_cache.h"
-#include "shell/engine_startup.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 
 MusicPlayer musicPlayer;
 std::string soundFontSetting = "/usr/share/sounds/sf2/TimGM6mb.sf2";

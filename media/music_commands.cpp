@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "media/music.h"
-#include "shell/input_flags.h"
 
 namespace {
 

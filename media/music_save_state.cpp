@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/main_window.h"
+#include "core/save_state_seams.h"
 #include "media/music.h"
 #include "media/sound_services.h"
-#include "persist/save_state_seams.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/error_captions.h"
+#include "core/error_captions.h"
+#include "media/ogg_buffer.h"
 #include "media/sample_decoding.h"
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
 #include "media/wave_parser.h"
-#include "media/ogg_buffer.h"
 #include "platform/pcm_conversion.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // of finished one-shot sounds on the window timer.
 #include "media/sound_channels.h"
 
-#include "interpreter/report_error.h"
-#include "media/music.h"
+#include "core/report_error.h"
 #include "media/movies.h"
+#include "media/music.h"
 #include "platform/clock.h"
 
 SoundChannels soundChannels;

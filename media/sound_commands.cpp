@@ -3,17 +3,17 @@
 // the loader switches.
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "graphics/image_load_settings.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
-#include "graphics/image_load_settings.h"
 #include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
-#include "shell/input_flags.h"
 
 namespace {
 

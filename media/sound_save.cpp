@@ -4,10 +4,10 @@
 // volume stays what the running game set.
 #include "media/sound_save.h"
 
+#include "core/save_state_seams.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_settings.h"
-#include "persist/save_state_seams.h"
 
 void StopSoundChannelsForLoad() {
   soundChannels.StopLoopingChannels();

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/shell_seams.h"
+#include "core/startup_settings.h"
 #include "interpreter/seams.h"
 #include "media/dwave.h"
 #include "media/movies.h"
@@ -11,10 +15,6 @@
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_settings.h"
-#include "shell/engine_startup.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/shell_seams.h"
 
 namespace {
 

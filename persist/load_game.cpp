@@ -8,25 +8,24 @@
 #include <optional>
 #include <string>
 
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/main_window.h"
+#include "core/save_state_seams.h"
+#include "core/shell_seams.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/save_points.h"
-#include "persist/save_state_seams.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "shell/dll_cache.h"
-#include "shell/main_window.h"
-#include "shell/shell_seams.h"
-#include "textwindow/text_log.h"
 
 LoadGosub loadGosub;
 int32_t gameLoaded = 0;
@@ -248,7 +247,7 @@ size_t LargestSaveFile(const SaveBlockShape& shape) {
   const size_t variables = static_cast<size_t>(std::clamp<int32_t>(shape.globalBorder, 0, kVariableCount)) *
                            (sizeof(int32_t) + kStringVariableCapacity);
   const size_t pages =
-      std::clamp<size_t>(static_cast<size_t>(std::max(maxLookbackPages, 0)), 16, kLargestPageCount) + 1;
+      std::clamp<size_t>(static_cast<size_t>(std::max(saveStateSeams.lookback.pageLimit(), 0)), 16, kLargestPageCount) + 1;
   const size_t lists = 2 * sizeof(int32_t) + pages * (kTextLogPageSize + kTextLogTagSize);
   const size_t position = 2 * sizeof(int32_t);
   const size_t savedText = kStringVariableCapacity + 3;  // `"text"*` of savegame2

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "persist/saved_state.h"
+#include "core/saved_state.h"
 
 struct LoadGosub {
   int32_t loadGosubOn = 0;

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "core/engine_settings.h"
+#include "core/startup_settings.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/sprite.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "shell/engine_settings.h"
-#include "shell/engine_startup.h"
 
 NameLogFiles nameLogFiles;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/save_state_seams.h"
 #include "graphics/image_load_settings.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
@@ -12,7 +13,6 @@
 #include "persist/name_log_files.h"
 #include "persist/read_marks.h"
 #include "persist/save_points.h"
-#include "persist/save_state_seams.h"
 #include "persist/save_stream.h"
 #include "platform/files.h"
 

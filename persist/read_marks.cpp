@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/input_flags.h"
 #include "persist/save_points.h"
 #include "platform/files.h"
-#include "shell/input_flags.h"
 
 int32_t skipReadOnly = 1;
 

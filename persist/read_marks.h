@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/input_flags.h"
+#include "core/input_flags.h"
 
 struct ReadFlags {
   // Script length / 8 bytes (rounded down); empty until `kidokuskip`.

@@ -3,9 +3,10 @@
 // kidokuskip, kidokumode, filelog, labellog and savedir.
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/plugin_results.h"
 #include "graphics/image_load_settings.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
@@ -17,7 +18,6 @@
 #include "persist/read_marks.h"
 #include "persist/save_points.h"
 #include "platform/files.h"
-#include "shell/plugin_results.h"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/main_window.h"
+#include "core/plugin_results.h"
+#include "core/save_state_seams.h"
+#include "core/startup_settings.h"
 #include "graphics/effects.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_filters.h"
@@ -14,11 +18,7 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
 #include "persist/read_marks.h"
-#include "persist/save_state_seams.h"
 #include "platform/files.h"
-#include "shell/engine_startup.h"
-#include "shell/main_window.h"
-#include "shell/plugin_results.h"
 
 SavePoints savePoints;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/saved_state.h"
 #include "graphics/dib.h"
 #include "persist/save_stream.h"
-#include "persist/saved_state.h"
 
 struct SavePoints {
   // Script offset of the statement at which the last save point was taken.

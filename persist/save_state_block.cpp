@@ -2,8 +2,8 @@
 // which is the byte layout of every save file.
 #include <algorithm>
 
+#include "core/saved_state.h"
 #include "persist/save_stream.h"
-#include "persist/saved_state.h"
 
 SavedOverlays::SavedOverlays() : bars{}, numbers{} {
   for (auto& row : bars) row[1] = -1;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/clock.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
-#include "shell/input_flags.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait.h"
 #include "textwindow/button_wait_seams.h"

@@ -2,9 +2,9 @@
 // reset step is chained behind what other subsystems bound.
 #include "textwindow/button_seams.h"
 
+#include "core/save_state_seams.h"
+#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
-#include "persist/save_state_seams.h"
-#include "shell/shell_seams.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/report_error.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
-#include "interpreter/error_captions.h"
-#include "interpreter/report_error.h"
 #include "media/dwave.h"
 #include "platform/encoding.h"
-#include "shell/input_flags.h"
 #include "textwindow/text_window.h"
 
 ButtonSet buttonSet;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/seam_check.h"
+#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
@@ -17,14 +21,9 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/transcript.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/playback_timer.h"
-#include "shell/shell_seams.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"
-#include "shell/seam_check.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/text_log.h"

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
+#include "core/report_error.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"
-#include "interpreter/report_error.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "interpreter/subroutine_commands.h"
@@ -23,7 +24,6 @@
 #include "persist/save_points.h"
 #include "platform/encoding.h"
 #include "platform/transcript.h"
-#include "shell/main_window.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait.h"
 #include "textwindow/choices.h"

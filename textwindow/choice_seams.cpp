@@ -1,7 +1,7 @@
 // The choices' entries in the button wait's seams (custom-choice texts for
 // `cselbtn`, the select colours) and the full start's choice step, chained
 // behind what other subsystems bound.
-#include "shell/shell_seams.h"
+#include "core/shell_seams.h"
 #include "textwindow/button_wait_seams.h"
 #include "textwindow/choices.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -15,11 +17,8 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/messages.h"
-#include "platform/window.h"
 #include "platform/transcript.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/playback_timer.h"
+#include "platform/window.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/choices.h"

@@ -8,6 +8,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
@@ -18,9 +21,6 @@
 #include "platform/messages.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/shell_seams.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
 #include "textwindow/glyph_blend_rows.h"
 #include "textwindow/kinsoku.h"
 #include "textwindow/text_window.h"

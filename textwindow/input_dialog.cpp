@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/main_window.h"
 #include "interpreter/variables.h"
 #include "platform/dialog_model.h"
 #include "platform/encoding.h"
@@ -13,7 +14,6 @@
 #include "platform/text_field.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 InputDialog inputDialog;
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/plugin_results.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
@@ -18,9 +21,6 @@
 #include "platform/text_field.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/plugin_results.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/input_dialog.h"
 

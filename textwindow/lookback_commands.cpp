@@ -3,16 +3,16 @@
 // read stored pages and tags into variables.
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/shell_seams.h"
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
-#include "shell/shell_seams.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"

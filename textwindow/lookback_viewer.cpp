@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
@@ -19,8 +21,6 @@
 #include "platform/encoding.h"
 #include "platform/input.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
 #include "textwindow/ruby_text.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"

@@ -4,18 +4,18 @@
 // where they stand (after the text or at a fixed pixel).
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
+#include "core/save_state_seams.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
-#include "persist/save_state_seams.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
-#include "shell/main_window.h"
 #include "textwindow/text_window.h"
 #include "textwindow/wait_modes.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_window.h"

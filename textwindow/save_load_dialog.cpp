@@ -1,10 +1,10 @@
 // "IDD_SAVELOADDIALOG": the save/load dialog `systemcall savedlg` and
 // `loaddlg` open. Its list stays empty and OK saves or loads nothing; the
 // caption and the OK button say which form it is.
+#include "core/main_window.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 #include "textwindow/system_menu.h"
 
 namespace {

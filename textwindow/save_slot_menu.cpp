@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/main_window.h"
 #include "media/dwave.h"
 #include "persist/save_points.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "shell/main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/main_window.h"
 #include "graphics/bit_blt.h"
-#include "shell/main_window.h"
 #include "textwindow/text_window.h"
 
 void ScreenBackup::Save() {

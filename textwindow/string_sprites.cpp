@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/error_captions.h"
 #include "graphics/bit_blt.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/error_text.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"

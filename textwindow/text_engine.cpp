@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "graphics/narrow_position.h"
 #include "interpreter/call_stack.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
@@ -17,8 +19,6 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/kinsoku.h"

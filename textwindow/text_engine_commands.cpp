@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"

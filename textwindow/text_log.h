@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
+#include "core/saved_state.h"
 #include "interpreter/string_queue.h"
 
-constexpr int kTextLogPageSize = 5000;
-constexpr int kTextLogTagSize = 256;
 
 struct TextLog {
   StringQueue pages;

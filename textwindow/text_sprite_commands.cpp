@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/dll_cache.h"
+#include "core/error_captions.h"
+#include "core/shell_seams.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/error_text.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
-#include "shell/dll_cache.h"
-#include "shell/shell_seams.h"
 #include "textwindow/text_sprites.h"
 #include "textwindow/text_window.h"
 

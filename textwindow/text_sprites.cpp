@@ -2,18 +2,19 @@
 // per colour and one for the mask, then laid out as colour-and-mask cells.
 // The colour part holds the colour already multiplied by the coverage over
 // black, which the blitter adds to the background under the mask.
+#include "core/report_error.h"
 #include "textwindow/text_sprites.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/image_spec.h"
 #include "graphics/loader_seams.h"
 #include "graphics/multiply_table.h"
 #include "interpreter/error_text.h"
-#include "shell/shell_seams.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_window.h"

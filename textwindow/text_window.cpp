@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/main_window.h"
+#include "core/main_window.h"
 #include "textwindow/text_log.h"
 #include "textwindow/window_operations.h"
 

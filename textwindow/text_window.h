@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 #include "graphics/sprite.h"
 
 constexpr int kTextButtonCapacity = 100;

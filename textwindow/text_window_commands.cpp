@@ -3,18 +3,18 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
 #include "textwindow/window_operations.h"

@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "core/save_state_seams.h"
 #include "graphics/image_loader.h"
-#include "persist/save_state_seams.h"
 #include "platform/encoding.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
@@ -112,5 +112,8 @@ void RestoreLookbackState(const SavedLookback& in) {
 void BindTextWindowSaveHooks() {
   saveStateSeams.textWindow = {.capture = CaptureTextWindowState, .restore = RestoreTextWindowState};
   saveStateSeams.lookback = {
-      .capture = CaptureLookbackState, .captureLists = CaptureLookbackLists, .restore = RestoreLookbackState};
+      .capture = CaptureLookbackState,
+      .captureLists = CaptureLookbackLists,
+      .restore = RestoreLookbackState,
+      .pageLimit = [] { return maxLookbackPages; }};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/saved_state.h"
+#include "core/saved_state.h"
 
 void CaptureTextWindowState(SavedTextWindow& out);
 // The loaded settings in place; the window hidden and empty, the text layer

@@ -4,17 +4,17 @@
 
 #include <cstring>
 
+#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "interpreter/seams.h"
 #include "interpreter/subroutine_commands.h"
-#include "shell/shell_seams.h"
 #include "textwindow/button_seams.h"
 #include "textwindow/choices.h"
-#include "textwindow/system_menu.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/menu_dialogs.h"
+#include "textwindow/system_menu.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_out.h"

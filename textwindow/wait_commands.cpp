@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/plugin_results.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
-#include "interpreter/error_captions.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -19,9 +22,6 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "shell/plugin_results.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/text_window.h"

@@ -2,9 +2,9 @@
 // and the default cursors.
 #include "textwindow/wait_modes.h"
 
+#include "core/seam_check.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
-#include "shell/seam_check.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/input_flags.h"
 #include "graphics/sprite.h"
-#include "shell/input_flags.h"
 
 constexpr int kClickVoiceSize = 256;
 constexpr int32_t kDefaultAutoModeWaitMs = 1000;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/main_window.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
-#include "graphics/narrow_position.h"
 #include "graphics/multiply_table.h"
+#include "graphics/narrow_position.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 #include "textwindow/text_window.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // copy of a screen rectangle to the window that every text path uses.
 #pragma once
 
-#include "graphics/inclusive_rect.h"
+#include "core/inclusive_rect.h"
 #include "graphics/sprite.h"
 
 // The window rectangle erased with the window effect, when it is drawn and

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "media/dwave.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"

@@ -5,7 +5,7 @@
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
 #include "archive/extraction.h"
-#include "shell/main_window.h"
+#include "core/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 
 extern const CommandBindings archiveCommands;

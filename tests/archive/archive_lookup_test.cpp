@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/plugin_exec.h"
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
-#include "shell/plugin_exec.h"
-#include "shell/plugin_results.h"
+#include "core/plugin_results.h"
 #include "tests/archive/archive_writer.h"
-#include "tests/support/game_folder.h"
 #include "tests/plugins/test_plugins.h"
+#include "tests/support/game_folder.h"
 
 using test_support::ScopedGameFolder;
 

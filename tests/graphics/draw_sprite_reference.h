@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/main_window.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
-#include "shell/main_window.h"
 
 namespace gfxtest {
 

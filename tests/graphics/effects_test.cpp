@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
+#include "graphics/dib.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/multiply_table.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
-#include "graphics/dib.h"
-#include "shell/main_window.h"
 #include "tests/graphics/kernel_levels.h"
 
 namespace {

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/main_window.h"
+#include "core/report_error.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
-#include "tests/support/game_folder.h"
 #include "interpreter/error_text.h"
 #include "interpreter/seams.h"
 #include "platform/encoding.h"
-#include "shell/main_window.h"
+#include "tests/support/game_folder.h"
 
 #include <cstdlib>
 
@@ -63,7 +64,7 @@ struct ReportedError {
 };
 
 inline void CatchReportedErrors() {
-  interpreterSeams.endAfterError = [](const char* caption, const char* message, const char*, int) {
+  errorReportSeams.endAfterError = [](const char* caption, const char* message, const char*, int) {
     errorReportInProgress = false;
     throw ReportedError{platform::Cp932ToUtf8(caption), platform::Cp932ToUtf8(message)};
   };

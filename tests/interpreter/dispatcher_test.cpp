@@ -1,5 +1,6 @@
 // DispatchCommand: user commands first, the underscore bypass, define-only
 // names, commands not built yet, the voice shorthand and unknown names.
+#include "core/report_error.h"
 #include "interpreter/dispatcher.h"
 
 #include <gtest/gtest.h>

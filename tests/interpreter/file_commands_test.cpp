@@ -7,8 +7,8 @@
 
 #include "archive/archive_index.h"
 #include "archive/archive_settings.h"
+#include "core/main_window.h"
 #include "interpreter/csv_file.h"
-#include "shell/main_window.h"
 #include "tests/archive/archive_writer.h"
 #include "tests/interpreter/interpreter_host.h"
 #include "tests/support/fixture_game.h"

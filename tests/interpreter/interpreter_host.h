@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/report_error.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
 #include "interpreter/dispatcher.h"
@@ -81,7 +82,7 @@ inline void InstallRecorders() {
   s.displayText = [](const char* segment, int) { hostRecord.displayed.emplace_back(segment); };
   s.setTextLogTag = [](const char* tag) { hostRecord.tags.emplace_back(tag); };
   s.captureSaveState = [] { ++hostRecord.saveCaptures; };
-  s.writeErrorSave = [] { ++hostRecord.errorSaves; };
+  errorReportSeams.writeErrorSave = [] { ++hostRecord.errorSaves; };
   s.markScriptRead = [](int32_t) {
     if (hostRecord.passLimit >= 0 && ++hostRecord.passes > hostRecord.passLimit) throw ErrorUnwind{};
   };
@@ -90,7 +91,8 @@ inline void InstallRecorders() {
   s.playVoiceWave = [](const char* path) { hostRecord.voices.push_back(std::string("wave:") + path); };
   s.playVoiceDwave = [](const char* path) { hostRecord.voices.push_back(std::string("dwave:") + path); };
   s.playVoiceMp3 = [](const char* path) { hostRecord.voices.push_back(std::string("mp3:") + path); };
-  s.endAfterError = [](const char* caption, const char* message, const char* text, int) {
+  errorReportSeams.composeText = ComposeScriptErrorText;
+  errorReportSeams.endAfterError = [](const char* caption, const char* message, const char* text, int) {
     hostRecord.errored = true;
     hostRecord.caption = caption;
     hostRecord.message = message;

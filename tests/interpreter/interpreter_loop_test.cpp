@@ -1,13 +1,14 @@
 // RunInterpreter: the first-byte dispatch, the display-text path with its
 // expansions and hooks, traps, and the define block. The few commands the
 // scripts need (end, game, return) are bound to small stand-ins here.
+#include "core/report_error.h"
 #include "interpreter/interpreter_loop.h"
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace interpreter_test {

@@ -1,11 +1,11 @@
 // ReportError: the box text byte for byte (location line, excerpt marks,
 // the leading-zero and scrambled-file forms), errorsave and the exit status.
-#include "interpreter/report_error.h"
+#include "core/report_error.h"
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "interpreter/error_text.h"
-#include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace interpreter_test {
@@ -95,7 +95,7 @@ TEST(ReportErrorTest, ErrorSaveWritesSlot999FirstAndTheExitStatusIsOne) {
 
 TEST(ReportErrorTest, ASecondErrorDuringTheReportGoesStraightToTheEnd) {
   InterpreterHost host;
-  interpreterSeams.writeErrorSave = [] { ReportError("inner", "inner"); };
+  errorReportSeams.writeErrorSave = [] { ReportError("inner", "inner"); };
   errorSave = 1;
   Report(host, "outer", "outer");
   EXPECT_EQ(hostRecord.caption, "inner");

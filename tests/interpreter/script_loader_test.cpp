@@ -2,8 +2,8 @@
 // scrambled single file, and the first line's directives.
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "interpreter/script_buffer.h"
-#include "shell/main_window.h"
 #include "tests/interpreter/interpreter_host.h"
 
 namespace interpreter_test {

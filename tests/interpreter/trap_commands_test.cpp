@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input_flags.h"
+#include "core/main_window.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_config.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "shell/input_flags.h"
-#include "shell/main_window.h"
-#include "tests/support/game_script.h"
 #include "tests/interpreter/interpreter_host.h"
+#include "tests/support/game_script.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input_flags.h"
 #include "persist/read_marks.h"
-#include "shell/input_flags.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/saved_state.h"
 #include "persist/save_stream.h"
-#include "persist/saved_state.h"
 
 namespace {
 

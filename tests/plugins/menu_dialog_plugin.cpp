@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/plugin_exec.h"
+#include "core/main_window.h"
 #include "platform/ombrel_plugin_abi.h"
-#include "shell/plugin_exec.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"

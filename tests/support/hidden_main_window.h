@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "core/main_window.h"
 #include "graphics/multiply_table.h"
 #include "platform/headless/headless_config.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
 
 namespace test_support {
 

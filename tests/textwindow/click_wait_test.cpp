@@ -3,10 +3,10 @@
 // a later tick of the 30 ms timer, as it would while the wait rests.
 #include <gtest/gtest.h>
 
+#include "core/input_flags.h"
+#include "core/shell_seams.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "shell/input_flags.h"
-#include "shell/shell_seams.h"
 #include "tests/support/hidden_main_window.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/text_window.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
-#include "shell/main_window.h"
 #include "tests/textwindow/fake_rasterizer.h"
 #include "textwindow/text_out.h"
 #include "textwindow/text_window.h"

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
+#include "core/shell_seams.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "persist/save_points.h"
 #include "platform/messages.h"
-#include "shell/main_window.h"
-#include "shell/shell_seams.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/hidden_main_window.h"
 #include "textwindow/menu_dialog_seams.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_bar.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
@@ -18,7 +19,6 @@
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "shell/menu_bar.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_bar.h"
 #include "platform/encoding.h"
 #include "platform/gtk/gtk_native_window.h"
 #include "platform/menu.h"
 #include "platform/window.h"
-#include "shell/menu_bar.h"
 
 namespace {
 

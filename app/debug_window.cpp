@@ -1,0 +1,116 @@
+// The modeless debug window. Its messages go through the engine's own pumps,
+// so it answers while the engine waits; the engine never closes it itself.
+#include "app/debug_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/main_window.h"
+#include "core/shell_seams.h"
+#include "interpreter/error_text.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+platform::WindowHandle debugMode = nullptr;
+int32_t debugLogOn = 0;
+
+namespace {
+
+constexpr const char* kDebugCaption =
+    "\x83" "f\x83o\x83" "b\x83O\x83" "E\x83" "B\x83\x93\x83h\x83" "E";  // デバッグウィンドウ
+constexpr const char* kStepBoxText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
+constexpr const char* kTraceHeader = "%d.txt line:%d \x96\xBD\x97\xDF:%s\r\n> ";  // 命令:
+
+int32_t debugWindowOpen = 0;  // what the interpreter reads: the window is open
+
+const platform::DialogTemplate& DebugDialogTemplate() {
+  using platform::ControlKind;
+  static const platform::DialogTemplate dialog{
+      kDebugCaption, 259, 95,
+      {platform::ControlTemplate{ControlKind::Edit, kDebugEditId, "", platform::Rect{7, 7, 252, 64},
+                                 platform::ES_MULTILINE | platform::ES_READONLY},
+       platform::ControlTemplate{ControlKind::CheckBox, kDebugStepBoxId, kStepBoxText, platform::Rect{7, 69, 65, 88},
+                                 0}}};
+  return dialog;
+}
+
+platform::LResult DebugWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam, platform::LParam) {
+  if (message == platform::WM_CLOSE && window == debugMode) CloseDebugWindow();
+  return 0;
+}
+
+// Appends to the log in the game folder; a log that cannot be written loses
+// the line without a word.
+void AppendToLog(const std::string& bytes) {
+  if (FILE* log = platform::OpenFile(kDebugLogFile, "ab")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), log);
+    std::fclose(log);
+  }
+}
+
+// The tail of the text within the limit, starting at a line.
+std::string KeepTail(std::string text) {
+  if (text.size() <= kDebugTextLimit) return text;
+  size_t cut = text.size() - kDebugTextLimit;
+  size_t line = text.find("\r\n", cut);
+  return line == std::string::npos ? text.substr(cut) : text.substr(line + 2);
+}
+
+bool StepBoxChecked() {
+  return debugMode && platform::SendDlgItemMessage(debugMode, kDebugStepBoxId, platform::BM_GETCHECK, 0, 0) ==
+                          static_cast<platform::LResult>(platform::BST_CHECKED);
+}
+
+}  // namespace
+
+std::string FormatTraceEntry(const char* script, int32_t length, int32_t cursor, const int32_t* fileEnd,
+                             const char* commandName) {
+  const ScriptLocation at = LocateInScript(script, std::clamp(cursor, 0, length), fileEnd);
+  char header[400];
+  std::snprintf(header, sizeof header, kTraceHeader, at.file, at.LineInFile(), commandName);
+  const int32_t start = at.lineFeeds > 0 ? at.recentLineFeeds[2] + 1 : 0;
+  int32_t end = start;
+  while (end < length && script[end] != '\n') ++end;
+  if (end < length) ++end;  // the line feed belongs to the line
+  return std::string(header) + std::string(script + start, static_cast<size_t>(end - start));
+}
+
+void CreateDebugWindow() {
+  if (debugMode) return;
+  debugMode = platform::CreateDialog(mainWindow->window, DebugDialogTemplate(), DebugWindowProc);
+  debugWindowOpen = debugMode ? 1 : 0;
+}
+
+void CloseDebugWindow() {
+  if (!debugMode) return;
+  platform::WindowHandle window = debugMode;
+  debugMode = nullptr;
+  debugWindowOpen = 0;
+  platform::DestroyWindow(window);
+}
+
+void AppendToDebugWindow(const char* text) {
+  if (debugMode) {
+    std::string shown = platform::GetDlgItemText(debugMode, kDebugEditId) + "\r\n" + text;
+    platform::SetDlgItemText(debugMode, kDebugEditId, KeepTail(std::move(shown)));
+  }
+  if (debugLogOn) AppendToLog(std::string(text) + "\r\n");
+}
+
+void TraceCommandToDebugWindow(const char* commandName) {
+  const std::string entry = FormatTraceEntry(scriptBuffer, scriptLength, scriptPos, scriptFileEnd, commandName);
+  if (debugMode) platform::SetDlgItemText(debugMode, kDebugEditId, KeepTail(entry));
+  if (debugLogOn) AppendToLog(entry + "\r\n");
+}
+
+void BindDebugWindow() {
+  interpreterSeams.debugMode = &debugWindowOpen;
+  interpreterSeams.traceCommand = TraceCommandToDebugWindow;
+  interpreterSeams.appendDebugLine = AppendToDebugWindow;
+  interpreterSeams.stepBoxChecked = StepBoxChecked;
+  shellSeams.createDebugWindow = CreateDebugWindow;
+}

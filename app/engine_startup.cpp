@@ -1,0 +1,213 @@
+// Start-up, full restart and reset. RunEngine never returns: the process ends
+// inside the window procedure when the window is destroyed.
+#include "app/engine_startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/debug_window.h"
+#include "app/env_data.h"
+#include "app/full_screen.h"
+#include "app/menu_bar.h"
+#include "app/persist_bindings.h"
+#include "app/playback_timer.h"
+#include "archive/archive_index.h"
+#include "archive/archive_settings.h"
+#include "archive/extraction.h"
+#include "core/engine_settings.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/random_numbers.h"
+#include "core/report_error.h"
+#include "core/seam_check.h"
+#include "core/shell_seams.h"
+#include "graphics/effects.h"
+#include "graphics/image_load_settings.h"
+#include "graphics/layer_state.h"
+#include "graphics/shared_surfaces.h"
+#include "interpreter/call_stack.h"
+#include "interpreter/csv_file.h"
+#include "interpreter/dispatcher.h"
+#include "interpreter/error_text.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/labels.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/seams.h"
+#include "interpreter/subroutine_commands.h"
+#include "interpreter/variables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gamepad.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "textwindow/text_window_seams.h"
+
+namespace {
+
+constexpr const char* kConfigFile = "config.txt";
+constexpr const char* kGlobalVariablesFile = "gloval.sav";
+constexpr const char* kStartLabel = "start";
+constexpr uint32_t kShowPauseMs = 500;
+constexpr uint32_t kResetPauseMs = 5;
+constexpr int kSurfaceBits = 24;
+
+void ClearVariablesBelowBorder() { ClearVariables(0, globalBorder); }
+
+void RebuildSurface(Sprite& surface) {
+  surface.ReleaseSpriteSurface();
+  surface.CreateSurface(screenWidth, screenHeight, kSurfaceBits);
+}
+
+// The shell's own settings of a full start; the other subsystems set theirs
+// through their seam.
+void ApplyFullStartDefaults() {
+  saveDir[0] = '\0';
+  shellSeams.readEnvSaveDir(saveDir);
+  saveDir[sizeof saveDir - 1] = '\0';
+  // Saves of a run that was killed mid-write left their temporary files here.
+  if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
+    if (auto folder = platform::ResolveExistingDirectory(saveDir)) platform::RemoveLeftoverTempFiles(*folder);
+  }
+  defsubList.Clear();
+  textGosubOn = 0;
+  textGosubLabel.Assign(nullptr);
+  preTextGosubOn = 0;
+  preTextGosubLabel.Assign(nullptr);
+  std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
+  std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
+  mainWindow->cdTrack = -1;
+  ClearIntLimits();
+  arrayCount = 0;
+  archiveDir.clear();
+  textSpeedIndex = 1;
+  debugLogOn = 0;
+  labelCount = 0;
+  leftClicked = rightClicked = 0;
+  resetPending = 0;
+  shellSeams.applyFullStartDefaults();
+  SeedRandom(platform::GetTickCount());
+  shellSeams.stopAllSoundFading(1);
+}
+
+void ReadGlobalVariablesFile() {
+  std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
+  ClearVariables(globalBorder, kVariableCount);
+  if (platform::FileExists(path)) shellSeams.readGlobalVariables(path.c_str());
+}
+
+void BindShellStateIntoInterpreter() {
+  BindTextWindowSeams();
+  interpreterSeams.resetEngine = ResetEngine;
+  interpreterSeams.leftClicked = &leftClicked;
+  interpreterSeams.rightClicked = &rightClicked;
+  interpreterSeams.skipMode = &skipMode;
+  BindPersistSubsystem();
+  InstallMenuBar();
+  BindEnvData();
+  BindDebugWindow();
+  shellSeams.releaseGamepad = platform::ReleaseGamepad;
+  // The error path's shutdown goes through the shell's seams, so a subsystem
+  // that lands binds its routine in one place.
+  errorReportSeams.composeText = ComposeScriptErrorText;
+  errorReportSeams.finalizeLayers = [] { shellSeams.finalizeLayers(); };
+  errorReportSeams.silenceAllSound = [] {
+    shellSeams.stopAllSound(1);
+    shellSeams.stopMciWave();
+    for (int channel = 0; channel < 200; ++channel) shellSeams.stopDwave(channel);
+  };
+}
+
+}  // namespace
+
+void ReadConfigTxt() {
+  auto text = platform::ReadFileText(kConfigFile);
+  if (!text) return;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    // Lines are read 255 bytes at a time, as a fixed line buffer would.
+    for (size_t piece = start; piece < end; piece += 255) {
+      if (text->compare(piece, 9, "cdfadeoff") == 0 && piece + 9 <= end) cdFadeOff = 1;
+    }
+    start = end + 1;
+  }
+}
+
+void ResetEngine() {
+  inTextTag = 0;
+  CloseCsvFile();
+  if (archivesOn) BuildArchiveIndex();
+  clickResultOn = 0;
+  skipMode = autoMode = autoClickOn = 0;
+  resetPending = 0;
+  ResetPersistState();
+  trapLabel.Assign(nullptr);
+  timerTrapLabel.Assign(nullptr);
+  // The sound is stopped while the device names still tell what plays.
+  shellSeams.resetSubsystems();
+  mainWindow->cdTrack = -1;
+  std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
+  std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);
+  std::memset(mainWindow->midiFileName, 0, sizeof mainWindow->midiFileName);
+  effectSpeed = 0;
+  ResetLayerState();
+  // A black screen, shown at once.
+  for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface}) {
+    surface->spec[0] = '\0';
+    if (surface->HasImage()) surface->FillSurfaceRect(0, 0, screenWidth, screenHeight, 0);
+  }
+  if (displaySurface.HasImage())
+    platform::BlitToWindow(mainWindow->window, 0, 0, screenWidth, screenHeight, displaySurface.dib.View(), 0, 0);
+  ClearVariablesBelowBorder();
+  JumpToLabel(kStartLabel);
+  callStackDepth = 0;
+}
+
+void MainWindow::RunEngine() {
+  shellSeams.startProcessServices();
+  ReadConfigTxt();
+  if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
+  quitRequested = 0;
+  BindShellStateIntoInterpreter();
+  CheckSeamsBound();
+  for (;;) {
+    ApplyFullStartDefaults();
+    LoadScript();
+    ApplyScriptLoadLayerDefaults();
+    mouseCursor = nullptr;
+    defaultTransMode = 0;
+    for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
+      RebuildSurface(*surface);
+    ClearVariablesBelowBorder();
+    ReadGlobalVariablesFile();
+    shellSeams.rebuildTextLayer();
+    ClearImagePlugins();
+    shellSeams.clearPluginLists();
+    ClearExtractorRows();
+    ClearEffectTable();
+    ClearAliases();
+    shellSeams.checkMenuItem(menu_command::kDefaultFont, true);
+    if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
+    quitRequested = 0;
+    labelCount = 0;
+    BuildLabelTable();
+    scriptPos = 0;  // the define block runs from the top
+    RunInterpreter(1);
+    shellSeams.fillFontMenu();
+    shellSeams.loadNameLogs();
+    shellSeams.loadLookbackMarks();
+    shellSeams.applyEnvData();
+    platform::ShowWindow(window, showCommand);
+    platform::UpdateWindow(window);
+    platform::Sleep(kShowPauseMs);
+    StartPlaybackTimer(window);
+    do {
+      ResetEngine();
+      platform::Sleep(kResetPauseMs);
+      RunInterpreter(0);
+    } while (quitRequested != 1);
+    InstallScriptText(std::string());
+  }
+}

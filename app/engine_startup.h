@@ -1,0 +1,9 @@
+// The engine's spine: the once-per-process services, the outer loop of full
+// starts (script load, define block, player settings, window shown) and the
+// inner loop of resets and game runs; `ResetEngine` and `config.txt`.
+#pragma once
+
+#include "core/startup_settings.h"
+
+void ResetEngine();
+void ReadConfigTxt();

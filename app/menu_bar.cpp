@@ -1,0 +1,307 @@
+// The menu bar and its commands. Check marks live in the bar itself; the
+// settings they show live with their owners, and every command sets both.
+#include "app/menu_bar.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/engine_startup.h"
+#include "app/settings_dialogs.h"
+#include "app/shell_commands.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/shell_seams.h"
+#include "graphics/compositor_seams.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/script_buffer.h"
+#include "media/sound_settings.h"
+#include "persist/read_marks.h"
+#include "platform/encoding.h"
+#include "platform/glyph_rasterizer.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "textwindow/input_dialog.h"
+#include "textwindow/text_window.h"
+
+MenuBarState menuBar;
+
+namespace {
+
+using namespace menu_command;
+
+constexpr const char* kScreenPopup = "\x89\xE6\x96\xCA";                                      // 画面
+constexpr const char* kFullScreenItem = "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93";       // フルスクリーン
+constexpr const char* kWindowItem = "\x83" "E\x83" "B\x83\x93\x83h\x83" "E";                 // ウィンドウ
+constexpr const char* kFontPopup = "\x83t\x83H\x83\x93\x83g";                                 // フォント
+constexpr const char* kDefaultItem = "\x83" "f\x83t\x83H\x83\x8B\x83g";                       // デフォルト
+constexpr const char* kDisplayPopup = "\x95\x5C\x8E\xA6\x8C`\x8E\xAE";                        // 表示形式
+constexpr const char* kPageItem = "\x88\xEA\x83y\x81[\x83W\x82\xB2\x82\xC6";                  // 一ページごと
+constexpr const char* kTextSpeedPopup = "\x95\xB6\x8E\x9A\x91\xAC\x93x";                      // 文字速度
+constexpr const char* kSlowItem = "\x92\xE1\x91\xAC";                                         // 低速
+constexpr const char* kNormalItem = "\x95\x81\x92\xCA";                                       // 普通
+constexpr const char* kFastItem = "\x8D\x82\x91\xAC";                                         // 高速
+constexpr const char* kVolumePopup = "\x83{\x83\x8A\x83\x85\x81[\x83\x80";                    // ボリューム
+constexpr const char* kOnItem = "\x83I\x83\x93";                                              // オン
+constexpr const char* kOffItem = "\x83I\x83t";                                                // オフ
+constexpr const char* kSkipItem = "\x91I\x91\xF0\x8E\x88\x82\xDC\x82\xC5\x90i\x82\xDE";       // 選択肢まで進む
+constexpr const char* kAutoItem = "\x83I\x81[\x83g\x83\x82\x81[\x83h";                        // オートモード
+constexpr const char* kCdPopup = "CD-DA";
+constexpr const char* kCdDriveItem = "\x89\x89\x91t\x83h\x83\x89\x83" "C\x83u\x91I\x91\xF0";  // 演奏ドライブ選択
+constexpr const char* kCdPlayPopup = "CD-DA\x8D\xC4\x90\xB6";                                 // CD-DA再生
+constexpr const char* kVersionItem = "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1";       // バージョン情報
+constexpr const char* kEndItem = "\x8FI\x97\xB9";                                             // 終了
+constexpr const char* kResetQuestion =
+    "\x83\x8A\x83Z\x83" "b\x83g\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // リセットしますか？
+constexpr const char* kResetCaption = "\x83\x8A\x83Z\x83" "b\x83g\x8Am\x94" "F";  // リセット確認
+
+// Items of a radio group carry a mark, set or not; the others never do.
+enum class Mark { kNone, kOff, kOn };
+
+struct ResourceItem {
+  int depth;  // 0 on the bar, 1 in a popup, 2 in a popup of a popup
+  const char* text;
+  unsigned id;  // 0: a popup
+  Mark mark;
+};
+
+constexpr Mark kNo = Mark::kNone, kOff = Mark::kOff, kOn = Mark::kOn;
+
+// "IDR_MENU" in the resource's own order.
+constexpr ResourceItem kMenuResource[] = {
+    {0, kScreenPopup, 0, kNo},      {1, kFullScreenItem, kFull, kOff}, {1, kWindowItem, kWindow, kOn},
+    {0, kFontPopup, 0, kNo},        {1, kDefaultItem, kDefaultFont, kOff},
+    {0, kDisplayPopup, 0, kNo},     {1, kDefaultItem, kClickDefault, kOn}, {1, kPageItem, kClickPage, kOff},
+    {0, kTextSpeedPopup, 0, kNo},   {1, kSlowItem, kTextSlow, kOff},   {1, kNormalItem, kTextMiddle, kOn},
+    {1, kFastItem, kTextFast, kOff}, {0, kVolumePopup, 0, kNo},        {1, kOnItem, kWaveOn, kOn},
+    {1, kOffItem, kWaveOff, kOff},  {1, kVolumePopup, kVoiceVolume, kNo},
+    {0, kSkipItem, kSkip, kNo},     {0, kAutoItem, kAuto, kNo},        {0, kCdPopup, 0, kNo},
+    {1, kCdDriveItem, kCdDrive, kNo}, {1, kCdPlayPopup, 0, kNo},       {2, kOnItem, kCdOn, kOn},
+    {2, kOffItem, kCdOff, kOff},    {0, kVersionItem, kVersion, kNo},  {0, kEndItem, kEnd, kNo},
+};
+
+void ShowVersionBox() {
+  std::string text = std::string(versionText) + "\n" + creditText;
+  platform::MessageBox(mainWindow->window, text, kVersionItem, platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void SelectFont(unsigned id, const char* face) {
+  platform::CopySjisBounded(textWindow.nextFontFace, sizeof textWindow.nextFontFace, face);
+  platform::CheckMenuItem(menuBar.menu, static_cast<unsigned>(menuBar.fontMenuId),
+                          platform::MF_BYCOMMAND | platform::MF_UNCHECKED);
+  platform::CheckMenuItem(menuBar.menu, id, platform::MF_BYCOMMAND | platform::MF_CHECKED);
+  menuBar.fontMenuId = static_cast<int32_t>(id);
+}
+
+// Skipping waits at text not read before when only read text is skipped.
+bool SkipAllowedHere() {
+  return !(skipReadOnly && readFlags.ByteCount() > 0 && !TestReadFlag(scriptPos));
+}
+
+void AskReset() {
+  int answer = platform::MessageBox(mainWindow->window, kResetQuestion, kResetCaption,
+                                    platform::MB_YESNO | platform::MB_ICONQUESTION);
+  if (answer == platform::IDYES) resetRequested = 1;
+}
+
+void SetTextSpeedIndex(unsigned id) {
+  CheckMenuRadio(id, {kTextSlow, kTextMiddle, kTextFast});
+  textSpeedIndex = static_cast<int32_t>(id - kTextSlow);
+}
+
+void TurnCdOn() {
+  CheckMenuRadio(kCdOn, {kCdOff});
+  if (*shellSeams.cdAudioEnabled) return;
+  *shellSeams.cdAudioEnabled = 1;
+  if (mainWindow->cdTrack > 0) shellSeams.playCdTrack(mainWindow->cdTrack, mainWindow->cdLoop);
+}
+
+void TurnCdOff() {
+  shellSeams.closeCdDevice();
+  CheckMenuRadio(kCdOff, {kCdOn});
+  *shellSeams.cdAudioEnabled = 0;
+}
+
+void AttachMenuBar(bool attach) {
+  if (attach && menuBarDeleted) return;
+  platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
+}
+
+void CheckCommand(unsigned command, bool checked) {
+  platform::CheckMenuItem(menuBar.menu, command,
+                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
+}
+
+void ApplyDefaultFont() {
+  TextWindow& tw = textWindow;
+  platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
+  platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, tw.defaultFontFace);
+}
+
+// The end of the define block: a bar built by resetmenu goes on the window
+// and its check marks are brought into line with the settings.
+void ApplyScriptMenuBar() {
+  if (!menuBar.scriptMenuBar) return;
+  if (!mainWindow->fullScreen) AttachMenuBar(true);
+  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
+  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
+  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
+  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
+  menuBar.fontMenuId = -1;
+  PostMenuCommand(kDefaultFont);
+}
+
+void FillBarFontMenu() {
+  if (!menuBar.menuBarReset) FillFontMenu(menuBar.menu);
+}
+
+void (*previousFullStart)() = nullptr;
+
+void FullStartWithMenus() {
+  if (previousFullStart) previousFullStart();
+  menuBar.menuBarReset = 0;
+  menuBar.scriptMenuBar = 0;
+}
+
+}  // namespace
+
+platform::MenuHandle LoadMenuResource() {
+  platform::MenuHandle bar = platform::CreateMenu();
+  platform::MenuHandle parents[3] = {bar, nullptr, nullptr};
+  for (const ResourceItem& item : kMenuResource) {
+    platform::MenuHandle parent = parents[item.depth];
+    if (item.id == 0) {
+      platform::MenuHandle popup = platform::CreatePopupMenu();
+      platform::AppendMenu(parent, platform::MF_POPUP, reinterpret_cast<uintptr_t>(popup), item.text);
+      parents[item.depth + 1] = popup;
+    } else {
+      platform::AppendMenu(parent, platform::MF_STRING | (item.mark == kOn ? platform::MF_CHECKED : 0), item.id,
+                           item.text);
+      // An unset mark is still a mark: the item shows its empty box.
+      if (item.mark == kOff) platform::CheckMenuItem(parent, item.id, platform::MF_BYCOMMAND | platform::MF_UNCHECKED);
+    }
+  }
+  return bar;
+}
+
+void PostMenuCommand(unsigned id) { platform::PostMessage(mainWindow->window, platform::WM_COMMAND, id, 0); }
+
+void CheckMenuRadio(unsigned id, std::initializer_list<unsigned> others) {
+  for (unsigned other : others)
+    if (other != id) CheckCommand(other, false);
+  CheckCommand(id, true);
+}
+
+int32_t FindFontRow(const char* faceSjis) {
+  for (int32_t row = 0; row < menuBar.fontCount && row < kFontRowCount; ++row)
+    if (menuBar.fontFaces[row][0] != '\0' && std::strcmp(menuBar.fontFaces[row], faceSjis) == 0) return row;
+  return -1;
+}
+
+void FillFontMenu(platform::MenuHandle target) {
+  // A restart lists the faces again: the rows of the earlier pass go first,
+  // so the menu never holds them twice.
+  for (int32_t row = 0; row < menuBar.fontCount && row < kFontRowCount; ++row) {
+    if (menuBar.fontFaces[row][0] == '\0') continue;
+    platform::DeleteMenu(menuBar.menu, static_cast<unsigned>(row), platform::MF_BYCOMMAND);
+    menuBar.fontFaces[row][0] = '\0';
+  }
+  menuBar.fontCount = 0;
+  for (const std::string& face : platform::glyphRasterizer.listFixedPitchFaces()) {
+    if (menuBar.fontCount >= kMaxFontMenuFaces) break;
+    char* row = menuBar.fontFaces[menuBar.fontCount];
+    platform::CopySjisBounded(row, kFontRowSize, face);
+    platform::InsertMenu(target, kDefaultFont, platform::MF_BYCOMMAND | platform::MF_STRING,
+                         static_cast<uintptr_t>(menuBar.fontCount), row);
+    ++menuBar.fontCount;
+  }
+}
+
+void RunMenuCommand(unsigned id) {
+  switch (id) {
+    case kEnd:
+      platform::PostMessage(mainWindow->window, platform::WM_CLOSE, 0, 0);
+      return;
+    case kDefaultFont:
+      SelectFont(kDefaultFont, textWindow.defaultFontFace);
+      return;
+    case kVersion:
+      if (variableEditorOn) RunVariableEditor();
+      else ShowVersionBox();
+      return;
+    case kSkip:
+      if (SkipAllowedHere()) skipMode = 1;
+      return;
+    case kClickPage:
+      if (autoClickOn) return;
+      CheckMenuRadio(kClickPage, {kClickDefault});
+      pageMode = 1;
+      return;
+    case kClickDefault:
+      CheckMenuRadio(kClickDefault, {kClickPage});
+      pageMode = 0;
+      return;
+    case kTextSlow:
+    case kTextMiddle:
+    case kTextFast:
+      SetTextSpeedIndex(id);
+      return;
+    case kWaveOn:
+    case kWaveOff:
+      CheckMenuRadio(id, {kWaveOn, kWaveOff});
+      soundEnabled = id == kWaveOn ? 1 : 0;
+      return;
+    case kAuto:
+      autoMode = 1;
+      return;
+    case kCdDrive:
+      RunCdDriveDialog();
+      return;
+    case kCdOn:
+      TurnCdOn();
+      return;
+    case kCdOff:
+      TurnCdOff();
+      return;
+    case kVoiceVolume:
+      RunVolumeDialog();
+      return;
+    case kReadSkipOn:
+    case kReadSkipOff:
+      CheckMenuRadio(id, {kReadSkipOn, kReadSkipOff});
+      skipReadOnly = id == kReadSkipOn ? 1 : 0;
+      return;
+    case kReset:
+      AskReset();
+      return;
+    case kTextSpeed:
+      RunTextSpeedDialog();
+      return;
+    case kAutoSpeed:
+      RunAutoSpeedDialog();
+      return;
+    default:
+      // A font row: only an identifier the enumeration handed to a listed face.
+      if (static_cast<int32_t>(id) < menuBar.fontCount && id < static_cast<unsigned>(kFontRowCount) &&
+          menuBar.fontFaces[id][0] != '\0')
+        SelectFont(id, menuBar.fontFaces[id]);
+      return;
+  }
+}
+
+void InstallMenuBar() {
+  if (!menuBar.menu) {
+    menuBar.menu = LoadMenuResource();
+    mainWindow->menu = menuBar.menu;
+    if (!menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
+  }
+  shellSeams.runMenuCommand = RunMenuCommand;
+  shellSeams.attachMenuBar = AttachMenuBar;
+  shellSeams.checkMenuItem = CheckCommand;
+  shellSeams.applyDefaultFont = ApplyDefaultFont;
+  shellSeams.applyScriptMenuBar = ApplyScriptMenuBar;
+  shellSeams.fillFontMenu = FillBarFontMenu;
+  compositorSeams.fontMenuIndex = FindFontRow;
+  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenus, &previousFullStart);
+}

@@ -1,0 +1,238 @@
+// The settings dialogs. The trackbar dialogs have no OK button: their value
+// is taken when they are closed (the close box or Esc, both Cancel).
+#include "app/settings_dialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/shell_commands.h"
+#include "core/main_window.h"
+#include "core/shell_seams.h"
+#include "media/ogg_player.h"
+#include "media/sound_channels.h"
+#include "media/sound_services.h"
+#include "media/sound_settings.h"
+#include "platform/encoding.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "textwindow/text_window.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::ControlTemplate;
+using platform::DialogTemplate;
+
+constexpr const char* kCdDriveCaption = "\x82" "b\x82" "c\x83h\x83\x89\x83" "C\x83u\x91I\x91\xF0";  // ＣＤドライブ選択
+constexpr const char* kCancelText = "\xB7\xAC\xDD\xBE\xD9";                                          // ｷｬﾝｾﾙ
+constexpr const char* kVolumeCaption = "\x83{\x83\x8A\x83\x85\x81[\x83\x80\x82\xCC\x90\xDD\x92\xE8";  // ボリュームの設定
+constexpr const char* kVoiceLabel = "\x83{\x83" "C\x83X";                                            // ボイス
+constexpr const char* kEffectLabel = "\x8C\xF8\x89\xCA\x89\xB9";                                      // 効果音
+constexpr const char* kMusicLabel = "\x82" "a\x82" "f\x82l";                                         // ＢＧＭ
+constexpr const char* kTextSpeedCaption = "\x95\xB6\x8E\x9A\x95\x5C\x8E\xA6\x90\xDD\x92\xE8";          // 文字表示設定
+constexpr const char* kTextSpeedLabel = "\x95\x5C\x8E\xA6\x91\xAC\x93x";                              // 表示速度
+constexpr const char* kFastLabel = "\x91\xAC\x82\xA2";                                                // 速い
+constexpr const char* kSlowLabel = "\x92x\x82\xA2";                                                   // 遅い
+constexpr const char* kAutoSpeedCaption =
+    "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x\x90\xDD\x92\xE8";  // オートモード速度設定
+constexpr const char* kAutoSpeedLabel = "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x";  // オートモード速度
+constexpr const char* kDefaultDrive = "\x83" "f\x83t\x83H\x83\x8B\x83g";                   // デフォルト
+
+constexpr uintptr_t kSetupTimer = 1;
+constexpr int kNarrowVolumeWidth = 140;
+constexpr int kCdDriveRootSize = 256;
+
+ControlTemplate Control(ControlKind kind, int id, const char* text, int x, int y, int w, int h, uint32_t style = 0) {
+  return ControlTemplate{kind, id, text, platform::Rect{x, y, x + w, y + h}, style};
+}
+
+platform::LResult PackRange(int32_t low, int32_t high) {
+  return static_cast<platform::LResult>((static_cast<uint32_t>(high & 0xFFFF) << 16) |
+                                        static_cast<uint32_t>(low & 0xFFFF));
+}
+
+int32_t TrackbarPosition(platform::WindowHandle dialog, int id) {
+  return static_cast<int32_t>(platform::SendDlgItemMessage(dialog, id, platform::TBM_GETPOS, 0, 0));
+}
+
+void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t high, int32_t position) {
+  platform::SendDlgItemMessage(dialog, id, platform::TBM_SETRANGE, 1, PackRange(low, high));
+  platform::SendDlgItemMessage(dialog, id, platform::TBM_SETPOS, 1, position);
+}
+
+// A channel of the Ogg player takes the player's own level.
+// Voices on channel 0, effects on 1-197, the music on 198 and 199.
+void ApplyDialogVolumes(platform::WindowHandle dialog) {
+  voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
+  seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
+  *shellSeams.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
+  for (int channel = kLoopBgmIntroChannel; channel <= kLoopBgmChannel; ++channel)
+    ApplyChannelVolume(channel, *shellSeams.bgmVolume);
+  for (int channel = 0; channel <= kLastEffectChannel; ++channel)
+    ApplyChannelVolume(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
+  shellSeams.setBgmUserVolume(*shellSeams.bgmVolume);
+}
+
+bool IsClose(uint32_t message, platform::WParam wParam) {
+  return message == platform::WM_COMMAND && platform::LoWord(wParam) == static_cast<unsigned>(platform::IDCANCEL);
+}
+
+platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t message, platform::WParam wParam,
+                                   platform::LParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      platform::SetTimer(dialog, kSetupTimer, 1);
+      return 1;
+    case platform::WM_TIMER:
+      platform::KillTimer(dialog, kSetupTimer);
+      SetTrackbar(dialog, kVoiceTrackbar, 0, 100, voiceVolume);
+      SetTrackbar(dialog, kEffectTrackbar, 0, 100, seVolume);
+      SetTrackbar(dialog, kMusicTrackbar, 0, 100, *shellSeams.bgmVolume);
+      if (noBgmVolumeItem) {
+        platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,
+                               platform::DialogUnitsToPixelsY(VolumeDialogTemplate().height),
+                               platform::SWP_NOMOVE | platform::SWP_NOZORDER);
+        platform::EnableWindow(platform::GetDlgItem(dialog, kMusicTrackbar), false);
+      }
+      return 1;
+    case platform::WM_VSCROLL:
+      ApplyDialogVolumes(dialog);
+      return 1;
+    default:
+      if (!IsClose(message, wParam)) return 0;
+      ApplyDialogVolumes(dialog);
+      platform::EndDialog(dialog, platform::IDCANCEL);
+      return 1;
+  }
+}
+
+// The two speed dialogs: a value clamped into the range when the dialog
+// opens (and stored so), taken from the trackbar when it closes.
+struct SpeedSetting {
+  int32_t* value;
+  int32_t low;
+  int32_t high;
+  int32_t* slowEntry;  // the text speed's slow entry follows the dialog
+};
+SpeedSetting openSpeed{};
+
+platform::LResult SpeedDialogProc(platform::WindowHandle dialog, uint32_t message, platform::WParam wParam,
+                                  platform::LParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      platform::SetTimer(dialog, kSetupTimer, 1);
+      return 1;
+    case platform::WM_TIMER: {
+      platform::KillTimer(dialog, kSetupTimer);
+      // The range is kept in 16 bits, as the trackbar keeps it.
+      const int32_t low = static_cast<int16_t>(openSpeed.low);
+      const int32_t high = static_cast<int16_t>(openSpeed.high);
+      *openSpeed.value = std::max(low, std::min(*openSpeed.value, high));
+      SetTrackbar(dialog, kSpeedTrackbar, low, high, *openSpeed.value);
+      return 1;
+    }
+    default:
+      if (!IsClose(message, wParam)) return 0;
+      *openSpeed.value = TrackbarPosition(dialog, kSpeedTrackbar);
+      if (openSpeed.slowEntry) *openSpeed.slowEntry = *openSpeed.value;
+      platform::EndDialog(dialog, platform::IDCANCEL);
+      return 1;
+  }
+}
+
+void RunSpeedDialog(const DialogTemplate& dialogTemplate, SpeedSetting setting) {
+  openSpeed = setting;
+  platform::DialogBox(mainWindow->window, dialogTemplate, SpeedDialogProc);
+}
+
+platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t message, platform::WParam wParam,
+                                    platform::LParam) {
+  if (message == platform::WM_INITDIALOG) {
+    // Drive letters mean nothing here: the list offers the default device.
+    platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_INSERTSTRING, 0,
+                                 reinterpret_cast<platform::LParam>(kDefaultDrive));
+    platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_SETCURSEL, 0, 0);
+    return 1;
+  }
+  if (message != platform::WM_COMMAND) return 0;
+  const unsigned id = platform::LoWord(wParam);
+  if (id == static_cast<unsigned>(platform::IDCANCEL)) {
+    platform::EndDialog(dialog, platform::IDCANCEL);
+    return 1;
+  }
+  if (id != static_cast<unsigned>(platform::IDOK)) return 0;
+  const auto index = platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_GETCURSEL, 0, 0);
+  char* root = shellSeams.cdDriveRoot;
+  if (index <= 0) {
+    root[0] = '\0';
+  } else {
+    char entry[kCdDriveRootSize] = {};
+    platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_GETLBTEXT, static_cast<platform::WParam>(index),
+                                 reinterpret_cast<platform::LParam>(entry));
+    platform::CopySjisBounded(root, kCdDriveRootSize, entry);
+  }
+  // A playing track starts again on the chosen drive.
+  const int32_t track = mainWindow->cdTrack > 0 ? mainWindow->cdTrack : 0;
+  const int32_t loop = mainWindow->cdLoop;
+  if (track > 0) mainWindow->cdTrack = 0;
+  shellSeams.closeCdDevice();
+  if (track > 0) shellSeams.playCdTrack(track, loop);
+  platform::EndDialog(dialog, platform::IDOK);
+  return 1;
+}
+
+}  // namespace
+
+const DialogTemplate& CdDriveDialogTemplate() {
+  static const DialogTemplate dialog{kCdDriveCaption, 71, 45,
+                                     {Control(ControlKind::ComboBox, kCdDriveList, "", 7, 7, 57, 90),
+                                      Control(ControlKind::DefaultButton, platform::IDOK, "OK", 7, 24, 25, 14),
+                                      Control(ControlKind::Button, platform::IDCANCEL, kCancelText, 36, 24, 28, 14)}};
+  return dialog;
+}
+
+const DialogTemplate& VolumeDialogTemplate() {
+  static const DialogTemplate dialog{
+      kVolumeCaption, 115, 111,
+      {Control(ControlKind::Static, -1, kVoiceLabel, 10, 14, 30, 14),
+       Control(ControlKind::Static, -1, kEffectLabel, 43, 14, 30, 14),
+       Control(ControlKind::Static, -1, kMusicLabel, 78, 14, 30, 14),
+       Control(ControlKind::Trackbar, kVoiceTrackbar, "", 11, 28, 24, 67, platform::TBS_VERT),
+       Control(ControlKind::Trackbar, kEffectTrackbar, "", 43, 27, 24, 67, platform::TBS_VERT),
+       Control(ControlKind::Trackbar, kMusicTrackbar, "", 78, 28, 24, 67, platform::TBS_VERT)}};
+  return dialog;
+}
+
+const DialogTemplate& TextSpeedDialogTemplate() {
+  static const DialogTemplate dialog{kTextSpeedCaption, 187, 93,
+                                     {Control(ControlKind::Static, -1, kTextSpeedLabel, 21, 13, 127, 11),
+                                      Control(ControlKind::Static, -1, kSlowLabel, 150, 28, 30, 13),
+                                      Control(ControlKind::Static, -1, kFastLabel, 21, 29, 30, 13),
+                                      Control(ControlKind::Trackbar, kSpeedTrackbar, "", 16, 48, 152, 15)}};
+  return dialog;
+}
+
+const DialogTemplate& AutoSpeedDialogTemplate() {
+  static const DialogTemplate dialog{kAutoSpeedCaption, 187, 74,
+                                     {Control(ControlKind::Static, -1, kAutoSpeedLabel, 6, 12, 148, 10),
+                                      Control(ControlKind::Static, -1, kSlowLabel, 151, 28, 35, 12),
+                                      Control(ControlKind::Static, -1, kFastLabel, 6, 29, 35, 12),
+                                      Control(ControlKind::Trackbar, kSpeedTrackbar, "", 0, 44, 177, 14)}};
+  return dialog;
+}
+
+void RunCdDriveDialog() { platform::DialogBox(mainWindow->window, CdDriveDialogTemplate(), CdDriveDialogProc); }
+
+void RunVolumeDialog() { platform::DialogBox(mainWindow->window, VolumeDialogTemplate(), VolumeDialogProc); }
+
+void RunTextSpeedDialog() {
+  RunSpeedDialog(TextSpeedDialogTemplate(),
+                 {&textWindow.textSpeed, textSpeedDialogMin, textSpeedDialogMax, &textWindow.defaultTextSpeeds[0]});
+}
+
+void RunAutoSpeedDialog() {
+  RunSpeedDialog(AutoSpeedDialogTemplate(),
+                 {shellSeams.autoModeWait, *shellSeams.autoModeWaitMin, *shellSeams.autoModeWaitMax, nullptr});
+}

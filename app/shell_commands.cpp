@@ -1,0 +1,260 @@
+// Handlers of the shell's script commands; each reads its own operands at the
+// script cursor.
+#include "app/shell_commands.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/cursor_file.h"
+#include "app/engine_startup.h"
+#include "app/full_screen.h"
+#include "archive/extraction.h"
+#include "archive/temp_copy.h"
+#include "core/error_captions.h"
+#include "core/input_flags.h"
+#include "core/main_window.h"
+#include "core/shell_seams.h"
+#include "interpreter/command_table.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpreter_loop.h"
+#include "interpreter/operands.h"
+#include "interpreter/script_buffer.h"
+#include "interpreter/variable_targets.h"
+#include "interpreter/variables.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+char versionText[256] = "Ombrel Version 2.82";
+char creditText[256] = "";
+int32_t textSpeedDialogMin = 0;
+int32_t textSpeedDialogMax = 100;
+int32_t noBgmVolumeItem = 0;
+
+namespace {
+
+// getwindowsizeの引数は数字変数です。
+constexpr const char* kGetWindowSizeOperand =
+    "getwindowsize\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
+// isfullの引数は数字変数です。
+constexpr const char* kIsFullOperand =
+    "isfull\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
+// yesnoboxの引数は数字変数です。
+constexpr const char* kYesNoBoxOperand =
+    "yesnobox\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
+// okcancelboxの引数は数字変数です。
+constexpr const char* kOkCancelBoxOperand =
+    "okcancelbox\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
+// getversionの第一引数は数字変数です。
+constexpr const char* kGetVersionOperand =
+    "getversion\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
+// dateの第一/第ニ/第三引数は数字変数です。 (the second with katakana ニ)
+constexpr const char* kDateOperands[3] = {
+    "date\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    "date\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    "date\x82\xCC\x91\xE6\x8EO\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+};
+// timeの第一/第ニ/第三引数は数字変数です。
+constexpr const char* kTimeOperands[3] = {
+    "time\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    "time\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    "time\x82\xCC\x91\xE6\x8EO\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+};
+// mousecursorのパラメータは、offかファイル名です。
+constexpr const char* kMouseCursorOperand =
+    "mousecursor\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x81""Aoff\x82\xA9\x83t\x83@\x83""C\x83\x8B\x96\xBC"
+    "\x82\xC5\x82\xB7\x81""B";
+// カーソルファイルが見つかりません。
+constexpr const char* kCursorFileMissing =
+    "\x83J\x81[\x83\\\x83\x8B\x83t\x83@\x83""C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"
+    "\x81""B";
+
+// A box owned by the main window, with the playback timer stopped meanwhile.
+int ShowScriptBox(const std::string& text, const std::string& caption, unsigned type) {
+  platform::WindowHandle window = mainWindow->window;
+  platform::KillTimer(window, kPlaybackTimerId);
+  int answer = platform::MessageBox(window, text, caption, type);
+  platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);
+  return answer;
+}
+
+void CommandGame() {
+  if (menuBarDeleted) {
+    shellSeams.attachMenuBar(false);
+    if (mainWindow->fullScreen) platform::SetTopmost(mainWindow->window, true);
+    else platform::CenterWindow(mainWindow->window);
+  }
+  shellSeams.applyDefaultFont();
+  defineEnded = 1;
+  shellSeams.applyScriptMenuBar();
+  shellSeams.initializeLayers();
+}
+
+void CommandReset() { ResetEngine(); }
+
+void CommandDefineReset() {
+  shellSeams.stopAllSoundFading(1);
+  quitRequested = 1;
+}
+
+void CommandEnd() {
+  shellSeams.finalizeLayers();
+  platform::DestroyWindow(mainWindow->window);
+}
+
+void CommandCaption() {
+  std::string text;
+  ReadStringExpr(text);
+  platform::SetWindowText(mainWindow->window, text);
+}
+
+void SetArrowCursor() {
+  platform::CursorHandle old = mouseCursor;
+  mouseCursor = nullptr;
+  platform::SetCursor(mainWindow->window, nullptr);
+  if (old) platform::DestroyCursor(old);
+}
+
+void CommandMouseCursor() {
+  if (SkipBlanks() == 'o') {
+    char word[256];
+    ReadCommandName(word);
+    if (std::strcmp(word, "off") != 0) ReportError(kCaptionError, kMouseCursorOperand);
+    SetArrowCursor();
+    return;
+  }
+  std::string name;
+  ReadStringExpr(name);
+  std::string bytes;
+  if (auto onDisk = platform::ReadFileBinary(name)) {
+    bytes = std::move(*onDisk);
+  } else {
+    std::string path = name;
+    if (!ExtractToTempFile(path)) ReportError(kCaptionError, kCursorFileMissing);
+    FILE* copy = std::fopen(path.c_str(), "rb");
+    if (copy) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, copy)) > 0) bytes.append(buffer, n);
+      std::fclose(copy);
+    }
+    RemoveTempCopy(path);
+  }
+  SetArrowCursor();
+  // A file that cannot be read as a cursor leaves the arrow.
+  if (auto picture = ParseCursorFile(bytes)) {
+    mouseCursor = platform::CreateCursorFromPixels(picture->bgra.data(), picture->width, picture->height,
+                                                   picture->hotX, picture->hotY);
+    platform::SetCursor(mainWindow->window, mouseCursor);
+  }
+}
+
+void CommandGetWindowSize() {
+  int32_t widthVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
+  ExpectComma();
+  int32_t heightVar = ReadNumVarTarget(kCaptionSyntaxError, kGetWindowSizeOperand);
+  numVars[widthVar] = screenWidth;
+  StoreClamped(heightVar, screenHeight);
+}
+
+void CommandIsFull() {
+  int32_t var = ReadNumVarTarget(kCaptionSyntaxError, kIsFullOperand);
+  StoreClamped(var, mainWindow->fullScreen ? 1 : 0);
+}
+
+void CommandMinimizeWindow() {
+  platform::ShowWindow(mainWindow->window, platform::SW_MINIMIZE);
+  // The display mode is given up; fullScreen stays, so restoring the window
+  // enters full screen again.
+  if (mainWindow->fullScreen) platform::SetFullscreen(mainWindow->window, false);
+}
+
+void CommandMesBox() {
+  std::string text, caption;
+  ReadStringExpr(text);
+  ExpectComma();
+  ReadStringExpr(caption);
+  ShowScriptBox(text, caption, platform::MB_OK);
+}
+
+void AnswerBox(const char* operandError, unsigned type, int yes) {
+  int32_t var = ReadNumVarTarget(kCaptionSyntaxError, operandError);
+  ExpectComma();
+  std::string text, caption;
+  ReadStringExpr(text);
+  ExpectComma();
+  ReadStringExpr(caption);
+  numVars[var] = ShowScriptBox(text, caption, type) == yes ? 1 : 0;
+}
+
+void CommandYesNoBox() { AnswerBox(kYesNoBoxOperand, platform::MB_YESNO, platform::IDYES); }
+void CommandOkCancelBox() { AnswerBox(kOkCancelBoxOperand, platform::MB_OKCANCEL, platform::IDOK); }
+
+void StoreThree(const char* const (&errors)[3], const int32_t (&values)[3]) {
+  int32_t vars[3];
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) ExpectComma();
+    vars[i] = ReadNumVarTargetExpr(kCaptionSyntaxError, errors[i]);
+  }
+  for (int i = 0; i < 3; ++i) numVars[vars[i]] = values[i];
+}
+
+void CommandDate() {
+  platform::LocalDateTime now = platform::GetLocalDateTime();
+  StoreThree(kDateOperands, {now.year % 100, now.month, now.day});
+}
+
+void CommandTime() {
+  platform::LocalDateTime now = platform::GetLocalDateTime();
+  StoreThree(kTimeOperands, {now.hour, now.minute, now.second});
+}
+
+void CommandGetVersion() {
+  int32_t var = ReadNumVarTargetExpr(kCaptionSyntaxError, kGetVersionOperand);
+  StoreClamped(var, kEngineVersion);
+}
+
+void CommandVersionStr() {
+  std::string version, credit;
+  ReadStringExpr(version);
+  ExpectComma();
+  ReadStringExpr(credit);
+  platform::CopySjisBounded(versionText, sizeof versionText, version);
+  platform::CopySjisBounded(creditText, sizeof creditText, credit);
+}
+
+void CommandSetTextSpeed() {
+  textSpeedDialogMin = EvalNumExpr();
+  ExpectComma();
+  textSpeedDialogMax = EvalNumExpr();
+}
+
+void CommandDelBgmVol() { noBgmVolumeItem = 1; }
+
+const CommandBinding kShellCommands[] = {
+    {"game", CommandGame},
+    {"reset", CommandReset},
+    {"definereset", CommandDefineReset},
+    {"end", CommandEnd},
+    {"caption", CommandCaption},
+    {"mousecursor", CommandMouseCursor},
+    {"getwindowsize", CommandGetWindowSize},
+    {"isfull", CommandIsFull},
+    {"minimizewindow", CommandMinimizeWindow},
+    {"mesbox", CommandMesBox},
+    {"yesnobox", CommandYesNoBox},
+    {"okcancelbox", CommandOkCancelBox},
+    {"date", CommandDate},
+    {"time", CommandTime},
+    {"getversion", CommandGetVersion},
+    {"versionstr", CommandVersionStr},
+    {"settextspeed", CommandSetTextSpeed},
+    {"delbgmvol", CommandDelBgmVol},
+};
+
+}  // namespace
+
+extern const CommandBindings shellCommands = kShellCommands;
