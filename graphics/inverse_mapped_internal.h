@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "graphics/inverse_mapped_draw.h"
+#include "graphics/sprite.h"
 
 struct RgbQuad;
 
@@ -92,6 +93,20 @@ struct RowCut {
     return *first < *end;
   }
 };
+
+// Calls row(out, u, v, count) for every target row of the box that samples
+// inside the cell: its first pixel drawn, that pixel's sample and how many
+// pixels from it do.
+template <typename Row>
+void ForEachRowSpan(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d, Row&& row) {
+  const RowCut cut(cell, d);
+  int64_t uRow = cell.u00, vRow = cell.v00;
+  for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
+    int64_t first, end;
+    if (!cut.Cut(uRow, vRow, &first, &end)) continue;
+    row(target->dib.RowFromTop(y) + (d.left + first) * 3, uRow + d.uPerX * first, vRow + d.vPerX * first, end - first);
+  }
+}
 
 // The forms of a draw, each in a file of its own. The plain per-pixel form is
 // the reference the others give the same bytes as, and it draws 8-bit cells

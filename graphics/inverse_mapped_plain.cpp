@@ -180,13 +180,7 @@ enum class PlainRow { kCopy, kBlend, kAdd };
 template <bool kIndexed, PlainRow kRow>
 void RunPlainRows(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d) {
   PlainCarry carry;
-  const RowCut cut(cell, d);
-  int64_t uRow = cell.u00, vRow = cell.v00;
-  for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
-    int64_t first, end;
-    if (!cut.Cut(uRow, vRow, &first, &end)) continue;
-    uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
-    const int64_t u = uRow + d.uPerX * first, v = vRow + d.vPerX * first, n = end - first;
+  ForEachRowSpan(cell, target, d, [&](uint8_t* out, int64_t u, int64_t v, int64_t n) {
     if constexpr (kRow == PlainRow::kCopy) {
       CopyRow<kIndexed>(cell, d, out, u, v, n);
     } else if constexpr (kIndexed) {
@@ -194,7 +188,7 @@ void RunPlainRows(const DrawCell& cell, Sprite* target, const InverseMappedDraw&
     } else {
       BlendRow24(cell, d, out, u, v, n, &carry);
     }
-  }
+  });
 }
 
 }  // namespace

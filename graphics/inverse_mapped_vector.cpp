@@ -124,13 +124,7 @@ bool RunVectorCopy(const DrawCell& cell, Sprite* target, const InverseMappedDraw
                                                         : ChooseSpanAvx2(g, true, false);
   const int64_t uStep = d.uPerX, vStep = d.vPerX;
   const bool stepsFit = FitsInt32(uStep * 16) && FitsInt32(vStep * 16);
-  const RowCut cut(cell, d);
-  int64_t uRow = cell.u00, vRow = cell.v00;
-  for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
-    int64_t first, end;
-    if (!cut.Cut(uRow, vRow, &first, &end)) continue;
-    uint8_t* out = target->dib.RowFromTop(y) + (d.left + first) * 3;
-    const int64_t u = uRow + uStep * first, v = vRow + vStep * first, n = end - first;
+  ForEachRowSpan(cell, target, d, [&](uint8_t* out, int64_t u, int64_t v, int64_t n) {
     // The vector copy writes whole 16-pixel blocks only inside the row's span.
     const int64_t blocks = (n + 15) / 16 * 16;
     if (stepsFit && FitsInt32(u) && FitsInt32(v) && FitsInt32(u + uStep * blocks) && FitsInt32(v + vStep * blocks)) {
@@ -139,7 +133,7 @@ bool RunVectorCopy(const DrawCell& cell, Sprite* target, const InverseMappedDraw
     } else {
       CopyRow24(cell, d, out, u, v, n);
     }
-  }
+  });
   return true;
 }
 
