@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/texts.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "interpreter/error_text.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/texts.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -20,10 +21,7 @@ int32_t debugLogOn = 0;
 
 namespace {
 
-constexpr const char* kDebugCaption =
-    "\x83" "f\x83o\x83" "b\x83O\x83" "E\x83" "B\x83\x93\x83h\x83" "E";  // デバッグウィンドウ
-constexpr const char* kStepBoxText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
-constexpr const char* kTraceHeader = "%d.txt line:%d \x96\xBD\x97\xDF:%s\r\n> ";  // 命令:
+constexpr const char* kStepBoxText = kStepCaption;
 
 int32_t debugWindowOpen = 0;  // what the interpreter reads: the window is open
 
@@ -112,5 +110,4 @@ void BindDebugWindow() {
   interpreterSeams.traceCommand = TraceCommandToDebugWindow;
   interpreterSeams.appendDebugLine = AppendToDebugWindow;
   interpreterSeams.stepBoxChecked = StepBoxChecked;
-  shellSeams.createDebugWindow = CreateDebugWindow;
 }

@@ -1,6 +1,13 @@
 // Start-up, full restart and reset. RunEngine never returns: the process ends
 // inside the window procedure when the window is destroyed.
 #include "app/engine_startup.h"
+#include "app/engine_wiring.h"
+#include "media/music.h"
+#include "media/sound_services.h"
+#include "persist/name_log_files.h"
+#include "persist/persistent_data.h"
+#include "textwindow/lookback_viewer.h"
+#include "textwindow/text_window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +28,6 @@
 #include "core/random_numbers.h"
 #include "core/report_error.h"
 #include "core/seam_check.h"
-#include "core/shell_seams.h"
 #include "graphics/effects.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/layer_state.h"
@@ -59,11 +65,11 @@ void RebuildSurface(Sprite& surface) {
   surface.CreateSurface(screenWidth, screenHeight, kSurfaceBits);
 }
 
-// The shell's own settings of a full start; the other subsystems set theirs
-// through their seam.
+// The engine's own settings of a full start, then the other subsystems'
+// in the order of the wiring's table.
 void ApplyFullStartDefaults() {
   saveDir[0] = '\0';
-  shellSeams.readEnvSaveDir(saveDir);
+  ReadEnvSaveDir(saveDir);
   saveDir[sizeof saveDir - 1] = '\0';
   // Saves of a run that was killed mid-write left their temporary files here.
   if (saveDir[0] != '\0' && platform::HoldsInstanceLock(instanceMutex)) {
@@ -80,42 +86,20 @@ void ApplyFullStartDefaults() {
   ClearIntLimits();
   arrayCount = 0;
   archiveDir.clear();
-  textSpeedIndex = 1;
+  inputFlags.textSpeedIndex = 1;
   debugLogOn = 0;
   labelCount = 0;
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   resetPending = 0;
-  shellSeams.applyFullStartDefaults();
+  RunFullStartSteps();
   SeedRandom(platform::GetTickCount());
-  shellSeams.stopAllSoundFading(1);
+  StopAllSound(1);
 }
 
 void ReadGlobalVariablesFile() {
   std::string path = saveDir[0] ? std::string(saveDir) + "\\" + kGlobalVariablesFile : kGlobalVariablesFile;
   ClearVariables(globalBorder, kVariableCount);
-  if (platform::FileExists(path)) shellSeams.readGlobalVariables(path.c_str());
-}
-
-void BindShellStateIntoInterpreter() {
-  BindTextWindowSeams();
-  interpreterSeams.resetEngine = ResetEngine;
-  interpreterSeams.leftClicked = &leftClicked;
-  interpreterSeams.rightClicked = &rightClicked;
-  interpreterSeams.skipMode = &skipMode;
-  BindPersistSubsystem();
-  InstallMenuBar();
-  BindEnvData();
-  BindDebugWindow();
-  shellSeams.releaseGamepad = platform::ReleaseGamepad;
-  // The error path's shutdown goes through the shell's seams, so a subsystem
-  // that lands binds its routine in one place.
-  errorReportSeams.composeText = ComposeScriptErrorText;
-  errorReportSeams.finalizeLayers = [] { shellSeams.finalizeLayers(); };
-  errorReportSeams.silenceAllSound = [] {
-    shellSeams.stopAllSound(1);
-    shellSeams.stopMciWave();
-    for (int channel = 0; channel < 200; ++channel) shellSeams.stopDwave(channel);
-  };
+  if (platform::FileExists(path)) ReadGlobalVariables(path.c_str());
 }
 
 }  // namespace
@@ -139,14 +123,14 @@ void ResetEngine() {
   inTextTag = 0;
   CloseCsvFile();
   if (archivesOn) BuildArchiveIndex();
-  clickResultOn = 0;
-  skipMode = autoMode = autoClickOn = 0;
+  inputFlags.clickResultOn = 0;
+  inputFlags.skipMode = inputFlags.autoMode = inputFlags.autoClickOn = 0;
   resetPending = 0;
   ResetPersistState();
   trapLabel.Assign(nullptr);
   timerTrapLabel.Assign(nullptr);
   // The sound is stopped while the device names still tell what plays.
-  shellSeams.resetSubsystems();
+  RunResetSteps();
   mainWindow->cdTrack = -1;
   std::memset(mainWindow->bgmFileName, 0, sizeof mainWindow->bgmFileName);
   std::memset(mainWindow->waveFileName, 0, sizeof mainWindow->waveFileName);
@@ -165,44 +149,44 @@ void ResetEngine() {
   callStackDepth = 0;
 }
 
-void MainWindow::RunEngine() {
-  shellSeams.startProcessServices();
+void RunEngine(MainWindow& application) {
+  StartSoundServices();
   ReadConfigTxt();
   if (platform::FileExists(engine_settings::kVariableEditorMarkerFile)) variableEditorOn = 1;
   quitRequested = 0;
-  BindShellStateIntoInterpreter();
+  BindEngineSeams();
   CheckSeamsBound();
   for (;;) {
     ApplyFullStartDefaults();
     LoadScript();
     ApplyScriptLoadLayerDefaults();
-    mouseCursor = nullptr;
+    inputFlags.mouseCursor = nullptr;
     defaultTransMode = 0;
     for (Sprite* surface : {&displaySurface, &newSurface, &backgroundSurface, &tempSurface})
       RebuildSurface(*surface);
     ClearVariablesBelowBorder();
     ReadGlobalVariablesFile();
-    shellSeams.rebuildTextLayer();
+    RebuildTextLayer();
     ClearImagePlugins();
-    shellSeams.clearPluginLists();
+    ClearSoundPlugins();
     ClearExtractorRows();
     ClearEffectTable();
     ClearAliases();
-    shellSeams.checkMenuItem(menu_command::kDefaultFont, true);
-    if (quitRequested == 1 && !menuBarDeleted && !fullScreen) shellSeams.attachMenuBar(true);
+    CheckMenuCommand(menu_command::kDefaultFont, true);
+    if (quitRequested == 1 && !inputFlags.menuBarDeleted && !application.fullScreen) AttachMenuBar(true);
     quitRequested = 0;
     labelCount = 0;
     BuildLabelTable();
     scriptPos = 0;  // the define block runs from the top
     RunInterpreter(1);
-    shellSeams.fillFontMenu();
-    shellSeams.loadNameLogs();
-    shellSeams.loadLookbackMarks();
-    shellSeams.applyEnvData();
-    platform::ShowWindow(window, showCommand);
-    platform::UpdateWindow(window);
+    FillBarFontMenu();
+    LoadNameLogs();
+    LoadDefaultLookbackMarks();
+    ApplyEnvData();
+    platform::ShowWindow(application.window, application.showCommand);
+    platform::UpdateWindow(application.window);
     platform::Sleep(kShowPauseMs);
-    StartPlaybackTimer(window);
+    StartPlaybackTimer(application.window);
     do {
       ResetEngine();
       platform::Sleep(kResetPauseMs);

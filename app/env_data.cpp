@@ -8,7 +8,7 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
+#include "media/music.h"
 #include "media/sound_settings.h"
 #include "persist/read_marks.h"
 #include "persist/save_stream.h"
@@ -16,6 +16,9 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "textwindow/text_window.h"
+#include "textwindow/wait_modes.h"
+
+char cdDriveRoot[256] = {};
 
 namespace {
 
@@ -79,18 +82,18 @@ void SaveEnvData() {
   EnvData data;
   data.fullScreen = mainWindow->fullScreen;
   data.soundEnabled = soundEnabled;
-  data.textSpeedIndex = textSpeedIndex;
-  data.pageMode = pageMode;
+  data.textSpeedIndex = inputFlags.textSpeedIndex;
+  data.pageMode = inputFlags.pageMode;
   data.fontFace = textWindow.nextFontFace;
-  data.cdAudioEnabled = *shellSeams.cdAudioEnabled;
-  data.cdDriveRoot = shellSeams.cdDriveRoot;
+  data.cdAudioEnabled = musicPlayer.cdAudioEnabled;
+  data.cdDriveRoot = cdDriveRoot;
   data.voiceVolume = voiceVolume;
   data.seVolume = seVolume;
-  data.bgmUserVolume = *shellSeams.bgmUserVolume;
+  data.bgmUserVolume = musicPlayer.bgmUserVolume;
   data.skipReadOnly = skipReadOnly;
-  data.bgmDuckOn = *shellSeams.bgmDuckOn;
+  data.bgmDuckOn = musicPlayer.bgmDuckOn;
   data.saveDir = ::saveDir;
-  data.autoModeWait = *shellSeams.autoModeWait == 0 ? kStoredZeroAutoWait : *shellSeams.autoModeWait;
+  data.autoModeWait = waitModes.autoModeWait == 0 ? kStoredZeroAutoWait : waitModes.autoModeWait;
   // Written through a temporary file and renamed, so a crash never leaves a
   // torn file; a folder that cannot be written keeps the old one.
   platform::WriteFileAtomic(kEnvDataFile, EncodeEnvData(data));
@@ -106,16 +109,16 @@ void ApplyEnvData() {
   std::optional<std::string> bytes = platform::ReadFileBinary(kEnvDataFile, kLargestEnvData);
   if (!bytes) return;
   const EnvData data = DecodeEnvData(*bytes);
-  platform::CopySjisBounded(shellSeams.cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
+  platform::CopySjisBounded(cdDriveRoot, kEnvStringCapacity, data.cdDriveRoot);
   voiceVolume = data.voiceVolume;
   seVolume = data.seVolume;
-  *shellSeams.bgmUserVolume = data.bgmUserVolume;
-  *shellSeams.bgmVolume = data.bgmUserVolume;
+  musicPlayer.bgmUserVolume = data.bgmUserVolume;
+  musicPlayer.bgmVolume = data.bgmUserVolume;
   skipReadOnly = data.skipReadOnly;
-  *shellSeams.bgmDuckOn = data.bgmDuckOn;
+  musicPlayer.bgmDuckOn = data.bgmDuckOn;
   platform::CopySjisBounded(::saveDir, sizeof ::saveDir, data.saveDir);
-  if (data.autoModeWait == kStoredZeroAutoWait) *shellSeams.autoModeWait = 0;
-  else if (data.autoModeWait != 0) *shellSeams.autoModeWait = data.autoModeWait;
+  if (data.autoModeWait == kStoredZeroAutoWait) waitModes.autoModeWait = 0;
+  else if (data.autoModeWait != 0) waitModes.autoModeWait = data.autoModeWait;
   platform::CopySjisBounded(textWindow.nextFontFace, sizeof textWindow.nextFontFace, data.fontFace);
   platform::CopySjisBounded(textWindow.fontFace, sizeof textWindow.fontFace, data.fontFace);
   // Only the states a full start does not already have are posted.
@@ -131,7 +134,5 @@ void ApplyEnvData() {
 }
 
 void BindEnvData() {
-  shellSeams.readEnvSaveDir = ReadEnvSaveDir;
-  shellSeams.applyEnvData = ApplyEnvData;
   saveStateSeams.settings.saveEnvData = SaveEnvData;
 }

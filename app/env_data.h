@@ -35,6 +35,10 @@ std::string EncodeEnvData(const EnvData& data);
 // the string that is there; strings are bounded, volumes clamped.
 EnvData DecodeEnvData(std::string_view bytes);
 
+// The CD drive the player picked ("X:\\" or empty for the default). The
+// virtual disc is the game's cd folder, so the drive is only remembered.
+extern char cdDriveRoot[256];
+
 // SaveEnvData: the live settings into "envdata", replaced whole or not at all.
 void SaveEnvData();
 // Field 13 of "envdata" into `saveDir` (256 bytes), when the file exists.

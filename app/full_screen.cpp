@@ -2,9 +2,10 @@
 // display; the retry rules are those of a display-mode change, which can fail.
 #include "app/full_screen.h"
 
+#include "app/menu_bar.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "media/movies.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -22,51 +23,51 @@ void PostPointerNudge(platform::WindowHandle window) {
 }  // namespace
 
 void ShowFullScreenMenuBar(platform::WindowHandle window, bool show) {
-  menuBarHidden = show ? 0 : 1;
-  shellSeams.attachMenuBar(show);
+  inputFlags.menuBarHidden = show ? 0 : 1;
+  AttachMenuBar(show);
   platform::InvalidateRect(window, nullptr, false);
   platform::UpdateWindow(window);
 }
 
 void EnterFullScreen(platform::WindowHandle window) {
-  shellSeams.checkMenuItem(kWindowedCommand, false);
-  shellSeams.checkMenuItem(kFullScreenCommand, true);
+  CheckMenuCommand(kWindowedCommand, false);
+  CheckMenuCommand(kFullScreenCommand, true);
   if (mainWindow->fullScreen == 1) return;
   platform::UpdateWindow(window);
-  if (directShowMovieActive) shellSeams.pauseMovie();
-  displaySwitching = 1;
+  if (inputFlags.directShowMovieActive) PauseMovie();
+  inputFlags.displaySwitching = 1;
   if (!platform::SetFullscreen(window, true) && !platform::SetFullscreen(window, true)) {
-    displaySwitching = 0;
+    inputFlags.displaySwitching = 0;
     return;
   }
-  if (!menuBarDeleted) {
-    shellSeams.attachMenuBar(false);
+  if (!inputFlags.menuBarDeleted) {
+    AttachMenuBar(false);
     platform::UpdateWindow(window);
   }
   mainWindow->fullScreen = 1;
-  menuBarHidden = 1;
+  inputFlags.menuBarHidden = 1;
   platform::SetWindowStyle(window, platform::GetWindowStyle(window) & ~kFramedStyle);
   platform::SetTopmost(window, true);
   platform::InvalidateRect(window, nullptr, false);
   platform::UpdateWindow(window);
   PostPointerNudge(window);
-  if (directShowMovieActive) shellSeams.resumeMovie();
-  displaySwitching = 0;
+  if (inputFlags.directShowMovieActive) ResumeMovie();
+  inputFlags.displaySwitching = 0;
 }
 
 void LeaveFullScreen(platform::WindowHandle window) {
-  if (!menuBarDeleted && menuBarHidden) ShowFullScreenMenuBar(window, true);
-  shellSeams.checkMenuItem(kFullScreenCommand, false);
-  shellSeams.checkMenuItem(kWindowedCommand, true);
+  if (!inputFlags.menuBarDeleted && inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, true);
+  CheckMenuCommand(kFullScreenCommand, false);
+  CheckMenuCommand(kWindowedCommand, true);
   platform::UpdateWindow(window);
   if (mainWindow->fullScreen == 0) return;
-  if (directShowMovieActive) shellSeams.pauseMovie();
+  if (inputFlags.directShowMovieActive) PauseMovie();
   mainWindow->fullScreen = 0;
-  displaySwitching = 1;
+  inputFlags.displaySwitching = 1;
   int attempt = 0;
   while (!platform::SetFullscreen(window, false)) {
     if (++attempt == kLeaveAttempts) {
-      displaySwitching = 0;
+      inputFlags.displaySwitching = 0;
       return;
     }
     platform::Sleep(kLeaveRetryMs);
@@ -78,6 +79,6 @@ void LeaveFullScreen(platform::WindowHandle window) {
   platform::UpdateWindow(window);
   platform::CenterWindow(window);
   PostPointerNudge(window);
-  if (directShowMovieActive) shellSeams.resumeMovie();
-  displaySwitching = 0;
+  if (inputFlags.directShowMovieActive) ResumeMovie();
+  inputFlags.displaySwitching = 0;
 }

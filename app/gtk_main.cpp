@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/program_entry.h"
 #include "core/main_window.h"
 #include "platform/gtk/gtk_native_window.h"
 #include "platform/startup.h"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "app/program_entry.h"
 #include "core/main_window.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"

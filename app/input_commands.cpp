@@ -9,7 +9,9 @@
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/files.h"
@@ -18,23 +20,20 @@
 
 namespace {
 
-// getjoypadの第一引数 .. 第十引数は数字変数です。 (the second with katakana ニ)
-#define OMBR_JOYPAD_OPERAND(ordinal) \
-  "getjoypad\x82\xCC" ordinal "\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B"
 constexpr const char* kJoypadOperands[10] = {
-    OMBR_JOYPAD_OPERAND("\x91\xE6\x88\xEA"), OMBR_JOYPAD_OPERAND("\x91\xE6\x83j"),
-    OMBR_JOYPAD_OPERAND("\x91\xE6\x8EO"),    OMBR_JOYPAD_OPERAND("\x91\xE6\x8El"),
-    OMBR_JOYPAD_OPERAND("\x91\xE6\x8C\xDC"), OMBR_JOYPAD_OPERAND("\x91\xE6\x98Z"),
-    OMBR_JOYPAD_OPERAND("\x91\xE6\x8E\xB5"), OMBR_JOYPAD_OPERAND("\x91\xE6\x94\xAA"),
-    OMBR_JOYPAD_OPERAND("\x91\xE6\x8B\xE3"), OMBR_JOYPAD_OPERAND("\x91\xE6\x8F\x5C"),
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalOne>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalTwoKana>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalThree>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalFour>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalFive>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalSix>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalSeven>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalEight>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalNine>,
+    FilledText<kNthOperandNumVar, "getjoypad", kOrdinalTen>,
 };
-#undef OMBR_JOYPAD_OPERAND
-// isdownの引数は数字変数です。
-constexpr const char* kIsDownOperand =
-    "isdown\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// chkdbgの第一引数は数字変数です。
-constexpr const char* kChkDbgOperand =
-    "chkdbg\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
+constexpr const char* kIsDownOperand = FilledText<kOperandNumVar, "isdown">;
+constexpr const char* kChkDbgOperand = FilledText<kFirstOperandNumVar, "chkdbg">;
 
 // Each operand is '%' and a number expression naming the variable, set to 0
 // at once; an unplugged pad leaves them at 0.

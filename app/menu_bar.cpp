@@ -8,12 +8,13 @@
 #include "app/engine_startup.h"
 #include "app/settings_dialogs.h"
 #include "app/shell_commands.h"
+#include "app/texts.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
+#include "media/music.h"
 #include "media/sound_settings.h"
 #include "persist/read_marks.h"
 #include "platform/encoding.h"
@@ -29,30 +30,7 @@ namespace {
 
 using namespace menu_command;
 
-constexpr const char* kScreenPopup = "\x89\xE6\x96\xCA";                                      // 画面
-constexpr const char* kFullScreenItem = "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93";       // フルスクリーン
-constexpr const char* kWindowItem = "\x83" "E\x83" "B\x83\x93\x83h\x83" "E";                 // ウィンドウ
-constexpr const char* kFontPopup = "\x83t\x83H\x83\x93\x83g";                                 // フォント
-constexpr const char* kDefaultItem = "\x83" "f\x83t\x83H\x83\x8B\x83g";                       // デフォルト
-constexpr const char* kDisplayPopup = "\x95\x5C\x8E\xA6\x8C`\x8E\xAE";                        // 表示形式
-constexpr const char* kPageItem = "\x88\xEA\x83y\x81[\x83W\x82\xB2\x82\xC6";                  // 一ページごと
-constexpr const char* kTextSpeedPopup = "\x95\xB6\x8E\x9A\x91\xAC\x93x";                      // 文字速度
-constexpr const char* kSlowItem = "\x92\xE1\x91\xAC";                                         // 低速
-constexpr const char* kNormalItem = "\x95\x81\x92\xCA";                                       // 普通
-constexpr const char* kFastItem = "\x8D\x82\x91\xAC";                                         // 高速
-constexpr const char* kVolumePopup = "\x83{\x83\x8A\x83\x85\x81[\x83\x80";                    // ボリューム
-constexpr const char* kOnItem = "\x83I\x83\x93";                                              // オン
-constexpr const char* kOffItem = "\x83I\x83t";                                                // オフ
-constexpr const char* kSkipItem = "\x91I\x91\xF0\x8E\x88\x82\xDC\x82\xC5\x90i\x82\xDE";       // 選択肢まで進む
-constexpr const char* kAutoItem = "\x83I\x81[\x83g\x83\x82\x81[\x83h";                        // オートモード
 constexpr const char* kCdPopup = "CD-DA";
-constexpr const char* kCdDriveItem = "\x89\x89\x91t\x83h\x83\x89\x83" "C\x83u\x91I\x91\xF0";  // 演奏ドライブ選択
-constexpr const char* kCdPlayPopup = "CD-DA\x8D\xC4\x90\xB6";                                 // CD-DA再生
-constexpr const char* kVersionItem = "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1";       // バージョン情報
-constexpr const char* kEndItem = "\x8FI\x97\xB9";                                             // 終了
-constexpr const char* kResetQuestion =
-    "\x83\x8A\x83Z\x83" "b\x83g\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // リセットしますか？
-constexpr const char* kResetCaption = "\x83\x8A\x83Z\x83" "b\x83g\x8Am\x94" "F";  // リセット確認
 
 // Items of a radio group carry a mark, set or not; the others never do.
 enum class Mark { kNone, kOff, kOn };
@@ -98,71 +76,29 @@ bool SkipAllowedHere() {
 }
 
 void AskReset() {
-  int answer = platform::MessageBox(mainWindow->window, kResetQuestion, kResetCaption,
+  int answer = platform::MessageBox(mainWindow->window, kMenuResetQuestion, kResetCaption,
                                     platform::MB_YESNO | platform::MB_ICONQUESTION);
   if (answer == platform::IDYES) resetRequested = 1;
 }
 
 void SetTextSpeedIndex(unsigned id) {
   CheckMenuRadio(id, {kTextSlow, kTextMiddle, kTextFast});
-  textSpeedIndex = static_cast<int32_t>(id - kTextSlow);
+  inputFlags.textSpeedIndex = static_cast<int32_t>(id - kTextSlow);
 }
 
 void TurnCdOn() {
   CheckMenuRadio(kCdOn, {kCdOff});
-  if (*shellSeams.cdAudioEnabled) return;
-  *shellSeams.cdAudioEnabled = 1;
-  if (mainWindow->cdTrack > 0) shellSeams.playCdTrack(mainWindow->cdTrack, mainWindow->cdLoop);
+  if (musicPlayer.cdAudioEnabled) return;
+  musicPlayer.cdAudioEnabled = 1;
+  if (mainWindow->cdTrack > 0) musicPlayer.PlayCdTrack(mainWindow->cdTrack, mainWindow->cdLoop);
 }
 
 void TurnCdOff() {
-  shellSeams.closeCdDevice();
+  musicPlayer.CloseCdDevice();
   CheckMenuRadio(kCdOff, {kCdOn});
-  *shellSeams.cdAudioEnabled = 0;
+  musicPlayer.cdAudioEnabled = 0;
 }
 
-void AttachMenuBar(bool attach) {
-  if (attach && menuBarDeleted) return;
-  platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
-}
-
-void CheckCommand(unsigned command, bool checked) {
-  platform::CheckMenuItem(menuBar.menu, command,
-                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
-}
-
-void ApplyDefaultFont() {
-  TextWindow& tw = textWindow;
-  platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
-  platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, tw.defaultFontFace);
-}
-
-// The end of the define block: a bar built by resetmenu goes on the window
-// and its check marks are brought into line with the settings.
-void ApplyScriptMenuBar() {
-  if (!menuBar.scriptMenuBar) return;
-  if (!mainWindow->fullScreen) AttachMenuBar(true);
-  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
-  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
-  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
-  PostMenuCommand(*shellSeams.cdAudioEnabled ? kCdOn : kCdOff);
-  PostMenuCommand(pageMode ? kClickPage : kClickDefault);
-  if (textSpeedIndex >= 0 && textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(textSpeedIndex));
-  menuBar.fontMenuId = -1;
-  PostMenuCommand(kDefaultFont);
-}
-
-void FillBarFontMenu() {
-  if (!menuBar.menuBarReset) FillFontMenu(menuBar.menu);
-}
-
-void (*previousFullStart)() = nullptr;
-
-void FullStartWithMenus() {
-  if (previousFullStart) previousFullStart();
-  menuBar.menuBarReset = 0;
-  menuBar.scriptMenuBar = 0;
-}
 
 }  // namespace
 
@@ -189,8 +125,8 @@ void PostMenuCommand(unsigned id) { platform::PostMessage(mainWindow->window, pl
 
 void CheckMenuRadio(unsigned id, std::initializer_list<unsigned> others) {
   for (unsigned other : others)
-    if (other != id) CheckCommand(other, false);
-  CheckCommand(id, true);
+    if (other != id) CheckMenuCommand(other, false);
+  CheckMenuCommand(id, true);
 }
 
 int32_t FindFontRow(const char* faceSjis) {
@@ -231,16 +167,16 @@ void RunMenuCommand(unsigned id) {
       else ShowVersionBox();
       return;
     case kSkip:
-      if (SkipAllowedHere()) skipMode = 1;
+      if (SkipAllowedHere()) inputFlags.skipMode = 1;
       return;
     case kClickPage:
-      if (autoClickOn) return;
+      if (inputFlags.autoClickOn) return;
       CheckMenuRadio(kClickPage, {kClickDefault});
-      pageMode = 1;
+      inputFlags.pageMode = 1;
       return;
     case kClickDefault:
       CheckMenuRadio(kClickDefault, {kClickPage});
-      pageMode = 0;
+      inputFlags.pageMode = 0;
       return;
     case kTextSlow:
     case kTextMiddle:
@@ -253,7 +189,7 @@ void RunMenuCommand(unsigned id) {
       soundEnabled = id == kWaveOn ? 1 : 0;
       return;
     case kAuto:
-      autoMode = 1;
+      inputFlags.autoMode = 1;
       return;
     case kCdDrive:
       RunCdDriveDialog();
@@ -294,14 +230,47 @@ void InstallMenuBar() {
   if (!menuBar.menu) {
     menuBar.menu = LoadMenuResource();
     mainWindow->menu = menuBar.menu;
-    if (!menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
+    if (!inputFlags.menuBarDeleted) platform::SetMenu(mainWindow->window, menuBar.menu);
   }
-  shellSeams.runMenuCommand = RunMenuCommand;
-  shellSeams.attachMenuBar = AttachMenuBar;
-  shellSeams.checkMenuItem = CheckCommand;
-  shellSeams.applyDefaultFont = ApplyDefaultFont;
-  shellSeams.applyScriptMenuBar = ApplyScriptMenuBar;
-  shellSeams.fillFontMenu = FillBarFontMenu;
   compositorSeams.fontMenuIndex = FindFontRow;
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithMenus, &previousFullStart);
+}
+
+void ApplyMenuBarFullStartDefaults() {
+  menuBar.menuBarReset = 0;
+  menuBar.scriptMenuBar = 0;
+}
+
+void AttachMenuBar(bool attach) {
+  if (attach && inputFlags.menuBarDeleted) return;
+  platform::SetMenu(mainWindow->window, attach ? menuBar.menu : nullptr);
+}
+
+void CheckMenuCommand(unsigned command, bool checked) {
+  platform::CheckMenuItem(menuBar.menu, command,
+                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
+}
+
+void ApplyDefaultFont() {
+  TextWindow& tw = textWindow;
+  platform::CopySjisBounded(tw.nextFontFace, sizeof tw.nextFontFace, tw.defaultFontFace);
+  platform::CopySjisBounded(tw.fontFace, sizeof tw.fontFace, tw.defaultFontFace);
+}
+
+// The end of the define block: a bar built by resetmenu goes on the window
+// and its check marks are brought into line with the settings.
+void ApplyScriptMenuBar() {
+  if (!menuBar.scriptMenuBar) return;
+  if (!mainWindow->fullScreen) AttachMenuBar(true);
+  PostMenuCommand(mainWindow->fullScreen ? kFull : kWindow);
+  PostMenuCommand(soundEnabled ? kWaveOn : kWaveOff);
+  PostMenuCommand(skipReadOnly ? kReadSkipOn : kReadSkipOff);
+  PostMenuCommand(musicPlayer.cdAudioEnabled ? kCdOn : kCdOff);
+  PostMenuCommand(inputFlags.pageMode ? kClickPage : kClickDefault);
+  if (inputFlags.textSpeedIndex >= 0 && inputFlags.textSpeedIndex <= 2) PostMenuCommand(kTextSlow + static_cast<unsigned>(inputFlags.textSpeedIndex));
+  menuBar.fontMenuId = -1;
+  PostMenuCommand(kDefaultFont);
+}
+
+void FillBarFontMenu() {
+  if (!menuBar.menuBarReset) FillFontMenu(menuBar.menu);
 }

@@ -41,3 +41,15 @@ void FillFontMenu(platform::MenuHandle target);
 int32_t FindFontRow(const char* faceSjis);
 // Puts the resource bar on the main window and binds the shell's menu seams.
 void InstallMenuBar();
+// Attaches (true) or detaches the bar from the main window; deletemenu keeps it off.
+void AttachMenuBar(bool attach);
+// Sets or clears a check mark by command.
+void CheckMenuCommand(unsigned command, bool checked);
+// The end of the define block: the default font becomes the font, and a bar
+// built with resetmenu is attached with its check marks.
+void ApplyDefaultFont();
+void ApplyScriptMenuBar();
+// The installed faces into the bar's font menu, unless resetmenu replaced it.
+void FillBarFontMenu();
+// A full start: no script bar yet.
+void ApplyMenuBarFullStartDefaults();

@@ -5,6 +5,7 @@
 
 #include "app/menu_bar.h"
 #include "app/menu_keywords.h"
+#include "app/texts.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
@@ -18,18 +19,6 @@
 
 namespace {
 
-// resetmenuは一度だけしか使えません。
-constexpr const char* kResetMenuTwice =
-    "resetmenu\x82\xCD\x88\xEA\x93x\x82\xBE\x82\xAF\x82\xB5\x82\xA9\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1\x81" "B";
-// resetmenuを使わないとメニューをカスタムできません。
-constexpr const char* kInsertWithoutReset =
-    "resetmenu\x82\xF0\x8Eg\x82\xED\x82\xC8\x82\xA2\x82\xC6\x83\x81\x83j\x83\x85\x81[\x82\xF0\x83J\x83X\x83^\x83\x80"
-    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B";
-// メニューカスタマイズ指定が間違っています。
-constexpr const char* kBadMenuItem =
-    "\x83\x81\x83j\x83\x85\x81[\x83J\x83X\x83^\x83}\x83" "C\x83Y\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4"
-    "\x82\xA2\x82\xDC\x82\xB7\x81" "B";
-constexpr const char* kDefaultItem = "\x83" "f\x83t\x83H\x83\x8B\x83g";  // デフォルト
 // The identifier popups of a custom bar carry.
 constexpr uintptr_t kPopupId = static_cast<uintptr_t>(-3);
 constexpr int kMenuCommandPumps = 50;
@@ -84,7 +73,7 @@ void CommandInsertMenu() {
 }
 
 void CommandDeleteMenu() {
-  menuBarDeleted = 1;
+  inputFlags.menuBarDeleted = 1;
   menuBar.menuBarReset = 1;
 }
 

@@ -3,7 +3,6 @@
 #include "app/persist_bindings.h"
 #include "core/report_error.h"
 
-#include "core/shell_seams.h"
 #include "graphics/overlay_save.h"
 #include "interpreter/seams.h"
 #include "media/sound_save.h"
@@ -27,9 +26,6 @@ void BindPersistSubsystem() {
   interpreterSeams.markScriptRead = NotePassAndMarkRead;
   interpreterSeams.notePass = NoteStatementPass;
   interpreterSeams.saveEnabled = &savePoints.saveEnabled;
-  shellSeams.savePersistentData = SavePersistentData;
-  shellSeams.readGlobalVariables = ReadGlobalVariables;
-  shellSeams.loadNameLogs = LoadNameLogs;
   BindTextWindowSaveHooks();
   BindOverlaySaveHooks();
   BindSoundSaveHooks();

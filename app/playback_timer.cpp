@@ -6,7 +6,7 @@
 #include "media/sound_channels.h"
 #include "platform/messages.h"
 
-bool PlaybackTimerMayRest() { return !waitCountsOnTicks && SoundTimerIdle(); }
+bool PlaybackTimerMayRest() { return !inputFlags.waitCountsOnTicks && SoundTimerIdle(); }
 
 void StartPlaybackTimer(platform::WindowHandle window) {
   platform::SetTimer(window, kPlaybackTimerId, kPlaybackTimerMs);

@@ -3,6 +3,7 @@
 
 #include "app/plugin_exec.h"
 #include "app/plugin_launch.h"
+#include "app/texts.h"
 #include "core/error_captions.h"
 #include "core/plugin_results.h"
 #include "interpreter/command_table.h"
@@ -12,11 +13,6 @@
 #include "interpreter/variables.h"
 
 namespace {
-
-// getretの第一引数は数字／文字変数／配列です。
-constexpr const char* kBadGetretTarget =
-    "getret\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x81\x5e\x95\xb6\x8e\x9a\x95\xcf\x90\x94"
-    "\x81\x5e\x94\x7a\x97\xf1\x82\xc5\x82\xb7\x81\x42";
 
 void CommandExecDll() {
   std::string operand;

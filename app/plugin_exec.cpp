@@ -4,19 +4,16 @@
 
 #include <string>
 
+#include "app/texts.h"
 #include "core/dll_cache.h"
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/plugin_results.h"
 #include "platform/ombrel_plugin_abi.h"
 
-
 namespace {
 
 constexpr const char* kEntryPointName = "OmbrPlugInMain";
-// exec_dllへのDLL指定が不正です
-constexpr const char* kBadPluginName =
-    "exec_dll\x82\xd6\x82\xcc" "DLL\x8e\x77\x92\xe8\x82\xaa\x95\x73\x90\xb3\x82\xc5\x82\xb7";
 
 }  // namespace
 

@@ -6,25 +6,19 @@
 #include <map>
 #include <string>
 
+#include "app/texts.h"
 #include "core/main_window.h"
+#include "media/music.h"
 #include "platform/clock.h"
 #include "platform/launch.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 
-void (*winexecStopAudio)() = nullptr;
 
 namespace {
 
 constexpr uint32_t kWaitPollMs = 10;
-
-// 外部プログラムを実行します。よろしいですか？
-constexpr const char* kRunQuestion =
-    "\x8A\x4F\x95\x94\x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80\x82\xF0\x8E\xC0\x8D\x73\x82\xB5\x82\xDC\x82\xB7\x81\x42"
-    "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81\x48";
-// 外部プログラムの実行
-constexpr const char* kRunCaption = "\x8A\x4F\x95\x94\x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80\x82\xCC\x8E\xC0\x8D\x73";
 
 enum class Launch { Open, Run };
 
@@ -52,7 +46,8 @@ void OpenWithShell(std::string_view fileOrAddress) {
 }
 
 void RunProgram(std::string_view commandLine, int32_t wait) {
-  if (winexecStopAudio != nullptr) winexecStopAudio();
+  musicPlayer.CloseCdDevice();
+  musicPlayer.StopMciWave();
   // A refused program counts as one that could not start: the wait ends.
   if (!PlayerAllows(Launch::Run, commandLine)) return;
   platform::WindowHandle window = mainWindow != nullptr ? mainWindow->window : nullptr;

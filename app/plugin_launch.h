@@ -9,10 +9,6 @@
 inline constexpr uint32_t kWinexecGoOn = 0x0400 + 10;
 inline constexpr uint32_t kWinexecEnd = 0x0400 + 20;
 
-// Stops the CD and closes its device and stops the waveaudio player before
-// a program starts; bound by the sound subsystem (null: nothing to stop).
-extern void (*winexecStopAudio)();
-
 // Both commands first ask the player, once per distinct text, whether it may
 // be run ("外部プログラムを実行します。よろしいですか？" and the text, Yes or No,
 // No the default); only a Yes runs it.
@@ -20,7 +16,8 @@ extern void (*winexecStopAudio)();
 // The command logic of `shell`: the result is not looked at.
 void OpenWithShell(std::string_view fileOrAddress);
 
-// The command logic of `winexec`. With `wait` it pumps messages until the
+// The command logic of `winexec`. The CD stops and its device closes, and the
+// waveaudio player stops, before the question (the other music plays on). With `wait` it pumps messages until the
 // program reports go on (the command ends) or end (the main window is
 // destroyed); a program refused or that cannot start, or that ends or closes
 // its channel without a report, counts as go on, so the wait always ends.

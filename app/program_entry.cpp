@@ -1,27 +1,38 @@
 // The program entry: refuses a second instance and low-colour displays, seeds
 // the random numbers, enters the game folder, prepares the temporary folder
 // and builds the application object, whose window then runs the engine.
+#include "app/program_entry.h"
+
 #include <cstring>
 
+#include "app/engine_startup.h"
+#include "app/full_screen.h"
+#include "app/texts.h"
+#include "app/window_procedure.h"
 #include "core/engine_settings.h"
 #include "core/main_window.h"
 #include "core/random_numbers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
-namespace {
-
-constexpr const char* kSecondInstanceText = "\x93\xAF\x8E\x9E\x82\xC9\x93\xF1\x82\xC2\x8E\xC0\x8Ds\x82\xB5\x82\xC8"
-                                            "\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2";  // 同時に二つ実行しないでください
-constexpr const char* kStartupErrorCaption = "\x8BN\x93\xAE\x83G\x83\x89\x81[";  // 起動エラー
-// このプログラムの実行にはハイカラー以上の環境が必要です。
-constexpr const char* kColourDepthText =
-    "\x82\xB1\x82\xCC\x83v\x83\x8D\x83O\x83\x89\x83\x80\x82\xCC\x8E\xC0\x8Ds\x82\xC9\x82\xCD\x83n\x83""C"
-    "\x83J\x83\x89\x81[\x88\xC8\x8F\xE3\x82\xCC\x8A\xC2\x8B\xAB\x82\xAA\x95K\x97v\x82\xC5\x82\xB7\x81""B";
-
-}  // namespace
+void CreateMainWindow(MainWindow& application) {
+  mainWindow = &application;
+  std::memset(application.midiOpenParams, 0, sizeof application.midiOpenParams);
+  accelTable = {{platform::VK_RETURN, platform::ACCEL_ALT, kToggleFullScreenCommand}};
+  platform::WindowSpec spec;
+  spec.procedure = MainWindowProc;
+  spec.clientWidth = screenWidth;
+  spec.clientHeight = screenHeight;
+  spec.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_CLIPCHILDREN;
+  spec.hasMenuBar = true;
+  application.window = platform::CreateWindow(spec);
+  application.fullScreen = 0;
+  RunEngine(application);
+}
 
 void PrepareTempDir(char* buffer) {
   buffer[0] = '\0';
@@ -65,6 +76,6 @@ int WinMain(platform::InstanceHandle instance, const char* commandLine, int show
   application.commandLine = commandLine;
   application.instance = instance;
   application.cdTrack = -1;
-  application.CreateMainWindow();
+  CreateMainWindow(application);
   return 0;
 }

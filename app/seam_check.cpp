@@ -7,7 +7,6 @@
 
 #include "core/report_error.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/seams.h"
@@ -33,7 +32,6 @@ std::vector<std::string> UnboundSeams() {
   std::vector<std::string> unbound;
   AddPlaceholderEntries(unbound, "interpreterSeams", interpreterSeams, InterpreterSeamPlaceholders());
   AddPlaceholderEntries(unbound, "errorReportSeams", errorReportSeams, ErrorReportSeamPlaceholders());
-  AddPlaceholderEntries(unbound, "shellSeams", shellSeams, ShellSeamPlaceholders());
   AddPlaceholderEntries(unbound, "compositorSeams", compositorSeams, CompositorSeamPlaceholders());
   AddPlaceholderEntries(unbound, "loaderSeams", loaderSeams, LoaderSeamPlaceholders());
   AddPlaceholderEntries(unbound, "saveStateSeams", saveStateSeams, SaveStateSeamPlaceholders());

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/env_data.h"
 #include "app/shell_commands.h"
+#include "app/texts.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
@@ -18,6 +20,8 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
+#include "textwindow/wait_modes.h"
 
 namespace {
 
@@ -25,20 +29,7 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 
-constexpr const char* kCdDriveCaption = "\x82" "b\x82" "c\x83h\x83\x89\x83" "C\x83u\x91I\x91\xF0";  // ＣＤドライブ選択
-constexpr const char* kCancelText = "\xB7\xAC\xDD\xBE\xD9";                                          // ｷｬﾝｾﾙ
-constexpr const char* kVolumeCaption = "\x83{\x83\x8A\x83\x85\x81[\x83\x80\x82\xCC\x90\xDD\x92\xE8";  // ボリュームの設定
-constexpr const char* kVoiceLabel = "\x83{\x83" "C\x83X";                                            // ボイス
-constexpr const char* kEffectLabel = "\x8C\xF8\x89\xCA\x89\xB9";                                      // 効果音
-constexpr const char* kMusicLabel = "\x82" "a\x82" "f\x82l";                                         // ＢＧＭ
-constexpr const char* kTextSpeedCaption = "\x95\xB6\x8E\x9A\x95\x5C\x8E\xA6\x90\xDD\x92\xE8";          // 文字表示設定
-constexpr const char* kTextSpeedLabel = "\x95\x5C\x8E\xA6\x91\xAC\x93x";                              // 表示速度
-constexpr const char* kFastLabel = "\x91\xAC\x82\xA2";                                                // 速い
-constexpr const char* kSlowLabel = "\x92x\x82\xA2";                                                   // 遅い
-constexpr const char* kAutoSpeedCaption =
-    "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x\x90\xDD\x92\xE8";  // オートモード速度設定
-constexpr const char* kAutoSpeedLabel = "\x83I\x81[\x83g\x83\x82\x81[\x83h\x91\xAC\x93x";  // オートモード速度
-constexpr const char* kDefaultDrive = "\x83" "f\x83t\x83H\x83\x8B\x83g";                   // デフォルト
+constexpr const char* kDefaultDrive = kDefaultItem;
 
 constexpr uintptr_t kSetupTimer = 1;
 constexpr int kNarrowVolumeWidth = 140;
@@ -67,12 +58,12 @@ void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t hig
 void ApplyDialogVolumes(platform::WindowHandle dialog) {
   voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
   seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
-  *shellSeams.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
+  musicPlayer.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
   for (int channel = kLoopBgmIntroChannel; channel <= kLoopBgmChannel; ++channel)
-    ApplyChannelVolume(channel, *shellSeams.bgmVolume);
+    ApplyChannelVolume(channel, musicPlayer.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
     ApplyChannelVolume(channel, channel == kVoiceChannel ? voiceVolume : seVolume);
-  shellSeams.setBgmUserVolume(*shellSeams.bgmVolume);
+  musicPlayer.SetBgmUserVolume(musicPlayer.bgmVolume);
 }
 
 bool IsClose(uint32_t message, platform::WParam wParam) {
@@ -89,7 +80,7 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       platform::KillTimer(dialog, kSetupTimer);
       SetTrackbar(dialog, kVoiceTrackbar, 0, 100, voiceVolume);
       SetTrackbar(dialog, kEffectTrackbar, 0, 100, seVolume);
-      SetTrackbar(dialog, kMusicTrackbar, 0, 100, *shellSeams.bgmVolume);
+      SetTrackbar(dialog, kMusicTrackbar, 0, 100, musicPlayer.bgmVolume);
       if (noBgmVolumeItem) {
         platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,
                                platform::DialogUnitsToPixelsY(VolumeDialogTemplate().height),
@@ -164,7 +155,7 @@ platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t mess
   }
   if (id != static_cast<unsigned>(platform::IDOK)) return 0;
   const auto index = platform::SendDlgItemMessage(dialog, kCdDriveList, platform::CB_GETCURSEL, 0, 0);
-  char* root = shellSeams.cdDriveRoot;
+  char* root = cdDriveRoot;
   if (index <= 0) {
     root[0] = '\0';
   } else {
@@ -177,8 +168,8 @@ platform::LResult CdDriveDialogProc(platform::WindowHandle dialog, uint32_t mess
   const int32_t track = mainWindow->cdTrack > 0 ? mainWindow->cdTrack : 0;
   const int32_t loop = mainWindow->cdLoop;
   if (track > 0) mainWindow->cdTrack = 0;
-  shellSeams.closeCdDevice();
-  if (track > 0) shellSeams.playCdTrack(track, loop);
+  musicPlayer.CloseCdDevice();
+  if (track > 0) musicPlayer.PlayCdTrack(track, loop);
   platform::EndDialog(dialog, platform::IDOK);
   return 1;
 }
@@ -234,5 +225,5 @@ void RunTextSpeedDialog() {
 
 void RunAutoSpeedDialog() {
   RunSpeedDialog(AutoSpeedDialogTemplate(),
-                 {shellSeams.autoModeWait, *shellSeams.autoModeWaitMin, *shellSeams.autoModeWaitMax, nullptr});
+                 {&waitModes.autoModeWait, waitModes.autoModeWaitMin, waitModes.autoModeWaitMax, nullptr});
 }

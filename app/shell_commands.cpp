@@ -8,19 +8,24 @@
 #include "app/cursor_file.h"
 #include "app/engine_startup.h"
 #include "app/full_screen.h"
+#include "app/menu_bar.h"
+#include "app/texts.h"
 #include "archive/extraction.h"
 #include "archive/temp_copy.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "graphics/layer_plugins.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
+#include "media/sound_services.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -36,41 +41,21 @@ int32_t noBgmVolumeItem = 0;
 
 namespace {
 
-// getwindowsizeの引数は数字変数です。
-constexpr const char* kGetWindowSizeOperand =
-    "getwindowsize\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
-// isfullの引数は数字変数です。
-constexpr const char* kIsFullOperand =
-    "isfull\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
-// yesnoboxの引数は数字変数です。
-constexpr const char* kYesNoBoxOperand =
-    "yesnobox\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
-// okcancelboxの引数は数字変数です。
-constexpr const char* kOkCancelBoxOperand =
-    "okcancelbox\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
-// getversionの第一引数は数字変数です。
-constexpr const char* kGetVersionOperand =
-    "getversion\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B";
-// dateの第一/第ニ/第三引数は数字変数です。 (the second with katakana ニ)
+constexpr const char* kGetWindowSizeOperand = FilledText<kOperandNumVar, "getwindowsize">;
+constexpr const char* kIsFullOperand = FilledText<kOperandNumVar, "isfull">;
+constexpr const char* kYesNoBoxOperand = FilledText<kOperandNumVar, "yesnobox">;
+constexpr const char* kOkCancelBoxOperand = FilledText<kOperandNumVar, "okcancelbox">;
+constexpr const char* kGetVersionOperand = FilledText<kFirstOperandNumVar, "getversion">;
 constexpr const char* kDateOperands[3] = {
-    "date\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
-    "date\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
-    "date\x82\xCC\x91\xE6\x8EO\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    FilledText<kFirstOperandNumVar, "date">,
+    FilledText<kNthOperandNumVar, "date", kOrdinalTwoKana>,
+    FilledText<kNthOperandNumVar, "date", kOrdinalThree>,
 };
-// timeの第一/第ニ/第三引数は数字変数です。
 constexpr const char* kTimeOperands[3] = {
-    "time\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
-    "time\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
-    "time\x82\xCC\x91\xE6\x8EO\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81""B",
+    FilledText<kFirstOperandNumVar, "time">,
+    FilledText<kNthOperandNumVar, "time", kOrdinalTwoKana>,
+    FilledText<kNthOperandNumVar, "time", kOrdinalThree>,
 };
-// mousecursorのパラメータは、offかファイル名です。
-constexpr const char* kMouseCursorOperand =
-    "mousecursor\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x81""Aoff\x82\xA9\x83t\x83@\x83""C\x83\x8B\x96\xBC"
-    "\x82\xC5\x82\xB7\x81""B";
-// カーソルファイルが見つかりません。
-constexpr const char* kCursorFileMissing =
-    "\x83J\x81[\x83\\\x83\x8B\x83t\x83@\x83""C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"
-    "\x81""B";
 
 // A box owned by the main window, with the playback timer stopped meanwhile.
 int ShowScriptBox(const std::string& text, const std::string& caption, unsigned type) {
@@ -82,26 +67,26 @@ int ShowScriptBox(const std::string& text, const std::string& caption, unsigned 
 }
 
 void CommandGame() {
-  if (menuBarDeleted) {
-    shellSeams.attachMenuBar(false);
+  if (inputFlags.menuBarDeleted) {
+    AttachMenuBar(false);
     if (mainWindow->fullScreen) platform::SetTopmost(mainWindow->window, true);
     else platform::CenterWindow(mainWindow->window);
   }
-  shellSeams.applyDefaultFont();
+  ApplyDefaultFont();
   defineEnded = 1;
-  shellSeams.applyScriptMenuBar();
-  shellSeams.initializeLayers();
+  ApplyScriptMenuBar();
+  InitializeLayers();
 }
 
 void CommandReset() { ResetEngine(); }
 
 void CommandDefineReset() {
-  shellSeams.stopAllSoundFading(1);
+  StopAllSound(1);
   quitRequested = 1;
 }
 
 void CommandEnd() {
-  shellSeams.finalizeLayers();
+  FinalizeLayers();
   platform::DestroyWindow(mainWindow->window);
 }
 
@@ -112,8 +97,8 @@ void CommandCaption() {
 }
 
 void SetArrowCursor() {
-  platform::CursorHandle old = mouseCursor;
-  mouseCursor = nullptr;
+  platform::CursorHandle old = inputFlags.mouseCursor;
+  inputFlags.mouseCursor = nullptr;
   platform::SetCursor(mainWindow->window, nullptr);
   if (old) platform::DestroyCursor(old);
 }
@@ -146,9 +131,9 @@ void CommandMouseCursor() {
   SetArrowCursor();
   // A file that cannot be read as a cursor leaves the arrow.
   if (auto picture = ParseCursorFile(bytes)) {
-    mouseCursor = platform::CreateCursorFromPixels(picture->bgra.data(), picture->width, picture->height,
+    inputFlags.mouseCursor = platform::CreateCursorFromPixels(picture->bgra.data(), picture->width, picture->height,
                                                    picture->hotX, picture->hotY);
-    platform::SetCursor(mainWindow->window, mouseCursor);
+    platform::SetCursor(mainWindow->window, inputFlags.mouseCursor);
   }
 }
 

@@ -3,27 +3,34 @@
 // between window and full screen, paints the window from the display surface,
 // keeps playback going on the 30 ms timer, and closes the engine. The process
 // ends in its handling of WM_DESTROY.
+#include "app/window_procedure.h"
 #include "app/debug_window.h"
 #include "app/full_screen.h"
 #include "app/menu_bar.h"
 #include "app/plugin_exec.h"
+#include "app/program_entry.h"
+#include "app/texts.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "graphics/layer_plugins.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/csv_file.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
+#include "media/dwave.h"
+#include "media/movies.h"
+#include "media/music.h"
+#include "media/sound_channels.h"
+#include "media/sound_services.h"
+#include "persist/persistent_data.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
 namespace {
-
-constexpr const char* kCloseQuestion = "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // 終了しますか？
-constexpr const char* kCloseCaption = "\x8FI\x97\xB9\x8Am\x94""F";                            // 終了確認
 
 constexpr int kMenuBarRevealRows = 20;
 constexpr int kSoundChannelCount = 200;
@@ -36,48 +43,48 @@ int PointerY(platform::LParam l) { return static_cast<int16_t>(platform::HiWord(
 void RecordPosition(platform::LParam lParam) {
   mainWindow->lastInputX = PointerX(lParam);
   mainWindow->lastInputY = PointerY(lParam);
-  clickPosX = mainWindow->lastInputX;
-  clickPosY = mainWindow->lastInputY;
+  inputFlags.clickPosX = mainWindow->lastInputX;
+  inputFlags.clickPosY = mainWindow->lastInputY;
 }
 
 // A button release: in skip or auto mode it only ends the mode.
 void HandleButtonUp(platform::LParam lParam, bool left) {
-  if (autoMode == 1 || skipMode == 1) {
-    autoMode = 0;
-    skipMode = 0;
+  if (inputFlags.autoMode == 1 || inputFlags.skipMode == 1) {
+    inputFlags.autoMode = 0;
+    inputFlags.skipMode = 0;
     return;
   }
   if (left) {
-    leftClicked = 1;
-    if (waveIsVoice) {
-      shellSeams.stopMciWaveFile();
-      waveIsVoice = 0;
+    inputFlags.leftClicked = 1;
+    if (inputFlags.waveIsVoice) {
+      musicPlayer.StopMciWaveFile();
+      inputFlags.waveIsVoice = 0;
     }
   } else {
-    rightClicked = 1;
+    inputFlags.rightClicked = 1;
   }
-  if (clickResultOn) {
-    if (clickResultVar >= 0 && clickResultVar < kVariableCount) numVars[clickResultVar] = left ? 1 : -1;
-    clickResultOn = 0;
+  if (inputFlags.clickResultOn) {
+    if (inputFlags.clickResultVar >= 0 && inputFlags.clickResultVar < kVariableCount) numVars[inputFlags.clickResultVar] = left ? 1 : -1;
+    inputFlags.clickResultOn = 0;
   }
   RecordPosition(lParam);
 }
 
 void HandleChar(platform::WindowHandle window, platform::WParam character) {
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   mainWindow->lastInputX = static_cast<int32_t>(character);
   switch (character) {
     case 'n':
       platform::PostMessage(window, platform::WM_COMMAND, menu_command::kSkip, 0);
       break;
     case ' ':
-      leftClicked = 1;
+      inputFlags.leftClicked = 1;
       break;
     case '\r':
-      if (!reportEnter) leftClicked = 1;
+      if (!inputFlags.reportEnter) inputFlags.leftClicked = 1;
       break;
     case 'd':
-      if (scriptFromTextFiles) shellSeams.createDebugWindow();
+      if (scriptFromTextFiles) CreateDebugWindow();
       break;
     default:
       break;
@@ -85,7 +92,7 @@ void HandleChar(platform::WindowHandle window, platform::WParam character) {
 }
 
 void HandlePaint(platform::WindowHandle window) {
-  if (directShowMovieActive && !movieAsync) {
+  if (inputFlags.directShowMovieActive && !inputFlags.movieAsync) {
     platform::ValidateRect(window, nullptr);  // the movie owns the window
     return;
   }
@@ -93,7 +100,7 @@ void HandlePaint(platform::WindowHandle window) {
   // Painting only reaches the invalid area, so what effects drew on the
   // window elsewhere stays as it is.
   const platform::Rect area = paint.paintRect.Intersect(platform::Rect{0, 0, screenWidth, screenHeight});
-  if ((!pluginPaintBusy || movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
+  if ((!pluginPaintBusy || inputFlags.movieAsync) && displaySurface.dib.bits && !area.IsEmpty())
     platform::BlitToWindow(window, area.left, area.top, area.Width(), area.Height(), displaySurface.dib.View(),
                            area.left, area.top);
   platform::EndPaint(window, paint);
@@ -108,14 +115,14 @@ platform::LResult HandleClose(platform::WindowHandle window) {
     return 0;
   }
   quitNow = 1;
-  shellSeams.finalizeLayers();
-  autoMode = skipMode = autoClickOn = 0;
+  FinalizeLayers();
+  inputFlags.autoMode = inputFlags.skipMode = inputFlags.autoClickOn = 0;
   platform::ReleaseInstanceLock(instanceMutex);
   instanceMutex = nullptr;
-  shellSeams.releaseGamepad();
-  if (directShowMovieActive) {
-    shellSeams.releaseMovie();
-    directShowMovieActive = 0;
+  platform::ReleaseGamepad();
+  if (inputFlags.directShowMovieActive) {
+    ReleaseMovie();
+    inputFlags.directShowMovieActive = 0;
     pluginPaintBusy = 0;
   }
   platform::DestroyWindow(window);
@@ -124,15 +131,15 @@ platform::LResult HandleClose(platform::WindowHandle window) {
 
 [[noreturn]] void HandleDestroy(platform::WindowHandle window) {
   CloseDebugWindow();  // an owned window goes with its owner
-  shellSeams.finalizeOggBackend();
-  if (directShowMovieActive && !movieAsync) shellSeams.releaseMovie();
+  FinalizeOggBackend();
+  if (inputFlags.directShowMovieActive && !inputFlags.movieAsync) ReleaseMovie();
   CloseCsvFile();
-  shellSeams.releaseSoundChannels();
-  shellSeams.savePersistentData();
-  shellSeams.stopAllSound(1);
-  shellSeams.stopMciWave();
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) shellSeams.stopDwave(channel);
-  shellSeams.closeCdDevice();
+  ReleaseSoundChannels();
+  SavePersistentData();
+  StopAllSoundAtOnce(1);
+  musicPlayer.StopMciWave();
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopDwave(channel);
+  musicPlayer.CloseCdDevice();
   if (mainWindow && mainWindow->fullScreen) platform::SetFullscreen(window, false);
   RemoveTempDir();
   platform::PostQuitMessage(0);
@@ -162,7 +169,7 @@ platform::LResult HandleCommand(platform::WindowHandle window, platform::WParam 
                             mainWindow->fullScreen ? kWindowedCommand : kFullScreenCommand, 0);
       return 0;
     default:
-      shellSeams.runMenuCommand(id);
+      RunMenuCommand(id);
       return 0;
   }
 }
@@ -173,22 +180,22 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
                                  platform::LParam lParam) {
   if (!mainWindow) return platform::DefWindowProc(window, message, wParam, lParam);
   mainWindow->lastMessage = message;
-  if (message != platform::WM_TIMER && mouseCursor) {
+  if (message != platform::WM_TIMER && inputFlags.mouseCursor) {
     int x = 0, y = 0;
     platform::GetCursorPos(window, &x, &y);
-    if (x > 0 && x < screenWidth && y > 0 && y < screenHeight) platform::SetCursor(window, mouseCursor);
+    if (x > 0 && x < screenWidth && y > 0 && y < screenHeight) platform::SetCursor(window, inputFlags.mouseCursor);
   }
   switch (message) {
     case platform::WM_KEYDOWN:
     case platform::WM_SYSKEYDOWN:
-      if (wParam == platform::VK_F10 && reportFunctionKeys) return 0;
+      if (wParam == platform::VK_F10 && inputFlags.reportFunctionKeys) return 0;
       return platform::DefWindowProc(window, message, wParam, lParam);
     case platform::WM_KEYUP:
     case platform::WM_SYSKEYUP:
-      if (wParam == platform::VK_F10 && reportFunctionKeys) return 1;
+      if (wParam == platform::VK_F10 && inputFlags.reportFunctionKeys) return 1;
       // In full screen F10 brings the hidden bar back as Alt does, so that it can open.
-      if ((wParam == platform::VK_MENU || wParam == platform::VK_F10) && mainWindow->fullScreen && menuBarHidden &&
-          !menuBarDeleted)
+      if ((wParam == platform::VK_MENU || wParam == platform::VK_F10) && mainWindow->fullScreen && inputFlags.menuBarHidden &&
+          !inputFlags.menuBarDeleted)
         ShowFullScreenMenuBar(window, true);
       // A plain key release goes on as itself, so it never opens the menu bar.
       platform::DefWindowProc(window, message, wParam, lParam);
@@ -209,9 +216,9 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
     case platform::WM_MOUSEMOVE:
       mainWindow->lastInputX = PointerX(lParam);
       mainWindow->lastInputY = PointerY(lParam);
-      if (!menuBarDeleted && mainWindow->fullScreen) {
-        if (mainWindow->lastInputY < kMenuBarRevealRows && menuBarHidden) ShowFullScreenMenuBar(window, true);
-        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !menuBarHidden) ShowFullScreenMenuBar(window, false);
+      if (!inputFlags.menuBarDeleted && mainWindow->fullScreen) {
+        if (mainWindow->lastInputY < kMenuBarRevealRows && inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, true);
+        else if (mainWindow->lastInputY >= kMenuBarRevealRows && !inputFlags.menuBarHidden) ShowFullScreenMenuBar(window, false);
       }
       return 0;
     case platform::WM_MOUSEWHEEL:
@@ -232,14 +239,14 @@ platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message
       return 0;
     }
     case platform::WM_DISPLAYCHANGE:
-      if (!displaySwitching && !mainWindow->fullScreen && platform::LoWord(static_cast<uintptr_t>(lParam)) > screenWidth)
+      if (!inputFlags.displaySwitching && !mainWindow->fullScreen && platform::LoWord(static_cast<uintptr_t>(lParam)) > screenWidth)
         platform::CenterWindow(window);
       return 0;
     case platform::WM_TIMER:
-      shellSeams.serviceSoundTimer();
+      ServiceSoundTimer();
       return 0;
     case platform::MM_MCINOTIFY:
-      shellSeams.cdNotify(wParam, lParam);
+      musicPlayer.CdNotify(wParam, lParam);
       return 0;
     case platform::WM_CLOSE:
       return HandleClose(window);

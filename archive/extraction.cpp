@@ -13,6 +13,7 @@
 #include "archive/archive_settings.h"
 #include "archive/lzss_decoder.h"
 #include "archive/temp_copy.h"
+#include "archive/texts.h"
 #include "core/dll_cache.h"
 #include "core/error_captions.h"
 #include "core/main_window.h"
@@ -23,12 +24,7 @@ int32_t extractorCount = 0;
 
 namespace {
 
-// SPI設定が多すぎます。
-constexpr const char* kTooManyExtractors =
-    "SPI\x90\xdd\x92\xe8\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81\x42";
-// %sが開けませんでした。
-constexpr const char* kCannotOpen =
-    "%s\x82\xaa\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+constexpr const char* kCannotOpen = kArchiveCannotOpen;
 
 constexpr uint8_t kKindStored = 0;
 constexpr uint8_t kKindSpb = 1;

@@ -11,6 +11,7 @@
 
 #include "bench/graphics_bench_support.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
@@ -94,7 +95,7 @@ void RunFullFrame(benchmark::State& state, int width, int height, bool randomMas
   for (int i = 0; i < spriteCount; ++i) working += sprites[i * 37 % kSpriteCount].dib.imageBytes;
   for (const Sprite& s : standingSurfaces) working += s.dib.imageBytes;
   gfxbench::RunAgainstMemcpy(
-      state, static_cast<size_t>(width) * height * 3, [&] { window.ComposeScreenRect(nullptr); }, {}, {working});
+      state, static_cast<size_t>(width) * height * 3, [&] { ComposeScreenRect(nullptr); }, {}, {working});
 }
 
 void BM_ComposeFullFrame(benchmark::State& state) {
@@ -136,7 +137,7 @@ void BM_ComposeSmallSpriteMove(benchmark::State& state) {
     AddSpriteDirtyRect(kMover);
     spriteX[kMover] += 4;
     AddSpriteDirtyRect(kMover);
-    window.ComposeScreenRect(&dirtyRect);
+    ComposeScreenRect(&dirtyRect);
     ++step;
   };
   // The rectangle recomposed alone equals the same area of a whole frame.
@@ -144,7 +145,7 @@ void BM_ComposeSmallSpriteMove(benchmark::State& state) {
   const InclusiveRect area = dirtyRect;
   Sprite whole;
   whole.CreateSurface(640, 480, 24);
-  window.ComposeScreenRect(nullptr);
+  ComposeScreenRect(nullptr);
   std::memcpy(whole.dib.bits, newSurface.dib.bits, newSurface.dib.imageBytes);
   FillRandom(newSurface, 99);
   step = 0;
@@ -169,7 +170,7 @@ void BM_ComposeEmptySlotScan(benchmark::State& state) {
   for (auto& name : standingNames) name[0] = '\0';
   MainWindow window;
   const InclusiveRect rect{600, 0, 639, 39};
-  gfxbench::RunAgainstMemcpy(state, 40 * 40 * 3, [&] { window.ComposeScreenRect(&rect); });
+  gfxbench::RunAgainstMemcpy(state, 40 * 40 * 3, [&] { ComposeScreenRect(&rect); });
 }
 BENCHMARK(BM_ComposeEmptySlotScan)->UseManualTime();
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/window_procedure.h"
 #include "bench/graphics_bench_support.h"
 #include "core/main_window.h"
 #include "graphics/multiply_table.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
@@ -160,7 +162,7 @@ void BM_WholeEffect(benchmark::State& state) {
   double worstStep = 0, steps = 0, totalMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    owner.PlayEffect(type, durationMs, "mask.bmp", nullptr);
+    PlayEffect(type, durationMs, "mask.bmp", nullptr);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(ms / 1000);
     totalMs = std::max(totalMs, ms);

@@ -20,9 +20,6 @@ int32_t skipNeedsCtrlAlt = 0;
 
 namespace {
 
-// Alt+Enter switches between window and full screen.
-constexpr unsigned kToggleFullScreenCommand = 40029;
-
 void HandleMessage(MainWindow* application, const platform::Message& message) {
   if (!platform::TranslateAccelerator(application->window, accelTable, message)) platform::TranslateMessage(message);
   platform::DispatchMessage(message);
@@ -36,21 +33,6 @@ MainWindow::~MainWindow() {
   waveState.loop = 0;
   // The waveaudio device's "stop" and "close" go through the media layer
   // once it exists; nothing plays before that.
-}
-
-void MainWindow::CreateMainWindow() {
-  mainWindow = this;
-  std::memset(midiOpenParams, 0, sizeof midiOpenParams);
-  accelTable = {{platform::VK_RETURN, platform::ACCEL_ALT, kToggleFullScreenCommand}};
-  platform::WindowSpec spec;
-  spec.procedure = MainWindowProc;
-  spec.clientWidth = screenWidth;
-  spec.clientHeight = screenHeight;
-  spec.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_CLIPCHILDREN;
-  spec.hasMenuBar = true;
-  window = platform::CreateWindow(spec);
-  fullScreen = 0;
-  RunEngine();
 }
 
 int MainWindow::PumpMessageAfterSleep() {

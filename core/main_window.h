@@ -1,5 +1,5 @@
-// The application object, the program entry and the three message pumps that
-// every wait, fade and plug-in call of the engine uses.
+// The application object and the three message pumps that every wait, fade
+// and plug-in call of the engine uses.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,6 @@ class MainWindow {
   MainWindow();   // clears the wave player's loop flag and nothing else
   ~MainWindow();  // runs only if CreateMainWindow ever returns
 
-  // Creates the hidden main window and hands control to RunEngine.
-  void CreateMainWindow();
-  // Starts the engine on the created window; never returns.
-  void RunEngine();
-
   // Each takes at most one message (accelerators, translation, dispatch) and
   // returns 1 when it handled one, 0 when the queue was empty.
   int PumpMessageAfterSleep();  // sleeps 2 ms first
@@ -28,16 +23,6 @@ class MainWindow {
 
   // Null rectangle: the whole client area.
   void InvalidateMainWindow(const platform::Rect* rect, int erase);
-
-  // Rebuilds the inclusive rectangle of newSurface from every layer (null: the
-  // whole screen); touches neither dirtyRect nor the window.
-  void ComposeScreenRect(const InclusiveRect* rect);
-  void ComposeWholeScreen();
-  // Moves the rectangle (inclusive; null: the whole screen) of newSurface onto
-  // displaySurface and the window with transition `type`. The mask is an
-  // image spec for the mask types, the plug-in text for type 99, else unused.
-  void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect);
-  void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect);
 
   int32_t showCommand = 0;
   const char* commandLine = nullptr;
@@ -77,22 +62,9 @@ extern int processExitStatus;
 // window procedure then does not paint from the display surface.
 extern int32_t pluginPaintBusy;
 
-// The program entry, called by the backend's main() once the platform layer
-// is configured; returns only in the ways the process can end early.
-int WinMain(platform::InstanceHandle instance, const char* commandLine, int showCommand);
-
-// The main window's procedure.
-platform::LResult MainWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
-                                 platform::LParam lParam);
-
 // Asynchronous key state of the key while the main window is in front, else 0.
 int IsKeyDown(int virtualKey);
 // 0x8000 while the skip key (Ctrl, or Ctrl with Alt after `ctrlalt`) is held
 // and the main window is in front, else 0.
 int IsSkipKeyDown();
 extern int32_t skipNeedsCtrlAlt;
-
-// Builds the temporary folder's path into `buffer` (256 bytes) and creates it.
-void PrepareTempDir(char* buffer);
-// Removes the temporary folder when it exists and is empty.
-void RemoveTempDir();

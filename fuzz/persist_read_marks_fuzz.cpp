@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MarkScriptRead(offset);
     if (before && TestReadFlag(offset) != 1) __builtin_trap();
   }
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   readFlags.bits.clear();
   return 0;
 }

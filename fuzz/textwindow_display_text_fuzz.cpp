@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RebuildTextLayer();
   ResetTextWindow();
   // Skip mode ends every wait at once, so no input is waited for.
-  skipMode = 1;
+  inputFlags.skipMode = 1;
   BindOnly({&controlFlowCommands, &variableCommands, &stringCommands, &textWindowCommands, &textEngineCommands});
   RunFuzzScript(data, size);
   return 0;

@@ -15,12 +15,11 @@
 #include "graphics/image_load_settings.h"
 #include "graphics/picture_decoder.h"
 #include "graphics/sprite.h"
+#include "graphics/texts.h"
 #include "platform/files.h"
 
 namespace {
 
-inline constexpr const char* kStoredBmpRefused =
-    "BMP\x82\xAA\x88\xB3\x8Fk\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";  // BMPが圧縮されていません
 // The fallback copy of a JPEG member, in the private temporary folder.
 inline constexpr const char* kJpegFallbackName = "dm.jpg";
 

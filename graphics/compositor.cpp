@@ -6,6 +6,7 @@
 
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
@@ -234,7 +235,7 @@ void DrawSecondKindSprites() {
 
 }  // namespace
 
-void MainWindow::ComposeScreenRect(const InclusiveRect* rect) {
+void ComposeScreenRect(const InclusiveRect* rect) {
   if (!newSurface.HasImage()) return;
   int left = 0, top = 0, width = screenWidth, height = screenHeight;
   InclusiveRect clip{0, 0, screenWidth, screenHeight};
@@ -279,4 +280,4 @@ void MainWindow::ComposeScreenRect(const InclusiveRect* rect) {
   if (TextWindowVisible() && !windowBack) compositorSeams.composeTextWindow(clip);
 }
 
-void MainWindow::ComposeWholeScreen() { ComposeScreenRect(nullptr); }
+void ComposeWholeScreen() { ComposeScreenRect(nullptr); }

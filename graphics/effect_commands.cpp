@@ -4,23 +4,17 @@
 
 #include "core/error_captions.h"
 #include "graphics/effects.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 
 namespace {
 
-// effect命令の第一パラメータは2～255です。
-constexpr const char* kEffectRowRange =
-    "effect\x96\xBD\x97\xDF\x82\xCC\x91\xE6\x88\xEA\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD""2\x81`255\x82\xC5\x82\xB7"
-    "\x81""B";
-// パラメータエラー
-constexpr const char* kCaptionParameterError = "\x83p\x83\x89\x83\x81\x81[\x83^\x83G\x83\x89\x81[";
-// geteffectspeedの第一引数は数字変数です。
-constexpr const char* kGetEffectSpeedOperand =
-    "geteffectspeed\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7"
-    "\x81""B";
+constexpr const char* kGetEffectSpeedOperand = FilledText<kFirstOperandNumVar, "geteffectspeed">;
 
 // Rows 0 and 1 are fixed: nothing, and the cut.
 constexpr int32_t kFirstDefinableRow = 2;

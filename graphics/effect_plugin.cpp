@@ -12,8 +12,10 @@
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
+#include "graphics/play_effect.h"
 #include "graphics/plugin_handles.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "graphics/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "interpreter/interpreter_loop.h"
@@ -22,9 +24,6 @@
 
 namespace {
 
-// エフェクトに指定したDLLが不正です
-constexpr const char* kBadEffectDll =
-    "\x83G\x83t\x83""F\x83N\x83g\x82\xC9\x8Ew\x92\xE8\x82\xB5\x82\xBD""DLL\x82\xAA\x95s\x90\xB3\x82\xC5\x82\xB7";
 constexpr const char* kEffectEntry = "Effect";
 // Longest DLL name; a longer one names no library (it is never cut short).
 constexpr size_t kDllNameLimit = 255;
@@ -41,7 +40,7 @@ OmbrelHDC PluginWindowHandle() { return reinterpret_cast<OmbrelHDC>(&windowToken
 OmbrelHDC PluginDisplayHandle() { return reinterpret_cast<OmbrelHDC>(&displayToken); }
 OmbrelHDC PluginNewHandle() { return reinterpret_cast<OmbrelHDC>(&newToken); }
 
-void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
+void PlayEffectPlugin(int32_t durationMs, const char* pluginText, const InclusiveRect* rect) {
   const InclusiveRect r = ClampToScreen(rect);
   const int32_t d = AdjustEffectDuration(durationMs, effectSpeed, effectCut, IsSkipping());
 
@@ -56,7 +55,7 @@ void MainWindow::PlayEffectPlugin(int32_t durationMs, const char* pluginText, co
   if (!effect) ReportError(kCaptionError, kBadEffectDll);
 
   {
-    platform::WindowDc dc(window);
+    platform::WindowDc dc(mainWindow->window);
     OmbrelRect pluginRect{r.left, r.top, r.right, r.bottom};
     effect(PluginWindowHandle(), PluginDisplayHandle(), PluginNewHandle(), displaySurface.dib.bits,
            newSurface.dib.bits, &pluginRect, parameters, d);

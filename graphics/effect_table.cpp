@@ -1,5 +1,7 @@
 // The effect table and the transition settings.
+#include "graphics/compose_screen.h"
 #include "graphics/effects.h"
+#include "graphics/play_effect.h"
 
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/texts.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 #include "platform/encoding.h"
@@ -28,10 +31,6 @@ void ClearEffectTable() {
 }
 
 namespace {
-
-// 未定義のエフェクトを使いました
-constexpr const char* kUndefinedEffect =
-    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83t\x83""F\x83N\x83g\x82\xF0\x8Eg\x82\xA2\x82\xDC\x82\xB5\x82\xBD";
 
 // The longest mask or plug-in text a display command may spell out.
 constexpr size_t kEffectTextLimit = 2047;
@@ -65,7 +64,7 @@ void ParseAndPlayEffect() {
     durationMs = effectDurations[first];
     mask = effectMasks[first];
   }
-  mainWindow->ComposeScreenRect(&dirtyRect);
+  ComposeScreenRect(&dirtyRect);
   InclusiveRect pending = dirtyRect;
-  mainWindow->PlayEffect(type, durationMs, mask, &pending);
+  PlayEffect(type, durationMs, mask, &pending);
 }

@@ -1,6 +1,6 @@
 // Transitions: the effect table the script fills with `effect`, the speed and
 // skip settings, and the entry the display commands use to show what is
-// pending (MainWindow::PlayEffect does the drawing).
+// pending (PlayEffect does the drawing).
 #pragma once
 
 #include <cstdint>

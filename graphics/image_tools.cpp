@@ -15,6 +15,7 @@
 #include "graphics/color_ref.h"
 #include "graphics/image_loader.h"
 #include "graphics/sprite.h"
+#include "graphics/texts.h"
 #include "graphics/tool_text.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
@@ -24,12 +25,9 @@
 
 namespace {
 
-// "%s" 解析結果
-constexpr const char* kReportTitle = "\"%s\" \x89\xF0\x90\xCD\x8C\x8B\x89\xCA";
 // The report is a text file as the engine always wrote them: CR LF lines.
 constexpr const char* kLineEnd = "\r\n";
-// ＭＳ ゴシック
-constexpr const char* kDummyFace = "\x82l\x82r \x83S\x83V\x83""b\x83N";
+constexpr const char* kDummyFace = kMsGothicFace;
 constexpr int kDummyWidth = 640, kDummyHeight = 480, kDummyTextY = 180;
 constexpr int kGrpTestWidth = 640, kGrpTestHeight = 480;
 // Beyond ten columns or rows "_x111" would name both (1, 11) and (11, 1), so

@@ -11,20 +11,12 @@
 #include "core/plugin_results.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 
-
 namespace {
-
-// レイヤ番号が不正です
-constexpr const char* kBadLayerNumber =
-    "\x83\x8C\x83""C\x83\x84\x94\xD4\x8D\x86\x82\xAA\x95s\x90\xB3\x82\xC5\x82\xB7";
-// そのレイヤにはメッセージ関数がありません。
-constexpr const char* kNoMessageEntry =
-    "\x82\xBB\x82\xCC\x83\x8C\x83""C\x83\x84\x82\xC9\x82\xCD\x83\x81\x83""b\x83Z\x81[\x83W\x8A\xD6\x90\x94\x82\xAA"
-    "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81""B";
 
 // Longest DLL name; a longer one names no library (it is never cut short).
 constexpr size_t kDllNameLimit = 255;

@@ -11,6 +11,7 @@
 #include "graphics/compositor_seams.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 
 // Free from the start, before any reset runs.
 BarOverlays barOverlays = [] {
@@ -26,8 +27,7 @@ NumberOverlays numberOverlays = [] {
 
 namespace {
 
-// ＭＳ ゴシック
-constexpr const char* kNumberFace = "\x82l\x82r \x83S\x83V\x83""b\x83N";
+constexpr const char* kNumberFace = kMsGothicFace;
 constexpr int32_t kNumberWeight = 400;
 constexpr int32_t kShiftJisCharset = 128;
 constexpr int kDigits = 3;

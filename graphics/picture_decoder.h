@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class Dib;
+#include "graphics/texts.h"
 
-// Reported when a picture the loader was given does not decode.
-inline constexpr const char* kPictureDecodeFailed =
-    "JPEG\x82\xAA\x83\x8D\x81[\x83h\x8Fo\x97\x88\x82\xDC\x82\xB9\x82\xF1\x81" "BOLE\x82\xAA\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1";  // JPEGがロード出来ません。OLEが使えません
+class Dib;
 
 // By content: "BM" is BMP, FF D8 FF is JPEG, "GIF8" is GIF. False (and no
 // bitmap) otherwise or when the data do not decode.

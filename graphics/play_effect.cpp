@@ -2,6 +2,7 @@
 // makes the rectangle of the new picture the displayed one.
 #include <algorithm>
 
+#include "graphics/play_effect.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
@@ -10,23 +11,12 @@
 #include "graphics/effect_adjustment.h"
 #include "graphics/effects.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
-
-// 未定義のエフェクトを使いました
-constexpr const char* kUndefinedEffect =
-    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83t\x83""F\x83N\x83g\x82\xF0\x8Eg\x82\xA2\x82\xDC\x82\xB5\x82\xBD";
-// エフェクトの三番目の画像指定がありません。
-constexpr const char* kMissingMask =
-    "\x83G\x83t\x83""F\x83N\x83g\x82\xCC\x8EO\x94\xD4\x96\xDA\x82\xCC\x89\xE6\x91\x9C\x8Ew\x92\xE8\x82\xAA\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81""B";
-// 不正なエフェクト番号です。EFFECT命令をチェックしてください。
-constexpr const char* kBadEffectType =
-    "\x95s\x90\xB3\x82\xC8\x83G\x83t\x83""F\x83N\x83g\x94\xD4\x8D\x86\x82\xC5\x82\xB7\x81""BEFFECT\x96\xBD\x97\xDF"
-    "\x82\xF0\x83`\x83""F\x83""b\x83N\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81""B";
 
 using TransitionRunner = void (*)(TransitionRun& run);
 
@@ -54,7 +44,7 @@ const TransitionRow* FindTransition(int32_t type) {
 
 }  // namespace
 
-bool IsSkipping() { return skipMode != 0 || IsSkipKeyDown() != 0; }
+bool IsSkipping() { return inputFlags.skipMode != 0 || IsSkipKeyDown() != 0; }
 
 InclusiveRect ClampToScreen(const InclusiveRect* rect) {
   InclusiveRect r = rect ? *rect : InclusiveRect{0, 0, screenWidth - 1, screenHeight - 1};
@@ -75,7 +65,8 @@ void ShowNewRect(MainWindow* window, const InclusiveRect& r) {
 
 void PauseAfterEffect() { platform::Sleep(static_cast<uint32_t>(std::max(0, effectBlank))); }
 
-void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect) {
+void PlayEffect(int32_t type, int32_t durationMs, const char* mask, const InclusiveRect* rect) {
+  MainWindow* window = mainWindow;
   EffectRequest request;
   request.type = type;
   request.durationMs = durationMs;
@@ -105,7 +96,7 @@ void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, 
   const TransitionRow* row = FindTransition(plan.type);
   if (!row) ReportError(kCaptionError, kBadEffectType);
   if (row->runner) {
-    TransitionRun run{this, platform::WindowDc(window), r, plan.type, plan.durationMs, mask};
+    TransitionRun run{window, platform::WindowDc(window->window), r, plan.type, plan.durationMs, mask};
     row->runner(run);
     r = run.rect;  // mosaic-in shows the whole screen
   }
@@ -114,6 +105,6 @@ void MainWindow::PlayEffect(int32_t type, int32_t durationMs, const char* mask, 
     AddWholeScreenDirtyRect();
     return;
   }
-  ShowNewRect(this, r);
+  ShowNewRect(window, r);
   if (plan.type != 1) PauseAfterEffect();
 }

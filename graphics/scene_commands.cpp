@@ -5,17 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "archive/texts.h"
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/color_ref.h"
+#include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effects.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
@@ -23,12 +27,7 @@
 
 namespace {
 
-// humanz指定が範囲外です。
-constexpr const char* kHumanzOutOfRange =
-    "humanz\x8Ew\x92\xE8\x82\xAA\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\x81""B";
-// SPI設定が多すぎます。
-constexpr const char* kTooManyImagePlugins =
-    "SPI\x90\xDD\x92\xE8\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81""B";
+constexpr const char* kTooManyImagePlugins = kTooManyExtractors;
 
 constexpr int32_t kHumanzMax = 999;
 constexpr size_t kHumanOrderBytes = kStandingOrderSize - 1;
@@ -208,8 +207,8 @@ void CommandHumanOrder() {
 void CommandPrint() { ParseAndPlayEffect(); }
 
 void CommandRepaint() {
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
 }
 
 void CommandHumanZ() {

@@ -6,17 +6,12 @@
 #include "graphics/dirty_rect.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_filters.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
 
 namespace {
-
-// monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。
-constexpr const char* kMonocroOperand =
-    "monocro\x96\xBD\x97\xDF\x82\xCC\x8E\x9F\x82\xCD#rrggbb\x82\xC5\x90""F\x8Ew\x92\xE8\x81""A\x82\xE0\x82\xB5\x82\xAD"
-    "\x82\xCD\x81""Aoff\x82\xC5\x83\x82\x83m\x83N\x83\x8D\x8Ew\x92\xE8\x82\xF0\x89\xF0\x8F\x9C\x81""A\x82\xC5\x82\xB7"
-    "\x81""B";
 
 void ReadAmplitudeAndDuration(int32_t& amplitude, int32_t& durationMs) {
   amplitude = EvalNumExpr();

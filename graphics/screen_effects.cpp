@@ -14,6 +14,7 @@
 #include "core/main_window.h"
 #include "core/random_numbers.h"
 #include "graphics/color_ref.h"
+#include "graphics/compose_screen.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
 #include "graphics/transition_kernels.h"
@@ -179,7 +180,7 @@ int PanoramaInset(int x, int width) {
 
 void RunPanoramaTest() {
   if (!mainWindow || !newSurface.HasImage() || newSurface.dib.BitCount() != 24) return;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   const int w = screenWidth, h = screenHeight;
   Sprite column;
   column.CreateSurface(1, h, 24);

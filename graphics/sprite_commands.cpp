@@ -11,41 +11,22 @@
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 
 namespace {
 
-// 定義されていないスプライト%dを使おうとしました。
-constexpr const char* kUndefinedSprite =
-    "\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x83X\x83v\x83\x89\x83"
-    "C\x83g%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B";
-// 定義されていないスプライト２%dを使おうとしました。
-constexpr const char* kUndefinedSprite2 =
-    "\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x83X\x83v\x83\x89\x83"
-    "C\x83g\x82Q%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B";
-// getspmodeの第一引数は数字変数です。
-constexpr const char* kGetSpModeFirstOperand =
-    "getspmode\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
-// getspsizeの第ニ引数は数字変数です。 (katakana ni, as the engine always wrote it)
-constexpr const char* kGetSpSizeSecondOperand =
-    "getspsize\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
-// getspsizeの第三引数は数字変数です。
-constexpr const char* kGetSpSizeThirdOperand =
-    "getspsize\x82\xCC\x91\xE6\x8EO\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
-// getspsizeの第四引数は数字変数です。
-constexpr const char* kGetSpSizeFourthOperand =
-    "getspsize\x82\xCC\x91\xE6\x8El\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
+constexpr const char* kGetSpModeFirstOperand = FilledText<kFirstOperandNumVar, "getspmode">;
+constexpr const char* kGetSpSizeSecondOperand = FilledText<kNthOperandNumVar, "getspsize", kOrdinalTwoKana>;
+constexpr const char* kGetSpSizeThirdOperand = FilledText<kNthOperandNumVar, "getspsize", kOrdinalThree>;
+constexpr const char* kGetSpSizeFourthOperand = FilledText<kNthOperandNumVar, "getspsize", kOrdinalFour>;
 
 constexpr int32_t kRemoveAll = -1;
 constexpr int32_t kTextWindowImage = -1;

@@ -12,17 +12,9 @@
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
+#include "interpreter/texts.h"
 
 namespace {
-
-constexpr const char* kFchkInDefineBlock =
-    "fchk\x8F\xF0\x8C\x8F\x8E\xAE\x82\xCD\x81" "A\x92\xE8\x8B`\x83u\x83\x8D\x83" "b\x83N\x82\xC5\x82\xCD\x8Eg\x82\xA6"
-    "\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // fchk条件式は、定義ブロックでは使えません。
-constexpr const char* kLchkInDefineBlock =
-    "lchk\x8F\xF0\x8C\x8F\x8E\xAE\x82\xCD\x81" "A\x92\xE8\x8B`\x83u\x83\x8D\x83" "b\x83N\x82\xC5\x82\xCD\x8Eg\x82\xA6"
-    "\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // lchk条件式は、定義ブロックでは使えません。
-constexpr const char* kBadCondition =
-    "if\x8F\xF0\x8C\x8F\x8E\xAE\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // if条件式が間違っています。
 
 enum class Comparison { kEqual, kNotEqual, kGreaterOrEqual, kLessOrEqual, kGreater, kLess, kNone };
 

@@ -5,27 +5,18 @@
 #include "core/error_captions.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 
 namespace {
 
-constexpr const char* kJumpfFoundNoTilde =
-    "jumpf\x96\xBD\x97\xDF\x82\xAA~\x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
-    "\x82\xB5\x82\xBD\x81" "B";  // jumpf命令が~を見つけられませんでした。
-constexpr const char* kJumpbFoundNoTilde =
-    "jumpb\x96\xBD\x97\xDF\x82\xAA~\x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
-    "\x82\xB5\x82\xBD\x81" "B";  // jumpb命令が~を見つけられませんでした。
-constexpr const char* kSkipOutOfScript =
-    "SKIP\x82\xAA\x83X\x83N\x83\x8A\x83v\x83g\x82\xCC\x94\xCD\x88\xCD\x82\xF0\x94\xF2\x82\xD1\x8Fo\x82\xB5\x82\xDC\x82"
-    "\xB5\x82\xBD\x81" "B";  // SKIPがスクリプトの範囲を飛び出しました。
-constexpr const char* kLabelexistNeedsNumVar =
-    "labelexist\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";  // labelexistの第一引数は数字変数です。
+constexpr const char* kLabelexistNeedsNumVar = FilledText<kFirstOperandNumVar, "labelexist">;
 
 // Bytes of the character at p: a lead byte takes its trail with it, except
 // a line feed or the end, which always start a character of their own.

@@ -12,17 +12,9 @@
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/texts.h"
 
 namespace {
-
-constexpr const char* kDefsubStackOverflow =
-    "defsub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82"
-    "\xBD\x81" "B";  // defsub文のせいでスタックが溢れました。
-constexpr const char* kUnknownCommand =
-    "\x95s\x90\xB3\x82\xC8\x96\xBD\x97\xDF\"%s\"\x82\xC5\x82\xB7\x81" "B";  // 不正な命令"%s"です。
-constexpr const char* kCommandNotBuilt =
-    "%s\x96\xBD\x97\xDF\x82\xCD\x82\xDC\x82\xBE\x8E\xC0\x91\x95\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"
-    "\x81" "B";  // %s命令はまだ実装されていません。
 
 bool CallUserCommand(const char* name) {
   for (StringQueue::Node* node = defsubList.head; node != defsubList.tail; node = node->next.get()) {

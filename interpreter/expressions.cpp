@@ -10,25 +10,9 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 
 namespace {
-
-constexpr const char* kBadExpression =
-    "\x8E\xAE\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";  // 式が間違っています
-constexpr const char* kUnbalancedParens =
-    "\x8E\xAE\x82\xCC\x83J\x83" "b\x83R\x82\xCC\x91\xCE\x89\x9E\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC"
-    "\x82\xB7";  // 式のカッコの対応が間違っています
-constexpr const char* kDivideByZero =
-    "\x82O\x82\xC5\x8F\x9C\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で除算しました。
-constexpr const char* kModuloByZero =
-    "\x82O\x82\xC5\x8F\xE8\x97]\x89\x89\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で剰余演算しました。
-// 式の入れ子が深すぎます。
-constexpr const char* kNestingTooDeep =
-    "\x8E\xAE\x82\xCC\x93\xFC\x82\xEA\x8Eq\x82\xAA\x90[\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
-
-// %sの文字列が長すぎます。
-constexpr const char* kStringTooLong =
-    "%s\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
 
 // Parentheses nest in one expression; the evaluator recurses once per level.
 constexpr int kMaxParenDepth = 200;
@@ -260,7 +244,7 @@ int32_t ReadUnrememberedOperand() {
 }
 
 void CheckStringValueLength(size_t length) {
-  if (length > kMaxStringValueBytes) ReportErrorFormat(kCaptionRuntimeError, kStringTooLong, runningCommand);
+  if (length > kMaxStringValueBytes) ReportErrorFormat(kCaptionRuntimeError, kCommandStringTooLong, runningCommand);
 }
 
 namespace {

@@ -16,37 +16,22 @@
 #include "interpreter/command_table.h"
 #include "interpreter/csv_file.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/operands.h"
 #include "interpreter/profile_reader.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/files.h"
 
 namespace {
 
-// csvreadの指定が間違っています。
-constexpr const char* kBadCsvReadTarget =
-    "csvread\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
-// csvwriteの指定が間違っています。
-constexpr const char* kBadCsvWriteOperand =
-    "csvwrite\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
-// csveofの第一引数は数字変数です。
-constexpr const char* kCsveofNeedsNumVar =
-    "csveof\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// readfileの第一引数は文字変数です。
-constexpr const char* kReadfileNeedsStrVar =
-    "readfile\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x95\xb6\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// fileexistの第一引数は数字変数です。
-constexpr const char* kFileexistNeedsNumVar =
-    "fileexist\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "\x42";
-// getregの第一引数は文字変数です。
-constexpr const char* kGetregNeedsStrVar =
-    "getreg\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x95\xb6\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// getiniの第一引数は文字変数です。
-constexpr const char* kGetiniNeedsStrVar =
-    "getini\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x95\xb6\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
+constexpr const char* kCsveofNeedsNumVar = FilledText<kFirstOperandNumVar, "csveof">;
+constexpr const char* kReadfileNeedsStrVar = FilledText<kFirstOperandStrVar, "readfile">;
+constexpr const char* kFileexistNeedsNumVar = FilledText<kFirstOperandNumVar, "fileexist">;
+constexpr const char* kGetregNeedsStrVar = FilledText<kFirstOperandStrVar, "getreg">;
+constexpr const char* kGetiniNeedsStrVar = FilledText<kFirstOperandStrVar, "getini">;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 

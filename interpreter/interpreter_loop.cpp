@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error_captions.h"
+#include "core/input_flags.h"
 #include "core/main_window.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/labels.h"
@@ -13,18 +14,13 @@
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "interpreter/string_log.h"
+#include "interpreter/texts.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 
 namespace {
-
-// ファイルの終端に達しました。
-constexpr const char* kEndOfScript =
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x92[\x82\xC9\x92" "B\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";
-constexpr const char* kStepCaption = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds";  // ステップ実行
-constexpr const char* kStepText = "\x83X\x83" "e\x83" "b\x83v\x8E\xC0\x8Ds\x92\x86";  // ステップ実行中
 
 constexpr unsigned char kSjisBracketLead = 0x81;
 constexpr unsigned char kOpenLenticular = 0x79;   // 【
@@ -59,27 +55,25 @@ void ServeTraps() {
     return;
   }
   if (trapLabel.empty()) return;
-  int32_t& leftClicked = *interpreterSeams.leftClicked;
-  int32_t& rightClicked = *interpreterSeams.rightClicked;
   bool byQueuedMessage = false;
   bool fired = false;
   if (!trapRightOnly && TakeLeftButtonUp()) {
     fired = byQueuedMessage = true;
-  } else if (!trapRightOnly && trapOnSkip && *interpreterSeams.skipMode) {
+  } else if (!trapRightOnly && trapOnSkip && inputFlags.skipMode) {
     fired = true;
-  } else if (!trapRightOnly && leftClicked) {
+  } else if (!trapRightOnly && inputFlags.leftClicked) {
     fired = true;
-  } else if (rightClicked && (trapRightClick || trapRightOnly)) {
+  } else if (inputFlags.rightClicked && (trapRightClick || trapRightOnly)) {
     fired = true;
   }
   if (!fired || clickTrapState == 2) return;
   if (clickTrapState == 1) {
     clickTrapState = 2;
-    leftClicked = rightClicked = 0;
+    inputFlags.leftClicked = inputFlags.rightClicked = 0;
     return;
   }
   JumpAndDisarm(trapLabel);
-  if (!byQueuedMessage) leftClicked = rightClicked = 0;
+  if (!byQueuedMessage) inputFlags.leftClicked = inputFlags.rightClicked = 0;
 }
 
 // 【 becomes [[ and the next 】 becomes ]], so that the tag path shows the name.

@@ -9,18 +9,9 @@
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/string_log.h"
+#include "interpreter/texts.h"
 
 namespace {
-
-constexpr const char* kUnknownLabel =
-    "\x83\x89\x83x\x83\x8B*%s\x82\xCD\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1";  // ラベル*%sは存在しません
-// ラベル*%sの多重定義です。
-constexpr const char* kDuplicateLabel =
-    "\x83\x89\x83x\x83\x8B*%s\x82\xCC\x91\xBD\x8F" "d\x92\xE8\x8B`\x82\xC5\x82\xB7\x81" "B";
-// The table holds 10,000 rows; the message has always said 5000.
-// ラベルが5000を超えました。
-constexpr const char* kTooManyLabels =
-    "\x83\x89\x83x\x83\x8B\x82\xAA" "5000\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB5\x82\xBD\x81" "B";
 
 void FoldLower(char* text) {
   for (; *text != '\0'; ++text) {

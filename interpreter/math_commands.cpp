@@ -11,40 +11,25 @@
 #include "core/random_numbers.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 
 namespace {
 
-constexpr const char* kAddNeedsVariable =
-    "add\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x81^\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5"
-    "\x82\xB7\x81" "B";  // addの第一引数は数字／文字変数です。
-constexpr const char* kSubNeedsNumVar =
-    "sub\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // subの第一引数は数字変数です。
-constexpr const char* kMulNeedsNumVar =
-    "mul\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // mulの第一引数は数字変数です。
-constexpr const char* kDivNeedsNumVar =
-    "div\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // divの第一引数は数字変数です。
-constexpr const char* kModNeedsNumVar =
-    "mod\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // modの第一引数は数字変数です。
-constexpr const char* kIncNeedsNumVar =
-    "inc\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // incの引数は数字変数です。
-constexpr const char* kDecNeedsNumVar =
-    "dec\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // decの引数は数字変数です。
-constexpr const char* kRndNeedsNumVar =
-    "rnd\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // rndの第一引数は数字変数です。
-constexpr const char* kRnd2NeedsNumVar =
-    "rnd2\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // rnd2の第一引数は数字変数です。
-constexpr const char* kSinNeedsNumVar =
-    "sin\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // sinの第一引数は数字変数です。
-constexpr const char* kCosNeedsNumVar =
-    "cos\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // cosの第一引数は数字変数です。
-constexpr const char* kTanNeedsNumVar =
-    "tan\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // tanの第一引数は数字変数です。
-constexpr const char* kDivideByZero = "\x82O\x82\xC5\x8F\x9C\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で除算しました。
-constexpr const char* kModuloByZero =
-    "\x82O\x82\xC5\x8F\xE8\x97]\x89\x89\x8EZ\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // ０で剰余演算しました。
+constexpr const char* kSubNeedsNumVar = FilledText<kFirstOperandNumVar, "sub">;
+constexpr const char* kMulNeedsNumVar = FilledText<kFirstOperandNumVar, "mul">;
+constexpr const char* kDivNeedsNumVar = FilledText<kFirstOperandNumVar, "div">;
+constexpr const char* kModNeedsNumVar = FilledText<kFirstOperandNumVar, "mod">;
+constexpr const char* kIncNeedsNumVar = FilledText<kOperandNumVar, "inc">;
+constexpr const char* kDecNeedsNumVar = FilledText<kOperandNumVar, "dec">;
+constexpr const char* kRndNeedsNumVar = FilledText<kFirstOperandNumVar, "rnd">;
+constexpr const char* kRnd2NeedsNumVar = FilledText<kFirstOperandNumVar, "rnd2">;
+constexpr const char* kSinNeedsNumVar = FilledText<kFirstOperandNumVar, "sin">;
+constexpr const char* kCosNeedsNumVar = FilledText<kFirstOperandNumVar, "cos">;
+constexpr const char* kTanNeedsNumVar = FilledText<kFirstOperandNumVar, "tan">;
 
 // The degree factor scripts were written against; it is a little above pi/180.
 constexpr double kRadiansPerDegree = 0.01745329277777778;

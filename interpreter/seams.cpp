@@ -8,7 +8,7 @@ namespace {
 
 struct DefaultCells {
   int32_t textColumn, textLine, textColumns, textRows, clickStrLines, linePage, linePage2, pageTag, englishMode,
-      fullWidthBrackets, saveEnabled, leftClicked, rightClicked, skipMode, debugMode;
+      fullWidthBrackets, saveEnabled, debugMode;
 };
 DefaultCells defaultCells{};
 
@@ -49,9 +49,6 @@ static constexpr InterpreterSeams kDefaultSeams{
     .englishMode = &defaultCells.englishMode,
     .fullWidthBrackets = &defaultCells.fullWidthBrackets,
     .saveEnabled = &defaultCells.saveEnabled,
-    .leftClicked = &defaultCells.leftClicked,
-    .rightClicked = &defaultCells.rightClicked,
-    .skipMode = &defaultCells.skipMode,
     .debugMode = &defaultCells.debugMode,
 };
 

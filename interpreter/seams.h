@@ -52,9 +52,6 @@ struct InterpreterSeams {
   int32_t* englishMode;
   int32_t* fullWidthBrackets;
   int32_t* saveEnabled;
-  int32_t* leftClicked;
-  int32_t* rightClicked;
-  int32_t* skipMode;
   int32_t* debugMode;
 };
 

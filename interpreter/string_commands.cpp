@@ -9,31 +9,21 @@
 #include "core/error_captions.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 
 namespace {
 
-constexpr const char* kItoaNeedsStrVar =
-    "itoa\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // itoaの第一引数は文字変数です。
-constexpr const char* kAtoiNeedsNumVar =
-    "atoi\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // atoiの第一引数は数字変数です。
-constexpr const char* kLenNeedsNumVar =
-    "len\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // lenの第一引数は数字変数です。
-constexpr const char* kMidNeedsStrVar =
-    "mid\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // midの第一引数は文字変数です。
-constexpr const char* kCmpNeedsNumVar =
-    "cmp\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // cmpの第一引数は数字変数です。
-constexpr const char* kSplitDelimiterNotOneByte =
-    "split\x82\xCC\x95\xAA\x8A\x84\x95\xB6\x8E\x9A\x82\xCD\x88\xEA\x95\xB6\x8E\x9A\x82\xC5\x82\xB7";  // splitの分割文字は一文字です
-constexpr const char* kBadSplitTarget =
-    "split\x82\xC9\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xE9\x82\xCC\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xA9\x95\xB6"
-    "\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81i\x94z\x97\xF1\x82\xCD\x8C\xBB\x8D\xDD\x82\xCC\x82\xC6\x82\xB1\x82\xEB"
-    "\x95s\x89\xC2\x81j";  // splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）
+constexpr const char* kItoaNeedsStrVar = FilledText<kFirstOperandStrVar, "itoa">;
+constexpr const char* kAtoiNeedsNumVar = FilledText<kFirstOperandNumVar, "atoi">;
+constexpr const char* kLenNeedsNumVar = FilledText<kFirstOperandNumVar, "len">;
+constexpr const char* kMidNeedsStrVar = FilledText<kFirstOperandStrVar, "mid">;
+constexpr const char* kCmpNeedsNumVar = FilledText<kFirstOperandNumVar, "cmp">;
 
-constexpr const char* kFullWidthMinus = "\x81|";  // －
 constexpr unsigned char kFullWidthDigitLead = 0x82;
 constexpr unsigned char kFullWidthZeroTrail = 0x4F;  // ０
 

@@ -13,18 +13,11 @@
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/texts.h"
 #include "platform/encoding.h"
 
 namespace {
 
-constexpr const char* kTextInDefineBlock =
-    "*define\x83u\x83\x8D\x83" "b\x83N\x82\xC9\x82\xCD\x81" "A\x95\\\x8E\xA6\x95\xB6\x82\xCD\x82\xA8\x82\xAF\x82\xDC"
-    "\x82\xB9\x82\xF1\x81" "B";  // *defineブロックには、表示文はおけません。
-constexpr const char* kTextHookStackOverflow =
-    "\x83" "e\x83L\x83X\x83g\x83t\x83" "b\x83N\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC"
-    "\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // テキストフックのせいでスタックが溢れました。
-constexpr const char* kFullWidthMinus = "\x81|";  // －
-constexpr const char* kFullWidthSpace = "\x81\x40";
 constexpr unsigned char kFullWidthDigitLead = 0x82;
 constexpr unsigned char kFullWidthZeroTrail = 0x4F;  // ０
 

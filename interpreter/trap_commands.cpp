@@ -10,10 +10,12 @@
 #include "core/main_window.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
@@ -21,18 +23,7 @@
 
 namespace {
 
-constexpr const char* kBadTrapOperand =
-    "trap\x96\xBD\x97\xDF\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x81" "Aoff\x82\xE0\x82\xB5\x82\xAD\x82\xCD*\x83"
-    "\x89\x83x\x83\x8B\x96\xBC\x82\xE0\x82\xB5\x82\xAD\x82\xCDstop\x82\xE0\x82\xB5\x82\xAD\x82\xCDresume\x82\xC5\x82\xB7"
-    "\x81" "B";  // trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。
-constexpr const char* kBadTimertrapOperand =
-    "timertrap\x96\xBD\x97\xDF\x82\xCC\x91\xE6\x88\xEA\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x81" "Aoff\x82\xE0\x82\xB5"
-    "\x82\xAD\x82\xCD*\x83\x89\x83x\x83\x8B\x96\xBC\x82\xE0\x82\xB5\x82\xAD\x82\xCDstop\x82\xE0\x82\xB5\x82\xAD\x82\xCD"
-    "resume\x82\xC5\x82\xB7\x81" "B";  // timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。
-constexpr const char* kClickResultNeedsNumVar =
-    "getclick\x96\xBD\x97\xDF\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7";  // getclick命令の引数は数字変数です
-constexpr const char* kGettimerNeedsNumVar =
-    "gettimer\x82\xCC\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // gettimerの引数は数字変数です。
+constexpr const char* kGettimerNeedsNumVar = FilledText<kOperandNumVar, "gettimer">;
 
 constexpr int32_t kTrapArmed = 0;
 constexpr int32_t kTrapStopped = 1;
@@ -137,14 +128,14 @@ void CommandLrTrapValue() {
   if (SkipBlanks() == '%') {
     int32_t target = ReadNumVarTarget(kCaptionError, kClickResultNeedsNumVar);
     numVars[target] = 0;
-    clickResultVar = target;
-    clickResultOn = 1;
+    inputFlags.clickResultVar = target;
+    inputFlags.clickResultOn = 1;
     return;
   }
   char word[256];
   ReadCommandName(word);
   if (std::strcmp(word, "off") != 0) ReportError(kCaptionError, kClickResultNeedsNumVar);
-  clickResultOn = 0;
+  inputFlags.clickResultOn = 0;
 }
 
 void CommandResettimer() { resetTimerBase = platform::TimeGetTime(); }

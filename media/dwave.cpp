@@ -14,16 +14,16 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "graphics/image_load_settings.h"
+#include "graphics/texts.h"
 #include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
+#include "media/texts.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr const char* kCannotOpen = "\x83t\x83@\x83" "C\x83\x8B%s\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // ファイル%sを開けません。
-constexpr const char* kTooManyPlugins =
-    "Sound press plug-in\x90\xDD\x92\xE8\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";  // Sound press plug-in設定が多すぎます。
+constexpr const char* kCannotOpen = kCannotOpenFile;
 constexpr const char* kPluginOutputName = "Ombrtmp.wav";
 constexpr const char* kExpandEntry = "expand";
 
@@ -108,7 +108,7 @@ void StopEither(int channel) {
 }
 
 bool Skipped(const std::string& name) {
-  return name.empty() || !soundEnabled || (skipMode && !waveDemoMode);
+  return name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode);
 }
 
 // Loads through the channel path; false on a silent failure.

@@ -6,15 +6,16 @@
 #include "core/main_window.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "media/movies.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr const char* kMpegplay2NeedsVar =
-    "mpegplay2\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // mpegplay2の第一引数は数字変数です。
+constexpr const char* kMpegplay2NeedsVar = FilledText<kFirstOperandNumVar, "mpegplay2">;
 
 // The file and the clickable flag that the three plain players take.
 int32_t ReadFileAndClickable(std::string& name) {
@@ -33,7 +34,7 @@ void CommandMpegplay() {
   std::string name;
   const int32_t clickable = ReadFileAndClickable(name);
   PlayVideoDirectShow(name, clickable);
-  leftClicked = 0;
+  inputFlags.leftClicked = 0;
 }
 
 void CommandMpegplay2() {
@@ -47,7 +48,7 @@ void CommandMpegplay2() {
 void CommandMovie() {
   ExecMovieCommand();
   platform::UpdateWindow(mainWindow->window);
-  leftClicked = 0;
+  inputFlags.leftClicked = 0;
 }
 
 const CommandBinding kMovieCommands[] = {

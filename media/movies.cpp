@@ -14,10 +14,12 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "graphics/image_load_settings.h"
+#include "graphics/texts.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "media/music.h"
+#include "media/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/movie_player.h"
@@ -29,12 +31,7 @@ namespace {
 using platform::movie::Event;
 using platform::movie::MoviePlayer;
 
-constexpr const char* kCannotOpen =
-    "\x83t\x83@\x83" "C\x83\x8B%s\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // ファイル%sを開けません。
-constexpr const char* kMovieOptionWrong =
-    "movie\x96\xBD\x97\xDF\x82\xC9\x97^\x82\xA6\x82\xE9\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // movie命令に与えるパラメータが間違っています。
-constexpr const char* kMovieStopWordWrong =
-    "movie\x96\xBD\x97\xDF\x82\xD6\x82\xCC\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";  // movie命令への指定が間違っています。
+constexpr const char* kCannotOpen = kCannotOpenFile;
 constexpr const char* kAviOpenCaption = "AVI Error 1";
 constexpr uint32_t kAviStatusPauseMs = 50;
 constexpr uint32_t kEventWaitMs = 10;
@@ -78,7 +75,6 @@ struct ActiveMovie {
 ActiveMovie movie;
 ActiveMovie aviMovie;
 int32_t movieAttenuation = 0;
-
 
 // Finds the file: a name on disk is used where it is, else it is copied out
 // of the archives. A file in neither ends the run, or under noloaderror gives
@@ -124,7 +120,7 @@ LoopEnd WaitForMovieEnd(int clickable) {
   for (;;) {
     mainWindow->PumpMessageOrSleep();
     if (!movie || WindowGoing() || resetRequested) return LoopEnd::kGone;
-    if (clickable && leftClicked) return LoopEnd::kClick;
+    if (clickable && inputFlags.leftClicked) return LoopEnd::kClick;
     if (movie.player->GetEvent(kEventWaitMs) != Event::kNone) return LoopEnd::kEvent;
     SleepServicing(movie, kLoopPauseMs);
   }
@@ -147,7 +143,7 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
   movie.player->SetVolume(StreamMillibels(movieAttenuation));
   movie.player->Run();
   pluginPaintBusy = 1;
-  directShowMovieActive = 1;
+  inputFlags.directShowMovieActive = 1;
   musicPlayer.movieActive = 1;
   return true;
 }
@@ -157,11 +153,11 @@ bool StartMovie(MovieFile file, int x, int y, int width, int height) {
 void ReleaseMovie() {
   if (!movie) return;
   movie.Release();
-  directShowMovieActive = 0;
+  inputFlags.directShowMovieActive = 0;
   musicPlayer.movieActive = 0;
   WakeSoundThread();
   pluginPaintBusy = 0;
-  movieAsync = 0;
+  inputFlags.movieAsync = 0;
 }
 
 void StopAviMovie() {
@@ -188,12 +184,12 @@ void SetMovieVolume(int32_t attenuation) {
 }
 
 void ServiceMovieTimer() {
-  if (!movie || !movieAsync) return;
+  if (!movie || !inputFlags.movieAsync) return;
   const Event event = movie.player->GetEvent(0);
   if (movieLoop && event != Event::kNone) movie.player->SeekTo0();
 }
 
-bool MovieTimerIdle() { return !movie || !movieAsync; }
+bool MovieTimerIdle() { return !movie || !inputFlags.movieAsync; }
 
 int PlayAviMci(const std::string& name, int clickable) {
   StopEveryMovie();
@@ -217,7 +213,7 @@ int PlayAviMci(const std::string& name, int clickable) {
   for (;;) {
     mainWindow->PumpMessageOrSleep();
     if (!aviMovie || WindowGoing()) break;
-    if (clickable && leftClicked) break;
+    if (clickable && inputFlags.leftClicked) break;
     if (aviMovie.player->GetEvent(0) != Event::kNone) break;
     SleepServicing(aviMovie, kAviStatusPauseMs);
   }
@@ -239,13 +235,13 @@ void ExecMovieCommand() {
   if ((SkipBlanks() | 0x20) == 's') {
     char word[256];
     ReadCommandName(word);
-    if (!directShowMovieActive) return;
+    if (!inputFlags.directShowMovieActive) return;
     if (std::string_view(word) != "stop") ReportError(kCaptionError, kMovieStopWordWrong);
     ReleaseMovie();
     return;
   }
   movieLoop = 0;
-  movieAsync = 0;
+  inputFlags.movieAsync = 0;
   std::string name;
   ReadStringExpr(name);
   int32_t x = 0, y = 0, width = screenWidth, height = screenHeight;
@@ -279,12 +275,12 @@ void ExecMovieCommand() {
   if (!found) return;
   StopEveryMovie();
   movieLoop = loop;
-  movieAsync = async;
+  inputFlags.movieAsync = async;
   if (!StartMovie(file, x, y, width, height)) {
-    movieLoop = movieAsync = 0;
+    movieLoop = inputFlags.movieAsync = 0;
     return;
   }
-  if (movieAsync) return;
+  if (inputFlags.movieAsync) return;
   // A looping movie goes back to its start at every end until a click, a
   // reset request or the window's end.
   while (WaitForMovieEnd(clickable) == LoopEnd::kEvent && movieLoop && !resetRequested && movie)

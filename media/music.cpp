@@ -19,11 +19,13 @@
 #include "core/report_error.h"
 #include "core/startup_settings.h"
 #include "graphics/image_load_settings.h"
+#include "graphics/texts.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
+#include "media/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -39,8 +41,7 @@ std::string SoundFontPath() {
 
 namespace {
 
-constexpr const char* kCannotOpen = "\x83t\x83@\x83" "C\x83\x8B%s\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // ファイル%sを開けません。
-constexpr const char* kCdPlayErrorCaption = "CD-DA\x8D\xC4\x90\xB6\x83G\x83\x89\x81[";  // CD-DA再生エラー
+constexpr const char* kCannotOpen = kCannotOpenFile;
 constexpr const char* kCdTrackOutOfRange = "The specified parameter is out of range for the specified command.";
 constexpr const char* kExpandEntry = "expand";
 constexpr size_t kSavedNameMax = 63;
@@ -109,7 +110,7 @@ Prepared PrepareDeviceFile(const std::string& name, const std::string& extension
   return Prepared::kOk;
 }
 
-bool Skipping() { return skipMode || IsSkipKeyDown(); }
+bool Skipping() { return inputFlags.skipMode || IsSkipKeyDown(); }
 
 // Runs `call` with the music's fade-out time held at 0, then restores it.
 template <typename Call>
@@ -508,7 +509,7 @@ int MusicPlayer::PlayWaveFromStart() {
 
 int MusicPlayer::PlayWaveMci(const std::string& name, int loop) {
   StopMciWaveFile();
-  if (name.empty() || !soundEnabled || (skipMode && !waveDemoMode)) return 1;
+  if (name.empty() || !soundEnabled || (inputFlags.skipMode && !waveDemoMode)) return 1;
   std::string bytes;
   switch (PrepareDeviceFile(name, Lower(ExtensionAfterLastDot(name)), "wav", "Ombrtmp.wav", bytes)) {
     case Prepared::kNoExpand: return 0;

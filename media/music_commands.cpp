@@ -7,18 +7,17 @@
 #include "core/input_flags.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "media/music.h"
+#include "media/texts.h"
 
 namespace {
 
-constexpr const char* kVolumeRangeCaption =
-    "\x83{\x83\x8A\x83\x85\x81[\x83\x80\x82\xCD\x82O\x81`\x82P\x82O\x82O\x82\xC5\x82\xB7\x81" "B";  // ボリュームは０～１００です。
-#define NEEDS_NUM_VAR "\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B"  // の第一引数は数字変数です。
-constexpr const char* kGetBgmVolNeedsVar = "getbgmvol" NEEDS_NUM_VAR;
-constexpr const char* kGetCdVolNeedsVar = "getcdvol" NEEDS_NUM_VAR;
-#undef NEEDS_NUM_VAR
+constexpr const char* kGetBgmVolNeedsVar = FilledText<kFirstOperandNumVar, "getbgmvol">;
+constexpr const char* kGetCdVolNeedsVar = FilledText<kFirstOperandNumVar, "getcdvol">;
 
 std::string ReadName() {
   std::string name;
@@ -77,14 +76,14 @@ void CommandGetbgmvol() {
 }
 
 void CommandWave() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   const std::string name = ReadName();
   if (name.empty()) musicPlayer.StopMciWaveFile();
   else musicPlayer.PlayWaveMci(name, 0);
 }
 
 void CommandWaveloop() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   musicPlayer.PlayWaveMci(ReadName(), 1);
 }
 

@@ -11,12 +11,12 @@
 #include "media/sample_decoding.h"
 #include "media/sound_channels.h"
 #include "media/sound_files.h"
+#include "media/texts.h"
 #include "media/wave_parser.h"
 #include "platform/pcm_conversion.h"
 
 namespace {
 
-constexpr const char* kOggDecoderMissing = "vorbpcm.dll\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B";  // vorbpcm.dllがありません。
 constexpr uint16_t kTagPcm = 1;
 
 bool EndsWithOgg(const char* path) {

@@ -8,22 +8,21 @@
 #include "graphics/image_load_settings.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "media/dwave.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
 #include "media/sound_services.h"
+#include "media/texts.h"
 
 namespace {
 
-constexpr const char* kVolumeRangeCaption =
-    "\x83{\x83\x8A\x83\x85\x81[\x83\x80\x82\xCD\x82O\x81`\x82P\x82O\x82O\x82\xC5\x82\xB7\x81" "B";  // ボリュームは０～１００です。
 constexpr const char* kVolumeRangeMessage = kCaptionError;
-constexpr const char* kGetVoiceVolNeedsVar =
-    "getvoicevol\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // getvoicevolの第一引数は数字変数です。
-constexpr const char* kGetSeVolNeedsVar =
-    "getsevol\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // getsevolの第一引数は数字変数です。
+constexpr const char* kGetVoiceVolNeedsVar = FilledText<kFirstOperandNumVar, "getvoicevol">;
+constexpr const char* kGetSeVolNeedsVar = FilledText<kFirstOperandNumVar, "getsevol">;
 constexpr int32_t kStopVolume = -1;
 
 // Stores 100 - v, then checks it: the value stays even when it is refused.
@@ -31,7 +30,6 @@ void StoreVolume(int32_t* target, int32_t scriptVolume) {
   *target = 100 - scriptVolume;
   if (*target < 0 || *target > 100) ReportError(kVolumeRangeCaption, kVolumeRangeMessage);
 }
-
 
 void SetEffectVolume(int lastChannel) {
   StoreVolume(&seVolume, EvalNumExpr());
@@ -55,7 +53,7 @@ void PlayOrStop(int loop) {
 void CommandDwave() { PlayOrStop(0); }
 
 void CommandDwaveloop() {
-  waveIsVoice = 0;
+  inputFlags.waveIsVoice = 0;
   PlayOrStop(1);
 }
 

@@ -6,7 +6,6 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "core/startup_settings.h"
 #include "interpreter/seams.h"
 #include "media/dwave.h"
@@ -18,25 +17,12 @@
 
 namespace {
 
-void (*previousResetSubsystems)() = nullptr;
-
 void PlayVoiceWave(const char* path) {
-  waveIsVoice = 1;
+  inputFlags.waveIsVoice = 1;
   musicPlayer.PlayWaveMci(path, 0);
 }
 
 void PlayVoiceMp3(const char* path) { musicPlayer.PlayVoiceOnBgm(path); }
-
-// Every reset: silence without fading, the script's start values, and the
-// sound thread (started by the first one).
-void ResetSoundState() {
-  if (previousResetSubsystems) previousResetSubsystems();
-  StopAllSoundAtOnce(1);
-  musicPlayer.bgmFadeInMs = 0;
-  musicPlayer.cdFadeOutMs = 1000;
-  musicPlayer.CloseCdDevice();
-  StartSoundThread();
-}
 
 }  // namespace
 
@@ -51,7 +37,6 @@ void StartSoundServices() {
   interpreterSeams.playVoiceWave = PlayVoiceWave;
   interpreterSeams.playVoiceMp3 = PlayVoiceMp3;
   BindMusicSaveState();
-  ChainShellStep(shellSeams.resetSubsystems, ResetSoundState, &previousResetSubsystems);
 }
 
 void FinalizeOggBackend() {
@@ -95,4 +80,14 @@ void ClearSoundPlugins() { soundPlugins.clear(); }
 void ApplyChannelVolume(int channel, int32_t attenuation) {
   if (oggPlayerLoaded && oggPlayerChannels[channel]) ogg_player::Volume(channel, MillibelsOfAttenuation(attenuation));
   else soundChannels.SetChannelVolume(channel, attenuation);
+}
+
+// Every reset: silence without fading, the script's start values, and the
+// sound thread (started by the first one).
+void ResetSoundForEngine() {
+  StopAllSoundAtOnce(1);
+  musicPlayer.bgmFadeInMs = 0;
+  musicPlayer.cdFadeOutMs = 1000;
+  musicPlayer.CloseCdDevice();
+  StartSoundThread();
 }

@@ -22,3 +22,6 @@ void BindMusicSaveState();
 void ApplyChannelVolume(int channel, int32_t attenuation);
 // The sound plug-in rows of the previous run are forgotten.
 void ClearSoundPlugins();
+// Every reset: silence without fading, the script's start values of the
+// music and CD fades, and the sound thread (started by the first one).
+void ResetSoundForEngine();

@@ -12,17 +12,21 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
+#include "graphics/compose_screen.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variables.h"
+#include "media/music.h"
+#include "media/sound_services.h"
 #include "persist/save_points.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -32,13 +36,7 @@ int32_t gameLoaded = 0;
 
 namespace {
 
-// セーブデータが壊れています。
-constexpr const char* kBrokenSaveData =
-    "\x83Z\x81[\x83u\x83" "f\x81[\x83^\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
-// gosub文のせいでスタックが溢れました。
-constexpr const char* kLoadGosubOverflow =
-    "gosub\x95\xB6\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5"
-    "\x82\xBD\x81" "B";
+constexpr const char* kLoadGosubOverflow = kGosubStackOverflow;
 constexpr int32_t kPlainEffect = 1;
 constexpr int32_t kOpaqueAlpha = 255;
 constexpr uint32_t kColorRefBlack = 0x000000;
@@ -119,9 +117,9 @@ std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
 }
 
 void StopSoundForLoad() {
-  shellSeams.stopAllSound(0);
-  shellSeams.closeCdDevice();
-  shellSeams.stopMciWaveFile();
+  StopAllSoundAtOnce(0);
+  musicPlayer.CloseCdDevice();
+  musicPlayer.StopMciWaveFile();
   saveStateSeams.sound.stopForLoad();
 }
 
@@ -291,8 +289,8 @@ bool LoadGame(int32_t slot) {
   RestoreScene(slot, state);
   saveStateSeams.buttons.restoreBtndef(state.text.btndefName);
   RestoreDevices(state);
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(kPlainEffect, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(kPlainEffect, 0, nullptr, nullptr);
   TakeSavePoint(scriptPos);
   if (loadGosub.loadGosubOn) {
     if (callStackDepth > kCallStackCapacity - 1) ReportError(kCaptionStackError, kLoadGosubOverflow);

@@ -32,7 +32,7 @@ inline int TestReadFlag(int32_t offset) {
 // marks the statement read. Inline, for the pass routine of the save points.
 inline void MarkScriptRead(int32_t offset) {
   if (readFlags.bits.empty()) return;
-  if (skipReadOnly && !TestReadFlag(offset)) skipMode = 0;
+  if (skipReadOnly && !TestReadFlag(offset)) inputFlags.skipMode = 0;
   if (offset >= 0 && offset / 8 < readFlags.ByteCount()) {
     readFlags.bits[offset / 8] |= static_cast<uint8_t>(1u << (offset % 8));
   }

@@ -8,8 +8,10 @@
 #include "graphics/image_load_settings.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "persist/load_game.h"
@@ -21,18 +23,11 @@
 
 namespace {
 
-// "<command>の第N引数は数字変数です。" with N spelt out.
-constexpr const char* kOperandOrdinals[] = {"\x88\xEA", "\x93\xF1", "\x8EO", "\x8El", "\x8C\xDC", "\x98Z"};
-constexpr const char* kOrdinalPrefix = "\x82\xCC\x91\xE6";  // の第
-constexpr const char* kNumVarSuffix =
-    "\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";  // 引数は数字変数です。
-// getsavestrの第一引数は文字変数です。
-constexpr const char* kGetsavestrNeedsStrVar =
-    "getsavestr\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
+constexpr const char* kOperandOrdinals[] = {kOrdinalOne, kOrdinalTwo, kOrdinalThree, kOrdinalFour, kOrdinalFive, kOrdinalSix};
+constexpr const char* kGetsavestrNeedsStrVar = FilledText<kFirstOperandStrVar, "getsavestr">;
 
 std::string NumVarMessage(const char* command, int operand) {
-  return std::string(command) + kOrdinalPrefix + kOperandOrdinals[operand - 1] + kNumVarSuffix;
+  return FillText(kNthOperandNumVar, {command, kOperandOrdinals[operand - 1]});
 }
 
 int32_t ReadNumVarOperand(const char* caption, const char* command, int operand) {

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
 #include "platform/queue_internal.h"
+#include "platform/texts.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -194,11 +195,7 @@ void RefuseUnmappableInput(Window* control) {
 }
 
 void ShowUnmappableInputBox(Window* control) {
-  // この文字は入力できません。 / 文字列入力
-  static constexpr const char* kText =
-      "\x82\xB1\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x93\xFC\x97\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B";
-  static constexpr const char* kCaption = "\x95\xB6\x8E\x9A\x97\xF1\x93\xFC\x97\xCD";
-  MessageBox(control->owner, kText, kCaption, MB_OK | MB_ICONSTOP);
+  MessageBox(control->owner, kCannotEnterCharacter, kCaptionTextInput, MB_OK | MB_ICONSTOP);
   if (IsWindow(control)) SetFocus(control);
 }
 

@@ -114,7 +114,7 @@ bool ChannelLayoutOf(const WaveFormat& format, AVChannelLayout* layout) {
 // at -3 dB (the low-frequency channel is left out).
 Downmix OpenDownmix(const AVCodecContext& context) {
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  AVChannelLayout in;
+  AVChannelLayout in{};
   if (av_channel_layout_copy(&in, &context.ch_layout) < 0) return nullptr;
   SwrContext* raw = nullptr;
   const int made = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, context.sample_rate, &in, context.sample_fmt,

@@ -158,11 +158,11 @@ std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, 
   return OpenStream(std::move(bytes), loop);
 }
 
-long DecodeStreamForTest(const std::string& bytes, double seconds);
+long DecodeStreamForTest(const std::string& bytes, double seconds, bool loop);
 
-long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont) {
-  if (!IsMidi(bytes)) return DecodeStreamForTest(bytes, seconds);
-  auto sequence = OpenMidi(bytes, soundFont);
+long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont, bool loop) {
+  if (!IsMidi(bytes)) return DecodeStreamForTest(bytes, seconds, loop);
+  auto sequence = OpenMidi(bytes, soundFont, loop);
   if (!sequence) return -1;
   auto* source = dynamic_cast<audio::MixSource*>(sequence.get());
   // Rendered straight, outside the mixer.

@@ -146,7 +146,7 @@ std::vector<int16_t> DecodeAllAudio(const std::shared_ptr<InputBytes>& bytes, in
   AVChannelLayout output;
   av_channel_layout_default(&output, codec->ch_layout.nb_channels == 1 ? 1 : 2);
   *channels = output.nb_channels;
-  AVChannelLayout input;
+  AVChannelLayout input{};
   if (codec->ch_layout.nb_channels > 0) av_channel_layout_copy(&input, &codec->ch_layout);
   else av_channel_layout_default(&input, 1);
   SwrContext* raw = nullptr;

@@ -92,9 +92,10 @@ std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop = false);
 std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont, bool loop = false);
 
 // The first `seconds` of the bytes decoded as fast as possible into nothing
-// (no thread, no mixer): the fuzz target's and benchmark's entry. Returns
-// the frames produced, or -1 when the bytes do not open.
-long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont);
+// (no thread, no mixer), going round as looped music does with `loop`: the
+// fuzz target's and benchmark's entry. Returns the frames produced, or -1
+// when the bytes do not open.
+long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont, bool loop = false);
 // How many times a stream's decoder has opened its input in this process.
 long DecoderOpensForTest();
 

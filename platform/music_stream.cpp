@@ -19,6 +19,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -43,7 +44,58 @@ constexpr size_t kMaxInputBytes = size_t{1} << 30;
 // memory; a longer one opens its input again at each end.
 constexpr size_t kMaxKeptSamples = size_t{10} * audio::kOutputRate * 2;
 
+// A looped pass shorter than a second (and than this in decoded bytes) goes
+// round from memory; a longer one goes back in its input at each end, which
+// then costs at most a seek or an open a second.
+constexpr size_t kMaxReplayedBytes = size_t{8} << 20;
+
 std::atomic<long> decoderOpens{0};
+
+// The decoded samples of a short first pass in the decoder's own format, fed
+// to the resampler again in place of a seek: it carries on across each join
+// as it would after one, and a pass of a few samples costs no seek, demuxing
+// or decoding each time round.
+class KeptPass {
+ public:
+  // Adds a frame of the pass; false once the pass reaches `maxFrames` or the
+  // byte limit, when nothing more is worth keeping.
+  bool Add(const AVFrame& frame, long maxFrames) {
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const size_t planeFrameBytes =
+        static_cast<size_t>(av_get_bytes_per_sample(format)) * (planar ? 1 : frame.ch_layout.nb_channels);
+    planes_.resize(planar ? frame.ch_layout.nb_channels : 1);
+    frames_ += frame.nb_samples;
+    const size_t bytes = planeFrameBytes * static_cast<size_t>(frame.nb_samples);
+    const size_t keptBytes = (planes_[0].size() + bytes) * planes_.size();
+    if (planeFrameBytes == 0 || frames_ >= maxFrames || keptBytes > kMaxReplayedBytes) return false;
+    for (size_t p = 0; p < planes_.size(); ++p)
+      planes_[p].insert(planes_[p].end(), frame.extended_data[p], frame.extended_data[p] + bytes);
+    return true;
+  }
+
+  // The pass made whole passes end to end up to `minFrames`, so that a pass
+  // of a few samples goes to the resampler in runs rather than one by one.
+  void Repeat(long minFrames) {
+    const size_t passBytes = planes_[0].size();
+    const long copies = std::clamp((minFrames + frames_ - 1) / frames_, 1L,
+                                   static_cast<long>(kMaxReplayedBytes / (passBytes * planes_.size())));
+    for (auto& plane : planes_) {
+      plane.resize(passBytes * copies);
+      for (long c = 1; c < copies; ++c) std::copy_n(plane.begin(), passBytes, plane.begin() + passBytes * c);
+    }
+    frames_ *= copies;
+    for (auto& plane : planes_) pointers_.push_back(plane.data());
+  }
+
+  uint8_t** Data() { return pointers_.data(); }
+  int Frames() const { return static_cast<int>(frames_); }
+
+ private:
+  std::vector<std::vector<uint8_t>> planes_;
+  std::vector<uint8_t*> pointers_;
+  long frames_ = 0;
+};
 
 // One opened file: demuxer over memory, decoder, resampler to the output.
 class Decoder {
@@ -61,7 +113,7 @@ class Decoder {
     bytes_ = std::move(bytes);
     if (!OpenInput()) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in;
+    AVChannelLayout in{};  // zeroed: the copy below frees what a custom layout held
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
     else if (av_channel_layout_copy(&in, &codec_->ch_layout) < 0) return false;
     const int made = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, audio::kOutputRate, &in,
@@ -95,13 +147,23 @@ class Decoder {
   // Appends the next decoded samples (interleaved stereo); false at the end
   // of the data or at an error that ends it. With `rewindAtEnd` the end of a
   // pass that gave any samples starts the next one instead, the resampler
-  // carrying on across the join.
+  // carrying on across the join; a short first pass decoded so is kept and
+  // replayed from then on.
   bool Next(std::vector<int16_t>& out, bool rewindAtEnd) {
     if (finished_) return false;
+    if (keep_ == Keep::kReplaying) {
+      if (!rewindAtEnd) return EndPass(out, false);
+      Convert(kept_.Data(), kept_.Frames(), out);
+      return true;
+    }
     for (;;) {
       const int got = avcodec_receive_frame(codec_, frame_);
       if (got == 0) {
         if (audio::InStreamFormat(*frame_, *codec_)) {
+          if (keep_ == Keep::kKeeping && !(rewindAtEnd && kept_.Add(*frame_, codec_->sample_rate))) {
+            keep_ = Keep::kOff;
+            kept_ = KeptPass();
+          }
           Convert(frame_->extended_data, frame_->nb_samples, out);
           passFrames_ += frame_->nb_samples;
         }
@@ -145,11 +207,17 @@ class Decoder {
     return audio::DecodableRate(codec_->sample_rate) && codec_->ch_layout.nb_channels > 0;
   }
 
-  // Back to the first sample: by a seek where that is exact, else by opening
-  // the input again. A pass that gave nothing is not repeated.
+  // Back to the first sample: from the kept copy of a short pass, by a seek
+  // where that is exact, else by opening the input again. A pass that gave
+  // nothing is not repeated.
   bool Rewind() {
     if (passFrames_ == 0) return false;
     passFrames_ = 0;
+    if (keep_ == Keep::kKeeping) {
+      keep_ = Keep::kReplaying;
+      kept_.Repeat(codec_->sample_rate / 10);
+      return true;
+    }
     draining_ = false;
     if (SeeksExactly() && avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, 0) >= 0) {
       avcodec_flush_buffers(codec_);
@@ -191,8 +259,48 @@ class Decoder {
   AVFrame* frame_ = nullptr;
   int stream_ = -1;
   long passFrames_ = 0;  // decoded in the current pass
+  // A looping first pass is kept while it is short, and then replayed.
+  enum class Keep { kKeeping, kOff, kReplaying } keep_ = Keep::kKeeping;
+  KeptPass kept_;
   bool draining_ = false;
   bool finished_ = false;
+};
+
+// The samples of a stream in the order they sound. Looped music goes round
+// in the decoder, or, when the decoder cannot go back exactly and the first
+// pass is short, in a copy of that pass.
+class Samples {
+ public:
+  Samples(Decoder& decoder, const std::atomic<bool>& looping)
+      : decoder_(decoder), looping_(looping), keeping_(looping && !decoder.SeeksExactly()) {}
+
+  // The next run of interleaved stereo samples, valid until the next call;
+  // empty at the end.
+  std::span<const int16_t> Next() {
+    if (fromKept_) return looping_ ? std::span<const int16_t>(kept_) : std::span<const int16_t>();
+    do {
+      pending_.clear();
+      if (keeping_ && kept_.size() > kMaxKeptSamples) {
+        keeping_ = false;
+        std::vector<int16_t>().swap(kept_);
+      }
+      if (!decoder_.Next(pending_, looping_ && !keeping_)) {
+        if (!keeping_ || !looping_ || kept_.empty()) return {};
+        fromKept_ = true;
+        return kept_;
+      }
+      if (keeping_) kept_.insert(kept_.end(), pending_.begin(), pending_.end());
+    } while (pending_.empty());
+    return pending_;
+  }
+
+ private:
+  Decoder& decoder_;
+  const std::atomic<bool>& looping_;
+  std::vector<int16_t> pending_;
+  std::vector<int16_t> kept_;
+  bool keeping_;
+  bool fromKept_ = false;
 };
 
 class Stream final : public MixedPlayback {
@@ -269,51 +377,27 @@ class Stream final : public MixedPlayback {
   }
 
  private:
-  // Fills the ring as the mixer drains it. Looped music goes round in the
-  // decoder, or, when the decoder cannot go back exactly and the first pass
-  // is short, in a copy of that pass.
+  // Fills the ring as the mixer drains it.
   void Decode(WorkerClock& clock, Decoder& decoder) {
-    std::vector<int16_t> pending;
-    std::vector<int16_t> kept;
-    bool keeping = looping_ && !decoder.SeeksExactly();
-    bool fromKept = false;
-    size_t offset = 0;  // samples of the source already in the ring
-    for (;;) {
-      const std::vector<int16_t>& source = fromKept ? kept : pending;
-      if (offset == source.size()) {
-        offset = 0;
-        if (fromKept) {
-          if (!looping_) break;
-          continue;
+    Samples samples(decoder, looping_);
+    for (std::span<const int16_t> run = samples.Next(); !run.empty(); run = samples.Next()) {
+      while (!run.empty()) {
+        std::unique_lock guard(lock_);
+        if (filled_ == kRingFrames) {
+          clock.Idle();
+          wake_.wait(guard, [&] { return quit_ || kRingFrames - filled_ >= kRefillFrames; });
+          clock.Busy();
         }
-        pending.clear();
-        if (keeping && kept.size() > kMaxKeptSamples) {
-          keeping = false;
-          std::vector<int16_t>().swap(kept);
-        }
-        if (!decoder.Next(pending, looping_ && !keeping)) {
-          if (!keeping || !looping_ || kept.empty()) break;
-          fromKept = true;
-          continue;
-        }
-        if (keeping) kept.insert(kept.end(), pending.begin(), pending.end());
-        continue;
+        if (quit_) return;
+        const size_t tail = (head_ + filled_) % kRingFrames;
+        const size_t frames = std::min({run.size() / 2, kRingFrames - filled_, kRingFrames - tail});
+        std::memcpy(ring_.data() + tail * 2, run.data(), frames * 2 * sizeof(int16_t));
+        filled_ += frames;
+        run = run.subspan(frames * 2);
+        producedAny_ = true;
+        guard.unlock();
+        wake_.notify_all();
       }
-      std::unique_lock guard(lock_);
-      if (filled_ == kRingFrames) {
-        clock.Idle();
-        wake_.wait(guard, [&] { return quit_ || kRingFrames - filled_ >= kRefillFrames; });
-        clock.Busy();
-      }
-      if (quit_) return;
-      const size_t tail = (head_ + filled_) % kRingFrames;
-      const size_t run = std::min({(source.size() - offset) / 2, kRingFrames - filled_, kRingFrames - tail});
-      std::memcpy(ring_.data() + tail * 2, source.data() + offset, run * 2 * sizeof(int16_t));
-      filled_ += run;
-      offset += run * 2;
-      producedAny_ = true;
-      guard.unlock();
-      wake_.notify_all();
     }
     {
       std::lock_guard guard(lock_);
@@ -353,16 +437,17 @@ std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop) {
   return stream;
 }
 
-long DecodeStreamForTest(const std::string& bytes, double seconds) {
+long DecodeStreamForTest(const std::string& bytes, double seconds, bool loop) {
   Decoder decoder;
   if (!decoder.Open(std::make_shared<const std::string>(bytes))) return -1;
+  const std::atomic<bool> looping{loop};
+  Samples samples(decoder, looping);
   const auto limit = static_cast<long>(seconds * audio::kOutputRate);
   long frames = 0;
-  std::vector<int16_t> out;
   while (frames < limit) {
-    out.clear();
-    if (!decoder.Next(out, false)) break;
-    frames += static_cast<long>(out.size() / 2);
+    const std::span<const int16_t> run = samples.Next();
+    if (run.empty()) break;
+    frames += static_cast<long>(run.size() / 2);
   }
   return frames;
 }

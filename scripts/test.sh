@@ -12,6 +12,9 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 "$root/scripts/install-deps.sh"
 
+echo "== layers"
+"$root/scripts/check-layers.sh"
+
 echo "== build"
 "$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build with sanitizers"

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/clock.h"
 
@@ -94,8 +96,8 @@ bool AdvanceAnimations() {
   }
   if (changed && mainWindow && !IsDirtyRectEmpty()) {
     const InclusiveRect rect = dirtyRect;
-    mainWindow->ComposeScreenRect(&rect);
-    mainWindow->PlayEffect(1, 0, nullptr, &rect);
+    ComposeScreenRect(&rect);
+    PlayEffect(1, 0, nullptr, &rect);
   }
   return changed;
 }

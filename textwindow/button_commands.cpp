@@ -10,7 +10,9 @@
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "textwindow/button_set.h"
@@ -20,20 +22,10 @@
 
 namespace {
 
-// btnwaitの第一引数は数字変数です。
-constexpr const char* kBtnwaitOperand =
-    "btnwait\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// textbtnwaitの第一引数は数字変数です。
-constexpr const char* kTextbtnwaitOperand =
-    "textbtnwait\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7"
-    "\x81\x42";
-// getbtntimerの第一引数は数字変数です。
-constexpr const char* kGetbtntimerOperand =
-    "getbtntimer\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7"
-    "\x81\x42";
-// tbtnwaitの第一引数は数字変数です。
-constexpr const char* kTbtnwaitOperand =
-    "tbtnwait\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
+constexpr const char* kBtnwaitOperand = FilledText<kFirstOperandNumVar, "btnwait">;
+constexpr const char* kTextbtnwaitOperand = FilledText<kFirstOperandNumVar, "textbtnwait">;
+constexpr const char* kGetbtntimerOperand = FilledText<kFirstOperandNumVar, "getbtntimer">;
+constexpr const char* kTbtnwaitOperand = FilledText<kFirstOperandNumVar, "tbtnwait">;
 constexpr int32_t kDeletedButtonX = 999;
 
 void Store(int32_t target, int32_t value) {
@@ -195,9 +187,9 @@ void CommandGetpage() { buttonSet.reportPageKeys = 1; }
 void CommandGetpageup() { buttonSet.reportPageUp = 1; }
 void CommandGetinsert() { buttonSet.reportInsert = 1; }
 void CommandGetzxc() { buttonSet.reportZxc = 1; }
-void CommandGetenter() { reportEnter = 1; }
+void CommandGetenter() { inputFlags.reportEnter = 1; }
 void CommandGettab() { buttonSet.reportTab = 1; }
-void CommandGetfunction() { reportFunctionKeys = 1; }
+void CommandGetfunction() { inputFlags.reportFunctionKeys = 1; }
 void CommandGetcursor() { buttonSet.reportCursorKeys = 1; }
 void CommandGetskipoff() { buttonSet.reportSkipOff = 1; }
 void CommandUsewheel() { buttonSet.useWheel = 1; }

@@ -3,24 +3,12 @@
 #include "textwindow/button_seams.h"
 
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/button_set.h"
 #include "textwindow/button_wait_seams.h"
 #include "textwindow/click_wait.h"
 #include "textwindow/wait_modes.h"
-
-namespace {
-
-void (*previousReset)() = nullptr;
-
-void ResetWithButtonSet() {
-  if (previousReset) previousReset();
-  ResetButtonSetForEngine();
-}
-
-}  // namespace
 
 void BindButtonSeams() {
   compositorSeams.applyExtendedButtonSpec = ApplyExtendedButtonSpec;
@@ -35,5 +23,4 @@ void BindButtonSeams() {
   // A save keeps the btndef image's name; a load loads that image again.
   saveStateSeams.buttons.captureBtndefName = [](std::string& name) { name = ButtonSetImageName(); };
   saveStateSeams.buttons.restoreBtndef = [](const std::string& name) { RestoreButtonSetImage(name.c_str()); };
-  ChainShellStep(shellSeams.resetSubsystems, ResetWithButtonSet, &previousReset);
 }

@@ -11,25 +11,17 @@
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "interpreter/texts.h"
 #include "media/dwave.h"
 #include "platform/encoding.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 
 ButtonSet buttonSet;
 
 namespace {
 
-// ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？
-constexpr const char* kButtonOverflow =
-    "\x83{\x83^\x83\x93\x92\xe8\x8b`\x82\xaa\x83I\x81[\x83o\x81[\x83t\x83\x8d\x81[\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
-    "\x81" "Bbtndef\x96\xbd\x97\xdf\x82\xcd\x93K\x90\xd8\x82\xc9\x8eg\x82\xed\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82"
-    "\xb7\x82\xa9\x81H";
-// 拡張ボタン指定が間違っています：%s
-constexpr const char* kBadExtendedSpec =
-    "\x8a\x67\x92\xa3\x83{\x83^\x83\x93\x8ew\x92\xe8\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82"
-    "\xb7\x81\x46%s";
-// 数字が長すぎます。:%s
-constexpr const char* kSpecNumberTooLong = "\x90\x94\x8E\x9A\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B:%s";
+constexpr const char* kSpecNumberTooLong = kNumberTooLong;
 constexpr int kSpecMaxDigits = 18;
 constexpr int kSoundChannels = 200;
 constexpr size_t kSpecFileNameMax = 255;
@@ -147,8 +139,8 @@ void StartButtonSet() {
   b.specialClickReport = 0;
   b.reportPageKeys = b.reportPageUp = b.reportInsert = b.reportZxc = b.reportTab = 0;
   b.reportCursorKeys = b.reportSkipOff = 0;
-  reportEnter = 0;
-  reportFunctionKeys = 0;
+  inputFlags.reportEnter = 0;
+  inputFlags.reportFunctionKeys = 0;
   textWindow.textButtonsOn = 1;
 }
 

@@ -10,13 +10,15 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "core/seam_check.h"
-#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
+#include "persist/persistent_data.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -68,9 +70,9 @@ void WaitForRelease(unsigned key, uint32_t limitMs) {
 
 void ComposeAndShowDirty() {
   if (IsDirtyRectEmpty()) return;
-  mainWindow->ComposeScreenRect(&dirtyRect);
+  ComposeScreenRect(&dirtyRect);
   InclusiveRect pending = dirtyRect;
-  mainWindow->PlayEffect(1, 0, nullptr, &pending);
+  PlayEffect(1, 0, nullptr, &pending);
 }
 
 void ShowSpriteCell(int sprite, int32_t cell) {
@@ -119,7 +121,7 @@ class ButtonWait {
   bool ChoiceMode() const { return buttonSet.buttonWaitMode == 1; }
   bool TextButtonMode() const { return buttonSet.textButtonWaitMode == 1 && buttonSet.buttonWaitMode == 0; }
   bool SkipEndsTextButtonWait() const {
-    return TextButtonMode() && ((skipMode && !autoClickOn) || IsSkipKeyDown());
+    return TextButtonMode() && ((inputFlags.skipMode && !inputFlags.autoClickOn) || IsSkipKeyDown());
   }
   uint32_t Elapsed() const { return platform::TimeGetTime() - start_; }
 
@@ -149,23 +151,23 @@ int32_t ButtonWait::Start() {
   ButtonSet& b = buttonSet;
   TextWindow& tw = textWindow;
   textCount_ = tw.textButtonsOn ? tw.textButtonCount : 0;
-  startSkip_ = skipMode;
-  startAuto_ = autoMode;
+  startSkip_ = inputFlags.skipMode;
+  startAuto_ = inputFlags.autoMode;
   if (!b.buttonNoWindowErase && b.textButtonWaitMode == 0 && b.buttonWaitMode == 0) EraseTextWindow();
   b.hoveredTextButton = -1;
-  if (!TextButtonMode()) skipMode = 0;
+  if (!TextButtonMode()) inputFlags.skipMode = 0;
 
   if (ChoiceMode()) {
     TakePending(platform::WM_COMMAND);
   } else if (TextButtonMode()) {
-    if (TakePending(platform::WM_LBUTTONUP)) autoMode = skipMode = 0;
-    if (TakePending(platform::WM_RBUTTONUP)) autoMode = skipMode = 0;
+    if (TakePending(platform::WM_LBUTTONUP)) inputFlags.autoMode = inputFlags.skipMode = 0;
+    if (TakePending(platform::WM_RBUTTONUP)) inputFlags.autoMode = inputFlags.skipMode = 0;
   }
   DropPending(platform::WM_LBUTTONUP);
   DropPending(platform::WM_RBUTTONUP);
   DropPending(platform::WM_CHAR);
   mainWindow->PumpOneMessage();
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
 
   for (int row = 0; row < b.buttonCount; ++row) {
     const int sprite = ButtonSprite(row);
@@ -201,7 +203,7 @@ int32_t ButtonWait::Start() {
 bool ButtonWait::CountsOnTicks() const {
   const ButtonSet& b = buttonSet;
   return !animationsRun_ || MsUntilNextAnimation() != kNoAnimationDue || persistentSavePending_ ||
-         b.buttonTimeout >= 0 || (TextButtonMode() && (autoMode || autoClickOn));
+         b.buttonTimeout >= 0 || (TextButtonMode() && (inputFlags.autoMode || inputFlags.autoClickOn));
 }
 
 bool ButtonWait::TimedOut() {
@@ -216,24 +218,24 @@ bool ButtonWait::Pass(int32_t* result) {
   ButtonSet& b = buttonSet;
   *result = 0;
   if (b.reportSkipOff) {
-    if (skipMode != startSkip_) return *result = -60, true;
-    if (autoMode != startAuto_) return *result = -61, true;
+    if (inputFlags.skipMode != startSkip_) return *result = -60, true;
+    if (inputFlags.autoMode != startAuto_) return *result = -61, true;
   }
   if (SkipEndsTextButtonWait()) return true;
   if (resetRequested || quitNow) return true;
   if (persistentSavePending_ && Elapsed() > kPersistentSaveAfterMs) {
     persistentSavePending_ = false;
-    shellSeams.savePersistentData();
+    SavePersistentData();
   }
   if (TimedOut()) {
-    shellSeams.savePersistentData();
+    SavePersistentData();
     b.buttonTimerValue = b.buttonTimeout;
     *result = b.useWheel ? kButtonResultTimeOutWithWheel : kButtonResultTimeOut;
     return true;
   }
   if (TextButtonMode()) {
-    if (autoMode && buttonWaitSeams.autoModeWaitEnded(start_)) return true;
-    if (autoClickOn && Elapsed() >= buttonWaitSeams.autoClickMs()) return true;
+    if (inputFlags.autoMode && buttonWaitSeams.autoModeWaitEnded(start_)) return true;
+    if (inputFlags.autoClickOn && Elapsed() >= buttonWaitSeams.autoClickMs()) return true;
   }
 
   platform::NoteWaitingForPlayer();
@@ -241,14 +243,14 @@ bool ButtonWait::Pass(int32_t* result) {
     // Rest in the platform's wait until input or the window's 30 ms timer,
     // which also brings the time-out and the auto-mode checks round; with
     // none of those the timer may rest and the wait sleeps until input.
-    waitCountsOnTicks = CountsOnTicks();
+    inputFlags.waitCountsOnTicks = CountsOnTicks();
     platform::WaitMessage();
-    waitCountsOnTicks = false;
+    inputFlags.waitCountsOnTicks = false;
   } else {
     const uint32_t dispatched = mainWindow->lastMessage;
     if (dispatched == platform::WM_MOUSEMOVE) {
       if (OverArea()) {
-        if (!b.buttonNoWindowErase) mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+        if (!b.buttonNoWindowErase) PlayEffect(1, 0, nullptr, nullptr);
         hover_ = kNoHover;
         *result = EndByPointer(kButtonResultOutsideArea);
         return true;
@@ -260,8 +262,8 @@ bool ButtonWait::Pass(int32_t* result) {
       if (b.buttonDownReport != kButtonDownOverNothing) return *result = EndByPointer(HoveredResult()), true;
       if (hover_ == kNoHover) return *result = EndByPointer(0), true;
     }
-    if (leftClicked) {
-      leftClicked = 0;
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
       *result = EndByPointer(HoveredResult());
       return true;
     }
@@ -269,8 +271,8 @@ bool ButtonWait::Pass(int32_t* result) {
       *result = EndByPointer(mainWindow->lastInputX > 0 ? kButtonResultWheelForward : kButtonResultWheelBackward);
       return true;
     }
-    if (rightClicked) {
-      rightClicked = 0;
+    if (inputFlags.rightClicked) {
+      inputFlags.rightClicked = 0;
       *result = EndByPointer(kButtonResultRightClick);
       return true;
     }
@@ -511,13 +513,13 @@ bool ButtonWait::PollKeys(int32_t* result) {
     }
   }
   // Only the keys the set reports are read.
-  if (reportEnter) {
+  if (inputFlags.reportEnter) {
     const bool enterDown = HeldAfterMessage(platform::VK_RETURN);
     if (!enterDown) enterArmed_ = true;
     if (enterDown && enterArmed_ && released(platform::VK_RETURN, -19)) return true;
   }
   if (b.reportTab && released(platform::VK_TAB, -20)) return true;
-  if (reportFunctionKeys) {
+  if (inputFlags.reportFunctionKeys) {
     for (unsigned k = 0; k < 12; ++k) {
       if (released(platform::VK_F1 + k, -21 - static_cast<int32_t>(k))) return true;
     }

@@ -10,15 +10,19 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/report_error.h"
+#include "graphics/compose_screen.h"
+#include "graphics/play_effect.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/labels.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
 #include "interpreter/subroutine_commands.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "persist/save_points.h"
@@ -29,35 +33,13 @@
 #include "textwindow/choices.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
 
-// selnumの第一引数は数値変数です。
-constexpr const char* kSelnumOperand =
-    "selnum\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x92l\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// getcselnumの第一引数は数字変数です。
-constexpr const char* kGetcselnumOperand =
-    "getcselnum\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
-// getcselstrの第一引数は文字変数です。
-constexpr const char* kGetcselstrOperand =
-    "getcselstr\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81"
-    "B";
-// nextcsel命令の第一パラメータは数字変数です。
-constexpr const char* kNextcselOperand =
-    "nextcsel\x96\xBD\x97\xDF\x82\xCC\x91\xE6\x88\xEA\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x90\x94\x8E\x9A\x95\xCF"
-    "\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// selectcolorのパラメータが違います。
-constexpr const char* kBadSelectColor =
-    "selectcolor\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81" "B";
-// 選択肢が多すぎます。 (the tables hold 50 choices and 20 custom choices)
-constexpr const char* kTooManyChoices =
-    "\x91I\x91\xF0\x8E\x88\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
-// cselgotoの番号が選択肢の範囲を超えています。
-constexpr const char* kCselgotoOutOfRange =
-    "cselgoto\x82\xCC\x94\xD4\x8D\x86\x82\xAA\x91I\x91\xF0\x8E\x88\x82\xCC\x94\xCD\x88\xCD\x82\xF0\x92\xB4\x82\xA6"
-    "\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
+constexpr const char* kGetcselnumOperand = FilledText<kFirstOperandNumVar, "getcselnum">;
+constexpr const char* kGetcselstrOperand = FilledText<kFirstOperandStrVar, "getcselstr">;
 constexpr const char* kCustomChoiceLabel = "customsel";
 
 // Reads "text, *label, text, *label, ..." (labels only when `withLabels`),
@@ -163,8 +145,8 @@ void CommandCsel() {
   choices.cselCount = ReadChoiceList(true, choices.cselTexts, kCustomChoiceRows);
   savePoints.saveEnabled = 0;
   textWindow.textWindowVisible = 1;
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
   JumpToLabel(kCustomChoiceLabel);
 }
 

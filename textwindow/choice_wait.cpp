@@ -10,6 +10,8 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -97,9 +99,9 @@ void SelectionWait::ShowMenu() {
   TextWindow& tw = textWindow;
   tw.menuDrawMode = 1;
   tw.textWindowVisible = 0;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  PlayEffect(1, 0, nullptr, nullptr);
   tw.textWindowVisible = 1;
   size_t longest = 0;
   for (int i = 0; i < count_; ++i) longest = std::max(longest, texts_[i].size());
@@ -114,8 +116,8 @@ void SelectionWait::Show() {
   if (menu_) return ShowMenu();
   if (tw.textWindowDrawn) {
     tw.textWindowVisible = 1;
-    mainWindow->ComposeWholeScreen();
-    mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+    ComposeWholeScreen();
+    PlayEffect(1, 0, nullptr, nullptr);
   } else {
     ShowTextWindowForText();
   }
@@ -185,12 +187,12 @@ int32_t SelectionWait::Run() {
   if (menu_) PlaySystemSoundIfSet(menuSettings.menuOpenVoice);
   else PlaySystemSoundIfSet(choices.selectVoice);
   tw.returnedFromGosub = 0;
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   Show();
 
   DropPending(platform::WM_LBUTTONUP);
   DropPending(platform::WM_CHAR);
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   if (!buttonSet.noCursorPolling) {
     int x = 0, y = 0;
     platform::GetCursorPos(mainWindow->window, &x, &y);
@@ -204,9 +206,9 @@ int32_t SelectionWait::Run() {
     if (!mainWindow->PumpOneMessage()) {
       // Rest until input or the window's timer, which brings the animation
       // tick round; with nothing animating the timer may rest.
-      waitCountsOnTicks = !menu_ && (!animationsRun || MsUntilNextAnimation() != kNoAnimationDue);
+      inputFlags.waitCountsOnTicks = !menu_ && (!animationsRun || MsUntilNextAnimation() != kNoAnimationDue);
       platform::WaitMessage();
-      waitCountsOnTicks = false;
+      inputFlags.waitCountsOnTicks = false;
       if (!menu_) {
         AdvanceAnimations();
         animationsRun = true;
@@ -216,8 +218,8 @@ int32_t SelectionWait::Run() {
     const uint32_t dispatched = mainWindow->lastMessage;
     Navigate();
     if (dispatched == platform::WM_MOUSEMOVE) FollowPointer();
-    if (leftClicked) {
-      leftClicked = 0;
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
       if (hover_ != kNoHover) {
         if (menu_) PlaySystemSoundIfSet(menuSettings.menuClickVoice);
         else PlaySystemSoundIfSet(choices.selectClickVoice);
@@ -230,11 +232,11 @@ int32_t SelectionWait::Run() {
       tw.clickCursorKind = kCursorKindMenu;
       clickWaitSeams.showLookback();
     }
-    if (rightClicked || HeldAfterMessage(platform::VK_ESCAPE)) {
+    if (inputFlags.rightClicked || HeldAfterMessage(platform::VK_ESCAPE)) {
       // The key table moves on only with the window system's events, which
       // the asynchronous state takes in; the message state would wait forever.
       while (IsKeyDown(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(1);
-      rightClicked = 0;
+      inputFlags.rightClicked = 0;
       if (menu_) {
         PutBackHover();
         PlaySystemSoundIfSet(menuSettings.menuCancelVoice);

@@ -10,11 +10,11 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
-#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
+#include "persist/persistent_data.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
@@ -160,7 +160,7 @@ bool ScriptTakenOver() {
 
 void PlayClickVoice(int kind) {
   const char* voice = kind == kPageWait ? waitModes.clickPageVoice : waitModes.clickLineVoice;
-  if (!skipMode) PlaySystemSoundIfSet(voice);
+  if (!inputFlags.skipMode) PlaySystemSoundIfSet(voice);
 }
 
 // Right click or Esc during a wait with a cursor: the system menu. True
@@ -168,7 +168,7 @@ void PlayClickVoice(int kind) {
 bool RunRightClickMenu(ClickCursor& cursor) {
   TextWindow& tw = textWindow;
   while (IsKeyDown(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(kKeyPollMs);
-  rightClicked = 0;
+  inputFlags.rightClicked = 0;
   const bool subroutine = *clickWaitSeams.rightClickMode == kRightClickSubroutine;
   if (subroutine) {
     cursor.Restore();
@@ -196,15 +196,15 @@ WaitEnd WaitForInput(const WaitRequest& request) {
     const bool handled = PumpOrIdle(IdleLength({request.timeoutMs >= 0 ? Until(Now() - start, static_cast<uint32_t>(request.timeoutMs))
                                                    : kLongestIdleMs}));
     if (WaitMustEnd() || resetRequested) return WaitEnd::kEnding;
-    if (request.endOnClick && leftClicked) {
-      leftClicked = 0;
+    if (request.endOnClick && inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
       return WaitEnd::kClick;
     }
-    if (request.endOnRightClick && rightClicked) {
-      rightClicked = 0;
+    if (request.endOnRightClick && inputFlags.rightClicked) {
+      inputFlags.rightClicked = 0;
       return WaitEnd::kRightClick;
     }
-    if (request.endOnSkip && (skipMode || (handled && IsSkipKeyDown()))) return WaitEnd::kSkip;
+    if (request.endOnSkip && (inputFlags.skipMode || (handled && IsSkipKeyDown()))) return WaitEnd::kSkip;
     AdvanceAnimations();
   }
 }
@@ -215,8 +215,8 @@ void WaitForClickWithCursor() {
   tw.returnedFromGosub = 0;
   mainWindow->PumpOneMessage();
   RemovePendingReleasesAndChars();
-  leftClicked = rightClicked = 0;
-  if (!autoClickOn && (IsSkipKeyDown() || skipMode)) return;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
+  if (!inputFlags.autoClickOn && (IsSkipKeyDown() || inputFlags.skipMode)) return;
   ClickCursor cursor(tw.clickWaitKind);
   const uint32_t start = Now();
   if (resetRequested) return;
@@ -225,29 +225,29 @@ void WaitForClickWithCursor() {
     const uint32_t elapsed = Now() - start;
     if (!saved && elapsed > kSaveAfterMs) {
       saved = true;
-      shellSeams.savePersistentData();
+      SavePersistentData();
     }
-    if (autoMode && AutoTimePassed(elapsed) && VoiceIsOver()) break;
-    if (autoClickOn && elapsed >= static_cast<uint32_t>(waitModes.autoClickMs)) break;
+    if (inputFlags.autoMode && AutoTimePassed(elapsed) && VoiceIsOver()) break;
+    if (inputFlags.autoClickOn && elapsed >= static_cast<uint32_t>(waitModes.autoClickMs)) break;
     platform::NoteWaitingForPlayer();
     const bool handled = PumpOrIdle(IdleLength({
         saved ? kLongestIdleMs : Until(elapsed, kSaveAfterMs + 1),
-        autoMode ? (AutoTimePassed(elapsed) ? kClickWaitIdleMs : AutoTimeLeft(elapsed)) : kLongestIdleMs,
-        autoClickOn ? Until(elapsed, static_cast<uint32_t>(waitModes.autoClickMs)) : kLongestIdleMs,
+        inputFlags.autoMode ? (AutoTimePassed(elapsed) ? kClickWaitIdleMs : AutoTimeLeft(elapsed)) : kLongestIdleMs,
+        inputFlags.autoClickOn ? Until(elapsed, static_cast<uint32_t>(waitModes.autoClickMs)) : kLongestIdleMs,
         cursor.MsUntilChange(Now()),
     }));
     if (WaitMustEnd() || ScriptTakenOver()) return;
     // Keys change only with a message, so an idle pass does not poll them
     // (each poll takes in the window system's events).
-    if (!autoClickOn) {
-      if (leftClicked || (handled && IsSkipKeyDown())) {
-        leftClicked = 0;
+    if (!inputFlags.autoClickOn) {
+      if (inputFlags.leftClicked || (handled && IsSkipKeyDown())) {
+        inputFlags.leftClicked = 0;
         break;
       }
-      if (skipMode) break;
+      if (inputFlags.skipMode) break;
     }
     if (tw.clickWaitKind != 0) {
-      if (!autoClickOn && (rightClicked || (handled && IsKeyDown(platform::VK_ESCAPE)))) {
+      if (!inputFlags.autoClickOn && (inputFlags.rightClicked || (handled && IsKeyDown(platform::VK_ESCAPE)))) {
         if (RunRightClickMenu(cursor)) return;
       }
       // Only the wheel turn just handled opens the lookback, not a stale one.
@@ -287,7 +287,7 @@ void WaitTimedSilently(int32_t ms, bool clickable) {
       else if (enterDown) return;
     }
     if (WaitMustEnd()) return;
-    if (skipMode && clickable) return;
+    if (inputFlags.skipMode && clickable) return;
     AdvanceAnimations();
     if (Now() - start >= length || resetRequested) return;
   }

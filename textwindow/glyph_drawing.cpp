@@ -8,7 +8,9 @@
 
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/multiply_table.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/encoding.h"
 #include "textwindow/glyph_blend_rows.h"
@@ -216,10 +218,10 @@ void TintForMenu() {
   if (tw.menuDrawMode != 0) return;
   tw.menuDrawMode = 1;
   tw.textWindowVisible = 0;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   tw.textWindowVisible = 1;
   TintMenuBackground(0, 0, screenWidth - 1, screenHeight - 1, newSurface);
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  PlayEffect(1, 0, nullptr, nullptr);
 }
 
 bool CellOutside(const InclusiveRect& cell, const InclusiveRect& clip) {
@@ -287,7 +289,7 @@ int DrawString(const char* source, int* x, int* y, int32_t rgb, bool exactPixels
     ++i;
     const InclusiveRect cell{px, py, px + mode.pitchX, py + mode.pitchY};
     if (!CellOutside(cell, mode.clip) && !(exactPixels && (cell.left < 0 || cell.top < 0))) {
-      if (!mode.menu) mainWindow->ComposeScreenRect(&cell);
+      if (!mode.menu) ComposeScreenRect(&cell);
       BitBlt(&displaySurface.dib, px, py, mode.pitchX + 1, mode.pitchY + 1, &newSurface.dib, px, py);
       if (type == 1) {
         plainDc.textColor = static_cast<uint32_t>(rgb);

@@ -14,6 +14,7 @@
 #include "platform/text_field.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
+#include "textwindow/texts.h"
 
 InputDialog inputDialog;
 
@@ -21,17 +22,6 @@ namespace {
 
 using platform::ControlKind;
 using platform::ControlTemplate;
-
-constexpr const char* kCaptionNumber = "\x90\x94\x92l\x93\xFC\x97\xCD";           // 数値入力
-constexpr const char* kOkButtonText = "\x8C\x88\x92\xE8";                         // 決定
-// 数値を入力してください。
-constexpr const char* kNeedNumber =
-    "\x90\x94\x92l\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
-// 文字列を入力してください。
-constexpr const char* kNeedText =
-    "\x95\xB6\x8E\x9A\x97\xF1\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
-// 文字列が長すぎます。
-constexpr const char* kTooLong = "\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
 
 constexpr int32_t kLongestInput = kInputTextSize - 1;
 constexpr int kButtonMarginPoints = 20;

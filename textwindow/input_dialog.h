@@ -8,18 +8,13 @@
 #include <string_view>
 
 #include "platform/dialog.h"
+#include "platform/texts.h"
+#include "textwindow/texts.h"
 
 constexpr int kInputTextSize = 256;
 constexpr int kInputOkButton = 1000;
 constexpr int kInputEditBox = 1001;
 constexpr int kInputPrompt = 1002;
-
-// 文字列入力: the text dialog's caption and its refusals' caption.
-inline constexpr const char* kCaptionTextInput = "\x95\xB6\x8E\x9A\x97\xF1\x93\xFC\x97\xCD";
-// 全て全角文字で入力してください。
-inline constexpr const char* kNeedFullWidth =
-    "\x91S\x82\xC4\x91S\x8Ap\x95\xB6\x8E\x9A\x82\xC5\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
-    "\x81" "B";
 
 // The settings each dialog command sets anew.
 struct InputDialog {

@@ -9,9 +9,12 @@
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "core/plugin_results.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/clock.h"
@@ -23,23 +26,14 @@
 #include "platform/window.h"
 #include "textwindow/animation_tick.h"
 #include "textwindow/input_dialog.h"
+#include "textwindow/texts.h"
 
 namespace {
 
-// inputstrの第一引数は文字変数です。
-constexpr const char* kInputStrOperand =
-    "inputstr\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// inputの第一引数は文字変数です。
-constexpr const char* kInputOperand =
-    "input\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// inputnumの第一引数は数字変数です。
-constexpr const char* kInputNumOperand =
-    "inputnum\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-// textfield命令の第一引数は文字列変数です
-constexpr const char* kTextFieldOperand =
-    "textfield\x96\xBD\x97\xDF\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x95\xB6\x8E\x9A\x97\xF1\x95\xCF\x90\x94"
-    "\x82\xC5\x82\xB7";
-constexpr const char* kFieldFace = "\x82l\x82r \x83S\x83V\x83" "b\x83N";  // ＭＳ ゴシック
+constexpr const char* kInputStrOperand = FilledText<kFirstOperandStrVar, "inputstr">;
+constexpr const char* kInputOperand = FilledText<kFirstOperandStrVar, "input">;
+constexpr const char* kInputNumOperand = FilledText<kFirstOperandNumVar, "inputnum">;
+constexpr const char* kFieldFace = kMsGothicFace;
 constexpr int kTextFieldId = 1;
 
 // A string expression cut to the 255 bytes the dialog's fields hold.
@@ -107,16 +101,16 @@ platform::LResult InputEditProc(platform::WindowHandle field, uint32_t message, 
     switch (wParam) {
       case platform::VK_TAB:
         getretValue = 1;
-        leftClicked = 1;
+        inputFlags.leftClicked = 1;
         return 0;
       case platform::VK_RETURN:
-        leftClicked = 1;
+        inputFlags.leftClicked = 1;
         return 0;
       case platform::VK_ESCAPE:
         if (platform::SendMessage(field, platform::WM_GETTEXTLENGTH, 0, 0) > 0)
           platform::SendMessage(field, platform::WM_SETTEXT, 0, reinterpret_cast<platform::LParam>(""));
         else
-          leftClicked = 1;
+          inputFlags.leftClicked = 1;
         return 0;
       default:
         break;
@@ -158,8 +152,8 @@ void CommandTextField() {
     platform::NoteWaitingForPlayer();
     if (mainWindow->PumpMessageAfterSleep()) {
       if (mainWindow->lastMessage == platform::WM_DESTROY) return;  // stores nothing
-      if (leftClicked) {
-        leftClicked = 0;
+      if (inputFlags.leftClicked) {
+        inputFlags.leftClicked = 0;
         const std::string text = FieldText(field);
         if (fullWidthOnly && !AllFullWidth(text)) {
           platform::MessageBox(field, kNeedFullWidth, kCaptionTextInput, platform::MB_OK);

@@ -4,38 +4,29 @@
 #include <string>
 
 #include "core/error_captions.h"
-#include "core/shell_seams.h"
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/operands.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 #include "textwindow/lookback_viewer.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
 
-// lookbackcolorのパラメータは#rrggbbの色指定です。
-constexpr const char* kBadLookbackColor =
-    "lookbackcolor\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xcd#rrggbb\x82\xcc\x90\x46\x8e\x77\x92\xe8\x82\xc5"
-    "\x82\xb7\x81\x42";
-// checkpageの第一引数は数字変数です。
-constexpr const char* kCheckpageOperand =
-    "checkpage\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "\x42";
-// gettextの引数は文字変数です。 (and the same for getlog, gettaglog, getlogtext)
-#define OMBREL_STRING_OPERAND(name) \
-  name "\x82\xcc\x88\xf8\x90\x94\x82\xcd\x95\xb6\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42"
-constexpr const char* kGettextOperand = OMBREL_STRING_OPERAND("gettext");
-constexpr const char* kGetlogOperand = OMBREL_STRING_OPERAND("getlog");
-constexpr const char* kGettaglogOperand = OMBREL_STRING_OPERAND("gettaglog");
-constexpr const char* kGetlogtextOperand = OMBREL_STRING_OPERAND("getlogtext");
-#undef OMBREL_STRING_OPERAND
+constexpr const char* kCheckpageOperand = FilledText<kFirstOperandNumVar, "checkpage">;
+constexpr const char* kGettextOperand = FilledText<kOperandStrVar, "gettext">;
+constexpr const char* kGetlogOperand = FilledText<kOperandStrVar, "getlog">;
+constexpr const char* kGettaglogOperand = FilledText<kOperandStrVar, "gettaglog">;
+constexpr const char* kGetlogtextOperand = FilledText<kOperandStrVar, "getlogtext">;
 
 // The page's text without line feeds and, with `dropYen`, without the
 // single-byte '\' of page waits; double-byte characters stay whole.
@@ -146,24 +137,20 @@ const CommandBinding kLookbackCommands[] = {
     {"getlogtext", CommandGetlogtext},
 };
 
-void (*previousFullStart)() = nullptr;
-
-// A full start: the viewer's settings as the define block finds them.
-void FullStartWithLookback() {
-  if (previousFullStart) previousFullStart();
-  ResetLookbackColor();
-  lookback.voice[0] = '\0';
-  lookback.spritesOn = 0;
-  lookback.marksLoaded = 0;
-}
 
 }  // namespace
 
 extern const CommandBindings lookbackCommands = kLookbackCommands;
 
 void BindLookbackSeams() {
-  shellSeams.loadLookbackMarks = LoadDefaultLookbackMarks;
   // A wheel turn towards the player in a click wait opens the viewer.
   clickWaitSeams.showLookback = [] { ShowLookback(); };
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithLookback, &previousFullStart);
+}
+
+// A full start: the viewer's settings as the define block finds them.
+void ApplyLookbackFullStartDefaults() {
+  ResetLookbackColor();
+  lookback.voice[0] = '\0';
+  lookback.spritesOn = 0;
+  lookback.marksLoaded = 0;
 }

@@ -10,10 +10,12 @@
 
 #include "core/input_flags.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "media/dwave.h"
@@ -285,8 +287,8 @@ void Viewer::ShowSpriteMark(int32_t sprite, bool shown, bool hovered) {
   const InclusiveRect rect = dirtyRect;
   dirtyRect = pending;
   if (rect.right < rect.left || rect.bottom < rect.top) return;
-  mainWindow->ComposeScreenRect(&rect);
-  mainWindow->PlayEffect(1, 0, nullptr, &rect);
+  ComposeScreenRect(&rect);
+  PlayEffect(1, 0, nullptr, &rect);
 }
 
 void Viewer::DrawMarks() {
@@ -307,9 +309,9 @@ void Viewer::ShowPage() {
   tw.textWindowVisible = 1;
   InclusiveRect rect;
   if (ClampedWindowRect(&rect)) {
-    mainWindow->ComposeScreenRect(&rect);
-    if (firstShow_) mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
-    else mainWindow->PlayEffect(1, 0, nullptr, &rect);
+    ComposeScreenRect(&rect);
+    if (firstShow_) PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+    else PlayEffect(1, 0, nullptr, &rect);
   }
   firstShow_ = false;
   DrawPageText(buffer);
@@ -365,9 +367,9 @@ LookbackEnd Viewer::Leave() {
     for (int32_t n : {lookback.upSprite, lookback.downSprite})
       if (n >= 0 && n < kSpriteCount) spriteVisible[n] = 0;
   }
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
-  leftClicked = rightClicked = 0;
+  ComposeWholeScreen();
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   return LookbackEnd::kLeft;
 }
 
@@ -389,7 +391,7 @@ LookbackEnd Viewer::Run() {
   while (platform::PeekMessage(&dropped, mainWindow->window, platform::WM_CHAR, platform::WM_CHAR,
                                platform::PM_REMOVE)) {
   }
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   for (;;) {
     if (resetRequested || quitNow || quitRequested) return Interrupted();
     if (mainWindow->PumpMessageOrSleep()) {
@@ -410,13 +412,13 @@ LookbackEnd Viewer::Run() {
       }
     }
     if (resetRequested || quitNow || quitRequested) return Interrupted();
-    if (leftClicked) {
-      leftClicked = 0;
-      const int mark = HoverAt(clickPosX, clickPosY);
+    if (inputFlags.leftClicked) {
+      inputFlags.leftClicked = 0;
+      const int mark = HoverAt(inputFlags.clickPosX, inputFlags.clickPosY);
       if (mark == 0) return Leave();
       Turn(mark);
     }
-    if (rightClicked) return Leave();
+    if (inputFlags.rightClicked) return Leave();
     if (PollKeys()) return (resetRequested || quitNow || quitRequested) ? Interrupted() : Leave();
   }
 }

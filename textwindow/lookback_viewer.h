@@ -51,3 +51,5 @@ void LoadDefaultLookbackMarks();
 void ResetLookbackColor();
 // The viewer's entries in the shell's seams (mark images, full-start settings).
 void BindLookbackSeams();
+// A full start: the viewer's settings as the define block finds them.
+void ApplyLookbackFullStartDefaults();

@@ -11,12 +11,9 @@
 #include "platform/encoding.h"
 #include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 
 namespace {
-
-// menuselectcolorのパラメータが違います。
-constexpr const char* kBadMenuSelectColor =
-    "menuselectcolor\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81" "B";
 
 int32_t ReadMenuColor() {
   if (SkipBlanks() != '#') ReportError(kCaptionError, kBadMenuSelectColor);

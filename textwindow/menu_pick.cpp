@@ -99,7 +99,7 @@ int MenuPick::Run() {
     if (dispatched == platform::WM_MOUSEMOVE) FollowPointer();
     if (dispatched == platform::WM_LBUTTONUP ||
         (dispatched == platform::WM_CHAR && mainWindow->lastInputX == kCarriageReturn)) {
-      leftClicked = 0;
+      inputFlags.leftClicked = 0;
       if (hover_ != kNoHover && rules_.decide(hover_)) {
         const int chosen = hover_;
         Draw(chosen, false);
@@ -109,7 +109,7 @@ int MenuPick::Run() {
     if (dispatched == platform::WM_RBUTTONUP || KeyHeld(platform::VK_ESCAPE)) {
       // The release is polled from the window system itself: no message is taken meanwhile.
       while (IsKeyDown(platform::VK_ESCAPE) && !WaitMustEnd()) IdleWait(1);
-      rightClicked = 0;
+      inputFlags.rightClicked = 0;
       if (menuSettings.menuCancelVoice[0] != '\0') {
         if (hover_ != kNoHover) Draw(hover_, false);
         PlaySystemSound(menuSettings.menuCancelVoice, 0);

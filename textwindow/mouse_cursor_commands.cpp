@@ -11,25 +11,21 @@
 #include "graphics/image_loader.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/script_buffer.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 #include "platform/input.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
 
-// カーソルは０（通常）と１（クリック消去用）です。
-constexpr const char* kCursorNumber =
-    "\x83J\x81[\x83\x5C\x83\x8B\x82\xCD\x82O\x81i\x92\xCA\x8F\xED\x81j\x82\xC6\x82P\x81i\x83N\x83\x8A\x83" "b\x83N"
-    "\x8F\xC1\x8B\x8E\x97p\x81j\x82\xC5\x82\xB7\x81" "B";
-// getmouseposの第一引数は数字変数です。 / 第ニ (katakana ニ)
-constexpr const char* kMouseXOperand =
-    "getmousepos\x82\xCC\x91\xE6\x88\xEA\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
-constexpr const char* kMouseYOperand =
-    "getmousepos\x82\xCC\x91\xE6\x83j\x88\xF8\x90\x94\x82\xCD\x90\x94\x8E\x9A\x95\xCF\x90\x94\x82\xC5\x82\xB7\x81" "B";
+constexpr const char* kMouseXOperand = FilledText<kFirstOperandNumVar, "getmousepos">;
+constexpr const char* kMouseYOperand = FilledText<kNthOperandNumVar, "getmousepos", kOrdinalTwoKana>;
 
 void SetCursor(int32_t relative) {
   const int32_t n = EvalNumExpr();

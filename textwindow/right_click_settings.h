@@ -27,3 +27,7 @@ struct RightClickSettings {
 };
 
 extern RightClickSettings rightClickSettings;
+// Every reset: the right-click menu's mode and no system call pending.
+void ResetSystemMenuForEngine();
+// A full start: a right click hides the window.
+void ApplySystemMenuFullStartDefaults();

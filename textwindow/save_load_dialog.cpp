@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "textwindow/system_menu.h"
+#include "textwindow/texts.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 
 constexpr int kSlotList = 1004;
-constexpr const char* kSaveCaption = "\x83Z\x81[\x83u\x83\x81\x83j\x83\x85\x81[";      // セーブメニュー
-constexpr const char* kSaveButton = "\x83Z\x81[\x83u";                                  // セーブ
-constexpr const char* kLoadCaption = "\x83\x8D\x81[\x83h\x83\x81\x83j\x83\x85\x81[";   // ロードメニュー
-constexpr const char* kLoadButton = "\x83\x8D\x81[\x83h";                               // ロード
-// セーブロード（変更される）
-constexpr const char* kTemplateCaption =
-    "\x83Z\x81[\x83u\x83\x8D\x81[\x83h\x81i\x95\xCF\x8DX\x82\xB3\x82\xEA\x82\xE9\x81j";
-constexpr const char* kCancelText = "\xB7\xAC\xDD\xBE\xD9";  // ｷｬﾝｾﾙ
 
 bool saveDialogIsSave = true;
 

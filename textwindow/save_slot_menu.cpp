@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/main_window.h"
+#include "interpreter/texts.h"
 #include "media/dwave.h"
 #include "persist/save_points.h"
 #include "platform/encoding.h"
@@ -17,15 +18,9 @@
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 
 namespace {
-
-constexpr const char* kFullWidthSpace = "\x81\x40";  // 　
-// "%2d月%2d日%2d時%02d分" before its digits and blanks become full-width.
-constexpr const char* kSaveTimeFormat = "%2d\x8C\x8E%2d\x93\xFA%2d\x8E\x9E%02d\x95\xAA";
-// Twelve full-width dashes: a slot without a save file.
-constexpr const char* kEmptySlot =
-    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C";
 
 // ASCII digits and blanks as their full-width forms; other bytes as they are.
 std::string FullWidth(const std::string& ascii) {

@@ -15,6 +15,7 @@
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/shared_surfaces.h"
+#include "graphics/texts.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_text.h"
 #include "interpreter/expressions.h"
@@ -34,12 +35,6 @@ namespace {
 constexpr int kMaxStringSpriteColours = 20;
 constexpr int kBoldWeight = 700;
 constexpr const char* kStringSpriteName = "bklg";
-// 定義されていないスプライト%dを使おうとしました。
-constexpr const char* kUndefinedSprite =
-    "\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x83X\x83v\x83\x89\x83"
-    "C\x83g%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B";
-
 
 // One two-byte unit at (x, y) of the cell, filtered from three times its size.
 void DrawUnit(const CellPixels& cell, const TextDc& dc, const char* pair, int x, int y, int32_t colour, bool mask) {

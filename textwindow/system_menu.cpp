@@ -15,7 +15,9 @@
 #include "core/menu_command_ids.h"
 #include "core/report_error.h"
 #include "graphics/bit_blt.h"
+#include "graphics/compose_screen.h"
 #include "graphics/layer_plugins.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/interpreter_loop.h"
@@ -35,34 +37,10 @@
 #include "textwindow/menu_dialog_seams.h"
 #include "textwindow/right_click_settings.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
-
-// rgosub処理のせいでスタックが溢れました。
-constexpr const char* kRgosubStackOverflow =
-    "rgosub\x8F\x88\x97\x9D\x82\xCC\x82\xB9\x82\xA2\x82\xC5\x83X\x83^\x83" "b\x83N\x82\xAA\x88\xEC\x82\xEA\x82\xDC"
-    "\x82\xB5\x82\xBD\x81" "B";
-// %sにセーブします。よろしいですか？
-constexpr const char* kSaveQuestion =
-    "\x82\xC9\x83Z\x81[\x83u\x82\xB5\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9"
-    "\x81H";
-// %sをロードします。よろしいですか？
-constexpr const char* kLoadQuestion =
-    "\x82\xF0\x83\x8D\x81[\x83h\x82\xB5\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82"
-    "\xA9\x81H";
-// リセットします。よろしいですか？
-constexpr const char* kResetQuestion =
-    "\x83\x8A\x83Z\x83" "b\x83g\x82\xB5\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82"
-    "\xA9\x81H";
-// 終了します。よろしいですか？
-constexpr const char* kEndQuestion =
-    "\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H";
-// タイトルに戻ります。よろしいですか？ / タイトルに戻る
-constexpr const char* kResetDialogText =
-    "\x83^\x83" "C\x83g\x83\x8B\x82\xC9\x96\xDF\x82\xE8\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82"
-    "\xC5\x82\xB7\x82\xA9\x81H";
-constexpr const char* kResetDialogCaption = "\x83^\x83" "C\x83g\x83\x8B\x82\xC9\x96\xDF\x82\xE9";
 
 constexpr uint32_t kKeyPollMs = 5;
 constexpr int kSlotLabelSize = 256;
@@ -84,14 +62,14 @@ class SystemMenuGuard {
 };
 
 void ShowWholeScreen() {
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(1, 0, nullptr, nullptr);
 }
 
 void ShowWithWindowEffect() {
   const TextWindow& tw = textWindow;
-  mainWindow->ComposeWholeScreen();
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
+  ComposeWholeScreen();
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
 }
 
 // The page's ink off the text layer and the alpha map (the backup keeps it).
@@ -119,18 +97,18 @@ void HideWindowUntilClick() {
   tw.textWindowVisible = 0;
   SetWindowChipsVisible(0);
   tw.textWindowErased = 1;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   tw.textWindowErased = 0;
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, nullptr);
   RemovePending(platform::WM_LBUTTONUP);
   RemovePending(platform::WM_LBUTTONDOWN);
-  rightClicked = 0;
+  inputFlags.rightClicked = 0;
   while (!resetRequested && !WaitMustEnd()) {
-    if (mainWindow->PumpMessageOrSleep() && (leftClicked || rightClicked || AnyKeyEndsErase())) break;
+    if (mainWindow->PumpMessageOrSleep() && (inputFlags.leftClicked || inputFlags.rightClicked || AnyKeyEndsErase())) break;
     AdvanceAnimations();
   }
   while (AnyKeyEndsErase() && !WaitMustEnd()) IdleWait(kKeyPollMs);
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   tw.textWindowVisible = visible;
   RemovePending(platform::WM_LBUTTONUP);
   SetWindowChipsVisible(1);

@@ -11,7 +11,6 @@
 #include "core/menu_command_ids.h"
 #include "core/report_error.h"
 #include "core/save_state_seams.h"
-#include "core/shell_seams.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter_loop.h"
@@ -22,21 +21,10 @@
 #include "textwindow/right_click_settings.h"
 #include "textwindow/system_menu.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/wait_modes.h"
 
 namespace {
-
-// rmenu命令へのパラメータが間違っています。
-constexpr const char* kBadRmenuKeyword =
-    "rmenu\x96\xBD\x97\xDF\x82\xD6\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82"
-    "\xA2\x82\xDC\x82\xB7\x81" "B";
-// systemcall命令へのパラメータが間違っています。
-constexpr const char* kBadSystemcallKeyword =
-    "systemcall\x96\xBD\x97\xDF\x82\xD6\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82"
-    "\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
-// rmenuの項目が多すぎます。 (the menu holds 50 entries)
-constexpr const char* kTooManyRmenuEntries =
-    "rmenu\x82\xCC\x8D\x80\x96\xDA\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
 
 // No item: systemcall's automode, which only posts the menu command.
 constexpr int kNoItem = -100;
@@ -137,19 +125,6 @@ const CommandBinding kSystemMenuCommands[] = {
     {"roff", CommandRoff},     {"rmode", CommandRmode},   {"systemcall", CommandSystemcall},
 };
 
-void (*previousReset)() = nullptr;
-void (*previousFullStart)() = nullptr;
-
-void ResetWithSystemMenu() {
-  if (previousReset) previousReset();
-  rightClickSettings.rightClickMenuMode = 1;
-  rightClickSettings.systemCallPending = 0;
-}
-
-void FullStartWithSystemMenu() {
-  if (previousFullStart) previousFullStart();
-  rightClickSettings.rightClickMode = kRightClickHideWindow;
-}
 
 }  // namespace
 
@@ -162,6 +137,13 @@ void BindSystemMenuSeams() {
       .captureMode = [] { return rightClickSettings.rightClickMenuMode; },
       .restoreMode = [](int32_t mode) { rightClickSettings.rightClickMenuMode = mode; },
   };
-  ChainShellStep(shellSeams.resetSubsystems, ResetWithSystemMenu, &previousReset);
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSystemMenu, &previousFullStart);
+}
+
+void ResetSystemMenuForEngine() {
+  rightClickSettings.rightClickMenuMode = 1;
+  rightClickSettings.systemCallPending = 0;
+}
+
+void ApplySystemMenuFullStartDefaults() {
+  rightClickSettings.rightClickMode = kRightClickHideWindow;
 }

@@ -25,35 +25,10 @@
 #include "textwindow/ruby_text.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
-
-// 表示文中の{}の指定が間違っています。
-constexpr const char* kBadBraces =
-    "\x95\x5c\x8e\xa6\x95\xb6\x92\x86\x82\xcc\x7b\x7d\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82"
-    "\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
-// textmodeが非表示設定なのに文字を書こうとしました。
-constexpr const char* kTextModeOff =
-    "\x74\x65\x78\x74\x6d\x6f\x64\x65\x82\xaa\x94\xf1\x95\x5c\x8e\xa6\x90\xdd\x92\xe8\x82\xc8\x82\xcc\x82\xc9\x95"
-    "\xb6\x8e\x9a\x82\xf0\x8f\x91\x82\xb1\x82\xa4\x82\xc6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
-// 文字がウィンドウからはみ出ました
-constexpr const char* kOutsideWindow =
-    "\x95\xb6\x8e\x9a\x82\xaa\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xa9\x82\xe7\x82\xcd\x82\xdd\x8f\x6f\x82"
-    "\xdc\x82\xb5\x82\xbd";
-// 表示文中の、/の次は改行文字でなければなりません。
-constexpr const char* kSlashNotLast =
-    "\x95\x5c\x8e\xa6\x95\xb6\x92\x86\x82\xcc\x81\x41\x2f\x82\xcc\x8e\x9f\x82\xcd\x89\xfc\x8d\x73\x95\xb6\x8e\x9a"
-    "\x82\xc5\x82\xc8\x82\xaf\x82\xea\x82\xce\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";
-// 文字が枠をはみ出してしまいました。
-constexpr const char* kLinesOverflow =
-    "\x95\xb6\x8e\x9a\x82\xaa\x98\x67\x82\xf0\x82\xcd\x82\xdd\x8f\x6f\x82\xb5\x82\xc4\x82\xb5\x82\xdc\x82\xa2\x82"
-    "\xdc\x82\xb5\x82\xbd\x81\x42";
-// textgosub処理のせいでスタックが溢れました。
-constexpr const char* kTextGosubOverflow =
-    "\x74\x65\x78\x74\x67\x6f\x73\x75\x62\x8f\x88\x97\x9d\x82\xcc\x82\xb9\x82\xa2\x82\xc5\x83\x58\x83\x5e\x83\x62"
-    "\x83\x4e\x82\xaa\x88\xec\x82\xea\x82\xdc\x82\xb5\x82\xbd\x81\x42";
-constexpr const char* kCaptionErrorBang = "\x83\x47\x83\x89\x81\x5b\x81\x49";  // エラー！
 
 constexpr int kLookAheadSteps = 128;
 constexpr int kReadingBytes = 99;
@@ -144,7 +119,7 @@ int32_t ReadDecimal(TextRun& run) {
 
 int32_t MenuSpeed() {
   const TextWindow& tw = textWindow;
-  return tw.defaultTextSpeeds[std::clamp(textSpeedIndex, 0, 2)];
+  return tw.defaultTextSpeeds[std::clamp(inputFlags.textSpeedIndex, 0, 2)];
 }
 
 void InlineBang(TextRun& run) {
@@ -217,7 +192,7 @@ Next LineWait(TextRun& run) {
   TextWindow& tw = textWindow;
   if (tw.skipToPageEnd) return Next::kGoOn;
   if (run.atOnce) PresentTextWindowRect();
-  if (pageMode != 0 || tw.textMode == 0) return Next::kGoOn;
+  if (inputFlags.pageMode != 0 || tw.textMode == 0) return Next::kGoOn;
   return StopForPlayer(run, 0);
 }
 
@@ -380,11 +355,11 @@ void DelayAfterGlyph(TextRun& run, uint32_t start) {
   TextWindow& tw = textWindow;
   if (run.atOnce || tw.skipToPageEnd) return;
   const int32_t speed = tw.textSpeed == -1 ? MenuSpeed() : tw.textSpeed;
-  while (platform::GetTickCount() - start <= static_cast<uint32_t>(speed) && !run.restAtOnce && !skipMode &&
+  while (platform::GetTickCount() - start <= static_cast<uint32_t>(speed) && !run.restAtOnce && !inputFlags.skipMode &&
          !quitNow) {
     const int handled = mainWindow->PumpMessageOrSleep();
     const bool enter = handled && mainWindow->lastMessage == platform::WM_CHAR && mainWindow->lastInputX == 13;
-    if ((handled && leftClicked) || IsSkipKeyDown() || enter) {
+    if ((handled && inputFlags.leftClicked) || IsSkipKeyDown() || enter) {
       run.restAtOnce = true;
       if (tw.clickSkipPage) tw.skipToPageEnd = 1;
     }

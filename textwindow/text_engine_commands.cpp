@@ -7,27 +7,23 @@
 #include "core/error_captions.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/texts.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
 #include "platform/encoding.h"
 #include "textwindow/text_engine.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
 
-// kinsoku命令にはonかoffを指定してください。
-constexpr const char* kBadKinsokuWord =
-    "\x6b\x69\x6e\x73\x6f\x6b\x75\x96\xbd\x97\xdf\x82\xc9\x82\xcd\x6f\x6e\x82\xa9\x6f\x66\x66\x82\xf0\x8e\x77\x92"
-    "\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
-// ispageの引数は数字変数です。
-constexpr const char* kIspageOperand =
-    "\x69\x73\x70\x61\x67\x65\x82\xcc\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "\x42";
+constexpr const char* kIspageOperand = FilledText<kOperandNumVar, "ispage">;
 
 template <size_t N>
 void ReadCharsInto(char (&target)[N]) {

@@ -6,7 +6,6 @@
 
 #include "core/dll_cache.h"
 #include "core/error_captions.h"
-#include "core/shell_seams.h"
 #include "graphics/loader_seams.h"
 #include "interpreter/command_table.h"
 #include "interpreter/error_text.h"
@@ -15,13 +14,9 @@
 #include "platform/encoding.h"
 #include "textwindow/text_sprites.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 
 namespace {
-
-// spfontの引数は、文字列もしくはclearです。
-constexpr const char* kSpfontOperand =
-    "spfont\x82\xcc\x88\xf8\x90\x94\x82\xcd\x81\x41\x95\xb6\x8e\x9a\x97\xf1\x82\xe0\x82\xb5\x82\xad\x82\xcd"
-    "clear\x82\xc5\x82\xb7\x81\x42";
 
 void CommandSpfont() {
   if (SkipBlanks() == 'c') {
@@ -66,12 +61,6 @@ const CommandBinding kTextSpriteCommands[] = {
     {"dllfont", CommandDllfont},
 };
 
-void (*previousFullStart)() = nullptr;
-
-void FullStartWithSpriteFont() {
-  if (previousFullStart) previousFullStart();
-  spriteFont = SpriteFont();
-}
 
 }  // namespace
 
@@ -81,5 +70,8 @@ void BindTextSpriteSeams() {
   loaderSeams.buildTextSpriteSized = BuildTextSpriteSized;
   loaderSeams.buildTextSpriteDefault = BuildTextSpriteDefault;
   loaderSeams.mojiType = &textWindow.glyphType;
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithSpriteFont, &previousFullStart);
+}
+
+void ApplySpriteFontFullStartDefaults() {
+  spriteFont = SpriteFont();
 }

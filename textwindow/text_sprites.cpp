@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/shell_seams.h"
 #include "graphics/bit_blt.h"
 #include "graphics/image_spec.h"
 #include "graphics/loader_seams.h"

@@ -54,3 +54,5 @@ void RenderStringSpriteCell(Sprite& target, const char* text, int32_t colour, in
 
 // The loader's builders and the `spfont` reset at a full start.
 void BindTextSpriteSeams();
+// A full start: the sprite font back to its defaults.
+void ApplySpriteFontFullStartDefaults();

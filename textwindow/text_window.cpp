@@ -5,19 +5,14 @@
 #include <cstring>
 
 #include "core/main_window.h"
+#include "graphics/texts.h"
 #include "textwindow/text_log.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
 
-// 、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』
-constexpr const char* kDefaultKinsokuStart =
-    "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4a\x81\x4b\x81\x52\x81\x53\x81\x54\x81\x55\x81"
-    "\x58\x81\x5b\x81\x6a\x81\x6e\x81\x70\x81\x76\x81\x78";
-// （［｛「『
-constexpr const char* kDefaultKinsokuEnd = "\x81\x69\x81\x6d\x81\x6f\x81\x75\x81\x77";
-// ＭＳ ゴシック
-constexpr const char* kDefaultFace = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+constexpr const char* kDefaultFace = kMsGothicFace;
 
 template <size_t N>
 void SetText(char (&target)[N], const char* text) {

@@ -166,3 +166,5 @@ void ApplyTextFullStartDefaults();
 void ResetTextWindow();
 // The text layer and the alpha map at the screen size, cleared.
 void RebuildTextLayer();
+// Every reset: the window's reset, then both click cursors at their defaults.
+void ResetTextWindowForEngine();

@@ -5,9 +5,11 @@
 
 #include "core/error_captions.h"
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/play_effect.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"
@@ -17,38 +19,10 @@
 #include "platform/window.h"
 #include "textwindow/text_log.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 #include "textwindow/window_operations.h"
 
 namespace {
-
-// setwindowの縦横文字数指定が間違っています。
-constexpr const char* kBadWindowGrid =
-    "\x73\x65\x74\x77\x69\x6e\x64\x6f\x77\x82\xcc\x8f\x63\x89\xa1\x95\xb6\x8e\x9a\x90\x94\x8e\x77\x92\xe8\x82\xaa"
-    "\x8a\xd4\x88\xe1\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
-// setcolorの番号は0-255です
-constexpr const char* kBadColorNumber =
-    "\x73\x65\x74\x63\x6f\x6c\x6f\x72\x82\xcc\x94\xd4\x8d\x86\x82\xcd\x30\x2d\x32\x35\x35\x82\xc5\x82\xb7";
-// linkcolor命令の第一引数はリンク部分の#カラー指定です。
-constexpr const char* kBadLinkColor =
-    "\x6c\x69\x6e\x6b\x63\x6f\x6c\x6f\x72\x96\xbd\x97\xdf\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x83\x8a"
-    "\x83\x93\x83\x4e\x95\x94\x95\xaa\x82\xcc\x23\x83\x4a\x83\x89\x81\x5b\x8e\x77\x92\xe8\x82\xc5\x82\xb7\x81\x42";
-// linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。
-constexpr const char* kBadLinkHoverColor =
-    "\x6c\x69\x6e\x6b\x63\x6f\x6c\x6f\x72\x96\xbd\x97\xdf\x82\xcc\x91\xe6\x83\x6a\x88\xf8\x90\x94\x82\xcd\x83\x41"
-    "\x83\x4e\x83\x65\x83\x42\x83\x75\x8e\x9e\x82\xcc\x23\x83\x4a\x83\x89\x81\x5b\x8e\x77\x92\xe8\x82\xc5\x82\xb7"
-    "\x81\x42";
-// gettextbtnstrの第１引数は文字変数です。
-constexpr const char* kGetTextButtonOperand =
-    "\x67\x65\x74\x74\x65\x78\x74\x62\x74\x6e\x73\x74\x72\x82\xcc\x91\xe6\x82\x50\x88\xf8\x90\x94\x82\xcd\x95\xb6"
-    "\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// getcurposの第１，２引数は数字変数です。
-constexpr const char* kGetCursorPosOperand =
-    "\x67\x65\x74\x63\x75\x72\x70\x6f\x73\x82\xcc\x91\xe6\x82\x50\x81\x43\x82\x51\x88\xf8\x90\x94\x82\xcd\x90\x94"
-    "\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
-// getnextlineの第１，２引数は数字変数です。
-constexpr const char* kGetNextLineOperand =
-    "\x67\x65\x74\x6e\x65\x78\x74\x6c\x69\x6e\x65\x82\xcc\x91\xe6\x82\x50\x81\x43\x82\x51\x88\xf8\x90\x94\x82\xcd"
-    "\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81\x42";
 
 constexpr int kMaskEffectA = 15;
 constexpr int kMaskEffectB = 18;
@@ -155,7 +129,7 @@ void CommandSetwindow2() {
   tw.textWindowVisible = tw.textWindowDrawn = 0;
   AddWindowDirtyRect();
   InclusiveRect rect = dirtyRect;
-  mainWindow->ComposeScreenRect(&rect);
+  ComposeScreenRect(&rect);
   if (AtColorLiteral()) {
     SetWindowColor(ReadColorLiteral());
   } else {
@@ -166,7 +140,7 @@ void CommandSetwindow2() {
   ComposeTextWindow(nullptr);
   tw.textWindowVisible = tw.textWindowDrawn = 1;
   AddWindowDirtyRect();
-  mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+  PlayEffect(1, 0, nullptr, nullptr);
   InvalidateAndUpdate();
 }
 
@@ -239,10 +213,10 @@ void CommandWindoweffect() {
 // Composes the whole screen and shows the window area (+1) with the window effect.
 void ShowWithWindowEffect() {
   const TextWindow& tw = textWindow;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   const InclusiveRect rect{tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0] + 1,
                            tw.textWindowRightBottom[1] + 1};
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
 }
 
 void CommandTextoff() {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/shell_seams.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_loader.h"
@@ -25,19 +24,6 @@
 
 namespace {
 
-void (*previousReset)() = nullptr;
-void (*previousFullStart)() = nullptr;
-
-void ResetWithTextWindow() {
-  if (previousReset) previousReset();
-  ResetTextWindow();
-  for (int k = 0; k < 2; ++k) LoadDefaultClickCursor(k);
-}
-
-void FullStartWithTextWindow() {
-  if (previousFullStart) previousFullStart();
-  ApplyTextFullStartDefaults();
-}
 
 void ReloadWindowImage() {
   TextWindow& tw = textWindow;
@@ -97,10 +83,6 @@ void BindTextWindowSeams() {
   compositorSeams.textWindowImage = WindowImage;
   compositorSeams.addTextWindowDirtyRect = AddWindowDirtyRect;
   compositorSeams.nextFontFace = [] { return static_cast<const char*>(textWindow.nextFontFace); };
-
-  shellSeams.rebuildTextLayer = RebuildTextLayer;
-  ChainShellStep(shellSeams.resetSubsystems, ResetWithTextWindow, &previousReset);
-  ChainShellStep(shellSeams.applyFullStartDefaults, FullStartWithTextWindow, &previousFullStart);
   BindButtonSeams();
   BindLookbackSeams();
   BindTextSpriteSeams();
@@ -108,4 +90,9 @@ void BindTextWindowSeams() {
   BindMenuDialogSeams();
   BindClickCursorSeams();
   BindSystemMenuSeams();
+}
+
+void ResetTextWindowForEngine() {
+  ResetTextWindow();
+  for (int k = 0; k < 2; ++k) LoadDefaultClickCursor(k);
 }

@@ -13,9 +13,11 @@
 #include "graphics/shared_surfaces.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
+#include "interpreter/filled_text.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/seams.h"
+#include "interpreter/texts.h"
 #include "interpreter/trap_commands.h"
 #include "interpreter/variable_targets.h"
 #include "interpreter/variables.h"
@@ -29,18 +31,9 @@
 
 namespace {
 
-// clickposの第一引数は数字変数です。
-constexpr const char* kClickposFirst =
-    "clickpos\x82\xcc\x91\xe6\x88\xea\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "B";
-// clickposの第ニ引数は数字変数です。 (the katakana ni, as the engine has always written it)
-constexpr const char* kClickposSecond =
-    "clickpos\x82\xcc\x91\xe6\x83j\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "B";
-// isskipの引数は数字変数です。
-constexpr const char* kIsskipOperand =
-    "isskip\x82\xcc\x88\xf8\x90\x94\x82\xcd\x90\x94\x8e\x9a\x95\xcf\x90\x94\x82\xc5\x82\xb7\x81"
-    "B";
+constexpr const char* kClickposFirst = FilledText<kFirstOperandNumVar, "clickpos">;
+constexpr const char* kClickposSecond = FilledText<kNthOperandNumVar, "clickpos", kOrdinalTwoKana>;
+constexpr const char* kIsskipOperand = FilledText<kOperandNumVar, "isskip">;
 
 constexpr unsigned kClickDefaultCommand = 40008;
 // `click` waits with this right-click action in place.
@@ -61,27 +54,27 @@ void ClickCommandWait() {
 void CommandClick() { ClickCommandWait(); }
 
 void CommandLrclick() {
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   WaitRequest request;
   request.endOnRightClick = true;
   request.endOnSkip = false;
   const WaitEnd end = WaitForInput(request);
   if (end == WaitEnd::kClick) getretValue = 1;
   else if (end == WaitEnd::kRightClick) getretValue = 0;
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
   if (resetPending) interpreterSeams.resetEngine();
   textWindow.gameLoaded = 0;
 }
 
-void CommandClickclear() { clickPosX = clickPosY = -1; }
+void CommandClickclear() { inputFlags.clickPosX = inputFlags.clickPosY = -1; }
 
 void CommandClickpos() {
   const int32_t x = ReadNumVarTarget(kCaptionSyntaxError, kClickposFirst);
   ExpectComma();
   const int32_t y = ReadNumVarTarget(kCaptionSyntaxError, kClickposSecond);
   ClickCommandWait();
-  numVars[x] = clickPosX;
-  numVars[y] = clickPosY;
+  numVars[x] = inputFlags.clickPosX;
+  numVars[y] = inputFlags.clickPosY;
   ClampAllNumVars();
 }
 
@@ -144,17 +137,17 @@ void CommandWaittimer() {
 }
 
 void CommandAutoclick() {
-  autoClickOn = 1;
+  inputFlags.autoClickOn = 1;
   platform::PostMessage(mainWindow->window, platform::WM_COMMAND, kClickDefaultCommand, 0);
   waitModes.autoClickMs = EvalNumExpr();
-  if (waitModes.autoClickMs == 0) autoClickOn = 0;
+  if (waitModes.autoClickMs == 0) inputFlags.autoClickOn = 0;
 }
 
-void CommandSkipoff() { skipMode = autoMode = 0; }
+void CommandSkipoff() { inputFlags.skipMode = inputFlags.autoMode = 0; }
 
 void CommandIsskip() {
   const int32_t target = ReadNumVarTarget(kCaptionSyntaxError, kIsskipOperand);
-  numVars[target] = autoMode ? 2 : skipMode ? 1 : 0;
+  numVars[target] = inputFlags.autoMode ? 2 : inputFlags.skipMode ? 1 : 0;
   ClampAllNumVars();
 }
 

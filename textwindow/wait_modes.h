@@ -17,9 +17,9 @@ constexpr int32_t kDefaultAutoModeWaitMs = 1000;
 struct WaitModes {
   // Cells shared with the window procedure, which ends skip and auto mode
   // on a click.
-  int32_t& SkipMode() { return skipMode; }
-  int32_t& AutoMode() { return autoMode; }
-  int32_t& AutoClickOn() { return autoClickOn; }
+  int32_t& SkipMode() { return inputFlags.skipMode; }
+  int32_t& AutoMode() { return inputFlags.autoMode; }
+  int32_t& AutoClickOn() { return inputFlags.autoClickOn; }
   int32_t& AutoModeWait() { return autoModeWait; }
   int32_t& AutoModeWaitMin() { return autoModeWaitMin; }
   int32_t& AutoModeWaitMax() { return autoModeWaitMax; }

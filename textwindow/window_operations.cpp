@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "core/main_window.h"
+#include "graphics/compose_screen.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/narrow_position.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "platform/window.h"
 #include "textwindow/text_window.h"
@@ -104,7 +106,7 @@ bool WindowRectWithin(const InclusiveRect* clip, InclusiveRect* out) {
 
 void PlayWindowEffect(const InclusiveRect& rect) {
   TextWindow& tw = textWindow;
-  mainWindow->PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
+  PlayEffect(tw.windowEffectType, tw.windowEffectMs, tw.windowEffectMask, &rect);
 }
 
 // The window rectangle with its right and bottom edges moved out by `grow`;
@@ -136,7 +138,7 @@ void EraseTextWindow() {
   tw.textWindowDrawn = 0;
   AddDirtyRect(tw.textWindowLeft, tw.textWindowTop, tw.textWindowRightBottom[0], tw.textWindowRightBottom[1]);
   const InclusiveRect rect = dirtyRect;
-  mainWindow->ComposeScreenRect(&rect);
+  ComposeScreenRect(&rect);
   PlayWindowEffect(rect);
 }
 
@@ -160,8 +162,8 @@ void ClearTextBuffers() {
 void RedrawTextWindowArea(int grow) {
   TextWindow& tw = textWindow;
   const InclusiveRect rect = GrownWindowRect(grow);
-  mainWindow->ComposeScreenRect(&rect);
-  mainWindow->PlayEffect(1, 0, nullptr, &rect);
+  ComposeScreenRect(&rect);
+  PlayEffect(1, 0, nullptr, &rect);
   tw.textWindowDrawn = tw.textWindowVisible = 1;
 }
 
@@ -218,7 +220,7 @@ void TintMenuBackground(int left, int top, int right, int bottom, Sprite& target
 void ShowTextWindowForText() {
   TextWindow& tw = textWindow;
   tw.textWindowVisible = 1;
-  mainWindow->ComposeWholeScreen();
+  ComposeWholeScreen();
   PlayWindowEffect(GrownWindowRect(2));
   tw.textWindowDrawn = 1;
 }

@@ -12,11 +12,10 @@
 #include "textwindow/menu_dialogs.h"
 #include "textwindow/menu_settings.h"
 #include "textwindow/text_window.h"
+#include "textwindow/texts.h"
 
 namespace {
 
-constexpr const char* kYes = "\x82\xCD\x82\xA2\x81\x40";  // はい　
-constexpr const char* kNo = "\x82\xA2\x82\xA2\x82\xA6";   // いいえ
 constexpr int kNoIndex = 0;
 constexpr int kYesIndex = 1;
 
@@ -24,7 +23,7 @@ constexpr int kYesIndex = 1;
 
 int AskYesNo(const char* question) {
   TextWindow& tw = textWindow;
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   tw.textWindowVisible = 1;
   tw.textWindowDrawn = 1;
   PlaySystemSoundIfSet(menuSettings.menuOpenVoice);

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "core/input_flags.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"

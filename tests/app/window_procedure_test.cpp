@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/full_screen.h"
+#include "app/window_procedure.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "platform/backend.h"
@@ -23,8 +24,8 @@ class WindowProcedureTest : public ::testing::Test {
   void TearDown() override {
     // Dropped without WM_DESTROY, which would end the process.
     mainWindow = nullptr;
-    leftClicked = rightClicked = skipMode = autoMode = 0;
-    reportEnter = 0;
+    inputFlags.leftClicked = inputFlags.rightClicked = inputFlags.skipMode = inputFlags.autoMode = 0;
+    inputFlags.reportEnter = 0;
   }
   void Open(const headless::Config& config) {
     headless::Configure(config);
@@ -56,21 +57,21 @@ class WindowProcedureTest : public ::testing::Test {
 };
 
 TEST_F(WindowProcedureTest, ReleaseInSkipOrAutoModeOnlyEndsTheMode) {
-  for (int32_t* mode : {&skipMode, &autoMode}) {
+  for (int32_t* mode : {&inputFlags.skipMode, &inputFlags.autoMode}) {
     for (unsigned button : {VK_LBUTTON, VK_RBUTTON}) {
       *mode = 1;
       Click(button);
       EXPECT_EQ(*mode, 0);
-      EXPECT_EQ(leftClicked, 0);
-      EXPECT_EQ(rightClicked, 0);
+      EXPECT_EQ(inputFlags.leftClicked, 0);
+      EXPECT_EQ(inputFlags.rightClicked, 0);
     }
   }
   Click(VK_LBUTTON);
-  EXPECT_EQ(leftClicked, 1);
+  EXPECT_EQ(inputFlags.leftClicked, 1);
   Click(VK_RBUTTON);
-  EXPECT_EQ(rightClicked, 1);
-  EXPECT_EQ(clickPosX, 10);
-  EXPECT_EQ(clickPosY, 20);
+  EXPECT_EQ(inputFlags.rightClicked, 1);
+  EXPECT_EQ(inputFlags.clickPosX, 10);
+  EXPECT_EQ(inputFlags.clickPosY, 20);
 }
 
 TEST_F(WindowProcedureTest, SpaceAndEnterCountAsClicksAndAnyCharacterEndsSkip) {
@@ -80,12 +81,12 @@ TEST_F(WindowProcedureTest, SpaceAndEnterCountAsClicksAndAnyCharacterEndsSkip) {
     int32_t clicked;
   } cases[] = {{VK_SPACE, 0, 1}, {VK_RETURN, 0, 1}, {VK_RETURN, 1, 0}, {VK_SPACE, 1, 1}, {'X', 0, 0}};
   for (const auto& c : cases) {
-    leftClicked = 0;
-    skipMode = 1;
-    reportEnter = c.getEnter;
+    inputFlags.leftClicked = 0;
+    inputFlags.skipMode = 1;
+    inputFlags.reportEnter = c.getEnter;
     Key(c.key);
-    EXPECT_EQ(leftClicked, c.clicked) << c.key;
-    EXPECT_EQ(skipMode, 0) << c.key;
+    EXPECT_EQ(inputFlags.leftClicked, c.clicked) << c.key;
+    EXPECT_EQ(inputFlags.skipMode, 0) << c.key;
   }
 }
 
@@ -129,7 +130,7 @@ TEST_F(WindowProcedureTest, FullScreenTriesTwiceAndLeavingTriesTenTimes) {
     EXPECT_EQ(application.fullScreen, c.endFull) << c.failures;
     // Ten failed attempts to leave keep the display as it was.
     EXPECT_EQ(IsFullscreen(application.window), c.failures == 10 || c.endFull == 1) << c.failures;
-    EXPECT_EQ(displaySwitching, 0);
+    EXPECT_EQ(inputFlags.displaySwitching, 0);
   }
 }
 

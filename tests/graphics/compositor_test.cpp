@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
@@ -100,7 +101,7 @@ class CompositorTest : public ::testing::Test {
     standingX[slot] = x;
     standingY[slot] = 0;
   }
-  void Compose(const InclusiveRect* rect = nullptr) { window.ComposeScreenRect(rect); }
+  void Compose(const InclusiveRect* rect = nullptr) { ComposeScreenRect(rect); }
   Bgr Row(int x) const { return PixelAt(newSurface, x, 1); }
 
   std::vector<int> used;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/input_flags.h"
 #include "core/report_error.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/command_table.h"
@@ -53,6 +54,7 @@ inline HostRecord hostRecord;
 // Puts every interpreter global back to its state before the first start.
 inline void ResetInterpreterState() {
   ResetInterpreterSeams();
+  inputFlags = InputFlags{};
   ClearAllVariables();
   InstallScriptText(std::string());
   for (int32_t& end : scriptFileEnd) end = 0;

@@ -1,6 +1,7 @@
 // RunInterpreter: the first-byte dispatch, the display-text path with its
 // expansions and hooks, traps, and the define block. The few commands the
 // scripts need (end, game, return) are bound to small stand-ins here.
+#include "core/input_flags.h"
 #include "core/report_error.h"
 #include "interpreter/interpreter_loop.h"
 
@@ -181,20 +182,20 @@ TEST_F(LoopTest, LongTagsAreKeptToTheLookbackLimit) {
 
 TEST_F(LoopTest, ClickTrapJumpsOnceAndAStoppedTrapOnlyRecordsTheClick) {
   trapLabel.Assign("caught");
-  *interpreterSeams.leftClicked = 1;
+  inputFlags.leftClicked = 1;
   ASSERT_TRUE(RunGame("0\n*caught\nend\n"));
   EXPECT_TRUE(Displayed().empty());
   EXPECT_TRUE(trapLabel.empty());
-  EXPECT_EQ(*interpreterSeams.leftClicked, 0);
+  EXPECT_EQ(inputFlags.leftClicked, 0);
 
   trapLabel.Assign("caught");
   clickTrapState = 1;
-  *interpreterSeams.rightClicked = 1;
+  inputFlags.rightClicked = 1;
   trapRightClick = 1;
   ASSERT_TRUE(RunGame("1\nend\n*caught\nend\n"));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(clickTrapState, 2);
-  EXPECT_EQ(*interpreterSeams.rightClicked, 0);
+  EXPECT_EQ(inputFlags.rightClicked, 0);
 }
 
 TEST_F(LoopTest, AQueuedButtonReleaseFiresTheClickTrapWithoutPumping) {
@@ -205,13 +206,13 @@ TEST_F(LoopTest, AQueuedButtonReleaseFiresTheClickTrapWithoutPumping) {
   mainWindow = &window;
   platform::PostMessage(window.window, platform::WM_LBUTTONUP, 0, 0);
   trapLabel.Assign("caught");
-  *interpreterSeams.rightClicked = 1;  // left as it was: the queued release fired the trap
+  inputFlags.rightClicked = 1;  // left as it was: the queued release fired the trap
   bool ran = RunGame("0\n*caught\nend\n");
   mainWindow = nullptr;
   platform::DestroyWindow(window.window);
   ASSERT_TRUE(ran);
   EXPECT_TRUE(Displayed().empty());
-  EXPECT_EQ(*interpreterSeams.rightClicked, 1);
+  EXPECT_EQ(inputFlags.rightClicked, 1);
   platform::Message message;
   EXPECT_FALSE(platform::PeekMessage(&message, nullptr, platform::WM_LBUTTONUP, platform::WM_LBUTTONUP,
                                      platform::PM_REMOVE));
@@ -232,7 +233,7 @@ TEST_F(LoopTest, TheTimerTrapFiresAcrossTheClockWrapAndHidesTheClickTrap) {
   timerTrapLabel.Assign("due");
   timerTrapDue = platform::TimeGetTime() - 0x70000000u;  // long past, even when the clock is young
   trapLabel.Assign("click");
-  *interpreterSeams.leftClicked = 1;
+  inputFlags.leftClicked = 1;
   ASSERT_TRUE(RunGame("0\n*due\nend\n*click\nend\n"));
   EXPECT_TRUE(timerTrapLabel.empty());
   EXPECT_FALSE(trapLabel.empty());

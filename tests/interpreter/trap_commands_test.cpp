@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_procedure.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
 #include "platform/backend.h"
@@ -144,10 +145,10 @@ TEST(TrapCommandsTest, TheClickResultIsOneForLeftAndMinusOneForRight) {
     while (application.PumpOneMessage()) {
     }
     EXPECT_EQ(std::to_string(numVars[7]), c.expected) << c.script << c.button;
-    EXPECT_EQ(clickResultOn, 0);
+    EXPECT_EQ(inputFlags.clickResultOn, 0);
   }
   mainWindow = nullptr;  // dropped without WM_DESTROY, which would end the process
-  leftClicked = rightClicked = 0;
+  inputFlags.leftClicked = inputFlags.rightClicked = 0;
 }
 
 TEST(TrapCommandsTest, BadTrapOperandsAreErrors) {

@@ -247,6 +247,30 @@ TEST(MusicEndToEndTest, MissingMusicIsALoadErrorUnlessSilenced) {
   EXPECT_EQ(EndOfSound(quiet.left), 0u);
 }
 
+// winexec stops the CD and the waveaudio device before its question, whatever
+// the answer, and leaves the music playing.
+TEST(MusicEndToEndTest, WinexecStopsTheCdAndTheWaveaudioButNotTheMusic) {
+  struct Row {
+    const char* start;
+    bool soundsOn;
+  };
+  for (const Row row : {Row{"play \"*2\"", false}, Row{"waveloop \"w.wav\"", false}, Row{"bgm \"m.ogg\"", true}}) {
+    SCOPED_TRACE(row.start);
+    GameFolder game;
+    game.Write("cd/placeholder", "");
+    Make(game, Sine("cd/Track02.ogg", 0.4));
+    Make(game, Sine("w.wav", 0.4));
+    Make(game, Sine("m.ogg", 0.4));
+    WriteScript(game, std::string(row.start) + "\nprint 90,600\ngettimer %1\nwinexec \"nothing.sh\",0\nprint 90,1500");
+    const auto played = Play(game, 6000);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    const double asked = Ms(played.result.Variable("%1"));
+    EXPECT_GT(Rms(played.left, asked - 400, asked - 100), 1500);
+    if (row.soundsOn) EXPECT_GT(Rms(played.left, asked + 300, asked + 1300), 1500);
+    else EXPECT_LE(EndOfSound(played.left) / kFramesPerMs, asked + 30);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -21,24 +21,24 @@ TEST(ReadMarksTest, TestComesBeforeTheMarkAndEndsSkipOverUnreadStatements) {
   InitReadFlags(1007);
   EXPECT_EQ(readFlags.ByteCount(), 125);
   skipReadOnly = 1;
-  skipMode = 1;
+  inputFlags.skipMode = 1;
   MarkScriptRead(13);
-  EXPECT_EQ(skipMode, 0);  // its first run counts as unread
+  EXPECT_EQ(inputFlags.skipMode, 0);  // its first run counts as unread
   EXPECT_EQ(readFlags.bits[1], 0x20);
-  skipMode = 1;
+  inputFlags.skipMode = 1;
   MarkScriptRead(13);
-  EXPECT_EQ(skipMode, 1);
+  EXPECT_EQ(inputFlags.skipMode, 1);
   // Offsets past the block never count as read.
   MarkScriptRead(1001);
   MarkScriptRead(1001);
-  EXPECT_EQ(skipMode, 0);
+  EXPECT_EQ(inputFlags.skipMode, 0);
   EXPECT_EQ(TestReadFlag(1001), 0);
   skipReadOnly = 0;
-  skipMode = 1;
+  inputFlags.skipMode = 1;
   MarkScriptRead(20);
-  EXPECT_EQ(skipMode, 1);
+  EXPECT_EQ(inputFlags.skipMode, 1);
   readFlags.bits.clear();
-  skipMode = 0;
+  inputFlags.skipMode = 0;
   skipReadOnly = 1;
 }
 

@@ -5,6 +5,7 @@
 // end of a pass. Fixtures are made by sox and FFmpeg's command line.
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,12 @@ struct Case {
   bool opensEachPass;
 };
 
-// PCM, MP3 and FLAC seek back exactly; Vorbis and Opus loop a kept copy of
+// PCM, MP3 and FLAC go round from their decoded first pass when it is short
+// and seek back exactly when it is long; Vorbis and Opus loop a kept copy of
 // their first pass; a long Opus file opens its input again at each end,
 // the resampler going on across the join (the once-played file's edges are
 // smoothed differently). A file at another rate is resampled across the
-// join as one long file would be.
+// join as one long file would be, even when a pass lasts a few milliseconds.
 const Case kCases[] = {
     {"wave", "cp sweep.wav music.wav", "music.wav", nullptr, 0, 4, false},
     {"flac", "sox sweep.wav music.flac", "music.flac", nullptr, 0, 4, false},
@@ -68,6 +70,9 @@ const Case kCases[] = {
     {"opus", "ffmpeg -v error -y -i sweep.wav -c:a libopus music.opus", "music.opus", nullptr, 0, 4, false},
     {"wave at 22050 Hz", "sox sweep.wav -r 22050 music.wav", "music.wav", "sox music.wav whole.wav repeat 3", 0, 4,
      false},
+    {"100 samples at 22050 Hz", "sox sweep.wav -r 22050 short.wav && sox short.wav music.wav trim 0 100s", "music.wav",
+     "sox music.wav whole.wav repeat 399", 0, 400, false},
+    {"long wave", "sox sweep.wav music.wav repeat 2", "music.wav", nullptr, 0, 2, false},
     {"long opus", "sox sweep.wav -p repeat 21 | ffmpeg -v error -y -f sox -i - -c:a libopus music.opus", "music.opus",
      nullptr, 1200, 2, true},
 };
@@ -90,7 +95,7 @@ TEST_P(LoopedStreamTest, EachPassIsTheFilePlayedOnce) {
   const std::string bytes = MakeFile(folder, c.command, c.file);
   ASSERT_FALSE(bytes.empty());
   const std::vector<int16_t> pass = PlayedOnce(bytes);
-  ASSERT_GT(pass.size(), 20000u);
+  ASSERT_GT(pass.size() * c.passes, 40000u);
   std::vector<int16_t> expected;
   size_t edge = 0;
   if (c.whole) {
@@ -155,6 +160,43 @@ TEST(LoopedStream, EndLoopEndsAtTheEndOfAPass) {
   EXPECT_EQ(looped->Poll(), music::Completion::kCompleted);
   EXPECT_EQ(heard.size() % 22050, 0u) << heard.size();
   EXPECT_LE(heard.size(), 5u * 22050);
+}
+
+// The CPU time this thread spends producing `seconds` of the file looped,
+// in `frames` the frames it produced.
+double LoopCpuSeconds(const std::string& bytes, double seconds, long* frames) {
+  music::DecodeForTest(bytes, 0, "", false);  // the codec libraries load on the first call
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  *frames = music::DecodeForTest(bytes, seconds, "", true);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+// A looped file of a few samples goes round from memory in every format,
+// whether its decoder seeks back or not: ten seconds of it cost a small part
+// of that in CPU time, where a seek at every pass kept a core busy (a single
+// sample at 768 kHz, under a tenth of a frame a pass, took 1.6 s a second).
+TEST(LoopedStream, AFewSamplesLoopFarFasterThanTheyPlay) {
+  const char* const kTiny[][2] = {
+      {"sox -r 768000 -n -r 768000 -c 1 -b 8 tiny.wav synth 1s sine 1000", "tiny.wav"},
+      {"sox sweep.wav -r 22050 tiny.wav trim 0 3s", "tiny.wav"},
+      {"sox sweep.wav -r 96000 tiny.flac trim 0 1s", "tiny.flac"},
+      {"sox sweep.wav short.wav trim 0 3s && ffmpeg -v error -y -i short.wav -c:a libmp3lame tiny.mp3", "tiny.mp3"},
+      {"sox sweep.wav short.wav trim 0 3s && ffmpeg -v error -y -i short.wav -ac 2 -c:a libvorbis tiny.ogg",
+       "tiny.ogg"},
+  };
+  constexpr double kSeconds = 10;
+  for (const auto& [command, file] : kTiny) {
+    SCOPED_TRACE(command);
+    test_support::GameFolder folder;
+    const std::string bytes = MakeFile(folder, command, file);
+    ASSERT_FALSE(bytes.empty());
+    long frames = 0;
+    const double cpu = LoopCpuSeconds(bytes, kSeconds, &frames);
+    EXPECT_GE(frames, static_cast<long>(kSeconds * 44100));
+    EXPECT_LT(cpu, kSeconds / 20);
+  }
 }
 
 }  // namespace

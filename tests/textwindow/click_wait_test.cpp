@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/input_flags.h"
-#include "core/shell_seams.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/support/hidden_main_window.h"
@@ -42,7 +41,7 @@ class ClickWaitTest : public ::testing::Test {
   void SetUp() override {
     test_support::OpenHiddenMainWindow(640, 480);
     platform::SetTimer(mainWindow->window, kTickTimer, 30);
-    shellSeams.serviceSoundTimer = PostInputOnLaterTicks;
+    test_support::onTimerTick = PostInputOnLaterTicks;
     clickWaitSeams.runSystemMenu = [](int item) {
       ++menuCalls;
       menuItem = item;
@@ -51,14 +50,15 @@ class ClickWaitTest : public ::testing::Test {
     pendingInput = {};
     ticks = menuCalls = lookbackCalls = 0;
     menuItem = 0;
-    skipMode = autoClickOn = autoMode = 0;
+    inputFlags.skipMode = inputFlags.autoClickOn = inputFlags.autoMode = 0;
     clickLater = true;
     *clickWaitSeams.rightClickMode = 1;
     textWindow.clickWaitKind = 1;
   }
   void TearDown() override {
     platform::KillTimer(mainWindow->window, kTickTimer);
-    autoMode = 0;
+    test_support::onTimerTick = nullptr;
+    inputFlags.autoMode = 0;
     textWindow.clickWaitKind = 0;
   }
 
@@ -72,7 +72,7 @@ class ClickWaitTest : public ::testing::Test {
 
 TEST_F(ClickWaitTest, AutoModeEndsTheWaitAfterItsTimeOrItsTimePerCharacter) {
   clickLater = false;  // a click would end auto mode
-  autoMode = 1;
+  inputFlags.autoMode = 1;
   waitModes.autoModeWait = 500;
   EXPECT_NEAR(TimedClickWait(), 500, 10);
   waitModes.autoModeWait = -100;
@@ -98,11 +98,11 @@ TEST_P(ClickWaitHookTest, TheRightClickOpensTheMenuAndTheWheelForwardTheLookback
   *clickWaitSeams.rightClickMode = c.rightClickMode;
   if (c.autoclick) {
     clickLater = false;
-    autoClickOn = 1;
+    inputFlags.autoClickOn = 1;
     waitModes.autoClickMs = c.autoclick;
   }
   const uint32_t lasted = TimedClickWait();
-  autoClickOn = 0;
+  inputFlags.autoClickOn = 0;
   EXPECT_EQ(menuCalls, c.menuCalls);
   if (c.menuCalls) {
     EXPECT_EQ(menuItem, -1);

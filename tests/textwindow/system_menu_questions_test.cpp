@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "core/main_window.h"
-#include "core/shell_seams.h"
+#include "graphics/compose_screen.h"
+#include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
@@ -70,7 +71,7 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     RebuildTextLayer();
     ResetTextWindow();
     platform::SetTimer(mainWindow->window, kTickTimer, 30);
-    shellSeams.serviceSoundTimer = PostNextInputOnTick;
+    test_support::onTimerTick = PostNextInputOnTick;
     kept_ = menuDialogSeams;
     menuDialogSeams.askYesNo = [](const char* question) {
       questions.emplace_back(question);
@@ -95,13 +96,14 @@ class SystemMenuQuestionsTest : public ::testing::Test {
     tw.textLayerSurface.FillSurfaceRect(30, 30, 60, 60, 0xFFFFFF);
     for (int y = 30; y < 60; ++y) std::memset(tw.textAlphaMap + (479 - y) * 640 + 30, 255, 30);
     tw.textWindowVisible = tw.textWindowDrawn = 1;
-    mainWindow->ComposeWholeScreen();
-    mainWindow->PlayEffect(1, 0, nullptr, nullptr);
+    ComposeWholeScreen();
+    PlayEffect(1, 0, nullptr, nullptr);
     page_.assign(displaySurface.dib.bits, displaySurface.dib.bits + 640 * 480 * 3);
     alpha_.assign(tw.textAlphaMap, tw.textAlphaMap + 640 * 480);
   }
   void TearDown() override {
     platform::KillTimer(mainWindow->window, kTickTimer);
+    test_support::onTimerTick = nullptr;
     menuDialogSeams = kept_;
     rightClickSettings = RightClickSettings{};
     resetPending = 0;
