@@ -37,7 +37,7 @@ bool MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int bef
   const auto sample = b.Sample(before, beforeLast);
   if (b.Sample(y, first) != sample) return false;
   // A key pixel is skipped whichever pixel carried it.
-  const uint8_t* p = b.sourceCellTop - sample.second * b.sourceStride + sample.first * 3;
+  const uint8_t* p = b.cell->top - sample.second * b.cell->stride + sample.first * 3;
   if (b.g.key != kNoKey24 && static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == b.g.key) return false;
   const uint8_t* last = b.target->dib.RowFromTop(before) + (b.d->left + beforeLast) * 3;
   const uint8_t value[3] = {last[0], last[1], last[2]};

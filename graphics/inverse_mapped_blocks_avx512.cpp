@@ -202,22 +202,28 @@ struct QuadRows {
   }
 };
 
-// Draws the block at x and steps to the next. kInside: the block's pixels all
-// lie inside the rows' spans, and so do the next block's, whose target bytes
-// lie inside the rows too, so that whole rows are stored untested. kWindow: the
-// block's source window lies inside the cell. What passes from block to block
-// (the samples, the lanes inside the spans, the reuse carry, the target bytes
-// loaded ahead, the lowest u and v of the block) comes as separate references,
-// which stay in registers; a struct of them would not.
+// What passes from block to block along a group of rows: the samples, the
+// lanes inside the spans, the reuse carry, the target bytes loaded ahead and
+// the lowest u and v of the block. A local of the group that StepQuad, always
+// inlined, takes apart into registers.
+struct QuadCursor {
+  __m512i u, v, laneX, carryKey, carryResult, targetBytes;
+  __mmask16 inside;
+  int64_t uBlock, vBlock;
+};
+
+// Draws the block at x and steps `c` to the next. kInside: the block's pixels
+// all lie inside the rows' spans, and so do the next block's, whose target
+// bytes lie inside the rows too, so that whole rows are stored untested.
+// kWindow: the block's source window lies inside the cell.
 template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kKeyed, bool kInside, bool kWindow>
 OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const QuadRows& g, const QuadConstants& k, int64_t x,
-                                                                       __m512i& u, __m512i& v, __m512i& laneX,
-                                                                       __m512i& carryKey, __m512i& carryResult,
-                                                                       __m512i& targetBytes, __mmask16& inside,
-                                                                       int64_t& uBlock, int64_t& vBlock) {
+                                                                       QuadCursor& c) {
   const QuadDraw& q = g.q;
+  const __m512i u = c.u, v = c.v;
+  const int64_t uBlock = c.uBlock, vBlock = c.vBlock;
   const int64_t c0 = uBlock >> 16, r0 = vBlock >> 16;
-  const __mmask16 in = kInside ? 0xFFFF : inside;
+  const __mmask16 in = kInside ? 0xFFFF : c.inside;
   // The sample's column and row, 16 bits each (the cell is at most 32767 square).
   const __m512i both = _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(u, 16), v);
   // Its first byte in the window, 32 bytes a row, in all four bytes of the lane;
@@ -235,7 +241,7 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
   const __mmask64 lower = _mm512_movepi8_mask(spread);
   const __m512i colour = PickFromWindow<kRows>(LoadQuadWindow<kRows, kWindow>(q, q.cellTop, c0, r0), _mm512_add_epi8(spread, k.byteSteps), lower);
 #endif
-  const __m512i target = _mm512_shuffle_epi8(targetBytes, k.toDwords);
+  const __m512i target = _mm512_shuffle_epi8(c.targetBytes, k.toDwords);
   __m512i result;
   if constexpr (kMasked) {
     // The mask's first byte, in all four bytes.
@@ -272,14 +278,14 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
   // The sample in one dword; -1 (no sample) outside the spans.
   const __m512i sample = kInside ? both : _mm512_mask_mov_epi32(k.ones, in, both);
   // Lane l's predecessor: lane l - 1 of its row, or the carry's last lane of that row.
-  const __mmask16 newRun = in & ~_mm512_cmpeq_epi32_mask(sample, _mm512_alignr_epi8(sample, carryKey, 12));
+  const __mmask16 newRun = in & ~_mm512_cmpeq_epi32_mask(sample, _mm512_alignr_epi8(sample, c.carryKey, 12));
   __mmask16 pending = in & ~newRun;
   __m512i final = result;
   if (g.runSteps > 0) {
-    final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, carryResult, 12));
+    final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, c.carryResult, 12));
     for (int step = 1; step < g.runSteps; ++step) {
       pending &= static_cast<__mmask16>((pending << 1) & 0xEEEE);
-      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, carryResult, 12));
+      final = _mm512_mask_mov_epi32(final, pending, _mm512_alignr_epi8(final, c.carryResult, 12));
     }
   }
   const __mmask16 drawn = kKeyed ? in & ~_mm512_test_epi32_mask(final, k.skipFlag) : in;
@@ -288,8 +294,8 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
   // store, even masked to 12, would reach into it and hold the load back.
   __mmask16 next = 0xFFFF;
   if constexpr (!kInside) {
-    laneX = _mm512_add_epi32(laneX, k.four);
-    next = x + 4 < g.to ? g.InsideLanes(laneX) : 0;
+    c.laneX = _mm512_add_epi32(c.laneX, k.four);
+    next = x + 4 < g.to ? g.InsideLanes(c.laneX) : 0;
   }
   const __m512i nextTarget = LoadQuadTarget<kInside>(rowsOut, x + 4, next, g.columnsInRow);
   if (drawn == 0xFFFF && (kInside || (next == 0xFFFF && x + 10 <= g.columnsInRow))) [[likely]] {
@@ -315,14 +321,14 @@ OMBREL_SPAN_TARGET __attribute__((always_inline)) inline void StepQuad(const Qua
     StoreQuadRow(rowsOut[2] + x * 3, (drawn >> 8) & 0xF, _mm512_extracti32x4_epi32(packed, 2));
     StoreQuadRow(rowsOut[3] + x * 3, drawn >> 12, _mm512_extracti32x4_epi32(packed, 3));
   }
-  carryKey = sample;
-  carryResult = final;
-  inside = next;
-  targetBytes = nextTarget;
-  u = _mm512_add_epi32(u, g.uStep);
-  v = _mm512_add_epi32(v, g.vStep);
-  uBlock += g.uBlockStep;
-  vBlock += g.vBlockStep;
+  c.carryKey = sample;
+  c.carryResult = final;
+  c.inside = next;
+  c.targetBytes = nextTarget;
+  c.u = _mm512_add_epi32(u, g.uStep);
+  c.v = _mm512_add_epi32(v, g.vStep);
+  c.uBlock = uBlock + g.uBlockStep;
+  c.vBlock = vBlock + g.vBlockStep;
 }
 
 // Draws target rows y0 .. y0 + rowCount - 1 (rowCount 1..4) whose spans are
@@ -384,18 +390,19 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   g.vStep = _mm512_set1_epi32(static_cast<int32_t>(4 * e));
   const int64_t uRow = b.URow(y0), vRow = b.VRow(y0);
   // Lowest u and v a block reaches, from its top-left pixel.
-  int64_t uBlock = uRow + a * from + std::min<int64_t>(0, 3 * a) + std::min<int64_t>(0, 3 * c);
-  int64_t vBlock = vRow + e * from + std::min<int64_t>(0, 3 * e) + std::min<int64_t>(0, 3 * f);
+  QuadCursor cursor;
+  cursor.uBlock = uRow + a * from + std::min<int64_t>(0, 3 * a) + std::min<int64_t>(0, 3 * c);
+  cursor.vBlock = vRow + e * from + std::min<int64_t>(0, 3 * e) + std::min<int64_t>(0, 3 * f);
   const __m512i du = _mm512_add_epi32(_mm512_mullo_epi32(k.laneI, _mm512_set1_epi32(static_cast<int32_t>(a))),
                                       _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(c))));
   const __m512i dv = _mm512_add_epi32(_mm512_mullo_epi32(k.laneI, _mm512_set1_epi32(static_cast<int32_t>(e))),
                                       _mm512_mullo_epi32(laneJ, _mm512_set1_epi32(static_cast<int32_t>(f))));
-  __m512i laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), k.laneI);
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(uRow + a * from)), du);
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(vRow + e * from)), dv);
-  __m512i carryKey = _mm512_set1_epi32(-1), carryResult = _mm512_setzero_si512();
-  __mmask16 inside = g.InsideLanes(laneX);
-  __m512i targetBytes = LoadQuadTarget(rowsOut, from, inside, g.columnsInRow);
+  cursor.laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), k.laneI);
+  cursor.u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(uRow + a * from)), du);
+  cursor.v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(vRow + e * from)), dv);
+  cursor.carryKey = _mm512_set1_epi32(-1), cursor.carryResult = _mm512_setzero_si512();
+  cursor.inside = g.InsideLanes(cursor.laneX);
+  cursor.targetBytes = LoadQuadTarget(rowsOut, from, cursor.inside, g.columnsInRow);
 
   // The blocks (counted from `from`) inside every row's span with the next
   // block, whose next target bytes lie inside the rows; and among them those
@@ -406,8 +413,8 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
     insideFirst = (commonFirst - from + 3) / 4;
     insideEnd = last < 0 ? 0 : last / 4 + 1;
     windowFirst = insideFirst, windowEnd = insideEnd;
-    b.blockUCut.Cut(uBlock, 0, (g.q.cellColumns - kQuadColumns - 2) << 16, &windowFirst, &windowEnd);
-    b.blockVCut.Cut(vBlock, 0, (g.q.cellRows - kRows + 1) << 16, &windowFirst, &windowEnd);
+    b.blockUCut.Cut(cursor.uBlock, 0, (g.q.cellColumns - kQuadColumns - 2) << 16, &windowFirst, &windowEnd);
+    b.blockVCut.Cut(cursor.vBlock, 0, (g.q.cellRows - kRows + 1) << 16, &windowFirst, &windowEnd);
     windowFirst = std::min(windowFirst, insideEnd), windowEnd = std::clamp(windowEnd, windowFirst, insideEnd);
   }
   constexpr auto part = StepQuad<kMasked, kAdditive, kBlended, kRows, kKeyed, false, false>;
@@ -416,20 +423,20 @@ OMBREL_SPAN_TARGET void DrawQuadGroup(const SpanBands& b, int y0, int rowCount, 
   int64_t x = from;
   if (insideFirst < insideEnd) {
     for (const int64_t xEnd = from + 4 * insideFirst; x < xEnd; x += 4) {
-      part(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+      part(g, k, x, cursor);
     }
     for (const int64_t xEnd = from + 4 * windowFirst; x < xEnd; x += 4) {
-      inner(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+      inner(g, k, x, cursor);
     }
     for (const int64_t xEnd = from + 4 * windowEnd; x < xEnd; x += 4) {
-      whole(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+      whole(g, k, x, cursor);
     }
     for (const int64_t xEnd = from + 4 * insideEnd; x < xEnd; x += 4) {
-      inner(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+      inner(g, k, x, cursor);
     }
-    laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(x)), k.laneI);
+    cursor.laneX = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(x)), k.laneI);
   }
-  for (; x < to; x += 4) part(g, k, x, u, v, laneX, carryKey, carryResult, targetBytes, inside, uBlock, vBlock);
+  for (; x < to; x += 4) part(g, k, x, cursor);
 }
 
 using QuadGroup = void (*)(const SpanBands&, int, int, const int64_t*, const int64_t*);

@@ -1,6 +1,7 @@
-// What the forms of the inverse-mapped draw share: the cut of a row to the
-// cell, the per-draw state of a vector span, the reuse carry that passes
-// between spans and rows, and the bands that share a draw between threads.
+// What the forms of the inverse-mapped draw share: the source cell as a draw
+// sees it, the cut of a row to the cell, the per-draw state of a vector span,
+// the reuse carry that passes between spans and rows, and the bands that share
+// a draw between threads.
 #pragma once
 
 #include <algorithm>
@@ -10,8 +11,37 @@
 #include <utility>
 
 #include "graphics/inverse_mapped_draw.h"
+#include "graphics/sprite.h"
+
+struct RgbQuad;
 
 namespace inverse_mapped {
+
+// What every form of a draw reads of its source cell, worked out once per draw.
+struct DrawCell {
+  const uint8_t* top;      // the cell's top-left pixel; row r lies r strides below it
+  ptrdiff_t stride;        // the picture's bytes a row
+  bool indexed;            // 8-bit pixels, coloured by `palette`
+  const RgbQuad* palette;
+  int height;
+  int64_t uLimit, vLimit;  // the cell's width and height in 16.16
+  ptrdiff_t maskOffset;    // from a colour pixel to its mask pixel
+  // The colour (or index) whose pixels the draw skips; kNoKey24 when the mode
+  // has none, which no pixel value can match.
+  uint32_t key;
+  int64_t u00, v00;        // the sample of the box's top-left pixel, 16.16
+};
+
+// The sample of a plain form that no target pixel has yet taken.
+constexpr int64_t kNoPosition = 9999;
+
+// The previous sample of the reuse rule and its result, carried along the
+// rows of a plain draw.
+struct PlainCarry {
+  int64_t col = kNoPosition, row = kNoPosition;
+  bool skipped = true;  // a key pixel: the repeats are skipped too
+  uint8_t result[3] = {0, 0, 0};
+};
 
 // Cuts the columns of a row to those whose samples stay inside [lo, hi) along
 // one source axis. The step is the same for every row of a draw, so its
@@ -47,6 +77,49 @@ struct AxisCut {
     *end = std::min(*end, to);
   }
 };
+
+// The cut of each target row of a draw to the columns [first, end) whose
+// samples lie inside the cell, from the row's first sample (uRow, vRow).
+struct RowCut {
+  AxisCut u, v;
+  int64_t uLimit, vLimit, columns;
+
+  RowCut(const DrawCell& cell, const InverseMappedDraw& d)
+      : u(d.uPerX), v(d.vPerX), uLimit(cell.uLimit), vLimit(cell.vLimit), columns(d.right - d.left) {}
+  bool Cut(int64_t uRow, int64_t vRow, int64_t* first, int64_t* end) const {
+    *first = 0, *end = columns;
+    u.Cut(uRow, 0, uLimit, first, end);
+    v.Cut(vRow, 0, vLimit, first, end);
+    return *first < *end;
+  }
+};
+
+// Calls row(out, u, v, count) for every target row of the box that samples
+// inside the cell: its first pixel drawn, that pixel's sample and how many
+// pixels from it do.
+template <typename Row>
+void ForEachRowSpan(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d, Row&& row) {
+  const RowCut cut(cell, d);
+  int64_t uRow = cell.u00, vRow = cell.v00;
+  for (int y = d.top; y < d.bottom; ++y, uRow += d.uPerY, vRow += d.vPerY) {
+    int64_t first, end;
+    if (!cut.Cut(uRow, vRow, &first, &end)) continue;
+    row(target->dib.RowFromTop(y) + (d.left + first) * 3, uRow + d.uPerX * first, vRow + d.vPerX * first, end - first);
+  }
+}
+
+// The forms of a draw, each in a file of its own. The plain per-pixel form is
+// the reference the others give the same bytes as, and it draws 8-bit cells
+// and whatever the vector forms cannot take.
+void RunPlainDraw(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d);
+// The plain copy of one 24-bit row's span of `count` pixels from the sample
+// (u, v), every sample inside the cell, for the rows the vector copy cannot take.
+void CopyRow24(const DrawCell& cell, const InverseMappedDraw& d, uint8_t* out, int64_t u, int64_t v, int64_t count);
+// Unturned and unscaled across, 24-bit: each row's span through the row kernels.
+void RunUnscaledRows(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d);
+// The vector forms of a 24-bit draw; false when none may run, for the plain
+// form to draw.
+bool RunVectorDraw(const DrawCell& cell, Sprite* target, const InverseMappedDraw& d);
 
 // The longest run of equal samples along a row, less one, up to the sixteen
 // lanes of a block.
@@ -112,24 +185,17 @@ int BandCount(int64_t rows, int64_t pixels);
 struct SpanBands {
   GeneralSpan g;
   const InverseMappedDraw* d;
+  const DrawCell* cell;  // the cell itself, for its key (g may point at a packed copy)
   Sprite* target;
-  const uint8_t* sourceCellTop;  // the cell itself, for its key
-  ptrdiff_t sourceStride;
-  int64_t u00, v00, columns;
   int rowsPerBand;
   SpanKernel kernel = nullptr;  // the span form that draws each row (the block form has its own)
-  AxisCut uCut{d->uPerX}, vCut{d->vPerX};
+  RowCut cut{*cell, *d};
   AxisCut blockUCut{4 * d->uPerX}, blockVCut{4 * d->vPerX};  // block steps of the turned draws
 
-  int64_t URow(int y) const { return u00 + d->uPerY * (y - d->top); }
-  int64_t VRow(int y) const { return v00 + d->vPerY * (y - d->top); }
+  int64_t URow(int y) const { return cell->u00 + d->uPerY * (y - d->top); }
+  int64_t VRow(int y) const { return cell->v00 + d->vPerY * (y - d->top); }
   // The columns [first, end) of target row y that sample inside the cell.
-  bool Span(int y, int64_t* first, int64_t* end) const {
-    *first = 0, *end = columns;
-    uCut.Cut(URow(y), 0, g.uLimit, first, end);
-    vCut.Cut(VRow(y), 0, g.vLimit, first, end);
-    return *first < *end;
-  }
+  bool Span(int y, int64_t* first, int64_t* end) const { return cut.Cut(URow(y), VRow(y), first, end); }
   // The source (column, row) that column x of target row y samples.
   std::pair<int64_t, int64_t> Sample(int y, int64_t x) const {
     return {(URow(y) + d->uPerX * x) >> 16, (VRow(y) + d->vPerX * x) >> 16};

@@ -400,10 +400,11 @@ OMBREL_TINT512_TARGET size_t TintPixelsAvx512(uint8_t* pixels, size_t count, con
 
 // The permute kernels follow the blend kernels' choice, so one switch holds
 // every AVX-512 path back in tests and benchmarks.
-bool UseAvx512Tint() {
+bool CpuHasVnni() {
   static const bool vnni = __builtin_cpu_supports("avx512vnni");
-  return vnni && BlendKernelsUseAvx512Vbmi();
+  return vnni;
 }
+bool UseAvx512Tint() { return CpuHasVnni() && BlendKernelsUseAvx512Vbmi(); }
 
 #endif
 
@@ -457,6 +458,13 @@ bool PlainTintRuns(size_t runPixels) {
 }  // namespace
 
 void UseVectorScreenFilters(bool allowed) { vectorFiltersAllowed = allowed; }
+
+bool ProcessorRunsScreenFilters(BlendKernels level) {
+#if defined(__x86_64__)
+  if (level >= BlendKernels::kAvx512Vbmi && !CpuHasVnni()) return false;
+#endif
+  return ProcessorRunsBlendKernels(level);
+}
 
 void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) {
   if (layerState.scene.negaMode == 0 && layerState.scene.monoMode == 0) return;

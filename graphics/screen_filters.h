@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/inclusive_rect.h"
+#include "graphics/blend_rows.h"
 
 class Dib;
 
@@ -17,3 +18,6 @@ void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
 // give the same bytes. They also follow LimitBlendKernels: kAvx2 there leaves
 // the AVX2 form in use, kPortable only the portable one.
 void UseVectorScreenFilters(bool allowed);
+// Whether this processor has what the tint's forms at `level` need: the
+// byte-permute form also takes the dot products of AVX-512 VNNI.
+bool ProcessorRunsScreenFilters(BlendKernels level);

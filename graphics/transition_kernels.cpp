@@ -19,11 +19,10 @@ using platform::ImageView;
 
 namespace {
 
-bool vectorKernelsAllowed = true;
-
 #if OMBREL_TRANSITION_AVX2
-// The AVX2 forms follow the blend kernels' level as well.
-bool UseAvx2() { return vectorKernelsAllowed && BlendKernelsUseAvx2(); }
+// The AVX2 forms follow the blend kernels' level, which tests and benchmarks
+// hold back to compare them with the plain loops.
+bool UseAvx2() { return BlendKernelsUseAvx2(); }
 
 // T[a][x] for 16-bit lanes holding x <= 255: (a * x * 0x8081) >> 23, exact.
 __attribute__((target("avx2"))) inline __m256i MulTable16(__m256i x, __m256i a) {
@@ -263,8 +262,6 @@ __attribute__((target("avx2"))) void SoftFadeRowAvx2(uint8_t* d, const uint8_t* 
 #endif
 
 }  // namespace
-
-void UseVectorTransitionKernels(bool allowed) { vectorKernelsAllowed = allowed; }
 
 void CopyImageRect(const ImageView& target, int x, int y, const ImageView& source, int sx, int sy, int w, int h) {
   if (!target.bits || !source.bits) return;

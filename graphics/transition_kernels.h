@@ -1,5 +1,6 @@
 // The pixel work of one transition step, on 24-bit bottom-up images of one
-// size; rectangles are inclusive and already on the screen.
+// size; rectangles are inclusive and already on the screen. The AVX2 forms
+// follow LimitBlendKernels and give the same bytes as the plain loops.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,6 @@ void MaskWipeStep(const platform::ImageView& display, const platform::ImageView&
 void SoftMaskFadeStep(const platform::ImageView& display, const platform::ImageView& next,
                       const platform::ImageView& old, const platform::ImageView& mask, const InclusiveRect& rect,
                       int level);
-// Tests and benchmarks hold the vector forms back to compare them with the
-// plain loops; both give the same bytes.
-void UseVectorTransitionKernels(bool allowed);
 
 // Fills the target with block x block squares laid from the bottom-left
 // corner, each in the source's colour at the square's bottom-left pixel.

@@ -194,8 +194,20 @@ TEST_F(TransitionKernelTest, SoftMaskFadeBlendsTheBandAndKeepsFinishedPixels) {
   for (int b = 0; b < 9; ++b) EXPECT_EQ(display.bytes[b], 255) << b;
 }
 
-// The vector forms against the multiply table: every (weight, byte) pair.
-TEST_F(TransitionKernelTest, CrossFadeMatchesTheTableForEveryPair) {
+// The transition kernels at every level against the multiply table and the
+// plain loops; a level this processor lacks is reported skipped.
+class TransitionKernelLevels : public gfxtest::KernelLevelTest {
+ protected:
+  void SetUp() override {
+    gfxtest::KernelLevelTest::SetUp();
+    BuildMultiplyTable();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TransitionKernelLevels, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
+
+// Every (weight, byte) pair.
+TEST_P(TransitionKernelLevels, CrossFadeMatchesTheTableForEveryPair) {
   // 256 x 1 pixels: byte b of the row holds b & 255 in the new picture and a
   // scrambled value in the old; the rectangle starts at an odd byte.
   const int w = 256;
@@ -205,21 +217,17 @@ TEST_F(TransitionKernelTest, CrossFadeMatchesTheTableForEveryPair) {
     old.bytes[b] = static_cast<uint8_t>(b * 77 + 13);
   }
   const InclusiveRect rect{1, 0, w - 1, 0};
-  for (bool vector : {true, false}) {
-    UseVectorTransitionKernels(vector);
-    for (int a = 0; a < 256; ++a) {
-      TinyImage out = old;
-      out.view.bits = out.bytes.data();
-      CrossFadeStep(out.view, next.view, old.view, rect, a, a & 1);
-      for (int b = 3; b < w * 3; ++b) {
-        const bool updated = (b - 3) % 2 == (a & 1);
-        const int expected = updated ? MultiplyByTable(a, next.bytes[b]) + MultiplyByTable(255 - a, old.bytes[b])
-                                     : old.bytes[b];
-        ASSERT_EQ(out.bytes[b], expected) << "vector " << vector << " alpha " << a << " byte " << b;
-      }
+  for (int a = 0; a < 256; ++a) {
+    TinyImage out = old;
+    out.view.bits = out.bytes.data();
+    CrossFadeStep(out.view, next.view, old.view, rect, a, a & 1);
+    for (int b = 3; b < w * 3; ++b) {
+      const bool updated = (b - 3) % 2 == (a & 1);
+      const int expected = updated ? MultiplyByTable(a, next.bytes[b]) + MultiplyByTable(255 - a, old.bytes[b])
+                                   : old.bytes[b];
+      ASSERT_EQ(out.bytes[b], expected) << "alpha " << a << " byte " << b;
     }
   }
-  UseVectorTransitionKernels(true);
 }
 
 // The soft fade at every kernel level against the multiply table, for every
@@ -229,15 +237,7 @@ TEST_F(TransitionKernelTest, CrossFadeMatchesTheTableForEveryPair) {
 // in the new picture (3 row + channel + x) and the old (its reverse). The
 // other levels reach the clamps and the groups that are all finished or all
 // unreached. The rectangle leaves out the first pixel and ends in a short group.
-class SoftMaskFadeTest : public gfxtest::KernelLevelTest {
- protected:
-  void SetUp() override {
-    gfxtest::KernelLevelTest::SetUp();
-    BuildMultiplyTable();
-  }
-};
-
-TEST_P(SoftMaskFadeTest, MatchesTheTableForEveryWeightAndByte) {
+TEST_P(TransitionKernelLevels, SoftMaskFadeMatchesTheTableForEveryWeightAndByte) {
   const int w = 256, h = 86;
   TinyImage next(w, h), old(w, h), mask(w, h), display(w, h);
   for (int y = 0; y < h; ++y)
@@ -268,28 +268,27 @@ TEST_P(SoftMaskFadeTest, MatchesTheTableForEveryWeightAndByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SoftMaskFadeTest, gfxtest::EveryKernelLevel(), gfxtest::KernelLevelTestName);
-
-TEST_F(TransitionKernelTest, MaskWipeVectorFormMatchesThePlainLoop) {
+TEST_P(TransitionKernelLevels, MaskWipeMatchesThePlainLoop) {
   const int w = 101;  // three groups of 32 and a tail
   TinyImage next(w, 2, 0), mask(w, 2);
   for (size_t i = 0; i < next.bytes.size(); ++i) {
     next.bytes[i] = static_cast<uint8_t>(i * 5 + 1);
     mask.bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
   }
-  // The display after each step, by the plain loop and then by the vector form.
-  std::vector<std::vector<uint8_t>> steps[2];
-  for (int vector : {0, 1}) {
-    UseVectorTransitionKernels(vector);
+  // The display after each step.
+  const auto steps = [&] {
+    std::vector<std::vector<uint8_t>> displays;
     TinyImage display(w, 2, 9), m = mask;
     m.view.bits = m.bytes.data();
     for (int threshold = 1; threshold < 255; threshold += 37) {
       MaskWipeStep(display.view, next.view, m.view, {3, 0, w - 1, 1}, threshold);
-      steps[vector].push_back(display.bytes);
+      displays.push_back(display.bytes);
     }
-  }
-  EXPECT_EQ(steps[1], steps[0]);
-  UseVectorTransitionKernels(true);
+    return displays;
+  };
+  const auto atLevel = steps();
+  LimitBlendKernels(BlendKernels::kPortable);
+  EXPECT_EQ(atLevel, steps());
 }
 
 TEST_F(TransitionKernelTest, MosaicBlocksStartAtTheBottomLeftAndTakeThatPixel) {

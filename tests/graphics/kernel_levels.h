@@ -27,8 +27,11 @@ inline std::string KernelLevelName(BlendKernels level) {
 
 class KernelLevelTest : public ::testing::TestWithParam<BlendKernels> {
  protected:
+  // Whether this processor runs the forms under test at `level`; kernels that
+  // need more than the blend kernels of their level say so here.
+  virtual bool ProcessorRuns(BlendKernels level) const { return ProcessorRunsBlendKernels(level); }
   void SetUp() override {
-    if (!ProcessorRunsBlendKernels(GetParam())) {
+    if (!ProcessorRuns(GetParam())) {
       GTEST_SKIP() << "this processor cannot run the " << KernelLevelName(GetParam()) << " kernels";
     }
     LimitBlendKernels(GetParam());

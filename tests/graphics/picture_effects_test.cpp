@@ -353,7 +353,10 @@ namespace {
 // have no padding, so the whole screen is one run whose length is no multiple
 // of the vector steps; the 700-pixel row passes leave short ends too, and the
 // 768-pixel ones are whole vector steps that end at the bitmap's last byte.
-class ScreenFiltersTest : public gfxtest::KernelLevelTest {};
+class ScreenFiltersTest : public gfxtest::KernelLevelTest {
+ protected:
+  bool ProcessorRuns(BlendKernels level) const override { return ProcessorRunsScreenFilters(level); }
+};
 
 TEST_P(ScreenFiltersTest, TintMatchesTheTable) {
   constexpr int kWidth = 772, kHeight = 3;
