@@ -23,8 +23,10 @@
 #include "platform/encoding.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "textwindow/button_set.h"
 #include "textwindow/glyph_drawing.h"
 #include "textwindow/key_repeat.h"
+#include "textwindow/menu_settings.h"
 #include "textwindow/ruby_text.h"
 #include "textwindow/screen_backup.h"
 #include "textwindow/text_log.h"
@@ -32,8 +34,6 @@
 #include "textwindow/window_operations.h"
 
 LookbackSettings lookback;
-const char* lookbackWarnVoice = "";
-const int32_t* lookbackNoCursorPolling = nullptr;
 
 namespace {
 
@@ -144,7 +144,7 @@ void Viewer::DrawPageText(const char* text) {
   };
   std::string reading;
   bool afterWrap = false;
-  const bool noPolling = lookbackNoCursorPolling != nullptr && *lookbackNoCursorPolling;
+  const bool noPolling = buttonSet.noCursorPolling != 0;
   for (size_t i = 0; text[i] != '\0'; ++i) {
     const char c = text[i];
     if (c == '\n' || c == '\\') {
@@ -382,7 +382,7 @@ LookbackEnd Viewer::Run() {
   CreateTextGlyphFont();
   tw.lookbackActive = 1;
   if (StoredPages() == 0) {
-    PlayIfSet(lookbackWarnVoice);
+    PlayIfSet(menuSettings.menuWarnVoice);
     tw.lookbackActive = 0;
     return LookbackEnd::kNothingStored;
   }

@@ -23,10 +23,6 @@ struct LookbackSettings {
 
 extern LookbackSettings lookback;
 
-// Cells the lead binds to the system menu's settings: the warning sound when
-// there is nothing to show, and mode_tovane's "no cursor polling" flag.
-extern const char* lookbackWarnVoice;
-extern const int32_t* lookbackNoCursorPolling;
 
 // How the viewer ended.
 enum class LookbackEnd {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/media/sound_fixtures.h"
 #include "tests/support/game_script.h"
 
 namespace {
@@ -169,6 +170,20 @@ TEST(LookbackTest, AnEmptyStoreOpensNothing) {
   EXPECT_EQ(YellowCells(result.screenshot), "000");
   ASSERT_EQ(result.waits.size(), 2u);
   EXPECT_EQ(result.waits[1].text, "あ\nいう");
+}
+
+TEST(LookbackTest, AnEmptyStorePlaysTheMenusWarningSound) {
+  // The fifth sound of menuselectvoice is the warning: the wheel at 1000 ms
+  // finds nothing stored and plays it.
+  test_support::GameFolder game;
+  ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() + "' && sox -D -n -r 44100 -c 2 -b 16 warn.wav synth 0.3 sine 441 vol 0.5"));
+  game.Write("0.txt", test_support::ShiftJisScript(Game(std::string(kWindow) + "あ@\nいう@\n", "",
+                                                       "menuselectvoice \"\",\"\",\"\",\"\",\"warn.wav\",\"\",\"\"")));
+  game.Write("events.txt", "1000 wheel 1\n2000 click\n");
+  const sound_fixtures::Played played = sound_fixtures::Play(game, 3000, {"--events", game.PathOf("events.txt")});
+  ASSERT_EQ(played.result.exitStatus, 3) << played.result.output;  // ended by --max-ms in its wait
+  const double firstMs = static_cast<double>(sound_fixtures::FirstSound(played.left)) / 44.1;
+  EXPECT_NEAR(firstMs, 1000, 60);
 }
 
 TEST(LookbackTest, TheQueriesReturnTheStoredText) {
