@@ -290,27 +290,33 @@ INSTANTIATE_TEST_SUITE_P(Sources, WinexecAudioTest,
 
 namespace {
 
-TEST(MusicEndToEndTest, CommandErrorsEndTheRunWithTheirTexts) {
-  struct Case {
-    const char* script;
-    const char* caption;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
-      {"bgmvol 101", "ボリュームは０～１００です。", "エラー"},
-      {"getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
-      {"getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    const auto result = game_script::RunScript(Game(c.script));
-    EXPECT_EQ(result.exitStatus, 1);
-    ASSERT_EQ(result.boxes.size(), 1u) << result.output;
-    EXPECT_EQ(result.boxes[0].caption, c.caption);
-    EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
-  }
+struct MusicErrorRow {
+  const char* name;
+  const char* script;
+  const char* caption;
+  const char* message;
+};
+
+void PrintTo(const MusicErrorRow& row, std::ostream* os) { *os << row.script; }
+
+class MusicCommandErrorTest : public ::testing::TestWithParam<MusicErrorRow> {};
+
+TEST_P(MusicCommandErrorTest, CommandErrorsEndTheRunWithTheirTexts) {
+  const MusicErrorRow& c = GetParam();
+  const auto result = game_script::RunScript(Game(c.script));
+  EXPECT_EQ(result.exitStatus, 1);
+  ASSERT_EQ(result.boxes.size(), 1u) << result.output;
+  EXPECT_EQ(result.boxes[0].caption, c.caption);
+  EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MusicCommandErrorTest,
+    ::testing::Values(MusicErrorRow{"play", "play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
+                      MusicErrorRow{"bgmvol", "bgmvol 101", "ボリュームは０～１００です。", "エラー"},
+                      MusicErrorRow{"getbgmvol", "getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
+                      MusicErrorRow{"getcdvol", "getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"}),
+    [](const ::testing::TestParamInfo<MusicErrorRow>& info) { return info.param.name; });
 
 }  // namespace
 
@@ -338,29 +344,34 @@ namespace {
 // A playlist or a streaming manifest is music data like any other: what it
 // names, here an address on this machine, is never opened, whether `bgm` or
 // `wave` plays it.
-TEST(HostileMusic, ManifestsInMusicFilesConnectNowhere) {
+class HostileManifestTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostileManifestTest, ManifestsInMusicFilesConnectNowhere) {
   test_support::LoopbackListener listener;
   ASSERT_TRUE(listener.Listening());
   const std::string address = "http://127.0.0.1:" + std::to_string(listener.Port());
-  const std::string manifests[] = {
-      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n",
-      "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
-      "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
-      "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
-      "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n",
-  };
-  for (const std::string& manifest : manifests) {
-    SCOPED_TRACE(manifest);
-    GameFolder game;
-    game.Write("list.mp3", manifest);
-    game.Write("list.wav", manifest);
-    WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
-    const auto played = Play(game, 4000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    EXPECT_EQ(listener.Connections(), 0);
-    EXPECT_EQ(EndOfSound(played.left), 0u);
-  }
+  const std::string manifest =
+      std::string(GetParam()) == "playlist"
+          ? "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n"
+          : "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+            "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
+            "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
+            "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+  SCOPED_TRACE(manifest);
+  GameFolder game;
+  game.Write("list.mp3", manifest);
+  game.Write("list.wav", manifest);
+  WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
+  const auto played = Play(game, 4000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_EQ(listener.Connections(), 0);
+  EXPECT_EQ(EndOfSound(played.left), 0u);
 }
+
+// The listener's port is known only inside the test, so a row names its
+// manifest and the test writes it.
+INSTANTIATE_TEST_SUITE_P(HostileMusic, HostileManifestTest, ::testing::Values("playlist", "dash"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A 4 KB WAVE at 1 Hz would be resampled into most of a gigabyte: below the
 // mixer's lowest rate (100 Hz) no path decodes it, so the music stream, the
