@@ -17,6 +17,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/row_name.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -243,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The window picture read back: what drawfill painted never showed.
         PixelsCase{"ofscpy", "drawfill 0,0,255\nofscpy\ndraw", {{{0, 0}, kWhite}}},
         // bgcopy makes the hand-drawn frame the background of later compositions.
-        PixelsCase{"bgcopy", "drawfill 0,255,0\ndraw\nbgcopy\ndrawclear\ndraw\nnega 0\nprint 1", {{{320, 240}, kGreen}}},
+        PixelsCase{"bgcopy",
+                   "drawfill 0,255,0\ndraw\nbgcopy\ndrawclear\ndraw\nnega 0\nprint 1",
+                   {{{320, 240}, kGreen}}},
         PixelsCase{"drawbg", "drawfill 0,255,0\ndraw\ndrawbg\ndraw", {{{320, 240}, kWhite}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -286,7 +289,7 @@ TEST_P(QuakeEndTest, AQuakeEndsWhereItStarted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shakes, QuakeEndTest, ::testing::Values("quake 4,300", "quakex 2,320", "quakey 2,320"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find(' ')); });
+                         [](const auto& info) { return test_support::RowName(info.param); });
 
 struct DurationCase {
   const char* effect;
@@ -304,18 +307,15 @@ TEST_P(EffectDurationTest, HowLongShakesAndTheZoomTake) {
   EXPECT_EQ(played->result.Variable("%1"), std::to_string(c.ms)) << c.effect;
 }
 
-// A row is named by its effect, "quakex 1,-160" as quakex_1_m160.
 INSTANTIATE_TEST_SUITE_P(
     Effects, EffectDurationTest,
-    ::testing::Values(DurationCase{"quake 3,250", 200}, DurationCase{"quake 3,99", 0}, DurationCase{"quake 3,-500", 0},
-                      DurationCase{"quakex 1,160", 160}, DurationCase{"quakey 2,320", 320}, DurationCase{"quakex 0,500", 0},
-                      DurationCase{"quakex -2,500", 0}, DurationCase{"quakex 1,-160", 0}, DurationCase{"flushout 270", 280},
-                      DurationCase{"yugami 540", 560}, DurationCase{"flushout -100", 0}),
-    [](const auto& info) {
-      std::string name;
-      for (const char c : std::string(info.param.effect)) name += c == '-' ? 'm' : c == ' ' || c == ',' ? '_' : c;
-      return name;
-    });
+    ::testing::Values(DurationCase{"quake 3,250", 200}, DurationCase{"quake 3,99", 0},
+                      DurationCase{"quake 3,-500", 0}, DurationCase{"quakex 1,160", 160},
+                      DurationCase{"quakey 2,320", 320}, DurationCase{"quakex 0,500", 0},
+                      DurationCase{"quakex -2,500", 0}, DurationCase{"quakex 1,-160", 0},
+                      DurationCase{"flushout 270", 280}, DurationCase{"yugami 540", 560},
+                      DurationCase{"flushout -100", 0}),
+    [](const auto& info) { return test_support::RowName(info.param.effect); });
 
 TEST(PictureEffectsEndToEndTest, FlushoutEndsOnWhiteThatTheNextDisplayReplaces) {
   auto white = Play(Script(Game("bg #0000ff,1\nflushout 100")));
