@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -130,22 +131,36 @@ TEST_P(TransitionDurationTest, HowLongEffectsTake) {
 INSTANTIATE_TEST_SUITE_P(Effects, TransitionDurationTest, ::testing::ValuesIn(kDurationCases),
                          [](const auto& info) { return RowNameOf(info.param); });
 
+// A 2 x 1 mask, black then grey, for the mask fades.
+Files FadeMask() { return {{"mask.bmp", Bmp(2, 1, [](int x, int) { return x == 0 ? 0u : 200u; })}}; }
+
+// A fade type and its duration in ms.
+class FadeDurationTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
 // The fades step as often as their levels fall due and end with their
 // duration, however quick a step is; skipping shortens them to an eighth.
-TEST(EffectsEndToEndTest, FadesLastTheirDuration) {
-  const Files mask = {{"mask.bmp", Bmp(2, 1, [](int x, int) { return x == 0 ? 0u : 200u; })}};
-  for (int type : {10, 15, 18}) {
-    for (int ms : {125, 500, 1000}) {
-      const std::string effect = "bg black," + std::to_string(type) + "," + std::to_string(ms) + (type == 10 ? "" : ",\"mask.bmp\"");
-      GameRun run = Script(Game("bg white,1\nresettimer\n" + effect + "\ngettimer %1", "", "effectblank 0\n"), mask);
-      Played played = Play(run);
-      ASSERT_EQ(played.result.exitStatus, 0) << effect << Describe(played.result);
-      const int took = std::stoi(played.result.Variable("%1"));
-      EXPECT_GE(took, ms) << effect;
-      EXPECT_LE(took, ms + 20) << effect;
-      EXPECT_EQ(played.result.screenshot.RgbAt(1, 0), kBlack) << effect;
-    }
-  }
+TEST_P(FadeDurationTest, FadesLastTheirDuration) {
+  const Files mask = FadeMask();
+  const auto [type, ms] = GetParam();
+  const std::string effect = "bg black," + std::to_string(type) + "," + std::to_string(ms) + (type == 10 ? "" : ",\"mask.bmp\"");
+  GameRun run = Script(Game("bg white,1\nresettimer\n" + effect + "\ngettimer %1", "", "effectblank 0\n"), mask);
+  Played played = Play(run);
+  ASSERT_EQ(played.result.exitStatus, 0) << effect << Describe(played.result);
+  const int took = std::stoi(played.result.Variable("%1"));
+  EXPECT_GE(took, ms) << effect;
+  EXPECT_LE(took, ms + 20) << effect;
+  EXPECT_EQ(played.result.screenshot.RgbAt(1, 0), kBlack) << effect;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fades, FadeDurationTest,
+                         ::testing::Combine(::testing::Values(10, 15, 18), ::testing::Values(125, 500, 1000)),
+                         [](const auto& info) {
+                           return "type" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+TEST(EffectsEndToEndTest, SkippingShortensAFadeToAnEighth) {
+  const Files mask = FadeMask();
   GameRun skipped = Script(Game("bg white,1\nresettimer\nbg black,18,1000,\"mask.bmp\"\ngettimer %1"), mask);
   skipped.events = "0 keydown ctrl\n";
   EXPECT_EQ(Play(skipped).result.Variable("%1"), "155");  // 125 ms, then the 30 ms pause
