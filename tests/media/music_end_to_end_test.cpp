@@ -262,6 +262,8 @@ struct WinexecRow {
   bool soundsOn;
 };
 
+void PrintTo(const WinexecRow& row, std::ostream* os) { *os << row.start; }
+
 class WinexecAudioTest : public ::testing::TestWithParam<WinexecRow> {};
 
 TEST_P(WinexecAudioTest, TheCdAndTheWaveaudioStopButNotTheMusic) {
@@ -644,6 +646,8 @@ struct LoopedFormat {
   bool bySox;        // decoded by sox for the comparison, else by FFmpeg's tool at 44100 Hz
   int tolerance;     // the two resamplers' difference where the file is resampled
 };
+
+void PrintTo(const LoopedFormat& f, std::ostream* os) { *os << f.file; }
 
 class LoopedStreamMusicTest : public ::testing::TestWithParam<LoopedFormat> {};
 
