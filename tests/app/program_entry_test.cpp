@@ -202,24 +202,36 @@ TEST(ProgramEntryTest, LeftoverTemporaryFilesAreRemovedAtStart) {
   EXPECT_TRUE(std::filesystem::is_directory(game.PathOf("dir.tmp-abcdef")));
 }
 
-TEST(ProgramEntryTest, UsageErrorsExitWithTwo) {
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* complaint;  // in the output
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, UsageErrorsExitWithTwo) {
   GameFolder game;
-  const std::vector<std::vector<std::string>> bad = {
-      {"--no-such-option"}, {"--max-ms", "soon"}, {"--max-ms"}};
-  for (const auto& args : bad) {
-    HeadlessOptions options;
-    options.extraArguments = args;
-    auto result = RunHeadless(game.Path(), options);
-    EXPECT_EQ(result.exitStatus, 2) << args[0];
-    EXPECT_NE(result.output.find("usage:"), std::string::npos);
-  }
-  for (const char* limit : {"0", "-5"}) {
-    HeadlessOptions options;
-    options.extraArguments = {"--max-real-ms", limit};
-    auto result = RunHeadless(game.Path(), options);
-    EXPECT_EQ(result.exitStatus, 2) << limit;
-    EXPECT_NE(result.output.find("--max-real-ms needs a whole number"), std::string::npos) << result.output;
-  }
+  HeadlessOptions options;
+  options.extraArguments = GetParam().args;
+  auto result = RunHeadless(game.Path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.output.find(GetParam().complaint), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageErrorTest,
+    ::testing::Values(UsageCase{"unknown_option", {"--no-such-option"}, "usage:"},
+                      UsageCase{"max_ms_not_a_number", {"--max-ms", "soon"}, "usage:"},
+                      UsageCase{"max_ms_without_value", {"--max-ms"}, "usage:"},
+                      UsageCase{"max_real_ms_0", {"--max-real-ms", "0"}, "--max-real-ms needs a whole number"},
+                      UsageCase{"max_real_ms_negative", {"--max-real-ms", "-5"}, "--max-real-ms needs a whole number"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+TEST(ProgramEntryTest, AnUnknownEventIsAUsageError) {
+  GameFolder game;
   game.Write("events.txt", "10 dance\n");
   HeadlessOptions options;
   options.extraArguments = {"--events", game.PathOf("events.txt")};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/row_name.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -72,91 +74,129 @@ std::string Describe(const HeadlessResult& r) {
 
 uint8_t BlueAt(const HeadlessResult& r, int x, int y) { return r.screenshot.RgbAt(x, y) & 0xFF; }
 
-TEST(EffectsEndToEndTest, HowLongEffectsTake) {
-  struct Case {
-    const char* define;
-    const char* effect;
-    int ms;
-    const char* events = "";
-  } cases[] = {
-      {"", "print 1", 0},               // nothing pending: one pixel, no pause
-      {"", "bg black,1", 0},
-      {"", "bg black,2,1600", 1630},    // 16 steps of 100 ms, then the 30 ms pause
-      {"", "bg black,6,640", 667},      // 49 steps of 13 ms
-      {"", "bg black,8,480", 503},      // 43 steps of 11 ms
-      {"", "bg black,11,800", 830},     // 80 steps of 10 ms
-      {"", "bg black,16,1000", 630},    // 6 blocks of 100 ms
-      {"", "bg black,17,1000", 630},
-      {"", "print 90,1000", 1030},
-      {"", "bg black,10,0", 30},        // no step at all, the pause stays
-      {"", "bg black,3,-50", 30},       // a negative duration waits nothing
-      {"effectblank 0\n", "bg black,2,160", 160},
-      {"effect 7,2,320\n", "bg black,7", 350},
-      {"", "seteffectspeed 1\nbg black,2,1600", 830},
-      {"", "seteffectspeed 7\nbg black,2,1600", 1630},
-      {"", "seteffectspeed 2\nbg black,2,1600", 0},
-      {"", "seteffectspeed 2\nbg black,15,1600", 0},  // instant needs no mask
-      {"", "bg black,2,1600", 222, "0 keydown ctrl\n"},  // skipping: 200 ms, 16 steps of 12
-      {"effectcut\n", "bg black,2,1600", 0, "0 keydown ctrl\n"},
-      {"effectcut\n", "bg black,2,1600", 1630},
-  };
-  for (const Case& c : cases) {
-    const std::string label = std::string(c.define) + c.effect + " " + c.events;
-    GameRun run;
-    run.script = Game(std::string("bg white,1\nresettimer\n") + c.effect + "\ngettimer %1", "", c.define);
-    run.events = c.events;
-    Played played = Play(run);
-    ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
-    // Each poll of the clock moves virtual time on by 10 us, but not while a
-    // worker thread is busy, so the timer's start may fall on either side of
-    // a millisecond: the reading is the duration or one more.
-    const int ms = std::stoi(played.result.Variable("%1").empty() ? "0" : played.result.Variable("%1"));
-    EXPECT_GE(ms, c.ms) << label;
-    EXPECT_LE(ms, c.ms + 1) << label;
-  }
+struct DurationCase {
+  const char* define;
+  const char* effect;
+  int ms;
+  const char* events = "";
+};
+
+const DurationCase kDurationCases[] = {
+    {"", "print 1", 0},               // nothing pending: one pixel, no pause
+    {"", "bg black,1", 0},
+    {"", "bg black,2,1600", 1630},    // 16 steps of 100 ms, then the 30 ms pause
+    {"", "bg black,6,640", 667},      // 49 steps of 13 ms
+    {"", "bg black,8,480", 503},      // 43 steps of 11 ms
+    {"", "bg black,11,800", 830},     // 80 steps of 10 ms
+    {"", "bg black,16,1000", 630},    // 6 blocks of 100 ms
+    {"", "bg black,17,1000", 630},
+    {"", "print 90,1000", 1030},
+    {"", "bg black,10,0", 30},        // no step at all, the pause stays
+    {"", "bg black,3,-50", 30},       // a negative duration waits nothing
+    {"effectblank 0\n", "bg black,2,160", 160},
+    {"effect 7,2,320\n", "bg black,7", 350},
+    {"", "seteffectspeed 1\nbg black,2,1600", 830},
+    {"", "seteffectspeed 7\nbg black,2,1600", 1630},
+    {"", "seteffectspeed 2\nbg black,2,1600", 0},
+    {"", "seteffectspeed 2\nbg black,15,1600", 0},  // instant needs no mask
+    {"", "bg black,2,1600", 222, "0 keydown ctrl\n"},  // skipping: 200 ms, 16 steps of 12
+    {"effectcut\n", "bg black,2,1600", 0, "0 keydown ctrl\n"},
+    {"effectcut\n", "bg black,2,1600", 1630},
+};
+
+std::string RowNameOf(const DurationCase& c) {
+  return test_support::RowName(std::string(c.define) + c.effect + " " + c.events);
 }
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << RowNameOf(c); }
+
+class TransitionDurationTest : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(TransitionDurationTest, HowLongEffectsTake) {
+  const DurationCase& c = GetParam();
+  const std::string label = std::string(c.define) + c.effect + " " + c.events;
+  GameRun run;
+  run.script = Game(std::string("bg white,1\nresettimer\n") + c.effect + "\ngettimer %1", "", c.define);
+  run.events = c.events;
+  Played played = Play(run);
+  ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
+  // Each poll of the clock moves virtual time on by 10 us, but not while a
+  // worker thread is busy, so the timer's start may fall on either side of
+  // a millisecond: the reading is the duration or one more.
+  const int ms = std::stoi(played.result.Variable("%1").empty() ? "0" : played.result.Variable("%1"));
+  EXPECT_GE(ms, c.ms) << label;
+  EXPECT_LE(ms, c.ms + 1) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, TransitionDurationTest, ::testing::ValuesIn(kDurationCases),
+                         [](const auto& info) { return RowNameOf(info.param); });
+
+// A 2 x 1 mask, black then grey, for the mask fades.
+Files FadeMask() { return {{"mask.bmp", Bmp(2, 1, [](int x, int) { return x == 0 ? 0u : 200u; })}}; }
+
+// A fade type and its duration in ms.
+class FadeDurationTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 // The fades step as often as their levels fall due and end with their
 // duration, however quick a step is; skipping shortens them to an eighth.
-TEST(EffectsEndToEndTest, FadesLastTheirDuration) {
-  const Files mask = {{"mask.bmp", Bmp(2, 1, [](int x, int) { return x == 0 ? 0u : 200u; })}};
-  for (int type : {10, 15, 18}) {
-    for (int ms : {125, 500, 1000}) {
-      const std::string effect = "bg black," + std::to_string(type) + "," + std::to_string(ms) + (type == 10 ? "" : ",\"mask.bmp\"");
-      GameRun run = Script(Game("bg white,1\nresettimer\n" + effect + "\ngettimer %1", "", "effectblank 0\n"), mask);
-      Played played = Play(run);
-      ASSERT_EQ(played.result.exitStatus, 0) << effect << Describe(played.result);
-      const int took = std::stoi(played.result.Variable("%1"));
-      EXPECT_GE(took, ms) << effect;
-      EXPECT_LE(took, ms + 20) << effect;
-      EXPECT_EQ(played.result.screenshot.RgbAt(1, 0), kBlack) << effect;
-    }
-  }
+TEST_P(FadeDurationTest, FadesLastTheirDuration) {
+  const Files mask = FadeMask();
+  const auto [type, ms] = GetParam();
+  const std::string effect = "bg black," + std::to_string(type) + "," + std::to_string(ms) + (type == 10 ? "" : ",\"mask.bmp\"");
+  GameRun run = Script(Game("bg white,1\nresettimer\n" + effect + "\ngettimer %1", "", "effectblank 0\n"), mask);
+  Played played = Play(run);
+  ASSERT_EQ(played.result.exitStatus, 0) << effect << Describe(played.result);
+  const int took = std::stoi(played.result.Variable("%1"));
+  EXPECT_GE(took, ms) << effect;
+  EXPECT_LE(took, ms + 20) << effect;
+  EXPECT_EQ(played.result.screenshot.RgbAt(1, 0), kBlack) << effect;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fades, FadeDurationTest,
+                         ::testing::Combine(::testing::Values(10, 15, 18), ::testing::Values(125, 500, 1000)),
+                         [](const auto& info) {
+                           return "type" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+TEST(EffectsEndToEndTest, SkippingShortensAFadeToAnEighth) {
+  const Files mask = FadeMask();
   GameRun skipped = Script(Game("bg white,1\nresettimer\nbg black,18,1000,\"mask.bmp\"\ngettimer %1"), mask);
   skipped.events = "0 keydown ctrl\n";
   EXPECT_EQ(Play(skipped).result.Variable("%1"), "155");  // 125 ms, then the 30 ms pause
 }
 
-TEST(EffectsEndToEndTest, NumberZeroHoldAndMosaicOutLeaveTheNewPicturePending) {
-  struct Case {
-    const char* start;
-    uint32_t rgb;
-  } cases[] = {
-      {"bg white,0", kBlack},
-      {"bg white,0\nprint 0", kBlack},
-      {"bg white,0\nprint 0\nprint 1", kWhite},
-      {"bg white,0\nprint 0,0", kBlack},  // spelled out as type 0 too
-      {"bg white,0\nprint 90,100", kBlack},
-      {"bg white,0\nprint 90,100\nprint 1", kWhite},
-      {"bg white,0\nprint 16,100", kBlack},
-      {"bg white,0\nprint 16,100\nprint 1", kWhite},
-  };
-  for (const Case& c : cases) {
-    Played played = Play(Script(Game(c.start)));
-    ASSERT_EQ(played.result.exitStatus, 0) << c.start << Describe(played.result);
-    EXPECT_EQ(played.result.screenshot.RgbAt(320, 240), c.rgb) << c.start;
-  }
+struct PendingCase {
+  const char* start;
+  uint32_t rgb;
+};
+
+const PendingCase kPendingCases[] = {
+    {"bg white,0", kBlack},
+    {"bg white,0\nprint 0", kBlack},
+    {"bg white,0\nprint 0\nprint 1", kWhite},
+    {"bg white,0\nprint 0,0", kBlack},  // spelled out as type 0 too
+    {"bg white,0\nprint 90,100", kBlack},
+    {"bg white,0\nprint 90,100\nprint 1", kWhite},
+    {"bg white,0\nprint 16,100", kBlack},
+    {"bg white,0\nprint 16,100\nprint 1", kWhite},
+};
+
+std::string RowNameOf(const PendingCase& c) { return test_support::RowName(c.start); }
+
+void PrintTo(const PendingCase& c, std::ostream* os) { *os << RowNameOf(c); }
+
+class PendingPictureTest : public ::testing::TestWithParam<PendingCase> {};
+
+TEST_P(PendingPictureTest, NumberZeroHoldAndMosaicOutLeaveTheNewPicturePending) {
+  const PendingCase& c = GetParam();
+  Played played = Play(Script(Game(c.start)));
+  ASSERT_EQ(played.result.exitStatus, 0) << c.start << Describe(played.result);
+  EXPECT_EQ(played.result.screenshot.RgbAt(320, 240), c.rgb) << c.start;
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, PendingPictureTest, ::testing::ValuesIn(kPendingCases),
+                         [](const auto& info) { return RowNameOf(info.param); });
 
 TEST(EffectsEndToEndTest, CrossFadeHalfWayMixesBothPicturesEverywhere) {
   // White fades to black over 10 s; the run is cut 3 s in.
@@ -262,33 +302,46 @@ TEST(EffectsEndToEndTest, MosaicOutStaysUntilTheNextDisplayCommandShowsTheWholeS
   EXPECT_EQ(in.screenshot.RgbAt(639, 479), kBlue);
 }
 
-TEST(EffectsEndToEndTest, PluginGetsTheRectangleTheTextAfterTheSlashAndTheAdjustedDuration) {
-  struct Case {
-    const char* define;
-    const char* start;
-    const char* events;
-    const char* call;  // empty: the plug-in is not called
-  } cases[] = {
-      {"", "bg white,0\nprint 99,200,\"fx.dll/a/b\"", "", "0 0 639 479|a/b|200|distinct\n"},
-      {"", "bg white,0\nprint 99,200,\"FX.DLL\"", "", "0 0 639 479||200|distinct\n"},
-      {"", "seteffectspeed 1\nbg white,0\nprint 99,200,\"fx.dll/p\"", "", "0 0 639 479|p|100|distinct\n"},
-      {"", "bg white,0\nprint 99,200,\"fx.dll\"", "0 keydown ctrl\n", "0 0 639 479||25|distinct\n"},
-      {"effectcut\n", "bg white,0\nprint 99,200,\"fx.dll\"", "", "0 0 639 479||200|distinct\n"},
-      {"effectcut\n", "bg white,0\nprint 99,200,\"fx.dll\"", "0 keydown ctrl\n", ""},
-      {"", "seteffectspeed 2\nbg white,0\nprint 99,200,\"fx.dll\"", "", ""},
-      {"", "seteffectspeed 2\nbg white,0\nprint 99,200", "", ""},  // instant needs no plug-in
-  };
-  for (const Case& c : cases) {
-    const std::string label = std::string(c.define) + c.start + " " + c.events;
-    GameRun run = Script(Game(c.start, "", c.define));
-    run.events = c.events;
-    run.withEffectPlugin = true;
-    Played played = Play(run);
-    ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
-    EXPECT_EQ(played.result.screenshot.RgbAt(320, 240), kWhite) << label;
-    EXPECT_EQ(played.pluginCalls, c.call) << label;
-  }
+struct PluginCase {
+  const char* define;
+  const char* start;
+  const char* events;
+  const char* call;  // empty: the plug-in is not called
+};
+
+const PluginCase kPluginCases[] = {
+    {"", "bg white,0\nprint 99,200,\"fx.dll/a/b\"", "", "0 0 639 479|a/b|200|distinct\n"},
+    {"", "bg white,0\nprint 99,200,\"FX.DLL\"", "", "0 0 639 479||200|distinct\n"},
+    {"", "seteffectspeed 1\nbg white,0\nprint 99,200,\"fx.dll/p\"", "", "0 0 639 479|p|100|distinct\n"},
+    {"", "bg white,0\nprint 99,200,\"fx.dll\"", "0 keydown ctrl\n", "0 0 639 479||25|distinct\n"},
+    {"effectcut\n", "bg white,0\nprint 99,200,\"fx.dll\"", "", "0 0 639 479||200|distinct\n"},
+    {"effectcut\n", "bg white,0\nprint 99,200,\"fx.dll\"", "0 keydown ctrl\n", ""},
+    {"", "seteffectspeed 2\nbg white,0\nprint 99,200,\"fx.dll\"", "", ""},
+    {"", "seteffectspeed 2\nbg white,0\nprint 99,200", "", ""},  // instant needs no plug-in
+};
+
+std::string RowNameOf(const PluginCase& c) {
+  return test_support::RowName(std::string(c.define) + c.start + " " + c.events);
 }
+
+void PrintTo(const PluginCase& c, std::ostream* os) { *os << RowNameOf(c); }
+
+class EffectPluginCallTest : public ::testing::TestWithParam<PluginCase> {};
+
+TEST_P(EffectPluginCallTest, PluginGetsTheRectangleTheTextAfterTheSlashAndTheAdjustedDuration) {
+  const PluginCase& c = GetParam();
+  const std::string label = std::string(c.define) + c.start + " " + c.events;
+  GameRun run = Script(Game(c.start, "", c.define));
+  run.events = c.events;
+  run.withEffectPlugin = true;
+  Played played = Play(run);
+  ASSERT_EQ(played.result.exitStatus, 0) << label << Describe(played.result);
+  EXPECT_EQ(played.result.screenshot.RgbAt(320, 240), kWhite) << label;
+  EXPECT_EQ(played.pluginCalls, c.call) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, EffectPluginCallTest, ::testing::ValuesIn(kPluginCases),
+                         [](const auto& info) { return RowNameOf(info.param); });
 
 TEST(EffectsEndToEndTest, PluginDrawingReachesTheWindowAndTheEngineShowsTheRectangle) {
   // A 4 x 4 green sprite at (10, 20) (its blue top-left pixel is the see-through
@@ -313,38 +366,49 @@ TEST(EffectsEndToEndTest, PluginDrawingReachesTheWindowAndTheEngineShowsTheRecta
   EXPECT_EQ(played.result.Variable("%1"), "32");
 }
 
-TEST(EffectsEndToEndTest, EffectErrorsStopTheRunAtTheirLine) {
-  const std::string longName(300, 'a');
-  struct Case {
-    std::string define;
-    std::string start;
-    const char* caption;
-    const char* message;
-    int line;
-  } cases[] = {
-      {"", "print 5", "エラー", "未定義のエフェクトを使いました", 4},
-      {"", "print 256", "エラー", "未定義のエフェクトを使いました", 4},
-      {"", "print -1", "エラー", "未定義のエフェクトを使いました", 4},
-      {"", "bg white,15,100", "エラー", "エフェクトの三番目の画像指定がありません。", 4},
-      {"", "print 18,100,\"\"", "エラー", "エフェクトの三番目の画像指定がありません。", 4},
-      {"", "print 19,100", "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。", 4},
-      {"", "print 91,100", "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。", 4},
-      {"", "print 99,100", "エラー", "エフェクトに指定したDLLが不正です", 4},
-      {"", "print 99,100,\"/x\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
-      {"", "print 99,100,\"missing.dll\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
-      {"", "print 99,100,\"" + longName + ".dll\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
-      {"effect 5,99,100\n", "print 5", "エラー", "エフェクトに指定したDLLが不正です", 5},  // rows hold no plug-in
-      {"effect 1,10,100\n", "", "パラメータエラー", "effect命令の第一パラメータは2～255です。", 2},
-      {"effect 256,10,100\n", "", "パラメータエラー", "effect命令の第一パラメータは2～255です。", 2},
-      {"effect 5,15,100\n", "", "構文エラー", "コンマが必要なところにコンマが有りません。", 2},
-      {"", "geteffectspeed 5", "構文エラー", "geteffectspeedの第一引数は数字変数です。", 4},
-  };
-  for (const Case& c : cases) {
-    Played played = Play(Script(Game(c.start, "", c.define)));
-    SCOPED_TRACE(c.define + c.start);
-    ExpectError(played.result, c.caption, c.message, c.line);
-  }
+const std::string longName(300, 'a');
+struct ErrorCase {
+  std::string define;
+  std::string start;
+  const char* caption;
+  const char* message;
+  int line;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"", "print 5", "エラー", "未定義のエフェクトを使いました", 4},
+    {"", "print 256", "エラー", "未定義のエフェクトを使いました", 4},
+    {"", "print -1", "エラー", "未定義のエフェクトを使いました", 4},
+    {"", "bg white,15,100", "エラー", "エフェクトの三番目の画像指定がありません。", 4},
+    {"", "print 18,100,\"\"", "エラー", "エフェクトの三番目の画像指定がありません。", 4},
+    {"", "print 19,100", "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。", 4},
+    {"", "print 91,100", "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。", 4},
+    {"", "print 99,100", "エラー", "エフェクトに指定したDLLが不正です", 4},
+    {"", "print 99,100,\"/x\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
+    {"", "print 99,100,\"missing.dll\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
+    {"", "print 99,100,\"" + longName + ".dll\"", "エラー", "エフェクトに指定したDLLが不正です", 4},
+    {"effect 5,99,100\n", "print 5", "エラー", "エフェクトに指定したDLLが不正です", 5},  // rows hold no plug-in
+    {"effect 1,10,100\n", "", "パラメータエラー", "effect命令の第一パラメータは2～255です。", 2},
+    {"effect 256,10,100\n", "", "パラメータエラー", "effect命令の第一パラメータは2～255です。", 2},
+    {"effect 5,15,100\n", "", "構文エラー", "コンマが必要なところにコンマが有りません。", 2},
+    {"", "geteffectspeed 5", "構文エラー", "geteffectspeedの第一引数は数字変数です。", 4},
+};
+
+std::string RowNameOf(const ErrorCase& c) { return test_support::RowName(c.define + c.start); }
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << RowNameOf(c); }
+
+class EffectErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(EffectErrorTest, EffectErrorsStopTheRunAtTheirLine) {
+  const ErrorCase& c = GetParam();
+  Played played = Play(Script(Game(c.start, "", c.define)));
+  SCOPED_TRACE(c.define + c.start);
+  ExpectError(played.result, c.caption, c.message, c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Errors, EffectErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return RowNameOf(info.param); });
 
 TEST(EffectsEndToEndTest, EffectSpeedReadsBack) {
   Played played = Play(Script(Game("seteffectspeed 2\ngeteffectspeed %3")));

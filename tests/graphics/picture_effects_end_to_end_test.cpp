@@ -17,6 +17,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/row_name.h"
 #include "tests/support/script_text.h"
 
 namespace {
@@ -97,27 +98,37 @@ uint32_t RgbOfDecoded(const std::string& rgb, int width, int x, int y) {
   return static_cast<uint8_t>(rgb[i]) << 16 | static_cast<uint8_t>(rgb[i + 1]) << 8 | static_cast<uint8_t>(rgb[i + 2]);
 }
 
-TEST(PictureEffectsEndToEndTest, MonochromeAndNegativeFiltersColourTheComposedPicture) {
-  struct Case {
-    const char* filters;
-    uint32_t rgb;
-  } cases[] = {
-      {"", 0x4080C0},
-      {"monocro #ff8000", 0x804000},  // grey 128 times the tint
-      {"nega 1", 0xBF7F3F},
-      {"nega 1\nmonocro #FF8000", 0x7F3F00},  // the inverted picture tinted
-      {"nega 2\nmonocro #ff8000", 0x7FBFFF},  // the tinted picture inverted
-      {"nega 7", 0x4080C0},                   // other modes do nothing
-      {"monocro #ff8000\nmonocro OFF", 0x4080C0},
-  };
-  for (const Case& c : cases) {
-    auto played = Play(Script(Game(std::string("bg #4080c0,1\n") + c.filters + "\nprint 1")));
-    const HeadlessResult& r = played->result;
-    ASSERT_EQ(r.exitStatus, 0) << c.filters << Describe(r);
-    EXPECT_EQ(r.screenshot.RgbAt(0, 0), c.rgb) << c.filters;
-    EXPECT_EQ(r.screenshot.RgbAt(639, 479), c.rgb) << c.filters;
-  }
-  // The filters show only at the next display command.
+struct FilterCase {
+  const char* name;
+  const char* filters;
+  uint32_t rgb;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(PictureFilterTest, MonochromeAndNegativeFiltersColourTheComposedPicture) {
+  const FilterCase& c = GetParam();
+  auto played = Play(Script(Game(std::string("bg #4080c0,1\n") + c.filters + "\nprint 1")));
+  const HeadlessResult& r = played->result;
+  ASSERT_EQ(r.exitStatus, 0) << c.filters << Describe(r);
+  EXPECT_EQ(r.screenshot.RgbAt(0, 0), c.rgb) << c.filters;
+  EXPECT_EQ(r.screenshot.RgbAt(639, 479), c.rgb) << c.filters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, PictureFilterTest,
+    ::testing::Values(FilterCase{"none", "", 0x4080C0},
+                      FilterCase{"monocro", "monocro #ff8000", 0x804000},  // grey 128 times the tint
+                      FilterCase{"nega_1", "nega 1", 0xBF7F3F},
+                      FilterCase{"nega_1_monocro", "nega 1\nmonocro #FF8000", 0x7F3F00},  // the inverted picture tinted
+                      FilterCase{"nega_2_monocro", "nega 2\nmonocro #ff8000", 0x7FBFFF},  // the tinted picture inverted
+                      FilterCase{"nega_7", "nega 7", 0x4080C0},                           // other modes do nothing
+                      FilterCase{"monocro_off", "monocro #ff8000\nmonocro OFF", 0x4080C0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PictureEffectsEndToEndTest, TheFiltersShowOnlyAtTheNextDisplayCommand) {
   auto pending = Play(Script(Game("bg #4080c0,1\nnega 1")));
   EXPECT_EQ(pending->result.screenshot.RgbAt(10, 10), 0x4080C0u);
 }
@@ -146,32 +157,46 @@ TEST(PictureEffectsEndToEndTest, NumbersShowTheirDigitsInsideTheirBox) {
   EXPECT_EQ(outside, 0);
 }
 
-TEST(PictureEffectsEndToEndTest, BarsFillTheirLengthAndMoveCleanly) {
-  struct Case {
-    const char* script;
-    std::vector<std::pair<std::pair<int, int>, uint32_t>> pixels;
-  } cases[] = {
-      // 50 of 100 over a width of 200: 100 pixels, rows 20..27.
-      {"bar 0,50,10,20,200,8,100,#00ff00\nprint 1",
-       {{{10, 20}, kGreen}, {{109, 27}, kGreen}, {{110, 20}, kBlack}, {{10, 28}, kBlack}, {{9, 20}, kBlack}}},
-      {"bar 0,0,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kBlack}}},
-      {"bar 0,50,10,20,200,8,0,#00ff00\nprint 1", {{{10, 20}, kBlack}}},  // no maximum, no bar
-      {"bar 99,50,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kGreen}}},
-      {"bar 100,50,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kBlack}}},  // no such slot
-      // Moved: the old box is drawn from below again.
-      {"bar 3,100,10,20,50,8,100,#ff0000\nprint 1\nbar 3,100,300,200,50,8,100,#ff0000\nprint 1",
-       {{{10, 20}, kBlack}, {{300, 200}, kRed}, {{349, 207}, kRed}}},
-      // Cleared bars stay until their area is composed again.
-      {"bar 0,100,10,20,50,8,100,#0000ff\nprint 1\nbarclear\nprint 1", {{{10, 20}, kBlue}}},
-      {"bar 0,100,10,20,50,8,100,#0000ff\nprint 1\nbarclear\nnega 0\nprint 1", {{{10, 20}, kBlack}}},
-  };
-  for (const Case& c : cases) {
-    auto played = Play(Script(Game(std::string("bg black,1\n") + c.script)));
-    ASSERT_EQ(played->result.exitStatus, 0) << c.script << Describe(played->result);
-    for (const auto& [at, rgb] : c.pixels)
-      EXPECT_EQ(played->result.screenshot.RgbAt(at.first, at.second), rgb) << c.script << " at " << at.first;
-  }
+// A script and the colours it leaves at some points of the screen.
+struct PixelsCase {
+  const char* name;
+  const char* script;
+  std::vector<std::pair<std::pair<int, int>, uint32_t>> pixels;
+};
+
+void PrintTo(const PixelsCase& c, std::ostream* os) { *os << c.name; }
+
+class BarTest : public ::testing::TestWithParam<PixelsCase> {};
+
+TEST_P(BarTest, BarsFillTheirLengthAndMoveCleanly) {
+  const PixelsCase& c = GetParam();
+  auto played = Play(Script(Game(std::string("bg black,1\n") + c.script)));
+  ASSERT_EQ(played->result.exitStatus, 0) << c.script << Describe(played->result);
+  for (const auto& [at, rgb] : c.pixels)
+    EXPECT_EQ(played->result.screenshot.RgbAt(at.first, at.second), rgb) << c.script << " at " << at.first;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, BarTest,
+    ::testing::Values(
+        // 50 of 100 over a width of 200: 100 pixels, rows 20..27.
+        PixelsCase{"half",
+                   "bar 0,50,10,20,200,8,100,#00ff00\nprint 1",
+                   {{{10, 20}, kGreen}, {{109, 27}, kGreen}, {{110, 20}, kBlack}, {{10, 28}, kBlack}, {{9, 20}, kBlack}}},
+        PixelsCase{"empty", "bar 0,0,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kBlack}}},
+        PixelsCase{"no_maximum", "bar 0,50,10,20,200,8,0,#00ff00\nprint 1", {{{10, 20}, kBlack}}},  // no bar
+        PixelsCase{"slot_99", "bar 99,50,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kGreen}}},
+        PixelsCase{"slot_100", "bar 100,50,10,20,200,8,100,#00ff00\nprint 1", {{{10, 20}, kBlack}}},  // no such slot
+        // Moved: the old box is drawn from below again.
+        PixelsCase{"moved",
+                   "bar 3,100,10,20,50,8,100,#ff0000\nprint 1\nbar 3,100,300,200,50,8,100,#ff0000\nprint 1",
+                   {{{10, 20}, kBlack}, {{300, 200}, kRed}, {{349, 207}, kRed}}},
+        // Cleared bars stay until their area is composed again.
+        PixelsCase{"cleared", "bar 0,100,10,20,50,8,100,#0000ff\nprint 1\nbarclear\nprint 1", {{{10, 20}, kBlue}}},
+        PixelsCase{"cleared_composed",
+                   "bar 0,100,10,20,50,8,100,#0000ff\nprint 1\nbarclear\nnega 0\nprint 1",
+                   {{{10, 20}, kBlack}}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PictureEffectsEndToEndTest, GradationRunsFromTheFirstKeyRowToTheLast) {
   // The key colour 0x123456 covers rows 10..20 of columns 5..15.
@@ -189,34 +214,41 @@ TEST(PictureEffectsEndToEndTest, GradationRunsFromTheFirstKeyRowToTheLast) {
   EXPECT_EQ(shot.RgbAt(4, 15), kWhite);
 }
 
-TEST(PictureEffectsEndToEndTest, DrawingCommandsPaintTheDisplayedPicture) {
+class DrawingTest : public ::testing::TestWithParam<PixelsCase> {};
+
+TEST_P(DrawingTest, DrawingCommandsPaintTheDisplayedPicture) {
   const Files files = {{"r.bmp", Solid(20, 10, kRed)}};
-  struct Case {
-    const char* script;
-    std::vector<std::pair<std::pair<int, int>, uint32_t>> pixels;
-  } cases[] = {
-      {"drawfill 0,0,255\ndraw", {{{0, 0}, kBlue}, {{639, 479}, kBlue}}},
-      {"drawfill 0,0,255", {{{0, 0}, kWhite}}},  // not shown before draw
-      {"drawfill 0,0,255\ndrawclear\ndraw", {{{320, 240}, kBlack}}},
-      {"lsp 3,\":c;r.bmp\",0,0\nvsp 3,0\ndrawsp 3,0,255,100,50\ndraw",
-       {{{100, 50}, kRed}, {{119, 59}, kRed}, {{99, 50}, kWhite}, {{120, 50}, kWhite}}},
-      {"lsp 3,\":c;r.bmp\",0,0\nvsp 3,0\ndrawclear\ndrawsp 3,7,128,100,50\ndraw", {{{100, 50}, 0x800000}}},
-      // drawsp2 draws half-transparent but the sprite keeps its opacity.
-      {"lsp 3,\":c;r.bmp\",0,0\ndrawclear\ndrawsp2 3,0,128,300,200,100,100,0\ndraw\nprint 1",
-       {{{300, 200}, 0x800000}, {{5, 5}, kRed}}},
-      // The window picture read back: what drawfill painted never showed.
-      {"drawfill 0,0,255\nofscpy\ndraw", {{{0, 0}, kWhite}}},
-      // bgcopy makes the hand-drawn frame the background of later compositions.
-      {"drawfill 0,255,0\ndraw\nbgcopy\ndrawclear\ndraw\nnega 0\nprint 1", {{{320, 240}, kGreen}}},
-      {"drawfill 0,255,0\ndraw\ndrawbg\ndraw", {{{320, 240}, kWhite}}},
-  };
-  for (const Case& c : cases) {
-    auto played = Play(Script(Game(std::string("bg white,1\n") + c.script), files));
-    ASSERT_EQ(played->result.exitStatus, 0) << c.script << Describe(played->result);
-    for (const auto& [at, rgb] : c.pixels)
-      EXPECT_EQ(played->result.screenshot.RgbAt(at.first, at.second), rgb) << c.script << " at " << at.first;
-  }
+  const PixelsCase& c = GetParam();
+  auto played = Play(Script(Game(std::string("bg white,1\n") + c.script), files));
+  ASSERT_EQ(played->result.exitStatus, 0) << c.script << Describe(played->result);
+  for (const auto& [at, rgb] : c.pixels)
+    EXPECT_EQ(played->result.screenshot.RgbAt(at.first, at.second), rgb) << c.script << " at " << at.first;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DrawingTest,
+    ::testing::Values(
+        PixelsCase{"drawfill", "drawfill 0,0,255\ndraw", {{{0, 0}, kBlue}, {{639, 479}, kBlue}}},
+        PixelsCase{"drawfill_before_draw", "drawfill 0,0,255", {{{0, 0}, kWhite}}},  // not shown before draw
+        PixelsCase{"drawclear", "drawfill 0,0,255\ndrawclear\ndraw", {{{320, 240}, kBlack}}},
+        PixelsCase{"drawsp",
+                   "lsp 3,\":c;r.bmp\",0,0\nvsp 3,0\ndrawsp 3,0,255,100,50\ndraw",
+                   {{{100, 50}, kRed}, {{119, 59}, kRed}, {{99, 50}, kWhite}, {{120, 50}, kWhite}}},
+        PixelsCase{"drawsp_half",
+                   "lsp 3,\":c;r.bmp\",0,0\nvsp 3,0\ndrawclear\ndrawsp 3,7,128,100,50\ndraw",
+                   {{{100, 50}, 0x800000}}},
+        // drawsp2 draws half-transparent but the sprite keeps its opacity.
+        PixelsCase{"drawsp2",
+                   "lsp 3,\":c;r.bmp\",0,0\ndrawclear\ndrawsp2 3,0,128,300,200,100,100,0\ndraw\nprint 1",
+                   {{{300, 200}, 0x800000}, {{5, 5}, kRed}}},
+        // The window picture read back: what drawfill painted never showed.
+        PixelsCase{"ofscpy", "drawfill 0,0,255\nofscpy\ndraw", {{{0, 0}, kWhite}}},
+        // bgcopy makes the hand-drawn frame the background of later compositions.
+        PixelsCase{"bgcopy",
+                   "drawfill 0,255,0\ndraw\nbgcopy\ndrawclear\ndraw\nnega 0\nprint 1",
+                   {{{320, 240}, kGreen}}},
+        PixelsCase{"drawbg", "drawfill 0,255,0\ndraw\ndrawbg\ndraw", {{{320, 240}, kWhite}}}),
+    [](const auto& info) { return info.param.name; });
 
 // A picture with a white column at x = 100 on black.
 std::string StripeBackground() {
@@ -229,7 +261,7 @@ int StripeColumn(const Bitmap& shot) {
   return -1;
 }
 
-TEST(PictureEffectsEndToEndTest, QuakesMoveThePictureAndEndWhereItStarted) {
+TEST(PictureEffectsEndToEndTest, QuakesMoveThePicture) {
   const Files files = {{"bg.bmp", StripeBackground()}};
   // quakex 1 over 32 s: steps of 2 s, offsets 0, 4, 8, 12, 16 ...; cut in step 4.
   GameRun middle = Script(Game("bg \"bg.bmp\",1\nquakex 1,32000"), files);
@@ -243,30 +275,47 @@ TEST(PictureEffectsEndToEndTest, QuakesMoveThePictureAndEndWhereItStarted) {
   vertical.maxMs = 9000;
   auto midY = Play(vertical);
   EXPECT_EQ(midY->result.screenshot.RgbAt(320, 112), kWhite);  // 4 * 3 pixels down
-
-  for (const char* shake : {"quake 4,300", "quakex 2,320", "quakey 2,320"}) {
-    auto done = Play(Script(Game(std::string("bg \"bg.bmp\",1\n") + shake), files));
-    ASSERT_EQ(done->result.exitStatus, 0) << shake << Describe(done->result);
-    EXPECT_EQ(StripeColumn(done->result.screenshot), 100) << shake;
-    EXPECT_EQ(done->result.screenshot.RgbAt(101, 240), kBlack) << shake;
-  }
 }
 
-TEST(PictureEffectsEndToEndTest, HowLongShakesAndTheZoomTake) {
-  struct Case {
-    const char* effect;
-    int ms;
-  } cases[] = {
-      {"quake 3,250", 200}, {"quake 3,99", 0},     {"quake 3,-500", 0},  {"quakex 1,160", 160},
-      {"quakey 2,320", 320}, {"quakex 0,500", 0},  {"quakex -2,500", 0}, {"quakex 1,-160", 0},
-      {"flushout 270", 280}, {"yugami 540", 560}, {"flushout -100", 0},
-  };
-  for (const Case& c : cases) {
-    auto played = Play(Script(Game(std::string("bg white,1\nresettimer\n") + c.effect + "\ngettimer %1")));
-    ASSERT_EQ(played->result.exitStatus, 0) << c.effect << Describe(played->result);
-    EXPECT_EQ(played->result.Variable("%1"), std::to_string(c.ms)) << c.effect;
-  }
+class QuakeEndTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuakeEndTest, AQuakeEndsWhereItStarted) {
+  const Files files = {{"bg.bmp", StripeBackground()}};
+  const char* shake = GetParam();
+  auto done = Play(Script(Game(std::string("bg \"bg.bmp\",1\n") + shake), files));
+  ASSERT_EQ(done->result.exitStatus, 0) << shake << Describe(done->result);
+  EXPECT_EQ(StripeColumn(done->result.screenshot), 100) << shake;
+  EXPECT_EQ(done->result.screenshot.RgbAt(101, 240), kBlack) << shake;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shakes, QuakeEndTest, ::testing::Values("quake 4,300", "quakex 2,320", "quakey 2,320"),
+                         [](const auto& info) { return test_support::RowName(info.param); });
+
+struct DurationCase {
+  const char* effect;
+  int ms;
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.effect; }
+
+class EffectDurationTest : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(EffectDurationTest, HowLongShakesAndTheZoomTake) {
+  const DurationCase& c = GetParam();
+  auto played = Play(Script(Game(std::string("bg white,1\nresettimer\n") + c.effect + "\ngettimer %1")));
+  ASSERT_EQ(played->result.exitStatus, 0) << c.effect << Describe(played->result);
+  EXPECT_EQ(played->result.Variable("%1"), std::to_string(c.ms)) << c.effect;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, EffectDurationTest,
+    ::testing::Values(DurationCase{"quake 3,250", 200}, DurationCase{"quake 3,99", 0},
+                      DurationCase{"quake 3,-500", 0}, DurationCase{"quakex 1,160", 160},
+                      DurationCase{"quakey 2,320", 320}, DurationCase{"quakex 0,500", 0},
+                      DurationCase{"quakex -2,500", 0}, DurationCase{"quakex 1,-160", 0},
+                      DurationCase{"flushout 270", 280}, DurationCase{"yugami 540", 560},
+                      DurationCase{"flushout -100", 0}),
+    [](const auto& info) { return test_support::RowName(info.param.effect); });
 
 TEST(PictureEffectsEndToEndTest, FlushoutEndsOnWhiteThatTheNextDisplayReplaces) {
   auto white = Play(Script(Game("bg #0000ff,1\nflushout 100")));

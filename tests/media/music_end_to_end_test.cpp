@@ -178,29 +178,36 @@ std::string OneNoteMidi() {
   return smf + track;
 }
 
-TEST(MusicEndToEndTest, AMidiFileSoundsOnceOrLooped) {
-  struct Case {
-    const char* command;
-    bool soundsLate;
-  };
-  for (const Case& c : {Case{"playonce", false}, Case{"play", true}}) {
-    SCOPED_TRACE(c.command);
-    GameFolder game;
-    game.Write("song.mid", OneNoteMidi());
-    WriteScript(game, std::string("gettimer %1\n") + c.command + " \"song.mid\"\nprint 90,3000");
-    const auto played = Play(game, 6000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const double start = Ms(played.result.Variable("%1"));
-    EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 30);
-    EXPECT_GT(Rms(played.left, start + 50, start + 300), 100);
-    // A loop starts the note again at the sequence's end; once, only its
-    // release follows.
-    EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, c.soundsLate);
-    if (!c.soundsLate) {
-      EXPECT_LT(EndOfSound(played.left) / kFramesPerMs, start + 4000);
-    }
+struct MidiPlayRow {
+  const char* command;
+  bool soundsLate;
+};
+
+void PrintTo(const MidiPlayRow& row, std::ostream* os) { *os << row.command; }
+
+class MidiPlayTest : public ::testing::TestWithParam<MidiPlayRow> {};
+
+TEST_P(MidiPlayTest, AMidiFileSoundsOnceOrLooped) {
+  const MidiPlayRow& c = GetParam();
+  GameFolder game;
+  game.Write("song.mid", OneNoteMidi());
+  WriteScript(game, std::string("gettimer %1\n") + c.command + " \"song.mid\"\nprint 90,3000");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, start, 30);
+  EXPECT_GT(Rms(played.left, start + 50, start + 300), 100);
+  // A loop starts the note again at the sequence's end; once, only its
+  // release follows.
+  EXPECT_EQ(Rms(played.left, start + 2600, start + 2850) > 100, c.soundsLate);
+  if (!c.soundsLate) {
+    EXPECT_LT(EndOfSound(played.left) / kFramesPerMs, start + 4000);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, MidiPlayTest,
+                         ::testing::Values(MidiPlayRow{"playonce", false}, MidiPlayRow{"play", true}),
+                         [](const ::testing::TestParamInfo<MidiPlayRow>& info) { return info.param.command; });
 
 TEST(MusicEndToEndTest, ACdTrackPlaysFromTheGameFolderAndLoopsOnItsCompletion) {
   GameFolder game;
@@ -255,6 +262,8 @@ struct WinexecRow {
   bool soundsOn;
 };
 
+void PrintTo(const WinexecRow& row, std::ostream* os) { *os << row.start; }
+
 class WinexecAudioTest : public ::testing::TestWithParam<WinexecRow> {};
 
 TEST_P(WinexecAudioTest, TheCdAndTheWaveaudioStopButNotTheMusic) {
@@ -283,27 +292,33 @@ INSTANTIATE_TEST_SUITE_P(Sources, WinexecAudioTest,
 
 namespace {
 
-TEST(MusicEndToEndTest, CommandErrorsEndTheRunWithTheirTexts) {
-  struct Case {
-    const char* script;
-    const char* caption;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
-      {"bgmvol 101", "ボリュームは０～１００です。", "エラー"},
-      {"getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
-      {"getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    const auto result = game_script::RunScript(Game(c.script));
-    EXPECT_EQ(result.exitStatus, 1);
-    ASSERT_EQ(result.boxes.size(), 1u) << result.output;
-    EXPECT_EQ(result.boxes[0].caption, c.caption);
-    EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
-  }
+struct MusicErrorRow {
+  const char* name;
+  const char* script;
+  const char* caption;
+  const char* message;
+};
+
+void PrintTo(const MusicErrorRow& row, std::ostream* os) { *os << row.script; }
+
+class MusicCommandErrorTest : public ::testing::TestWithParam<MusicErrorRow> {};
+
+TEST_P(MusicCommandErrorTest, CommandErrorsEndTheRunWithTheirTexts) {
+  const MusicErrorRow& c = GetParam();
+  const auto result = game_script::RunScript(Game(c.script));
+  EXPECT_EQ(result.exitStatus, 1);
+  ASSERT_EQ(result.boxes.size(), 1u) << result.output;
+  EXPECT_EQ(result.boxes[0].caption, c.caption);
+  EXPECT_EQ(result.boxes[0].text.rfind(c.message, 0), 0u) << result.boxes[0].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MusicCommandErrorTest,
+    ::testing::Values(MusicErrorRow{"play", "play \"*-1\"", "CD-DA再生エラー", "The specified parameter is out of range"},
+                      MusicErrorRow{"bgmvol", "bgmvol 101", "ボリュームは０～１００です。", "エラー"},
+                      MusicErrorRow{"getbgmvol", "getbgmvol 5", "構文エラー", "getbgmvolの第一引数は数字変数です。"},
+                      MusicErrorRow{"getcdvol", "getcdvol $1", "構文エラー", "getcdvolの第一引数は数字変数です。"}),
+    [](const ::testing::TestParamInfo<MusicErrorRow>& info) { return info.param.name; });
 
 }  // namespace
 
@@ -331,29 +346,34 @@ namespace {
 // A playlist or a streaming manifest is music data like any other: what it
 // names, here an address on this machine, is never opened, whether `bgm` or
 // `wave` plays it.
-TEST(HostileMusic, ManifestsInMusicFilesConnectNowhere) {
+class HostileManifestTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostileManifestTest, ManifestsInMusicFilesConnectNowhere) {
   test_support::LoopbackListener listener;
   ASSERT_TRUE(listener.Listening());
   const std::string address = "http://127.0.0.1:" + std::to_string(listener.Port());
-  const std::string manifests[] = {
-      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n",
-      "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
-      "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
-      "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
-      "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n",
-  };
-  for (const std::string& manifest : manifests) {
-    SCOPED_TRACE(manifest);
-    GameFolder game;
-    game.Write("list.mp3", manifest);
-    game.Write("list.wav", manifest);
-    WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
-    const auto played = Play(game, 4000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    EXPECT_EQ(listener.Connections(), 0);
-    EXPECT_EQ(EndOfSound(played.left), 0u);
-  }
+  const std::string manifest =
+      std::string(GetParam()) == "playlist"
+          ? "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "/a.ts\n#EXT-X-ENDLIST\n"
+          : "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+            "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
+            "<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
+            "<BaseURL>" + address + "/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+  SCOPED_TRACE(manifest);
+  GameFolder game;
+  game.Write("list.mp3", manifest);
+  game.Write("list.wav", manifest);
+  WriteScript(game, "bgm \"list.mp3\"\nprint 90,300\nbgmstop\nwave \"list.wav\"\nprint 90,300");
+  const auto played = Play(game, 4000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  EXPECT_EQ(listener.Connections(), 0);
+  EXPECT_EQ(EndOfSound(played.left), 0u);
 }
+
+// The listener's port is known only inside the test, so a row names its
+// manifest and the test writes it.
+INSTANTIATE_TEST_SUITE_P(HostileMusic, HostileManifestTest, ::testing::Values("playlist", "dash"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A 4 KB WAVE at 1 Hz would be resampled into most of a gigabyte: below the
 // mixer's lowest rate (100 Hz) no path decodes it, so the music stream, the
@@ -459,34 +479,41 @@ namespace {
 // does, over a second; reset stops it at once. The game reset keeps %300 and
 // stays silent; the restarted one plays again, but only once its window has
 // been shown, half a second after the restart.
-TEST(MusicEndToEndTest, DefineresetFadesTheMusicOutAndResetCutsIt) {
-  struct Case {
-    const char* command;
-    bool fades;
-  };
-  for (const Case& c : {Case{"definereset", true}, Case{"reset", false}}) {
-    SCOPED_TRACE(c.command);
-    GameFolder game;
-    Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 5 square 441 vol 0.5");
-    WriteScript(game, std::string("if %300==1 goto *quiet\nmov %300,1\nbgmfadeout 1000\nbgm \"music.wav\"\nwait 1000\n") +
-                          c.command + "\n*quiet\nwait 2000");
-    const auto played = Play(game, 6000);
-    ASSERT_NE(played.result.exitStatus, 1) << played.result.output;
-    const double start = FirstSound(played.left) / kFramesPerMs;
-    const double full = Rms(played.left, start + 500, start + 900);
-    ASSERT_GT(full, 10000);
-    const std::vector<int16_t> firstPass(played.left.begin(),
-                                         played.left.begin() + static_cast<long>((start + 2450) * kFramesPerMs));
-    const double end = EndOfSound(firstPass) / kFramesPerMs - start;
-    if (c.fades) {
-      EXPECT_NEAR(end, 2000, 60);
-      // Halfway at attenuation 50: x0.237.
-      EXPECT_NEAR(Rms(played.left, start + 1480, start + 1520) / full, std::pow(10.0, -1250 / 2000.0), 0.06);
-    } else {
-      EXPECT_NEAR(end, 1000, 20);
-    }
+struct ResetRow {
+  const char* command;
+  bool fades;
+};
+
+void PrintTo(const ResetRow& row, std::ostream* os) { *os << row.command; }
+
+class ResetMusicTest : public ::testing::TestWithParam<ResetRow> {};
+
+TEST_P(ResetMusicTest, DefineresetFadesTheMusicOutAndResetCutsIt) {
+  const ResetRow& c = GetParam();
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 1 -b 16 music.wav synth 5 square 441 vol 0.5");
+  WriteScript(game, std::string("if %300==1 goto *quiet\nmov %300,1\nbgmfadeout 1000\nbgm \"music.wav\"\nwait 1000\n") +
+                        c.command + "\n*quiet\nwait 2000");
+  const auto played = Play(game, 6000);
+  ASSERT_NE(played.result.exitStatus, 1) << played.result.output;
+  const double start = FirstSound(played.left) / kFramesPerMs;
+  const double full = Rms(played.left, start + 500, start + 900);
+  ASSERT_GT(full, 10000);
+  const std::vector<int16_t> firstPass(played.left.begin(),
+                                       played.left.begin() + static_cast<long>((start + 2450) * kFramesPerMs));
+  const double end = EndOfSound(firstPass) / kFramesPerMs - start;
+  if (c.fades) {
+    EXPECT_NEAR(end, 2000, 60);
+    // Halfway at attenuation 50: x0.237.
+    EXPECT_NEAR(Rms(played.left, start + 1480, start + 1520) / full, std::pow(10.0, -1250 / 2000.0), 0.06);
+  } else {
+    EXPECT_NEAR(end, 1000, 20);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, ResetMusicTest,
+                         ::testing::Values(ResetRow{"definereset", true}, ResetRow{"reset", false}),
+                         [](const ::testing::TestParamInfo<ResetRow>& info) { return info.param.command; });
 
 // Where `part` begins in `heard`, looked for from `from` to `to` (npos when
 // its first 4000 frames are nowhere there).
@@ -502,7 +529,23 @@ size_t Where(const std::vector<int16_t>& heard, const std::vector<int16_t>& part
 // frame as sox decodes the file: from its start, from a start position,
 // and as a loopbgm intro followed by its loop part (which starts at the
 // sound thread's next pass after the intro).
-TEST(MusicEndToEndTest, LongOggMusicLoopsFrameForFrame) {
+// The parts of the two files a row hears: all of a.ogg, a.ogg from 2.5 s,
+// all of b.ogg.
+enum class OggPart { kA, kAFrom2_5, kB };
+
+struct LongOggRow {
+  const char* name;
+  const char* command;
+  OggPart first;  // heard once
+  OggPart loop;   // then again and again
+};
+
+void PrintTo(const LongOggRow& row, std::ostream* os) { *os << row.command; }
+
+class LongOggMusicTest : public ::testing::TestWithParam<LongOggRow> {};
+
+TEST_P(LongOggMusicTest, LongOggMusicLoopsFrameForFrame) {
+  const LongOggRow& row = GetParam();
   GameFolder game;
   Make(game, "sox -D -n -r 44100 -c 1 -b 16 a.wav synth 6 square 441 vol 0.5 && sox a.wav a.ogg");
   Make(game, "sox -D -n -r 44100 -c 1 -b 16 b.wav synth 5 square 300 vol 0.3 && sox b.wav b.ogg");
@@ -510,49 +553,66 @@ TEST(MusicEndToEndTest, LongOggMusicLoopsFrameForFrame) {
   const std::vector<int16_t> b = Samples(game.PathOf("b.ogg"));
   ASSERT_GT(a.size(), 44100u * 5);
   const std::vector<int16_t> aFrom2_5(a.begin() + 110250, a.end());
-  struct Case {
+  const auto part = [&](OggPart p) { return p == OggPart::kA ? &a : p == OggPart::kB ? &b : &aFrom2_5; };
+  const struct {
     const char* command;
-    const std::vector<int16_t>* first;  // heard once
-    const std::vector<int16_t>* loop;   // then again and again
-  };
-  for (const Case& c : {Case{"bgm \"a.ogg\"", &a, &a}, Case{"bgm \"(2.5)a.ogg\"", &aFrom2_5, &aFrom2_5},
-                        Case{"loopbgm \"b.ogg\",\"a.ogg\"", &b, &a}}) {
-    SCOPED_TRACE(c.command);
-    WriteScript(game, std::string(c.command) + "\nwait 19000");
-    const auto played = Play(game, 25000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const size_t sound = FirstSound(played.left);
-    const size_t first = Where(played.left, *c.first, sound > 300 ? sound - 300 : 0, sound + 300);
-    ASSERT_NE(first, std::string::npos);
-    for (size_t i = 0; i < c.first->size(); ++i) ASSERT_EQ(played.left[first + i], (*c.first)[i]) << i;
-    const size_t after = first + c.first->size();
-    // The Ogg player's loop has no gap; the hand-over waits for a pass.
-    const size_t loopStart = Where(played.left, *c.loop, after, after + (c.first == c.loop ? 1 : 4410));
-    ASSERT_NE(loopStart, std::string::npos);
-    for (size_t pass = 0; pass < 2; ++pass)
-      for (size_t i = 0; i < c.loop->size(); ++i)
-        ASSERT_EQ(played.left[loopStart + pass * c.loop->size() + i], (*c.loop)[i]) << pass << " " << i;
-  }
+    const std::vector<int16_t>* first;
+    const std::vector<int16_t>* loop;
+  } c{row.command, part(row.first), part(row.loop)};
+  WriteScript(game, std::string(c.command) + "\nwait 19000");
+  const auto played = Play(game, 25000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const size_t sound = FirstSound(played.left);
+  const size_t first = Where(played.left, *c.first, sound > 300 ? sound - 300 : 0, sound + 300);
+  ASSERT_NE(first, std::string::npos);
+  for (size_t i = 0; i < c.first->size(); ++i) ASSERT_EQ(played.left[first + i], (*c.first)[i]) << i;
+  const size_t after = first + c.first->size();
+  // The Ogg player's loop has no gap; the hand-over waits for a pass.
+  const size_t loopStart = Where(played.left, *c.loop, after, after + (c.first == c.loop ? 1 : 4410));
+  ASSERT_NE(loopStart, std::string::npos);
+  for (size_t pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < c.loop->size(); ++i)
+      ASSERT_EQ(played.left[loopStart + pass * c.loop->size() + i], (*c.loop)[i]) << pass << " " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LongOggMusicTest,
+    ::testing::Values(LongOggRow{"bgm", "bgm \"a.ogg\"", OggPart::kA, OggPart::kA},
+                      LongOggRow{"bgm_from_2_5", "bgm \"(2.5)a.ogg\"", OggPart::kAFrom2_5, OggPart::kAFrom2_5},
+                      LongOggRow{"loopbgm", "loopbgm \"b.ogg\",\"a.ogg\"", OggPart::kB, OggPart::kA}),
+    [](const ::testing::TestParamInfo<LongOggRow>& info) { return info.param.name; });
 
 // Four minutes of Ogg music (0.7 s or more to decode whole) start at once
 // on each road that plays Ogg: the window goes on and the first sample
 // sounds soon after the command (a loaded machine takes tens of ms). Real
 // time, so that a wait shows.
-TEST(MusicEndToEndTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
+struct LongOggStartRow {
+  const char* name;
+  const char* command;
+};
+
+void PrintTo(const LongOggStartRow& row, std::ostream* os) { *os << row.command; }
+
+class LongOggStartTest : public ::testing::TestWithParam<LongOggStartRow> {};
+
+TEST_P(LongOggStartTest, ALongOggTrackStartsWithoutWaitingForItsDecode) {
+  const char* command = GetParam().command;
   GameFolder game;
   Make(game, Sine("long.ogg", 240, 441, 2));
-  for (const char* command : {"bgm \"long.ogg\"", "loopbgm \"long.ogg\",\"long.ogg\"", "dwave 1,\"long.ogg\""}) {
-    SCOPED_TRACE(command);
-    WriteScript(game, std::string("gettimer %1\n") + command + "\ngettimer %2\nprint 90,300");
-    const auto played = Play(game, 20000, {"--realtime"});
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const double start = Ms(played.result.Variable("%1"));
-    EXPECT_LT(Ms(played.result.Variable("%2")) - start, 300);
-    EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 300);
-    EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
-  }
+  WriteScript(game, std::string("gettimer %1\n") + command + "\ngettimer %2\nprint 90,300");
+  const auto played = Play(game, 20000, {"--realtime"});
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  EXPECT_LT(Ms(played.result.Variable("%2")) - start, 300);
+  EXPECT_LT(FirstSound(played.left) / kFramesPerMs - start, 300);
+  EXPECT_GT(Rms(played.left, start + 200, start + 300), 1500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, LongOggStartTest,
+                         ::testing::Values(LongOggStartRow{"bgm", "bgm \"long.ogg\""},
+                                           LongOggStartRow{"loopbgm", "loopbgm \"long.ogg\",\"long.ogg\""},
+                                           LongOggStartRow{"dwave", "dwave 1,\"long.ogg\""}),
+                         [](const ::testing::TestParamInfo<LongOggStartRow>& info) { return info.param.name; });
 
 }  // namespace
 
@@ -586,6 +646,8 @@ struct LoopedFormat {
   bool bySox;        // decoded by sox for the comparison, else by FFmpeg's tool at 44100 Hz
   int tolerance;     // the two resamplers' difference where the file is resampled
 };
+
+void PrintTo(const LoopedFormat& f, std::ostream* os) { *os << f.file; }
 
 class LoopedStreamMusicTest : public ::testing::TestWithParam<LoopedFormat> {};
 
@@ -636,22 +698,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A mono file through the stream sounds on both sides at its own level, as
 // the sound channels play one, sample for sample as sox decodes it.
-TEST(MusicEndToEndTest, MonoMusicSoundsAtItsFullLevelOnBothSides) {
-  for (const char* file : {"music.wav", "music.flac"}) {
-    SCOPED_TRACE(file);
-    GameFolder game;
-    Make(game, std::string("sox -D -n -r 44100 -c 1 -b 16 ") + file + " synth 0.5 sine 300-3000 vol 0.5");
-    const std::vector<int16_t> mono = Samples(game.PathOf(file));
-    WriteScript(game, std::string("print 90,200\nmp3 \"") + file + "\"\nprint 90,1000");
-    const auto played = Play(game, 3000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const size_t first = Where(played.left, mono, 0, played.left.size());
-    ASSERT_NE(first, std::string::npos) << "the file's samples are not in the left channel";
-    ASSERT_GE(played.left.size(), first + mono.size());
-    EXPECT_EQ(WorstOff(played.left, first, mono, mono.size()), 0);
-    EXPECT_EQ(WorstOff(played.right, first, mono, mono.size()), 0);
-  }
+class MonoMusicTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MonoMusicTest, MonoMusicSoundsAtItsFullLevelOnBothSides) {
+  const char* file = GetParam();
+  GameFolder game;
+  Make(game, std::string("sox -D -n -r 44100 -c 1 -b 16 ") + file + " synth 0.5 sine 300-3000 vol 0.5");
+  const std::vector<int16_t> mono = Samples(game.PathOf(file));
+  WriteScript(game, std::string("print 90,200\nmp3 \"") + file + "\"\nprint 90,1000");
+  const auto played = Play(game, 3000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const size_t first = Where(played.left, mono, 0, played.left.size());
+  ASSERT_NE(first, std::string::npos) << "the file's samples are not in the left channel";
+  ASSERT_GE(played.left.size(), first + mono.size());
+  EXPECT_EQ(WorstOff(played.left, first, mono, mono.size()), 0);
+  EXPECT_EQ(WorstOff(played.right, first, mono, mono.size()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, MonoMusicTest, ::testing::Values("music.wav", "music.flac"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param).substr(6); });
 
 }  // namespace
 
@@ -693,57 +758,70 @@ double QuietestRms(const std::vector<int16_t>& s, double fromMs, double toMs) {
 // and fades in anew, whether the fade-in was set before the music or while
 // it plays (the stream then stops going round by itself after the pass it
 // has decoded, up to a second ahead); without one it never falls quiet.
-TEST(MusicEndToEndTest, AFadeInAppliesAgainToEachPassOfLoopedMusic) {
-  struct Case {
-    const char* script;
-    double quietFromMs;  // after the music's start
-    bool fallsQuiet;
-  };
-  const Case cases[] = {{"bgmfadein 300\ngettimer %1\nbgm \"m.wav\"", 500, true},
-                        {"gettimer %1\nbgm \"m.wav\"\nwait 100\nbgmfadein 300", 500, true},
-                        {"gettimer %1\nbgm \"m.wav\"", 100, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    GameFolder game;
-    Make(game, Sine("m.wav", 0.5, 441, 2));
-    WriteScript(game, std::string(c.script) + "\nprint 90,3000");
-    const auto played = Play(game, 6000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const double start = Ms(played.result.Variable("%1"));
-    const std::vector<int16_t> file = Samples(game.PathOf("m.wav"));
-    const double full = Rms(file, 0, 1000);  // both channels alike, interleaved
-    ASSERT_GT(full, 1500);
-    EXPECT_EQ(QuietestRms(played.left, start + c.quietFromMs, start + 3000) < full / 3, c.fallsQuiet);
-  }
+struct FadeInRow {
+  const char* name;
+  const char* script;
+  double quietFromMs;  // after the music's start
+  bool fallsQuiet;
+};
+
+void PrintTo(const FadeInRow& row, std::ostream* os) { *os << row.name; }
+
+class FadeInLoopTest : public ::testing::TestWithParam<FadeInRow> {};
+
+TEST_P(FadeInLoopTest, AFadeInAppliesAgainToEachPassOfLoopedMusic) {
+  const FadeInRow& c = GetParam();
+  GameFolder game;
+  Make(game, Sine("m.wav", 0.5, 441, 2));
+  WriteScript(game, std::string(c.script) + "\nprint 90,3000");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const double start = Ms(played.result.Variable("%1"));
+  const std::vector<int16_t> file = Samples(game.PathOf("m.wav"));
+  const double full = Rms(file, 0, 1000);  // both channels alike, interleaved
+  ASSERT_GT(full, 1500);
+  EXPECT_EQ(QuietestRms(played.left, start + c.quietFromMs, start + 3000) < full / 3, c.fallsQuiet);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FadeIns, FadeInLoopTest,
+    ::testing::Values(FadeInRow{"set_before", "bgmfadein 300\ngettimer %1\nbgm \"m.wav\"", 500, true},
+                      FadeInRow{"set_while_playing", "gettimer %1\nbgm \"m.wav\"\nwait 100\nbgmfadein 300", 500, true},
+                      FadeInRow{"none", "gettimer %1\nbgm \"m.wav\"", 100, false}),
+    [](const ::testing::TestParamInfo<FadeInRow>& info) { return info.param.name; });
 
 // Looped music ends at bgmstop, and a new bgm during a loop replaces it:
 // from then on only the new music sounds, looped in its turn.
-TEST(MusicEndToEndTest, StopOrNewMusicEndsALoop) {
-  for (const char* next : {"bgmstop", "bgm \"other.wav\""}) {
-    SCOPED_TRACE(next);
-    GameFolder game;
-    Make(game, "sox -D -n -r 44100 -c 2 -b 16 m.wav synth 0.5 sine 300-3000 vol 0.5");
-    Make(game, "sox -D -n -r 44100 -c 2 -b 16 other.wav synth 0.3 square 441 vol 0.5");
-    WriteScript(game, std::string("bgm \"m.wav\"\nprint 90,1200\ngettimer %1\n") + next + "\nprint 90,1500");
-    const auto played = Play(game, 6000);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const auto stop = static_cast<size_t>(Ms(played.result.Variable("%1")) * kFramesPerMs);
-    const std::vector<int16_t> other = Samples(game.PathOf("other.wav"));
-    const bool replaced = std::string(next) != "bgmstop";
-    if (!replaced) {
-      EXPECT_LE(EndOfSound(played.left), stop + 2 * kFramesPerMs);
-      continue;
-    }
-    std::vector<int16_t> left;
-    for (size_t i = 0; i < other.size(); i += 2) left.push_back(other[i]);
-    const size_t at = Where(played.left, left, stop, stop + 100 * kFramesPerMs);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_GE(played.left.size(), at + 3 * left.size());
-    for (int pass = 0; pass < 3; ++pass)
-      EXPECT_TRUE(std::equal(left.begin(), left.end(), played.left.begin() + static_cast<std::ptrdiff_t>(at + pass * left.size())))
-          << pass;
+class LoopEndTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LoopEndTest, StopOrNewMusicEndsALoop) {
+  const char* next = GetParam();
+  GameFolder game;
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 m.wav synth 0.5 sine 300-3000 vol 0.5");
+  Make(game, "sox -D -n -r 44100 -c 2 -b 16 other.wav synth 0.3 square 441 vol 0.5");
+  WriteScript(game, std::string("bgm \"m.wav\"\nprint 90,1200\ngettimer %1\n") + next + "\nprint 90,1500");
+  const auto played = Play(game, 6000);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const auto stop = static_cast<size_t>(Ms(played.result.Variable("%1")) * kFramesPerMs);
+  const std::vector<int16_t> other = Samples(game.PathOf("other.wav"));
+  const bool replaced = std::string(next) != "bgmstop";
+  if (!replaced) {
+    EXPECT_LE(EndOfSound(played.left), stop + 2 * kFramesPerMs);
+    return;
   }
+  std::vector<int16_t> left;
+  for (size_t i = 0; i < other.size(); i += 2) left.push_back(other[i]);
+  const size_t at = Where(played.left, left, stop, stop + 100 * kFramesPerMs);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(played.left.size(), at + 3 * left.size());
+  for (int pass = 0; pass < 3; ++pass)
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), played.left.begin() + static_cast<std::ptrdiff_t>(at + pass * left.size())))
+        << pass;
 }
+
+INSTANTIATE_TEST_SUITE_P(Next, LoopEndTest, ::testing::Values("bgmstop", "bgm \"other.wav\""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "bgmstop" ? "bgmstop" : "new_bgm";
+                         });
 
 }  // namespace

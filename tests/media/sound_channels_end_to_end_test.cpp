@@ -98,36 +98,45 @@ TEST(SoundChannelsEndToEndTest, ASoundAfterALongSilencePlaysWholeFromItsFirstFra
   EXPECT_EQ(EndOfSound(played.left), second + kToneFrames);
 }
 
-TEST(SoundChannelsEndToEndTest, VolumesFollowTheMillibelLaw) {
-  struct Case {
-    const char* define;
-    const char* start;
-    double gain;
-  };
-  const Case cases[] = {
-      {"", "sevol 50\ndwave 1,\"tone.wav\"", std::pow(10.0, -1250 / 2000.0)},
-      {"", "sevol 1\ndwave 5,\"tone.wav\"", std::pow(10.0, -2475 / 2000.0)},
-      {"defvoicevol 75\n", "dvtone", std::pow(10.0, -625 / 2000.0)},
-      {"", "voicevol 40\ndwave 0,\"tone.wav\"", std::pow(10.0, -1500 / 2000.0)},
-      {"", "dwave 3,\"tone.wav\"\nchvol 3,50", std::pow(10.0, -1250 / 2000.0)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    GameFolder game;
-    MakeTone(game, "tone.wav");
-    game.Write("voice/placeholder", "");
-    MakeTone(game, "voice/tone.wav");
-    WriteScript(game, std::string(c.start) + "\nprint 90,400", c.define);
-    const auto played = Play(game);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const std::vector<int16_t> tone = Samples(game.PathOf("tone.wav"));
-    const std::vector<int16_t> heard = Segment(played.left, kToneFrames);
-    ASSERT_EQ(heard.size(), tone.size());
-    int worst = 0;
-    for (size_t i = 0; i < tone.size(); ++i)
-      worst = std::max(worst, std::abs(heard[i] - static_cast<int>(std::lround(tone[i] * c.gain))));
-    EXPECT_LE(worst, 1);
-  }
+struct VolumeRow {
+  const char* name;
+  const char* define;
+  const char* start;
+  double gain;
+};
+
+void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
+
+class ChannelVolumeTest : public ::testing::TestWithParam<VolumeRow> {};
+
+TEST_P(ChannelVolumeTest, VolumesFollowTheMillibelLaw) {
+  const VolumeRow& c = GetParam();
+  GameFolder game;
+  MakeTone(game, "tone.wav");
+  game.Write("voice/placeholder", "");
+  MakeTone(game, "voice/tone.wav");
+  WriteScript(game, std::string(c.start) + "\nprint 90,400", c.define);
+  const auto played = Play(game);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const std::vector<int16_t> tone = Samples(game.PathOf("tone.wav"));
+  const std::vector<int16_t> heard = Segment(played.left, kToneFrames);
+  ASSERT_EQ(heard.size(), tone.size());
+  int worst = 0;
+  for (size_t i = 0; i < tone.size(); ++i)
+    worst = std::max(worst, std::abs(heard[i] - static_cast<int>(std::lround(tone[i] * c.gain))));
+  EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, ChannelVolumeTest,
+    ::testing::Values(VolumeRow{"sevol_50", "", "sevol 50\ndwave 1,\"tone.wav\"", std::pow(10.0, -1250 / 2000.0)},
+                      VolumeRow{"sevol_1", "", "sevol 1\ndwave 5,\"tone.wav\"", std::pow(10.0, -2475 / 2000.0)},
+                      VolumeRow{"defvoicevol_75", "defvoicevol 75\n", "dvtone", std::pow(10.0, -625 / 2000.0)},
+                      VolumeRow{"voicevol_40", "", "voicevol 40\ndwave 0,\"tone.wav\"", std::pow(10.0, -1500 / 2000.0)},
+                      VolumeRow{"chvol_50", "", "dwave 3,\"tone.wav\"\nchvol 3,50", std::pow(10.0, -1250 / 2000.0)}),
+    [](const ::testing::TestParamInfo<VolumeRow>& info) { return info.param.name; });
+
+TEST(SoundChannelsEndToEndTest, VolumeZeroIsSilence) {
   // Volume 0 is silence; the sound is still played (and reaped).
   GameFolder game;
   MakeTone(game, "tone.wav");
@@ -166,91 +175,110 @@ TEST(SoundChannelsEndToEndTest, LoadedSoundsPlayWhenAskedAndChannelsSumWithSatur
   EXPECT_GT(FirstSound(played.left), 300 * kFramesPerMs);
 }
 
-TEST(SoundChannelsEndToEndTest, DecodersMatchIndependentTools) {
-  struct Case {
-    const char* file;
-    const char* make;  // from tone.wav (mono 44100 Hz) in the game folder
-    int tolerance;
-    bool viaFfmpeg;
-  };
-  const Case cases[] = {
-      {"tone.ogg", "sox tone.wav -C 6 tone.ogg", 0, false},
-      {"stereo.ogg", "sox tone.wav -c 2 stereo.ogg", 0, false},
-      {"ms.wav", "sox tone.wav -e ms-adpcm ms.wav", 0, true},
-      {"ima.wav", "sox tone.wav -e ima-adpcm ima.wav", 0, true},
-      {"mulaw.wav", "ffmpeg -v error -i tone.wav -c:a pcm_mulaw mulaw.wav", 0, false},
-      {"eight.wav", "sox tone.wav -b 8 eight.wav", 0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    GameFolder game;
-    MakeTone(game, "tone.wav");
-    ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() + "' && " + c.make));
-    WriteScript(game, std::string("dwave 2,\"") + c.file + "\"\nprint 90,400");
-    const auto played = Play(game);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    // What sox decodes from the same file (FFmpeg's tool for ADPCM, whose
-    // rounding sox does not share), left channel.
-    std::vector<int16_t> expected = c.viaFfmpeg ? sound_fixtures::SamplesViaFfmpeg(game.PathOf(c.file))
-                                                : Samples(game.PathOf(c.file));
-    if (std::string(c.file) == "stereo.ogg") {
-      std::vector<int16_t> left;
-      for (size_t i = 0; i < expected.size(); i += 2) left.push_back(expected[i]);
-      expected = left;
-    }
-    // Sox widens 8-bit data by a shift as we do.
-    const size_t first = FirstSound(played.left);
-    size_t lead = FirstSound(expected);
-    ASSERT_GE(played.left.size(), first + expected.size() - lead);
-    int worst = 0;
-    for (size_t i = lead; i < expected.size(); ++i)
-      worst = std::max(worst, std::abs(played.left[first + i - lead] - expected[i]));
-    EXPECT_LE(worst, c.tolerance);
+struct DecoderRow {
+  const char* file;
+  const char* make;  // from tone.wav (mono 44100 Hz) in the game folder
+  int tolerance;
+  bool viaFfmpeg;
+};
+
+void PrintTo(const DecoderRow& row, std::ostream* os) { *os << row.file; }
+
+class ChannelDecoderTest : public ::testing::TestWithParam<DecoderRow> {};
+
+TEST_P(ChannelDecoderTest, DecodersMatchIndependentTools) {
+  const DecoderRow& c = GetParam();
+  GameFolder game;
+  MakeTone(game, "tone.wav");
+  ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() + "' && " + c.make));
+  WriteScript(game, std::string("dwave 2,\"") + c.file + "\"\nprint 90,400");
+  const auto played = Play(game);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  // What sox decodes from the same file (FFmpeg's tool for ADPCM, whose
+  // rounding sox does not share), left channel.
+  std::vector<int16_t> expected = c.viaFfmpeg ? sound_fixtures::SamplesViaFfmpeg(game.PathOf(c.file))
+                                              : Samples(game.PathOf(c.file));
+  if (std::string(c.file) == "stereo.ogg") {
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < expected.size(); i += 2) left.push_back(expected[i]);
+    expected = left;
   }
+  // Sox widens 8-bit data by a shift as we do.
+  const size_t first = FirstSound(played.left);
+  size_t lead = FirstSound(expected);
+  ASSERT_GE(played.left.size(), first + expected.size() - lead);
+  int worst = 0;
+  for (size_t i = lead; i < expected.size(); ++i)
+    worst = std::max(worst, std::abs(played.left[first + i - lead] - expected[i]));
+  EXPECT_LE(worst, c.tolerance);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChannelDecoderTest,
+    ::testing::Values(DecoderRow{"tone.ogg", "sox tone.wav -C 6 tone.ogg", 0, false},
+                      DecoderRow{"stereo.ogg", "sox tone.wav -c 2 stereo.ogg", 0, false},
+                      DecoderRow{"ms.wav", "sox tone.wav -e ms-adpcm ms.wav", 0, true},
+                      DecoderRow{"ima.wav", "sox tone.wav -e ima-adpcm ima.wav", 0, true},
+                      DecoderRow{"mulaw.wav", "ffmpeg -v error -i tone.wav -c:a pcm_mulaw mulaw.wav", 0, false},
+                      DecoderRow{"eight.wav", "sox tone.wav -b 8 eight.wav", 0, false}),
+    [](const ::testing::TestParamInfo<DecoderRow>& info) {
+      const std::string file = info.param.file;
+      return file.substr(0, file.find('.')) + "_" + file.substr(file.find('.') + 1);
+    });
+
+constexpr char kSixChannelFold[] = " remix -m 1,3v0.7071,5v0.7071 2,3v0.7071,6v0.7071";
+
+struct WidePcmRow {
+  const char* name;
+  int channels;
+  const char* form;
+  const char* remix;
+};
+
+void PrintTo(const WidePcmRow& row, std::ostream* os) { *os << row.channels << " " << row.form; }
+
+class WidePcmTest : public ::testing::TestWithParam<WidePcmRow> {};
 
 // PCM the mixer does not take as it is, in the plain and the extensible
 // header: 24 and 32 bits, float, and six channels folded to stereo (front
 // pair at full level, centre and rear at -3 dB, the low-frequency channel
 // left out). Heard from its virtual start as sox decodes and remixes it.
-TEST(SoundChannelsEndToEndTest, WidePcmAndManyChannelsPlayAsSoxDecodesThem) {
-  const std::string fold = " remix -m 1,3v0.7071,5v0.7071 2,3v0.7071,6v0.7071";
-  const struct {
-    int channels;
-    const char* form;
-    std::string remix;
-  } cases[] = {
-      {1, "-b 24 -t wavpcm", ""},       {2, "-b 32 -t wavpcm", ""},     {1, "-e float -b 32", ""},
-      {6, "-b 16 -t wavpcm", fold},     {6, "-b 24", fold},             {6, "-e float -b 32", fold},
-  };
+TEST_P(WidePcmTest, WidePcmAndManyChannelsPlayAsSoxDecodesThem) {
+  const WidePcmRow& c = GetParam();
   const char* tones[] = {"square 441", "square 300", "square 200", "square 150", "square 100", "square 600"};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.channels) + " " + c.form);
-    GameFolder game;
-    std::string synth;
-    for (int i = 0; i < c.channels; ++i) synth += std::string(" ") + tones[i];
-    ASSERT_TRUE(sound_fixtures::Run("sox -D -n -r 44100 -c " + std::to_string(c.channels) + " " + c.form + " '" +
-                                    game.PathOf("wide.wav") + "' synth 0.25" + synth + " vol 0.2"));
-    WriteScript(game, "gettimer %1\ndwave 1,\"wide.wav\"\nprint 90,400");
-    const auto played = Play(game);
-    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
-    const std::string path = game.PathOf("wide.wav");
-    const std::vector<int16_t> expected =
-        sound_fixtures::DecodedBy("sox -D '" + path + "' -t raw -e signed -b 16 -L '" + path + ".raw'" + c.remix, path + ".raw");
-    const size_t sides = c.channels == 1 ? 1 : 2;
-    ASSERT_EQ(expected.size(), kToneFrames * sides);
-    const size_t first = FirstSound(played.left);
-    ExpectFrameAtMs(first, played.result.Variable("%1"));
-    ASSERT_GE(played.left.size(), first + kToneFrames);
-    int worst = 0;
-    for (size_t i = 0; i < kToneFrames; ++i) {
-      worst = std::max(worst, std::abs(played.left[first + i] - expected[i * sides]));
-      worst = std::max(worst, std::abs(played.right[first + i] - expected[i * sides + sides - 1]));
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_EQ(EndOfSound(played.left), first + kToneFrames);
+  GameFolder game;
+  std::string synth;
+  for (int i = 0; i < c.channels; ++i) synth += std::string(" ") + tones[i];
+  ASSERT_TRUE(sound_fixtures::Run("sox -D -n -r 44100 -c " + std::to_string(c.channels) + " " + c.form + " '" +
+                                  game.PathOf("wide.wav") + "' synth 0.25" + synth + " vol 0.2"));
+  WriteScript(game, "gettimer %1\ndwave 1,\"wide.wav\"\nprint 90,400");
+  const auto played = Play(game);
+  ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+  const std::string path = game.PathOf("wide.wav");
+  const std::vector<int16_t> expected =
+      sound_fixtures::DecodedBy("sox -D '" + path + "' -t raw -e signed -b 16 -L '" + path + ".raw'" + c.remix, path + ".raw");
+  const size_t sides = c.channels == 1 ? 1 : 2;
+  ASSERT_EQ(expected.size(), kToneFrames * sides);
+  const size_t first = FirstSound(played.left);
+  ExpectFrameAtMs(first, played.result.Variable("%1"));
+  ASSERT_GE(played.left.size(), first + kToneFrames);
+  int worst = 0;
+  for (size_t i = 0; i < kToneFrames; ++i) {
+    worst = std::max(worst, std::abs(played.left[first + i] - expected[i * sides]));
+    worst = std::max(worst, std::abs(played.right[first + i] - expected[i * sides + sides - 1]));
   }
+  EXPECT_LE(worst, 2);
+  EXPECT_EQ(EndOfSound(played.left), first + kToneFrames);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WidePcmTest,
+    ::testing::Values(WidePcmRow{"mono_24", 1, "-b 24 -t wavpcm", ""}, WidePcmRow{"stereo_32", 2, "-b 32 -t wavpcm", ""},
+                      WidePcmRow{"mono_float", 1, "-e float -b 32", ""},
+                      WidePcmRow{"six_16", 6, "-b 16 -t wavpcm", kSixChannelFold},
+                      WidePcmRow{"six_24_extensible", 6, "-b 24", kSixChannelFold},
+                      WidePcmRow{"six_float", 6, "-e float -b 32", kSixChannelFold}),
+    [](const ::testing::TestParamInfo<WidePcmRow>& info) { return info.param.name; });
 
 TEST(SoundChannelsEndToEndTest, OtherRatesAreResampled) {
   GameFolder game;

@@ -185,18 +185,28 @@ TEST(SaveSlotMenuTest, TheSaveMenuTakesAnEmptySlotAndEscCancels) {
 
 // Twelve slots: the first line is 36 bytes wide (x 86..554), y0 = 100; the
 // labels of slots 1 to 9 keep the padding space.
-TEST(SaveSlotMenuTest, WithTwelveSlotsTheLabelsKeepThePaddingSpace) {
-  struct Case {
-    int slot;
-    const char* label;
-  };
-  for (const Case c : {Case{3, "しおり　３"}, Case{12, "しおり１２"}}) {
-    MenuRun run;
-    run.Play(Ask("save"), At(1000, "click", 100, 114 + 28 * (c.slot - 1)), "savenumber 12\n");
-    EXPECT_EQ(run.result.Variable("%0"), std::to_string(c.slot - 1)) << run.result.output;
-    EXPECT_EQ(run.result.Variable("$0"), c.label);
-  }
+struct TwelveSlotsCase {
+  int slot;
+  const char* label;
+};
+
+void PrintTo(const TwelveSlotsCase& c, std::ostream* os) { *os << "slot " << c.slot; }
+
+class TwelveSlotsTest : public ::testing::TestWithParam<TwelveSlotsCase> {};
+
+TEST_P(TwelveSlotsTest, WithTwelveSlotsTheLabelsKeepThePaddingSpace) {
+  const TwelveSlotsCase& c = GetParam();
+  MenuRun run;
+  run.Play(Ask("save"), At(1000, "click", 100, 114 + 28 * (c.slot - 1)), "savenumber 12\n");
+  EXPECT_EQ(run.result.Variable("%0"), std::to_string(c.slot - 1)) << run.result.output;
+  EXPECT_EQ(run.result.Variable("$0"), c.label);
 }
+
+INSTANTIATE_TEST_SUITE_P(Slots, TwelveSlotsTest,
+                         ::testing::Values(TwelveSlotsCase{3, "しおり　３"}, TwelveSlotsCase{12, "しおり１２"}),
+                         [](const ::testing::TestParamInfo<TwelveSlotsCase>& info) {
+                           return "slot" + std::to_string(info.param.slot);
+                         });
 
 // A slot saved on 3 March at 9:05 and an empty one after it: their lines are
 // the same picture as the expected texts drawn by DrawTextString at the same
@@ -271,15 +281,21 @@ TEST(MenuLookCommandsTest, ALongSlotWordIsCutAtACharacterBoundary) {
   EXPECT_EQ(run.result.Variable("$0"), word.substr(0, 127 * 3));
 }
 
-TEST(MenuLookCommandsTest, BadColoursAreReported) {
-  for (const char* bad : {"menuselectcolor #FF0000,00FF00,#0000FF", "menuselectcolor #FF0000,#00FF00,0000FF"}) {
-    const HeadlessResult result = game_script::RunScript(Game("", "", std::string(bad) + "\n"));
-    SCOPED_TRACE(bad);
-    EXPECT_EQ(result.exitStatus, 1);
-    ASSERT_FALSE(result.boxes.empty()) << result.output;
-    EXPECT_EQ(result.boxes[0].caption, "エラー");
-    EXPECT_EQ(result.boxes[0].text.rfind("menuselectcolorのパラメータが違います。", 0), 0u) << result.boxes[0].text;
-  }
+class BadColourTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BadColourTest, BadColoursAreReported) {
+  const char* bad = GetParam();
+  const HeadlessResult result = game_script::RunScript(Game("", "", std::string(bad) + "\n"));
+  EXPECT_EQ(result.exitStatus, 1);
+  ASSERT_FALSE(result.boxes.empty()) << result.output;
+  EXPECT_EQ(result.boxes[0].caption, "エラー");
+  EXPECT_EQ(result.boxes[0].text.rfind("menuselectcolorのパラメータが違います。", 0), 0u) << result.boxes[0].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuLookCommands, BadColourTest,
+                         ::testing::Values("menuselectcolor #FF0000,00FF00,#0000FF", "menuselectcolor #FF0000,#00FF00,0000FF"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return info.index == 0 ? "second_without_hash" : "third_without_hash";
+                         });
 
 }  // namespace

@@ -123,15 +123,28 @@ INSTANTIATE_TEST_SUITE_P(Leaving, SystemMenuLeaveTest,
 
 // With roff, or rmode 0, neither the right click nor Esc opens anything.
 // (rmode goes in the game: the reset after the define block turns it on.)
-TEST(SystemMenuTest, RoffAndRmodeZeroLeaveTheRightClickWithoutEffect) {
-  const std::string roff = Game(kPage, "", std::string(kThreeEntries) + "roff\n");
-  const std::string rmode = Game(std::string("rmode 0\n") + kPage, "", kThreeEntries);
-  for (const std::string& script : {roff, rmode}) {
-    const HeadlessResult result = Play(script, "1000 rclick 600 400\n1300 key esc\n");
-    EXPECT_TRUE(result.screenshot.pixels == ReadingPage().pixels) << script << result.output;
-    EXPECT_EQ(result.Variable("%0"), "0");
-  }
+struct RightClickOffCase {
+  const char* name;
+  const char* inGame;    // before the page
+  const char* inDefine;  // after the menu's entries
+};
+
+void PrintTo(const RightClickOffCase& c, std::ostream* os) { *os << c.name; }
+
+class RightClickOffTest : public testing::TestWithParam<RightClickOffCase> {};
+
+TEST_P(RightClickOffTest, RoffAndRmodeZeroLeaveTheRightClickWithoutEffect) {
+  const std::string script =
+      Game(std::string(GetParam().inGame) + kPage, "", std::string(kThreeEntries) + GetParam().inDefine);
+  const HeadlessResult result = Play(script, "1000 rclick 600 400\n1300 key esc\n");
+  EXPECT_TRUE(result.screenshot.pixels == ReadingPage().pixels) << script << result.output;
+  EXPECT_EQ(result.Variable("%0"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemMenu, RightClickOffTest,
+                         testing::Values(RightClickOffCase{"roff", "", "roff\n"},
+                                         RightClickOffCase{"rmode_0", "rmode 0\n", ""}),
+                         [](const testing::TestParamInfo<RightClickOffCase>& info) { return info.param.name; });
 
 TEST(SystemMenuTest, TheLookbackEntryOpensTheViewer) {
   const HeadlessResult result =

@@ -147,24 +147,30 @@ TEST(StringSpriteTest, KinsokuCarriesTheCharacterBeforeAFullStopToTheNextLine) {
 }
 
 // The pointer over a glyph of a text or string sprite button shows cell 1.
-TEST(TextSpriteTest, HoverShowsTheSecondCell) {
-  for (const std::string spec : {"lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\nprint 1\n",
-                                 "strsp 5,\"あい\",100,50,4,1,20,20,0,0,0,0,#ff0000,#00ff00\nprint 1\n"}) {
-    SCOPED_TRACE(spec);
-    const Bitmap shown = Play(spec);
-    int x = -1, y = -1;
-    for (int j = 50; j < 70 && x < 0; ++j)
-      for (int i = 100; i < 140 && x < 0; ++i)
-        if (shown.RgbAt(i, j) == 0xFF0000) x = i, y = j;
-    ASSERT_GE(x, 0);
-    const std::string wait = spec + "btndef \"\"\nspbtn 5,1\nbtnwait %0";
-    const std::string move = "1000 move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    const Bitmap hovered = Play(wait, move);
-    EXPECT_EQ(InkBox(hovered, Red).pixels, 0);
-    EXPECT_GT(InkBox(hovered, Green).pixels, 0);
-    EXPECT_GT(InkBox(Play(wait, "1000 move 400 200\n"), Red).pixels, 0);
-  }
+class TextSpriteHoverTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(TextSpriteHoverTest, HoverShowsTheSecondCell) {
+  const std::string spec = GetParam();
+  const Bitmap shown = Play(spec);
+  int x = -1, y = -1;
+  for (int j = 50; j < 70 && x < 0; ++j)
+    for (int i = 100; i < 140 && x < 0; ++i)
+      if (shown.RgbAt(i, j) == 0xFF0000) x = i, y = j;
+  ASSERT_GE(x, 0);
+  const std::string wait = spec + "btndef \"\"\nspbtn 5,1\nbtnwait %0";
+  const std::string move = "1000 move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  const Bitmap hovered = Play(wait, move);
+  EXPECT_EQ(InkBox(hovered, Red).pixels, 0);
+  EXPECT_GT(InkBox(hovered, Green).pixels, 0);
+  EXPECT_GT(InkBox(Play(wait, "1000 move 400 200\n"), Red).pixels, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sprites, TextSpriteHoverTest,
+                         testing::Values("lsp 5,\":s/20,20,0;#ff0000#00ff00あい\",100,50\nprint 1\n",
+                                         "strsp 5,\"あい\",100,50,4,1,20,20,0,0,0,0,#ff0000,#00ff00\nprint 1\n"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find(' '));
+                         });
 
 TEST(StringSpriteTest, StrspLeavesTheWindowSettingsAsTheyWere) {
   // logsp after strsp takes the window's 20 x 20 font, not strsp's 40 x 40.

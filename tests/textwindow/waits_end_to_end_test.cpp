@@ -82,18 +82,29 @@ TEST(WaitsEndToEndTest, AClickWaitEndsOnTheScriptedClickAndNotBefore) {
   EXPECT_EQ(none.Variable("%2"), "0");
 }
 
-TEST(WaitsEndToEndTest, LrclickReportsWhichButtonEndedIt) {
-  struct Case {
-    const char* event;
-    const char* result;
-  };
-  for (const Case& c : {Case{"1000 click 5 5\n", "1"}, Case{"1000 rclick 5 5\n", "0"}}) {
-    SCOPED_TRACE(c.event);
-    const HeadlessResult r = RunWithEvents("mov %1,7\nlrclick\ngetret %1", c.event);
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_EQ(r.Variable("%1"), c.result);
-  }
-  // The skip key does not end it.
+struct LrclickCase {
+  const char* name;
+  const char* event;
+  const char* result;
+};
+
+void PrintTo(const LrclickCase& c, std::ostream* os) { *os << c.name; }
+
+class LrclickTest : public ::testing::TestWithParam<LrclickCase> {};
+
+TEST_P(LrclickTest, ReportsWhichButtonEndedIt) {
+  const LrclickCase& c = GetParam();
+  const HeadlessResult r = RunWithEvents("mov %1,7\nlrclick\ngetret %1", c.event);
+  ASSERT_EQ(r.exitStatus, 0) << r.output;
+  EXPECT_EQ(r.Variable("%1"), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LrclickTest,
+                         ::testing::Values(LrclickCase{"left", "1000 click 5 5\n", "1"},
+                                           LrclickCase{"right", "1000 rclick 5 5\n", "0"}),
+                         [](const ::testing::TestParamInfo<LrclickCase>& info) { return info.param.name; });
+
+TEST(WaitsEndToEndTest, TheSkipKeyDoesNotEndLrclick) {
   const HeadlessResult held = RunWithEvents("lrclick\nmov %2,1", "400 keydown ctrl\n", 3000);
   EXPECT_EQ(held.exitStatus, 3);
 }
