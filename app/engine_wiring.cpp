@@ -12,8 +12,6 @@
 #include "graphics/layer_plugins.h"
 #include "interpreter/error_text.h"
 #include "interpreter/seams.h"
-#include "media/dwave.h"
-#include "media/music.h"
 #include "media/sound_services.h"
 #include "textwindow/button_set.h"
 #include "textwindow/choices.h"
@@ -44,13 +42,6 @@ constexpr Step kResetSteps[] = {
     ResetButtonSetForEngine,   // the button set
     ResetSystemMenuForEngine,  // the right-click menu's mode
 };
-
-// The error path's silence: every sound at once, no fades.
-void SilenceAllSound() {
-  StopAllSoundAtOnce(1);
-  musicPlayer.StopMciWave();
-  for (int channel = 0; channel < 200; ++channel) StopDwave(channel);
-}
 
 }  // namespace
 

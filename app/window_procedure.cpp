@@ -18,7 +18,6 @@
 #include "interpreter/interpreter_loop.h"
 #include "interpreter/script_buffer.h"
 #include "interpreter/variables.h"
-#include "media/dwave.h"
 #include "media/movies.h"
 #include "media/music.h"
 #include "media/sound_channels.h"
@@ -137,9 +136,7 @@ platform::LResult HandleClose(platform::WindowHandle window) {
   CloseCsvFile();
   ReleaseSoundChannels();
   SavePersistentData();
-  StopAllSoundAtOnce(1);
-  musicPlayer.StopMciWave();
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopDwave(channel);
+  SilenceAllSound();
   musicPlayer.CloseCdDevice();
   if (mainWindow && mainWindow->fullScreen) platform::SetFullscreen(window, false);
   RemoveTempDir();

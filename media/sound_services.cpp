@@ -89,3 +89,9 @@ void ResetSoundForEngine() {
   musicPlayer.CloseCdDevice();
   StartSoundThread();
 }
+
+void SilenceAllSound() {
+  StopAllSoundAtOnce(1);
+  musicPlayer.StopMciWave();
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopDwave(channel);
+}

@@ -15,6 +15,9 @@ void StopAllSound(int withLoops);
 // The same with the music and CD fade-out times held at 0 (resets, loads,
 // errors and window destruction stop without fading).
 void StopAllSoundAtOnce(int withLoops);
+// Every sound silenced at once, no fades: the music and CD, the waveaudio
+// device and all the sound channels (errors and window destruction).
+void SilenceAllSound();
 // A channel's volume through whichever back end holds it (the Ogg player's
 // slot or the channel set).
 void ApplyChannelVolume(int channel, int32_t attenuation);
