@@ -126,6 +126,11 @@ class Decoder {
     static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
     if (mono && swr_set_matrix(swr_, kMonoOnBothSides, 1) < 0) return false;
     if (swr_init(swr_) < 0) return false;
+    // The codec's own figures may change with a later frame (or after a seek);
+    // the resampler keeps these, so frames are checked against them.
+    swrChannels_ = codec_->ch_layout.nb_channels;
+    swrRate_ = codec_->sample_rate;
+    swrFormat_ = codec_->sample_fmt;
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     return packet_ && frame_;
@@ -159,7 +164,8 @@ class Decoder {
     for (;;) {
       const int got = avcodec_receive_frame(codec_, frame_);
       if (got == 0) {
-        if (audio::InStreamFormat(*frame_, *codec_)) {
+        if (frame_->ch_layout.nb_channels == swrChannels_ && frame_->sample_rate == swrRate_ &&
+            frame_->format == swrFormat_) {
           if (keep_ == Keep::kKeeping && !(rewindAtEnd && kept_.Add(*frame_, codec_->sample_rate))) {
             keep_ = Keep::kOff;
             kept_ = KeptPass();
@@ -254,6 +260,9 @@ class Decoder {
   std::shared_ptr<const std::string> bytes_;
   ffmpeg::Format format_;
   AVCodecContext* codec_ = nullptr;
+  int swrChannels_ = 0;
+  int swrRate_ = 0;
+  int swrFormat_ = -1;
   SwrContext* swr_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
