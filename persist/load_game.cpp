@@ -109,9 +109,9 @@ std::optional<LoadedSave> ReadSaveFile(int32_t slot) {
   std::optional<std::string> bytes = platform::ReadFileBinary(path, LargestSaveFile(CurrentBlockShape()));
   if (!bytes) return std::nullopt;
   auto loaded = std::make_optional<LoadedSave>();
+  // The music name is taken from the file only without a voice on the music
+  // player; otherwise it stays empty, as the load's stop of all sound leaves it.
   loaded->state.sound.voiceOnBgmChannel = VoiceOnBgmChannel() ? 1 : 0;
-  // A music name that is not taken from the file leaves the current one.
-  loaded->state.bgmFileName = mainWindow->bgmFileName;
   if (!DecodeSaveFile(std::move(*bytes), CurrentBlockShape(), script.scriptLength, *loaded))
     ReportError(kCaptionError, kBrokenSaveData);
   return loaded;

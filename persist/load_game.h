@@ -26,7 +26,7 @@ struct LoadedSave {
 // False when the file is damaged: a call stack deeper than 1000 or holding
 // offsets outside the script, list counts beyond the file, a negative
 // position. A file that merely ends early reads the rest as 0 and "".
-// `out.state` may carry the load-time inputs (voiceOnBgmChannel, bgmFileName).
+// `out.state` carries the load-time input voiceOnBgmChannel.
 bool DecodeSaveFile(std::string bytes, const SaveBlockShape& shape, int32_t scriptLength, LoadedSave& out);
 
 // The longest save file the reader takes in for this block shape: every

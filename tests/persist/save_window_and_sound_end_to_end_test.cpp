@@ -1,6 +1,7 @@
 // What a load brings back beyond the scene: the message window where and
 // how the game set it, the lookback pages, the bar and number overlays, and
-// silence for the looping sounds the running game had started.
+// silence for the looping sounds the running game had started, and only the
+// music the save kept.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -185,6 +186,63 @@ TEST(SaveSoundEndToEndTest, ALoadSilencesLoopingChannelsAndLetsOneShotEffectsEnd
   EXPECT_GT(after, 4000);         // ... the one-shot's quarter scale plays on
   // Once the one-shot ends (1.5 s), nothing sounds: the loop did not return.
   EXPECT_EQ(sound_fixtures::EndOfSound(s), start + 66150);
+}
+
+// The music after a load is the music the save kept: a `bgm` starts again
+// from its beginning; no music, music the save did not keep (`mp3`,
+// `bgmonce`) or any music once an "mv" voice line has used the music player
+// leaves the load silent, whatever was playing before it. The music opens
+// with 100 ms at 0.7 of full scale, then plays at 0.25, so a restart shows.
+TEST(SaveSoundEndToEndTest, ALoadPlaysOnlyTheMusicTheSaveKept) {
+  struct Case {
+    const char* what;
+    const char* beforeSave;
+    const char* afterSave;
+    bool restarts;
+  } cases[] = {
+      {"no music at the save", "", "bgm \"music.wav\"\n", false},
+      {"mp3", "mp3 \"music.wav\"\n", "", false},
+      {"bgmonce", "bgmonce \"music.wav\"\n", "", false},
+      {"bgm after an mv voice line", "mvline\nwait 300\nbgm \"music.wav\"\n", "", false},
+      {"bgm", "bgm \"music.wav\"\n", "", true},
+  };
+  GameFolder game;
+  game.Write("voice/placeholder", "");
+  ASSERT_TRUE(sound_fixtures::Run("cd '" + game.Path() +
+                                  "' && sox -D -n -r 44100 -c 1 -b 16 loud.wav synth 0.1 square 441 vol 0.7"
+                                  " && sox -D -n -r 44100 -c 1 -b 16 quiet.wav synth 2.9 square 441 vol 0.25"
+                                  " && sox loud.wav quiet.wav music.wav"
+                                  " && ffmpeg -v error -y -i loud.wav voice/line.mp3"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.Write("0.txt", test_support::ShiftJisScript(std::string("*define\ngame\n*start\n") + c.beforeSave +
+                                                     "savegame 1\n"
+                                                     "if %250==1 wait 1000 : end\n"
+                                                     "mov %250,1\n" +
+                                                     c.afterSave + "wait 400\nloadgame 1\n"));
+    const sound_fixtures::Played played = sound_fixtures::Play(game);
+    ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
+    // The load runs as the wait before it ends; the loaded run then waits 1000 ms.
+    const std::vector<test_support::WaitRecord>& waits = played.result.waits;
+    ASSERT_GE(waits.size(), 2u);
+    ASSERT_EQ(waits.back().ms, 1000);
+    const long loadMs = waits[waits.size() - 2].atMs;
+    const std::vector<int16_t>& s = played.left;
+    auto loudest = [&](long fromMs, long toMs) {
+      int peak = 0;
+      const auto frame = [&](long ms) { return std::min(s.size(), static_cast<size_t>((loadMs + ms) * 441 / 10)); };
+      for (size_t i = frame(fromMs); i < frame(toMs); ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+      return peak;
+    };
+    EXPECT_GT(loudest(-300, -10), 4000);  // the music plays up to the load
+    if (c.restarts) {
+      EXPECT_GT(loudest(10, 80), 20000);    // its opening again ...
+      EXPECT_LT(loudest(200, 900), 15000);  // ... then its quieter rest
+      EXPECT_GT(loudest(200, 900), 4000);
+    } else {
+      EXPECT_EQ(loudest(10, 1000), 0);
+    }
+  }
 }
 
 }  // namespace
