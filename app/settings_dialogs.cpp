@@ -54,8 +54,10 @@ void SetTrackbar(platform::WindowHandle dialog, int id, int32_t low, int32_t hig
 }
 
 // A channel of the Ogg player takes the player's own level.
-// Voices on channel 0, effects on 1-197, the music on 198 and 199.
-void ApplyDialogVolumes(platform::WindowHandle dialog) {
+// Voices on channel 0, effects on 1-197, the music on 198 and 199. While a
+// slider moves, an "mv" voice on the music path (no movie playing) keeps its
+// level: the music path takes the music level when the dialog closes.
+void ApplyDialogVolumes(platform::WindowHandle dialog, bool closing) {
   soundSettings.voiceVolume = ClampVolume(TrackbarPosition(dialog, kVoiceTrackbar));
   soundSettings.seVolume = ClampVolume(TrackbarPosition(dialog, kEffectTrackbar));
   musicPlayer.bgmVolume = ClampVolume(TrackbarPosition(dialog, kMusicTrackbar));
@@ -63,6 +65,7 @@ void ApplyDialogVolumes(platform::WindowHandle dialog) {
     ApplyChannelVolume(channel, musicPlayer.bgmVolume);
   for (int channel = 0; channel <= kLastEffectChannel; ++channel)
     ApplyChannelVolume(channel, channel == kVoiceChannel ? soundSettings.voiceVolume : soundSettings.seVolume);
+  if (!closing && !musicPlayer.movieActive && musicPlayer.VoiceOnBgmSounding()) return;
   musicPlayer.SetBgmUserVolume(musicPlayer.bgmVolume);
 }
 
@@ -89,11 +92,11 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       }
       return 1;
     case platform::WM_VSCROLL:
-      ApplyDialogVolumes(dialog);
+      ApplyDialogVolumes(dialog, false);
       return 1;
     default:
       if (!IsClose(message, wParam)) return 0;
-      ApplyDialogVolumes(dialog);
+      ApplyDialogVolumes(dialog, true);
       platform::EndDialog(dialog, platform::IDCANCEL);
       return 1;
   }
