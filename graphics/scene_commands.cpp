@@ -8,7 +8,7 @@
 #include "archive/texts.h"
 #include "core/error_captions.h"
 #include "core/main_window.h"
-#include "graphics/bit_blt.h"
+#include "graphics/background_image.h"
 #include "graphics/color_ref.h"
 #include "graphics/compose_screen.h"
 #include "graphics/compositor_seams.h"
@@ -106,19 +106,7 @@ void SetBackgroundFromString(const std::string& text) {
     sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
     return;
   }
-  LoadImageJpegFallback(&sharedSurfaces.backgroundSurface, layerState.backgroundName);
-  sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
-  const int width = sharedSurfaces.backgroundSurface.GetCellWidth();
-  const int height = sharedSurfaces.backgroundSurface.dib.height;
-  // An image that did not load is centred too, so the background ends black
-  // rather than without a surface.
-  if (sharedSurfaces.backgroundSurface.HasImage() && width == screenWidth && height == screenHeight) return;
-  sharedSurfaces.tempSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
-  sharedSurfaces.tempSurface.BltToSurface(screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, width, height,
-                                          sharedSurfaces.backgroundSurface.dc, 0, 0, SRCCOPY);
-  sharedSurfaces.backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
-  sharedSurfaces.backgroundSurface.BltToSurface(0, 0, screenWidth, screenHeight, sharedSurfaces.tempSurface.dc, 0, 0,
-                                                SRCCOPY);
+  LoadBackgroundImage(layerState.backgroundName);
 }
 
 void CommandBg() {

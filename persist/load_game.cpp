@@ -12,6 +12,7 @@
 #include "core/error_captions.h"
 #include "core/main_window.h"
 #include "core/save_state_seams.h"
+#include "graphics/background_image.h"
 #include "graphics/compose_screen.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
@@ -156,7 +157,7 @@ void RebuildBackground(int32_t slot, const std::string& name) {
     sharedSurfaces.backgroundSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight,
                                                      name == "black" ? kColorRefBlack : kColorRefWhite);
   } else {
-    LoadImageJpegFallback(&sharedSurfaces.backgroundSurface, layerState.backgroundName);
+    LoadBackgroundImage(layerState.backgroundName);
   }
   // The name stays what the save recorded, whatever the loader left in the surface.
   CopyName(layerState.backgroundName, sizeof layerState.backgroundName, name);

@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,39 @@ TEST(SaveGameEndToEndTest, SecondRunLoadsTheSaveAndShowsTheSameGame) {
   const HeadlessResult second = Play(game);
   EXPECT_EQ(second.Variable("%301"), "0");
   ExpectSameScene(first, second);
+}
+
+// A background of another size than the screen comes back from a load as
+// `bg` showed it, centred on black, whatever the screen showed before the
+// load (here a red picture). %250 lies above the global border, so the load
+// keeps it: it marks the second run. The pictures come from ImageMagick.
+TEST(SaveGameEndToEndTest, AnOffSizeBackgroundLoadsCentredOnBlack) {
+  GameFolder game;
+  const std::string images = "cd '" + game.Path() +
+                             "' && convert -size 321x241 xc:'#0000ff' -fill '#00ff00' -draw 'point 0,0'"
+                             " -type truecolor BMP3:off.bmp"
+                             " && convert -size 640x480 xc:'#ff0000' -type truecolor BMP3:red.bmp";
+  ASSERT_EQ(std::system(images.c_str()), 0) << images;
+  game.Write("0.txt", test_support::ShiftJisScript("*define\n"
+                                                   "game\n"
+                                                   "*start\n"
+                                                   "savefileexist %250,1\n"
+                                                   "if %250==1 bg \"red.bmp\",1 : loadgame 1\n"
+                                                   "bg \"off.bmp\",1\n"
+                                                   "savegame 1\n"
+                                                   "end\n"));
+  const HeadlessResult saved = Play(game);
+  ASSERT_EQ(saved.exitStatus, 0) << saved.output;
+  // Centred at (640 / 2 - 321 / 2, 480 / 2 - 241 / 2) = (160, 120).
+  EXPECT_EQ(saved.screenshot.RgbAt(160, 120), bmp_fixture::kGreen);
+  EXPECT_EQ(saved.screenshot.RgbAt(480, 360), bmp_fixture::kBlue);
+  for (const auto& [x, y] : {std::pair{159, 120}, {160, 119}, {481, 360}, {480, 361}, {0, 0}, {639, 479}})
+    EXPECT_EQ(saved.screenshot.RgbAt(x, y), bmp_fixture::kBlack) << x << "," << y;
+
+  const HeadlessResult loaded = Play(game);
+  ASSERT_EQ(loaded.exitStatus, 0) << loaded.output;
+  EXPECT_EQ(loaded.Variable("%250"), "1");
+  EXPECT_TRUE(loaded.screenshot.pixels == saved.screenshot.pixels);
 }
 
 TEST(SaveGameEndToEndTest, AnIndependentReaderFindsTheSavePointInTheLayout) {
