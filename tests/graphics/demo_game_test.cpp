@@ -161,17 +161,25 @@ TEST(DemoGameTest, TheNameDialogAsksAgainForHalfWidthNames) {
     const char* typed;
     bool refused;
   };
-  for (const Row& row : {Row{"Ann", true}, Row{"A", true}, Row{"Aミ", true}, Row{"Ａｎｎ", false}, Row{"ユキ", false}}) {
+  const std::vector<Row> rows = {{"Ann", true}, {"A", true}, {"Aミ", true}, {"Ａｎｎ", false}, {"ユキ", false}};
+  // Both pages, the name (typed again after a refusal), then the first way;
+  // the runs side by side.
+  auto play = [](Row row) {
     test_support::GameFolder game;
     CopyDemo(game);
     test_support::HeadlessOptions options;
     options.maxMs = 45000;
     options.screenshot = false;
     options.extraArguments = {"--no-audio-device"};
-    // Both pages, the name (typed again after a refusal), then the first way.
     options.events = std::string("next click\nnext click\nnext text ") + row.typed + "\n" +
                      (row.refused ? "next text ユキ\n" : "") + "next key down\nnext key enter\n";
-    const auto result = test_support::RunHeadless(game.Path(), options);
+    return test_support::RunHeadless(game.Path(), options);
+  };
+  std::vector<std::future<test_support::HeadlessResult>> runs;
+  for (const Row& row : rows) runs.push_back(std::async(std::launch::async, play, row));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const test_support::HeadlessResult result = runs[i].get();
     ASSERT_EQ(result.boxes.size(), row.refused ? 1u : 0u) << row.typed << "\n" << result.output;
     if (row.refused) {
       EXPECT_EQ(result.boxes[0].caption, "文字列入力") << row.typed;
