@@ -8,9 +8,11 @@ set_property(TARGET ombrel_text_table PROPERTY COMPILE_OPTIONS -Wall -Wextra)
 set_property(TARGET ombrel_text_table PROPERTY LINK_OPTIONS "")
 set(OMBREL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
-# Adds the tables of the named folders to `target` (called where the target is
-# made) and lets it and its users include the headers.
-function(ombrel_text_tables target)
+# Writes the tables of the named folders, all under the one target
+# ombrel_texts: a header of one folder is included by the code of others
+# (textwindow/input_dialog.h includes platform/texts.h).
+function(ombrel_text_tables)
+  set(headers "")
   foreach(dir ${ARGN})
     set(table ${CMAKE_SOURCE_DIR}/${dir}/texts.txt)
     if(EXISTS ${table})
@@ -20,8 +22,15 @@ function(ombrel_text_tables target)
         COMMAND ombrel_text_table ${table} ${header}
         DEPENDS ombrel_text_table ${table}
         COMMENT "Writing ${dir}/texts.txt as Shift-JIS" VERBATIM)
-      target_sources(${target} PRIVATE ${header})
+      list(APPEND headers ${header})
     endif()
   endforeach()
+  add_custom_target(ombrel_texts DEPENDS ${headers})
+endfunction()
+
+# Lets `target` and its users include the headers, each object compiled only
+# once every header is written.
+function(ombrel_use_text_tables target)
+  add_dependencies(${target} ombrel_texts)
   target_include_directories(${target} PUBLIC ${OMBREL_GENERATED_DIR})
 endfunction()

@@ -7,8 +7,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+# The compiler cache keys on paths relative to the checkout, so a fresh clone
+# elsewhere reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the two programs the demo runs; scripts/test.sh builds the rest.
+"$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -- ombrel ombrel-headless
 
 # The game writes its saves and settings into its own folder: play a copy.
 play="build/demo-game"
@@ -40,7 +45,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 # player (the "next shot" lines, written into the screenshot folder).
 rm -rf "$play"
 cp -r demo "$play"
-sed "s|^next shot |next shot $shots/|" demo/play.events > "$shots/events.txt"
+sed -E "s#^(next|[0-9]+) shot #\1 shot $shots/#" demo/play.events > "$shots/events.txt"
 status=0
 build/release/ombrel-headless --game "$play" --events "$shots/events.txt" --transcript "$shots/transcript.jsonl" \
   --screenshot "$shots/end.bmp" --max-ms 120000 || status=$?

@@ -15,6 +15,9 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 echo "== layers"
 "$root/scripts/check-layers.sh"
 
+echo "== one object of each library alone, in a fresh tree"
+"$root/scripts/check-fresh-build.sh" build/fresh
+
 echo "== build"
 "$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build with sanitizers"

@@ -3,6 +3,10 @@
 // time from a play to the loudspeaker within 50 ms. SDL's device thread
 // wakes every period even when paused, so after a second of silence the
 // device is closed (OutputRest) and the next sound opens it again.
+#include <dlfcn.h>
+
+#include <cstdio>
+
 #include "platform/gtk/sdl_start.h"
 
 #include "platform/audio.h"
@@ -54,13 +58,44 @@ void Callback(void*, Uint8* stream, int bytes) {
   Rest().AfterPeriod(sounding);
 }
 
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every failed step of its device search on standard error, eight
+// lines at each try on a machine without a sound card. Its error handler is
+// one for the process, so setting it here also quiets SDL's own load of the
+// library; the library stays loaded so that the handler stays.
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
+// The game plays on silently without a device: said once, not at every sound.
+void SayNoDevice() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "ombrel: no sound device (%s); playing without sound\n", SDL_GetError());
+}
+
 }  // namespace
 
 bool Open() {
   if (opened) return true;
-  if (gtk::StartSdlSubsystem(SDL_INIT_AUDIO) != 0) return false;
+  QuietAlsa();
+  if (gtk::StartSdlSubsystem(SDL_INIT_AUDIO) != 0) {
+    SayNoDevice();
+    return false;
+  }
   Rest();  // made before the first callback can reach it
   if (!Rest().Open()) {
+    SayNoDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -3,6 +3,7 @@
 // lands on that time's frame and the output is the same on every run.
 #include "platform/headless/headless_audio.h"
 
+#include <array>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -34,27 +35,29 @@ AudioState& A() {
   return *state;
 }
 
-void PutLe(std::vector<uint8_t>& v, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) v.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // The 44-byte header of a PCM WAVE file with `dataBytes` of samples.
-std::vector<uint8_t> WaveHeader(uint32_t dataBytes) {
-  std::vector<uint8_t> h;
-  auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+std::array<uint8_t, 44> WaveHeader(uint32_t dataBytes) {
+  std::array<uint8_t, 44> h{};
+  size_t at = 0;
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) h[at++] = static_cast<uint8_t>(t[i]);
+  };
+  auto le = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at++] = static_cast<uint8_t>(value >> (8 * i));
+  };
   tag("RIFF");
-  PutLe(h, 36 + dataBytes, 4);
+  le(36 + dataBytes, 4);
   tag("WAVE");
   tag("fmt ");
-  PutLe(h, 16, 4);
-  PutLe(h, 1, 2);
-  PutLe(h, audio::kOutputChannels, 2);
-  PutLe(h, audio::kOutputRate, 4);
-  PutLe(h, audio::kOutputRate * 4, 4);
-  PutLe(h, 4, 2);
-  PutLe(h, 16, 2);
+  le(16, 4);
+  le(1, 2);
+  le(audio::kOutputChannels, 2);
+  le(audio::kOutputRate, 4);
+  le(audio::kOutputRate * 4, 4);
+  le(4, 2);
+  le(16, 2);
   tag("data");
-  PutLe(h, dataBytes, 4);
+  le(dataBytes, 4);
   return h;
 }
 

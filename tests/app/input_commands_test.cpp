@@ -1,6 +1,8 @@
 // The gamepad, the input queries and the debug window as a headless run
 // shows them: the scripted pad in variables, the operand errors, the trace
 // in debuglog.txt and step execution's boxes.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/game_folder.h"
@@ -36,8 +38,10 @@ TEST(InputCommandsTest, GetJoypadReadsTheScriptedPad) {
   EXPECT_EQ(result.Variable("%1"), "0") << "no pad yet: every variable is set to 0";
   EXPECT_EQ(result.Variable("%11"), "-100");
   EXPECT_EQ(result.Variable("%12"), "40");
-  const char* buttons[8] = {"128", "0", "128", "0", "0", "0", "0", "128"};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(result.Variable("%" + std::to_string(13 + i)), buttons[i]) << i;
+  // Buttons 1, 3 and 8 of the mask 133 are down.
+  const std::pair<const char*, const char*> buttons[] = {{"%13", "128"}, {"%14", "0"}, {"%15", "128"}, {"%16", "0"},
+                                                         {"%17", "0"},   {"%18", "0"}, {"%19", "0"},   {"%20", "128"}};
+  for (const auto& [variable, value] : buttons) EXPECT_EQ(result.Variable(variable), value) << variable;
 }
 
 TEST(InputCommandsTest, APadButtonAdvancesAGameThatWaitsForIt) {

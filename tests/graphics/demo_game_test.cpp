@@ -1,11 +1,13 @@
 // The bundled demo game plays to its end: no error box, exit 0, its pages of
 // text each waiting for a click, its choice of two buttons, its last picture
 // (a standing figure over a colour background), and its music, voice line and
-// effect sound in the audio output.
+// effect sound in the audio output; the name dialog takes any entry without
+// a script error; the pictures of play-demo.sh's run show what a player sees.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,9 +153,49 @@ TEST(DemoGameTest, TheRightClickOpensTheSystemMenuAndEscClosesIt) {
   EXPECT_EQ(closed.waits.size(), 1u);
 }
 
+// The name goes into Japanese text, read two bytes at a time: the dialog
+// takes full-width characters only and asks again for anything else, so no
+// entry can end the demo with a script error.
+TEST(DemoGameTest, TheNameDialogAsksAgainForHalfWidthNames) {
+  struct Row {
+    const char* typed;
+    bool refused;
+  };
+  const std::vector<Row> rows = {{"Ann", true}, {"A", true}, {"Aミ", true}, {"Ａｎｎ", false}, {"ユキ", false}};
+  // Both pages, the name (typed again after a refusal), then the first way;
+  // the runs side by side.
+  auto play = [](Row row) {
+    test_support::GameFolder game;
+    CopyDemo(game);
+    test_support::HeadlessOptions options;
+    options.maxMs = 45000;
+    options.screenshot = false;
+    options.extraArguments = {"--no-audio-device"};
+    options.events = std::string("next click\nnext click\nnext text ") + row.typed + "\n" +
+                     (row.refused ? "next text ユキ\n" : "") + "next key down\nnext key enter\n";
+    return test_support::RunHeadless(game.Path(), options);
+  };
+  std::vector<std::future<test_support::HeadlessResult>> runs;
+  for (const Row& row : rows) runs.push_back(std::async(std::launch::async, play, row));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const test_support::HeadlessResult result = runs[i].get();
+    ASSERT_EQ(result.boxes.size(), row.refused ? 1u : 0u) << row.typed << "\n" << result.output;
+    if (row.refused) {
+      EXPECT_EQ(result.boxes[0].caption, "文字列入力") << row.typed;
+      EXPECT_EQ(result.boxes[0].text, "全て全角文字で入力してください。") << row.typed;
+    }
+    EXPECT_EQ(result.Variable("$1"), row.refused ? "ユキ" : row.typed);
+    ASSERT_GE(result.waits.size(), 5u) << row.typed << "\n" << result.output;
+    EXPECT_EQ(result.waits[4].text, "川の音が聞こえます。") << row.typed;
+  }
+}
+
 // The scripted run of play-demo.sh (demo/play.events, each line waiting for
 // the game) plays the demo through, and the music fades out before the end
-// rather than being cut by it.
+// rather than being cut by it. Its pictures: each text page with its click
+// cursor, the opening's label gone, the last page's line on one row.
+bool IsCursor(uint32_t rgb) { return rgb == 0xC8D2FFu || rgb == 0xE6E6FFu || rgb == 0xFFE678u; }
 double Rms(const std::vector<int16_t>& audio, size_t from, size_t to) {
   double sum = 0;
   for (size_t i = from; i < to; ++i) sum += static_cast<double>(audio[i]) * audio[i];
@@ -166,11 +208,13 @@ TEST(DemoGameTest, TheScriptedRunPlaysItThroughAndTheMusicFadesOut) {
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.screenshot = false;
-  options.events = test_support::ReadHostFile(test_support::SourceDir() + "/demo/play.events");
   // Its pictures go into the game folder.
-  const std::string shot = "next shot ", into = shot + game.Path() + "/";
-  for (size_t at = 0; (at = options.events.find(shot, at)) != std::string::npos; at += into.size())
-    options.events.replace(at, shot.size(), into);
+  std::istringstream lines(test_support::ReadHostFile(test_support::SourceDir() + "/demo/play.events"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t shot = line.find(" shot ");
+    if (line[0] != '#' && shot != std::string::npos) line.insert(shot + 6, game.Path() + "/");
+    options.events += line + "\n";
+  }
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
@@ -179,6 +223,31 @@ TEST(DemoGameTest, TheScriptedRunPlaysItThroughAndTheMusicFadesOut) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"click", "page", "input", "select", "page", "page", "button", "page"}));
   EXPECT_EQ(result.Variable("$1"), "ミナ");
   EXPECT_TRUE(game.Exists("wait-06-system-menu.bmp"));
+  auto picture = [&](const char* name) { return test_support::ReadBmp24(game.Read(name)); };
+  for (const char* page :
+       {"wait-01-page.bmp", "wait-02-page.bmp", "wait-05-page.bmp", "wait-07-page.bmp", "wait-09-last-page.bmp"}) {
+    const auto shot = picture(page);
+    ASSERT_EQ(shot.width, 640) << page;
+    bool cursor = false;
+    for (int y = 280; y < 460; ++y)
+      for (int x = 20; x < 620; ++x) cursor = cursor || IsCursor(shot.RgbAt(x, y));
+    EXPECT_TRUE(cursor) << page << " shows no click cursor";
+  }
+  // The first page: above the standing figure only the background colour,
+  // where the opening's labels stood.
+  const auto first = picture("wait-01-page.bmp");
+  int label = 0;
+  for (int y = 8; y < 40; ++y)
+    for (int x = 8; x < 240; ++x) label += first.RgbAt(x, y) != 0x203858u;
+  EXPECT_EQ(label, 0) << "the opening's label is still shown";
+  // The last page's 22 characters fill the first row; below it no glyph ink.
+  const auto lastPage = picture("wait-09-last-page.bmp");
+  int firstRow = 0, below = 0;
+  for (int y = 300; y < 460; ++y)
+    for (int x = 20; x < 620; ++x)
+      if (lastPage.RgbAt(x, y) == 0xFFFFFFu) ++(y < 340 ? firstRow : below);
+  EXPECT_GT(firstRow, 500);
+  EXPECT_EQ(below, 0) << "the line wrapped";
   // Stereo frames: a quarter second is 2 x 11025 samples.
   const std::vector<int16_t> audio = sound_fixtures::Samples(game.PathOf("demo-audio.wav"));
   const size_t quarter = 2 * 11025;
