@@ -10,7 +10,7 @@
 #include "graphics/dib.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/multiply_table.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
 #include "tests/graphics/kernel_levels.h"

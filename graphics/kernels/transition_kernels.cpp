@@ -1,12 +1,12 @@
 // Pixel kernels of the transitions: AVX2 forms where the machine has them and
 // plain loops through the multiply table otherwise, with every copy clipped.
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "graphics/bit_blt.h"
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/dib.h"
 #include "graphics/multiply_table.h"
 
