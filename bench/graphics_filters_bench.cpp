@@ -11,7 +11,7 @@
 #include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 #include "graphics/screen_effects.h"
-#include "graphics/screen_filters.h"
+#include "graphics/layer_screen_filters.h"
 #include "graphics/shared_surfaces.h"
 
 namespace {

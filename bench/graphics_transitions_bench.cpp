@@ -17,7 +17,7 @@
 #include "graphics/multiply_table.h"
 #include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "platform/headless/headless_config.h"
 #include "platform/window.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/blend_rows.h"
-#include "graphics/screen_filters.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/layer_screen_filters.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/compositor_seams.h"
 #include "graphics/layer_plugins.h"
 #include "graphics/layer_state.h"
-#include "graphics/screen_filters.h"
+#include "graphics/layer_screen_filters.h"
 #include "graphics/shared_surfaces.h"
 
 namespace {

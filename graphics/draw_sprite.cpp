@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/main_window.h"
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/kept_colours.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/inverse_mapped_draw.h"
+#include "graphics/kernels/inverse_mapped_draw.h"
 #include "graphics/sprite.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "graphics/layer_state.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "interpreter/command_table.h"
 #include "interpreter/expressions.h"
 #include "interpreter/script_buffer.h"

@@ -16,7 +16,7 @@
 #include "graphics/plugin_handles.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "interpreter/interpreter_loop.h"
 #include "platform/ombrel_plugin_abi.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 
 namespace {
 

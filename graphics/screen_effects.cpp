@@ -17,7 +17,7 @@
 #include "graphics/compose_screen.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/window.h"

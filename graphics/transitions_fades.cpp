@@ -9,7 +9,7 @@
 #include "graphics/bit_blt.h"
 #include "graphics/image_loader.h"
 #include "graphics/shared_surfaces.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 

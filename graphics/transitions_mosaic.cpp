@@ -3,7 +3,7 @@
 #include "core/main_window.h"
 #include "graphics/bit_blt.h"
 #include "graphics/shared_surfaces.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
 

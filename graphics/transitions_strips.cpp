@@ -2,7 +2,7 @@
 // onto the window image, one present per step.
 #include "core/main_window.h"
 #include "graphics/shared_surfaces.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
 

@@ -42,5 +42,20 @@ while read -r where from to; do
     status=1
   fi
 done < <(include_lines)
-if (( status == 0 )); then echo "layers: every include points down (${layers[*]})"; fi
+
+# The pixel kernels (graphics/kernels) are a folder of the graphics layer below
+# the rest of it: they include of graphics/ only the surfaces, tables and
+# blitters they work on, and the rest of the engine includes of them only their
+# entry headers, never the forms' own headers or sources.
+kernel_inputs='dib.h|sprite.h|multiply_table.h|bit_blt.h|row_bands.h'
+kernel_own='blend_row_forms.h|inverse_mapped_internal.h|inverse_mapped_avx512.h|[a-z0-9_]+\.cpp'
+while IFS=: read -r file line text; do
+  echo "kernels include graphics code: $file:$line ($text)"
+  status=1
+done < <(grep -rn -E '^\s*#\s*include\s+"graphics/[a-z0-9_]+\.(h|cpp)"' graphics/kernels | grep -v -E "\"graphics/($kernel_inputs)\"")
+while IFS=: read -r file line text; do
+  echo "a kernel form's own file included outside the kernels: $file:$line ($text)"
+  status=1
+done < <(grep -rn --include='*.h' --include='*.cpp' -E "^\s*#\s*include\s+\"graphics/kernels/($kernel_own)\"" "${layers[@]}" | grep -v '^graphics/kernels/')
+if (( status == 0 )); then echo "layers: every include points down (${layers[*]}; graphics/kernels below graphics)"; fi
 exit $status

@@ -3,8 +3,11 @@
 # kernel level this processor can run (portable, AVX2, AVX-512 without the
 # byte-permute instructions, AVX-512 with them): each benchmark runs REPEATS
 # times, and each figure is shown as its best run (the shortest time) and its
-# median, with whether the goal holds. The last column gives, at the narrower
-# levels, how many times longer the kernel takes than at the AVX2 level.
+# median, with whether the goal holds, beside the median time of the memcpy of
+# the same bytes that the benchmark ran in a loop of its own in the same run.
+# The last columns give, at the other levels, how many times longer the kernel
+# takes than at the AVX2 level, and at the portable level whether that is at
+# most 4 (every kernel's portable form, SSE2 at most, stays within 4x).
 #   measure-kernels.sh [REPEATS] [BUILD_DIR]
 set -euo pipefail
 repeats="${1:-5}"
@@ -29,6 +32,8 @@ full compose, masked sprites|BM_ComposeFullFrame/w:640/h:480/random_masks:1/manu
 turned copy 33 deg, 1 thread|BM_DrawSpriteRotated/mode:3/angle:33/scale:100/w:640/h:480/part:0/threads:1/manual_time|ratio_to_hot_memcpy|0.1
 turned masked 33 deg, 1 thread|BM_DrawSpriteRotated/mode:1/angle:33/scale:100/w:640/h:480/part:0/threads:1/manual_time|ratio_to_hot_memcpy|0.1
 turned additive 33 deg, 1 thread|BM_DrawSpriteRotated/mode:5/angle:33/scale:100/w:640/h:480/part:0/threads:1/manual_time|ratio_to_hot_memcpy|0.1
+cross-fade step|BM_CrossFadeStep/640/480/manual_time|ratio_to_hot_memcpy|-
+mask wipe step|BM_MaskWipeStep/640/480/manual_time|ratio_to_hot_memcpy|-
 soft mask fade step|BM_SoftMaskFadeStep/640/480/manual_time|ratio_to_hot_memcpy|0.125
 soft mask fade step (cold memcpy)|BM_SoftMaskFadeStep/640/480/manual_time|ratio_to_memcpy|0.125
 monochrome filter|BM_MonochromeFilterFrame/w:640/h:480/manual_time|ratio_to_hot_memcpy|0.5
@@ -51,8 +56,8 @@ for level in "${levels[@]}"; do
     | grep -v -E '_(mean|median|stddev|cv) ' > "$work/$level.txt" || true
 done
 
-echo "| figure | level | goal | best | median | met | time / AVX2 time |"
-echo "|---|---|---|---|---|---|---|"
+echo "| figure | level | goal | best | median | met | memcpy anchor, us | time / AVX2 time | portable within 4x |"
+echo "|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "$figures" | while IFS='|' read -r label name counter goal; do
   for level in "${levels[@]}"; do
     awk -v file="$work/$level.txt" -v name="$name" -v counter="$counter" -v goal="$goal" -v label="$label" -v level="$level" \
@@ -65,39 +70,44 @@ printf '%s\n' "$figures" | while IFS='|' read -r label name counter goal; do
         if (unit == "k") return substr(text, 1, length(text) - 1) * 1000
         return text + 0
       }
-      function values(file, out,   n, line, fields, i, kv) {
+      function values(file, wanted, out,   n, line, fields, i, kv) {
         n = 0
         while ((getline line < file) > 0) {
           split(line, fields, /[ \t]+/)
           if (fields[1] != name) continue
           for (i = 2; i <= length(fields); ++i) {
             split(fields[i], kv, "=")
-            if (kv[1] == counter) out[++n] = scaled(kv[2])
+            if (kv[1] == wanted) out[++n] = scaled(kv[2])
           }
         }
         close(file)
         return n
       }
+      function median(a, n) { sorted(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
       function sorted(a, n,   i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
       }
       BEGIN {
-        n = values(file, v)
-        if (n == 0) { printf "| %s | %s | | (not run) | | | |\n", label, level; exit }
+        n = values(file, counter, v)
+        if (n == 0) { printf "| %s | %s | | (not run) | | | | | |\n", label, level; exit }
         sorted(v, n)
         lower = goal + 0 < 0  # a figure where smaller is better
         best = lower ? v[1] : v[n]
-        median = (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        mid = median(v, n)
         if (goal == "-") { goalText = "-"; met = "" }
-        else if (lower) { goalText = "<= " (-goal); met = (median <= -goal) ? "yes" : "no" }
-        else { goalText = ">= " goal; met = (median >= goal) ? "yes" : "no" }
-        versus = ""
-        if (level != "avx2" && !lower) {
-          m = values(reference, r)
-          if (m > 0) { sorted(r, m); rm = (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2
-                       versus = sprintf("%.2fx", rm / median) }
+        else if (lower) { goalText = "<= " (-goal); met = (mid <= -goal) ? "yes" : "no" }
+        else { goalText = ">= " goal; met = (mid >= goal) ? "yes" : "no" }
+        # The anchor the counter divides by, timed in the same run.
+        anchor = ""
+        anchorCounter = counter == "ratio_to_hot_memcpy" ? "hot_memcpy_us" : counter == "ratio_to_memcpy" ? "memcpy_us" : ""
+        if (anchorCounter != "" && (a = values(file, anchorCounter, av)) > 0) anchor = sprintf("%.3g", median(av, a))
+        versus = ""; within = ""
+        if (level != "avx2" && (m = values(reference, counter, r)) > 0) {
+          times = lower ? mid / median(r, m) : median(r, m) / mid
+          versus = sprintf("%.2fx", times)
+          if (level == "portable") within = times <= 4 ? "yes" : "no"
         }
-        printf "| %s | %s | %s | %.3g | %.3g | %s | %s |\n", label, level, goalText, best, median, met, versus
+        printf "| %s | %s | %s | %.3g | %.3g | %s | %s | %s | %s |\n", label, level, goalText, best, mid, met, anchor, versus, within
       }'
   done
 done

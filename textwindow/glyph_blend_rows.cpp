@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/multiply_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -11,7 +11,7 @@
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/layer_state.h"
-#include "graphics/screen_filters.h"
+#include "graphics/layer_screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "tests/graphics/graphics_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/row_bands.h"
 #include "tests/graphics/draw_sprite_rotated_reference.h"
 #include "tests/graphics/graphics_test_support.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "tests/graphics/draw_sprite_reference.h"
 #include "tests/graphics/graphics_test_support.h"
 #include "tests/graphics/kernel_levels.h"

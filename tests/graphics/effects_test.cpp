@@ -10,7 +10,7 @@
 #include "graphics/dib.h"
 #include "graphics/effect_adjustment.h"
 #include "graphics/multiply_table.h"
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 #include "graphics/transition_schedules.h"
 #include "graphics/transitions.h"
 #include "tests/graphics/kernel_levels.h"
@@ -268,27 +268,32 @@ TEST_P(TransitionKernelLevels, SoftMaskFadeMatchesTheTableForEveryWeightAndByte)
   }
 }
 
-TEST_P(TransitionKernelLevels, MaskWipeMatchesThePlainLoop) {
-  const int w = 101;  // three groups of 32 and a tail
-  TinyImage next(w, 2, 0), mask(w, 2);
+// Each step against the rule itself: inside the rectangle, a pixel whose mask
+// value is at most the threshold takes the new picture and its mask value
+// becomes 255; nothing else changes. Mask values cover the groups whose
+// pixels all wait, all hit, or some of each.
+TEST_P(TransitionKernelLevels, MaskWipeTakesThePixelsAtMostTheThreshold) {
+  const int w = 101;  // groups of 16 and 32, and a tail
+  TinyImage next(w, 2, 0), mask(w, 2), display(w, 2, 9);
   for (size_t i = 0; i < next.bytes.size(); ++i) {
     next.bytes[i] = static_cast<uint8_t>(i * 5 + 1);
     mask.bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
   }
-  // The display after each step.
-  const auto steps = [&] {
-    std::vector<std::vector<uint8_t>> displays;
-    TinyImage display(w, 2, 9), m = mask;
-    m.view.bits = m.bytes.data();
-    for (int threshold = 1; threshold < 255; threshold += 37) {
-      MaskWipeStep(display.view, next.view, m.view, {3, 0, w - 1, 1}, threshold);
-      displays.push_back(display.bytes);
-    }
-    return displays;
-  };
-  const auto atLevel = steps();
-  LimitBlendKernels(BlendKernels::kPortable);
-  EXPECT_EQ(atLevel, steps());
+  for (int x = 40; x < 72; ++x) mask.At(x, 1)[0] = 250;  // groups that wait until the last step
+  TinyImage expectedDisplay = display, expectedMask = mask;
+  expectedDisplay.view.bits = expectedDisplay.bytes.data();
+  expectedMask.view.bits = expectedMask.bytes.data();
+  for (int threshold : {-1, 0, 1, 38, 75, 112, 149, 186, 223, 254, 255}) {
+    for (int y = 0; y < 2; ++y)
+      for (int x = 3; x < w; ++x) {
+        if (expectedMask.At(x, y)[0] > threshold) continue;
+        std::copy_n(next.At(x, y), 3, expectedDisplay.At(x, y));
+        expectedMask.At(x, y)[0] = 255;
+      }
+    MaskWipeStep(display.view, next.view, mask.view, {3, 0, w - 1, 1}, threshold);
+    ASSERT_EQ(display.bytes, expectedDisplay.bytes) << "threshold " << threshold;
+    ASSERT_EQ(mask.bytes, expectedMask.bytes) << "threshold " << threshold;
+  }
 }
 
 TEST_F(TransitionKernelTest, MosaicBlocksStartAtTheBottomLeftAndTakeThatPixel) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 
 namespace gfxtest {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/compositor_seams.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_tools.h"
@@ -19,7 +19,7 @@
 #include "graphics/multiply_table.h"
 #include "graphics/overlays.h"
 #include "graphics/screen_effects.h"
-#include "graphics/screen_filters.h"
+#include "graphics/layer_screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/stretch_blt.h"
 #include "platform/glyph_rasterizer.h"

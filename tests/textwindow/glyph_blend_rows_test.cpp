@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/multiply_table.h"
 #include "tests/graphics/kernel_levels.h"
 

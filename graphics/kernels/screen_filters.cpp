@@ -1,6 +1,6 @@
 // Negative and monochrome filters over composed screen areas: a linear pass
 // over the pixel block for the whole screen, row by row for a part of it.
-#include "graphics/screen_filters.h"
+#include "graphics/kernels/screen_filters.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,9 @@
 #include <immintrin.h>
 #endif
 
-#include "graphics/blend_rows.h"
-#include "graphics/byte_table_lookup.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/byte_table_lookup.h"
 #include "graphics/dib.h"
-#include "graphics/layer_state.h"
 #include "graphics/multiply_table.h"
 
 namespace {
@@ -42,10 +41,10 @@ struct TintTables {
   uint8_t bySum[kPixelSums][4];
 };
 
-void BuildTintTables(TintTables& tables, bool plainLoop) {
-  const int blue = std::clamp<int32_t>(layerState.monoTintBlue, 0, 255);
-  const int green = std::clamp<int32_t>(layerState.monoTintGreen, 0, 255);
-  const int red = std::clamp<int32_t>(layerState.monoTintRed, 0, 255);
+void BuildTintTables(TintTables& tables, const ScreenFilterModes& modes, bool plainLoop) {
+  const int blue = std::clamp<int32_t>(modes.tintBlue, 0, 255);
+  const int green = std::clamp<int32_t>(modes.tintGreen, 0, 255);
+  const int red = std::clamp<int32_t>(modes.tintRed, 0, 255);
   for (int g = 0; g < 256; ++g) {
     tables.blue[g] = MultiplyByTable(g, blue);
     tables.green[g] = MultiplyByTable(g, green);
@@ -466,8 +465,8 @@ bool ProcessorRunsScreenFilters(BlendKernels level) {
   return ProcessorRunsBlendKernels(level);
 }
 
-void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) {
-  if (layerState.scene.negaMode == 0 && layerState.scene.monoMode == 0) return;
+void FilterScreenArea(Dib* surface, int left, int top, int width, int height, const ScreenFilterModes& modes) {
+  if (modes.negaMode == 0 && modes.monoMode == 0) return;
   if (surface == nullptr || !surface->HasBitmap() || surface->BitCount() != 24) return;
   left = std::max(left, 0);
   top = std::max(top, 0);
@@ -482,11 +481,11 @@ void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height) 
   const size_t runs = onePass ? 1 : static_cast<size_t>(height);
   const size_t runPixels = onePass ? static_cast<size_t>(width) * height : static_cast<size_t>(width);
   TintTables tables;
-  if (layerState.scene.monoMode) BuildTintTables(tables, PlainTintRuns(runPixels));
+  if (modes.monoMode) BuildTintTables(tables, modes, PlainTintRuns(runPixels));
   for (size_t run = 0; run < runs; ++run) {
     uint8_t* start = onePass ? surface->bits : surface->RowFromTop(top + static_cast<int>(run)) + left * 3;
-    if (layerState.scene.negaMode == kNegativeBeforeTint) InvertBytes(start, runPixels * 3);
-    if (layerState.scene.monoMode) TintPixels(start, runPixels, tables);
-    if (layerState.scene.negaMode == kNegativeAfterTint) InvertBytes(start, runPixels * 3);
+    if (modes.negaMode == kNegativeBeforeTint) InvertBytes(start, runPixels * 3);
+    if (modes.monoMode) TintPixels(start, runPixels, tables);
+    if (modes.negaMode == kNegativeAfterTint) InvertBytes(start, runPixels * 3);
   }
 }

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/multiply_table.h"
 
 #if defined(__x86_64__)

@@ -5,7 +5,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include "graphics/byte_table_lookup.h"
+#include "graphics/kernels/byte_table_lookup.h"
 
 // GCC 12's AVX-512 headers start unmasked results from an "undefined" vector
 // and then warn that it is uninitialised; the values are always overwritten.

@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstring>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_avx512.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_avx512.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/sprite.h"
 
 #if defined(__x86_64__)

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/sprite.h"
 
 namespace inverse_mapped {

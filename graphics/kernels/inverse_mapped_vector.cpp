@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/sprite.h"
 
 namespace inverse_mapped {

@@ -3,8 +3,8 @@
 // sample of the row before, they are mended to the pixel-by-pixel order's values.
 #include <algorithm>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/row_bands.h"
 #include "graphics/sprite.h"
 

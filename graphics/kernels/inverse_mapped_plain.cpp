@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/multiply_table.h"
 #include "graphics/sprite.h"
 

@@ -4,15 +4,20 @@
 
 #include <cstdint>
 
-#include "core/inclusive_rect.h"
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 
 class Dib;
 
-// Filters the area of a 24-bit screen bitmap by the layer state's filter
-// modes and tint: one linear pass when the area is the whole screen, else
-// row by row.
-void ApplyScreenFilters(Dib* surface, int left, int top, int width, int height);
+// The filter settings of the scene: negaMode 1 inverts before the tint, 2
+// after it; monoMode non-zero tints the grey level by the tint's channels.
+struct ScreenFilterModes {
+  int32_t negaMode, monoMode;
+  int32_t tintBlue, tintGreen, tintRed;
+};
+
+// Filters the area of a 24-bit screen bitmap by `modes`: one linear pass when
+// the area is the whole screen, else row by row.
+void FilterScreenArea(Dib* surface, int left, int top, int width, int height, const ScreenFilterModes& modes);
 // Benchmarks hold the AVX2 and AVX-512 forms of the tint back to time the
 // portable one (SSE2 on x86-64, with a plain loop for the short ends); all
 // give the same bytes. They also follow LimitBlendKernels: kAvx2 there leaves

@@ -1,18 +1,21 @@
 // Pixel kernels of the transitions: AVX2 forms where the machine has them and
 // plain loops through the multiply table otherwise, with every copy clipped.
-#include "graphics/transition_kernels.h"
+#include "graphics/kernels/transition_kernels.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "graphics/bit_blt.h"
-#include "graphics/blend_rows.h"
+#include "graphics/kernels/blend_rows.h"
 #include "graphics/dib.h"
 #include "graphics/multiply_table.h"
 
 #if defined(__x86_64__)
 #define OMBREL_TRANSITION_AVX2 1
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 using platform::ImageView;
@@ -84,6 +87,58 @@ void MaskWipePixels(uint8_t* d, const uint8_t* n, uint8_t* m, int from, int to, 
     m[i] = 255;
   }
 }
+
+#if defined(__SSE2__)
+// The portable forms, in SSE2 (which every x86-64 has), 16 bytes at a time as
+// the AVX2 forms take 32. T[a][x] for 16-bit lanes holding x <= 255, exact.
+inline __m128i MulTable16Sse2(__m128i x, __m128i a) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(x, a), _mm_set1_epi16(int16_t(0x8081))), 7);
+}
+
+size_t CrossFadeRowSse2(uint8_t* o, const uint8_t* n, const uint8_t* d, size_t bytes, int alpha, int parity) {
+  const __m128i toNew = _mm_set1_epi16(int16_t(alpha));
+  const __m128i toOld = _mm_set1_epi16(int16_t(255 - alpha));
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  size_t b = 0;
+  for (; b + 16 <= bytes; b += 16) {
+    __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + b));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + b));
+    const __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + b));
+    if (parity) {
+      nv = _mm_srli_epi16(nv, 8);
+      dv = _mm_srli_epi16(dv, 8);
+    } else {
+      nv = _mm_and_si128(nv, low);
+      dv = _mm_and_si128(dv, low);
+    }
+    const __m128i r = _mm_add_epi16(MulTable16Sse2(nv, toNew), MulTable16Sse2(dv, toOld));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + b),
+                     parity ? _mm_or_si128(_mm_and_si128(ov, low), _mm_slli_epi16(r, 8))
+                            : _mm_or_si128(_mm_andnot_si128(low, ov), r));
+  }
+  return b;
+}
+
+// Groups of 16 pixels (three vectors) without a mask value at most the
+// threshold are passed over after three compares, as in the AVX2 form.
+void MaskWipeRowSse2(uint8_t* d, const uint8_t* n, uint8_t* m, int w, int threshold) {
+  alignas(16) static constexpr uint8_t kBlue[48] = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF,
+                                                    0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0,
+                                                    0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+  const __m128i t = _mm_set1_epi8(static_cast<char>(std::clamp(threshold, 0, 255)));
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    __m128i hit = _mm_setzero_si128();
+    for (int k = 0; k < 3; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x * 3 + 16 * k));
+      const __m128i atMost = _mm_cmpeq_epi8(_mm_min_epu8(v, t), v);
+      hit = _mm_or_si128(hit, _mm_and_si128(atMost, _mm_load_si128(reinterpret_cast<const __m128i*>(kBlue + 16 * k))));
+    }
+    if (_mm_movemask_epi8(hit) != 0) MaskWipePixels(d, n, m, x, x + 16, threshold);
+  }
+  MaskWipePixels(d, n, m, x, w, threshold);
+}
+#endif
 
 #if OMBREL_TRANSITION_AVX2
 // Most pixels wait for a later threshold, so groups of 32 without a hit are
@@ -306,6 +361,10 @@ void CrossFadeStep(const ImageView& out, const ImageView& next, const ImageView&
 #if OMBREL_TRANSITION_AVX2
     if (UseAvx2()) start = static_cast<int>(CrossFadeRowAvx2(o, n, d, static_cast<size_t>(rowBytes), alpha, parity));
 #endif
+#if defined(__SSE2__)
+    // Whole vectors from the row start keep each byte's parity.
+    start += static_cast<int>(CrossFadeRowSse2(o + start, n + start, d + start, static_cast<size_t>(rowBytes - start), alpha, parity));
+#endif
     for (int b = start + parity; b < rowBytes; b += 2) o[b] = static_cast<uint8_t>(toNew[n[b]] + toOld[d[b]]);
   }
 }
@@ -323,7 +382,11 @@ void MaskWipeStep(const ImageView& display, const ImageView& next, const ImageVi
       continue;
     }
 #endif
+#if defined(__SSE2__)
+    MaskWipeRowSse2(d, n, m, w, threshold);
+#else
     MaskWipePixels(d, n, m, 0, w, threshold);
+#endif
   }
 }
 

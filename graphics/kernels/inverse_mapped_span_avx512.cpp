@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_avx512.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_avx512.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 
 #if defined(__x86_64__)
 

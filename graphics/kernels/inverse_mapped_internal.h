@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "graphics/inverse_mapped_draw.h"
+#include "graphics/kernels/inverse_mapped_draw.h"
 #include "graphics/sprite.h"
 
 struct RgbQuad;

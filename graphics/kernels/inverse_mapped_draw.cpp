@@ -2,15 +2,15 @@
 // pixel that samples the same source pixel as the previous one gets the
 // previous result again, so magnified sprites cost little per pixel. This
 // works out what every form reads of the cell and picks the form.
-#include "graphics/inverse_mapped_draw.h"
+#include "graphics/kernels/inverse_mapped_draw.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
 
-#include "graphics/blend_rows.h"
-#include "graphics/inverse_mapped_internal.h"
+#include "graphics/kernels/blend_rows.h"
+#include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/sprite.h"
 
 namespace {
