@@ -1,9 +1,18 @@
 // A movie's soundtrack as it plays: streamed beside the picture rather than
-// decoded whole before it, and ending the movie at the file's own times.
+// decoded whole before it, ending the movie at the file's own times, and the
+// same frames and sound on every headless run however busy the machine is.
 // Fixtures are made by FFmpeg's command-line tool.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,5 +103,82 @@ TEST_P(MovieEndTest, EndsWhenBothPictureAndSoundAreOver) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MovieEndTest,
                          testing::Values(EndCase{0.5, 1.5}, EndCase{1.5, 0.5}, EndCase{1.0, 1.0}));
+
+// Every core kept busy by child processes spinning until they are killed
+// (each ends by itself after a minute should the test die first).
+class BusyCores {
+ public:
+  BusyCores() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::alarm(60);
+        std::atomic<unsigned long> spin{0};
+        for (;;) spin.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (pid > 0) children_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (const pid_t pid : children_) ::kill(pid, SIGKILL);
+    for (const pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+// What a run leaves: its sound, the pictures shot at fixed virtual times and
+// the script's clock around the movie.
+struct Outcome {
+  std::string sound;
+  std::vector<std::string> shots;
+  std::string times;
+  bool operator==(const Outcome&) const = default;
+};
+
+TEST(MovieRepeatTest, RunsOnABusyMachineShowAndSoundTheSame) {
+  GameFolder game;
+  MakeMovie(game, "m.mp4", 2, 2, 25);
+  WriteScript(game, "gettimer %1\nmovie \"m.mp4\",pos,10,10,128,96\ngettimer %2");
+  const std::vector<long> shotMs = {700, 1013, 1501, 1999, 2480};
+  std::string events;
+  for (size_t i = 0; i < shotMs.size(); ++i)
+    events += std::to_string(shotMs[i]) + " shot " + game.PathOf("shot" + std::to_string(i) + ".bmp") + "\n";
+  auto play = [&] {
+    // Each run starts as the first: the settings a run leaves in envdata
+    // would shift the next one's start-up.
+    std::filesystem::remove(game.PathOf("envdata"));
+    HeadlessOptions options;
+    options.maxMs = 4000;
+    options.events = events;
+    options.screenshot = false;
+    options.realSecondsLimit = 60;
+    options.extraArguments = {"--audio-out", game.PathOf("out.wav")};
+    const HeadlessResult result = test_support::RunHeadless(game.Path(), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    Outcome outcome;
+    outcome.sound = game.Read("out.wav");
+    for (size_t i = 0; i < shotMs.size(); ++i) outcome.shots.push_back(game.Read("shot" + std::to_string(i) + ".bmp"));
+    outcome.times = result.Variable("%1") + " " + result.Variable("%2");
+    return outcome;
+  };
+  BusyCores busy;
+  const Outcome first = play();
+  ASSERT_GT(first.sound.size(), 44u);
+  for (const std::string& shot : first.shots) ASSERT_FALSE(shot.empty());
+  // The movie is shown over its whole length, so consecutive shots differ.
+  EXPECT_NE(first.shots[1], first.shots[2]);
+  for (int run = 1; run < 10; ++run) {
+    const Outcome again = play();
+    EXPECT_EQ(again.times, first.times) << "run " << run;
+    EXPECT_TRUE(again.sound == first.sound) << "run " << run << ": the sound differs";
+    for (size_t i = 0; i < shotMs.size(); ++i)
+      EXPECT_TRUE(again.shots[i] == first.shots[i]) << "run " << run << ": the picture at " << shotMs[i] << " ms differs";
+  }
+}
 
 }  // namespace
