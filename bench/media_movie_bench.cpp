@@ -4,7 +4,8 @@
 // share of one core the playing takes ("core_share": CPU seconds of the
 // window thread per second of movie, real time needs <= 1), the worst time
 // one picture's service took ("worst_frame_ms", a 30 fps movie has 33 ms)
-// and the opening, which decodes the whole sound ("open_ms").
+// and the opening ("open_ms"; bench/media_movie_start_bench.cpp times the
+// start against the same movie without sound).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -64,6 +65,7 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
       return;
     }
     player->SetWindow(mainWindow->window, 0, 0, 640, 480);
+    const uint32_t started = platform::TimeGetTime();
     player->Run();
     for (;;) {
       platform::Sleep(kFrameMs);  // the virtual clock: no real waiting
@@ -74,7 +76,7 @@ void PlayMovie(benchmark::State& state, const std::string& file) {
       worst = std::max(worst, spent);
       if (event != platform::movie::Event::kNone) break;
     }
-    played += player->DurationMs() / 1000.0;
+    played += (platform::TimeGetTime() - started) / 1000.0;
   }
   // The benchmarks after this one run without sound, as they started.
   platform::audio::CloseOutput();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "media/music.h"
 #include "media/ogg_player.h"
 #include "media/sound_channels.h"
@@ -25,6 +26,8 @@
 #include "tests/support/hidden_main_window.h"
 
 namespace {
+
+using bench_support::StatusBytes;
 
 constexpr size_t kPullFrames = 512;
 
@@ -40,15 +43,6 @@ std::string TrackFile(const std::string& extension) {
       "ffmpeg -v error -y -f lavfi -i 'sine=f=220:d=300' -f lavfi -i 'anoisesrc=d=300:a=0.1' "
       "-filter_complex amix=inputs=2 -ac 2 -ar 44100 -b:a 192k '" + file + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 ? file : std::string();
-}
-
-// "VmRSS" or "VmHWM" of this process in bytes.
-double StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) * 1024;
-  return 0;
 }
 
 // Pulls the mixer until a frame sounds; false when a second stays silent.

@@ -1,13 +1,13 @@
-// MoviePlayer over libavformat, libavcodec, libswscale and libswresample.
-// The sound is decoded whole when the movie opens (into one mixer buffer at
-// 44100 Hz stereo), the picture frame by frame as the clock reaches it, so
-// a movie needs no thread of its own and runs the same on the virtual clock.
+// MoviePlayer over libavformat, libavcodec and libswscale. The picture is
+// decoded on the window thread frame by frame as the clock reaches it; the
+// sound is a music stream over the same file, decoded a second ahead of the
+// mixer on the stream's own thread, so opening costs no decoding of it and
+// its memory stays one ring however long it lasts. Both follow the mixer's
+// clock, so the movie runs the same on the virtual clock.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,7 +20,7 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/ffmpeg_input.h"
-#include "platform/ffmpeg_sound_format.h"
+#include "platform/music_playback.h"
 
 namespace platform::movie {
 namespace {
@@ -38,6 +38,8 @@ constexpr int kMaxFramesPerService = 32;
 // ProbeMovie scales every picture into this size.
 constexpr int kProbeWidth = 64;
 constexpr int kProbeHeight = 48;
+// ProbeMovie decodes at most this much of the sound.
+constexpr double kProbeSoundSeconds = 60;
 
 struct CodecFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -50,9 +52,6 @@ struct PacketFree {
 };
 struct ScaleFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct ResampleFree {
-  void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
 using ffmpeg::Format;
@@ -132,53 +131,6 @@ int NextFrame(AVFormatContext* format, AVCodecContext* codec, int index, AVPacke
   }
 }
 
-// The whole sound of the file as 44100 Hz 16-bit mono or stereo, at most
-// kMaxAudioBytes; empty when there is none or it cannot be decoded.
-std::vector<int16_t> DecodeAllAudio(const std::shared_ptr<InputBytes>& bytes, int* channels) {
-  std::vector<int16_t> pcm;
-  Format format;
-  if (!OpenMovieFormat(bytes, &format).empty()) return pcm;
-  int index = -1;
-  Codec codec = OpenDecoder(format.get(), AVMEDIA_TYPE_AUDIO, &index);
-  if (!codec) return pcm;
-  // Mono stays mono (the mixer puts it on both sides at full level); more
-  // channels are mixed down to stereo.
-  AVChannelLayout output;
-  av_channel_layout_default(&output, codec->ch_layout.nb_channels == 1 ? 1 : 2);
-  *channels = output.nb_channels;
-  AVChannelLayout input{};
-  if (codec->ch_layout.nb_channels > 0) av_channel_layout_copy(&input, &codec->ch_layout);
-  else av_channel_layout_default(&input, 1);
-  SwrContext* raw = nullptr;
-  const int made = swr_alloc_set_opts2(&raw, &output, AV_SAMPLE_FMT_S16, audio::kOutputRate, &input,
-                                       codec->sample_fmt, codec->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&input);
-  std::unique_ptr<SwrContext, ResampleFree> resample(raw);
-  if (made < 0 || !audio::DecodableRate(codec->sample_rate) || swr_init(resample.get()) < 0) return pcm;
-  Packet packet(av_packet_alloc());
-  Frame frame(av_frame_alloc());
-  const size_t maxSamples = kMaxAudioBytes / sizeof(int16_t);
-  bool drained = false;
-  auto append = [&](const uint8_t** in, int count) {
-    const int room = swr_get_out_samples(resample.get(), count);
-    if (room <= 0) return;
-    const size_t at = pcm.size();
-    pcm.resize(at + static_cast<size_t>(room) * *channels);
-    uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data() + at);
-    const int got = swr_convert(resample.get(), &out, room, in, count);
-    pcm.resize(at + static_cast<size_t>(std::max(got, 0)) * *channels);
-  };
-  while (pcm.size() < maxSamples) {
-    const int step = NextFrame(format.get(), codec.get(), index, packet.get(), frame.get(), &drained);
-    if (step <= 0) break;
-    if (!audio::InStreamFormat(*frame, *codec)) continue;
-    append(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  }
-  if (pcm.size() < maxSamples) append(nullptr, 0);
-  pcm.resize(std::min(pcm.size(), maxSamples) / *channels * *channels);
-  return pcm;
-}
-
 }  // namespace
 
 struct MoviePlayer::State {
@@ -199,9 +151,8 @@ struct MoviePlayer::State {
   bool videoFailed = false;
   std::unique_ptr<SwsContext, ScaleFree> scale;
   std::vector<uint8_t> picture;  // the rectangle's pixels, bottom-up BGR
-  // Sound.
-  audio::Buffer* sound = nullptr;
-  double audioMs = 0;
+  // Sound: null when the file has none or there is no output to play it.
+  std::unique_ptr<music::Playback> sound;
   int32_t millibels = 0;
   // Place.
   WindowHandle window = nullptr;
@@ -214,12 +165,10 @@ struct MoviePlayer::State {
   uint32_t runStart = 0;
   bool endReported = false;
 
-  ~State() {
-    if (sound) audio::ReleaseBuffer(sound);
-  }
-
   double ElapsedMs() const { return playedMs + (running ? static_cast<uint32_t>(TimeGetTime() - runStart) : 0); }
-  double EndMs() const { return std::max(videoIndex >= 0 ? lastMs + frameMs : 0.0, audioMs); }
+  double PictureEndMs() const { return videoIndex >= 0 ? lastMs + frameMs : 0.0; }
+  // Over once the mixer has taken its last frame (or it gave none).
+  bool SoundOver() const { return !sound || sound->Poll() != music::Completion::kRunning; }
 
   bool OpenVideo(std::string* error) {
     Format opened;
@@ -330,7 +279,7 @@ struct MoviePlayer::State {
       return Event::kErrorAbort;
     }
     const bool pictureOver = videoIndex < 0 || (videoEnded && pendingMs < 0);
-    if (pictureOver && ElapsedMs() >= EndMs()) {
+    if (pictureOver && ElapsedMs() >= PictureEndMs() && SoundOver()) {
       endReported = true;
       return Event::kComplete;
     }
@@ -346,26 +295,18 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Open(FILE* file, std::string* error) {
   auto state = std::make_unique<State>();
   state->input = InputBytes::FromFile(file);
   if (!state->OpenVideo(error)) return nullptr;
-  int channels = 2;
-  std::vector<int16_t> pcm = DecodeAllAudio(state->input, &channels);
-  if (state->videoIndex < 0 && pcm.empty()) {
-    *error = "no picture or sound can be decoded";
-    return nullptr;
-  }
   if (state->videoIndex >= 0 && !state->DecodeNext()) {
     *error = "no picture can be decoded";
     return nullptr;
   }
-  if (!pcm.empty()) {
-    state->audioMs = static_cast<double>(pcm.size() / channels) * 1000.0 / audio::kOutputRate;
-    const audio::PcmFormat format{static_cast<uint16_t>(channels), 16, audio::kOutputRate};
-    state->sound = audio::CreateBuffer(format, static_cast<uint32_t>(pcm.size() * sizeof(int16_t)));
-    if (state->sound) audio::WriteBuffer(state->sound, 0, pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
+  // Without an output the sound is left out: nothing would take its frames.
+  if (audio::OutputOpen()) state->sound = music::OpenStream(state->input);
+  if (state->videoIndex < 0 && !state->sound) {
+    *error = "no picture or sound can be decoded";
+    return nullptr;
   }
   return std::unique_ptr<MoviePlayer>(new MoviePlayer(std::move(state)));
 }
-
-uint32_t MoviePlayer::DurationMs() const { return static_cast<uint32_t>(state_->EndMs()); }
 
 void MoviePlayer::SetWindow(WindowHandle window, int x, int y, int width, int height) {
   state_->window = window;
@@ -388,9 +329,9 @@ void MoviePlayer::Run() {
   if (state_->running) return;
   state_->running = true;
   state_->runStart = TimeGetTime();
-  if (state_->sound && state_->playedMs < state_->audioMs) {
-    audio::SetVolume(state_->sound, state_->millibels);
-    audio::Play(state_->sound, false);
+  if (state_->sound) {
+    state_->sound->SetVolume(state_->millibels);
+    state_->sound->Run();
   }
   state_->Service();
 }
@@ -399,7 +340,7 @@ void MoviePlayer::Pause() {
   if (!state_->running) return;
   state_->playedMs = state_->ElapsedMs();
   state_->running = false;
-  if (state_->sound) audio::Stop(state_->sound);
+  if (state_->sound) state_->sound->Stop();
 }
 
 void MoviePlayer::Stop() { Pause(); }
@@ -410,14 +351,14 @@ void MoviePlayer::SeekTo0() {
   state_->runStart = TimeGetTime();
   state_->endReported = false;
   if (state_->sound) {
-    audio::SetPosition(state_->sound, 0);
-    if (state_->running) audio::Play(state_->sound, false);
+    state_->sound->Rewind();
+    if (state_->running) state_->sound->Run();
   }
 }
 
 void MoviePlayer::SetVolume(int32_t millibels) {
   state_->millibels = std::clamp(millibels, audio::kSilentMillibels, 0);
-  if (state_->sound) audio::SetVolume(state_->sound, state_->millibels);
+  if (state_->sound) state_->sound->SetVolume(state_->millibels);
 }
 
 Event MoviePlayer::GetEvent(uint32_t timeoutMs) {
@@ -439,8 +380,7 @@ int ProbeMovie(FILE* file, int maxFrames) {
   state.input = InputBytes::FromFile(file);
   std::string error;
   if (!state.OpenVideo(&error)) return -1;
-  int channels = 2;
-  DecodeAllAudio(state.input, &channels);
+  music::DecodeStreamForTest(state.input, kProbeSoundSeconds);
   int frames = 0;
   if (state.videoIndex < 0) return 0;
   state.rect = Rect{0, 0, kProbeWidth, kProbeHeight};

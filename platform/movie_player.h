@@ -1,9 +1,10 @@
 // The movie player: any file FFmpeg demuxes (AVI, MPEG, MP4, ...), its picture
 // scaled into a rectangle of a window and drawn over what the window shows,
-// its sound played through the mixer. Everything runs on the window thread:
-// Service (called by GetEvent and by the window's timer) decodes the frames
-// that are due by the engine's clock and draws the newest, so the picture
-// follows the same clock the sound is mixed on (the virtual one headless).
+// its sound streamed through the mixer as it plays. The picture runs on the
+// window thread: Service (called by GetEvent and by the window's timer)
+// decodes the frames that are due by the engine's clock and draws the newest,
+// so the picture follows the same clock the sound is mixed on (the virtual
+// one headless).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,6 @@ namespace platform::movie {
 
 enum class Event { kNone = 0, kComplete = 1, kUserAbort = 2, kErrorAbort = 3 };
 
-// The longest stretch of sound a movie keeps (the mixer's buffer limit).
-inline constexpr uint32_t kMaxAudioBytes = 0x0FFFFFFF;
-
 class MoviePlayer {
  public:
   // A player for the open file (which it takes and closes), stopped at its
@@ -29,9 +27,6 @@ class MoviePlayer {
   ~MoviePlayer();
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
-
-  // Milliseconds from the first picture or sound to the last.
-  uint32_t DurationMs() const;
 
   // Where the picture goes (window coordinates, scaled to fill it).
   void SetWindow(WindowHandle window, int x, int y, int width, int height);
@@ -51,9 +46,10 @@ class MoviePlayer {
   void SetVolume(int32_t millibels);
 
   // Draws what is due; then the event of the end, once: kComplete when both
-  // picture and sound are over, kErrorAbort when the picture cannot be
-  // decoded any further. Waits up to `timeoutMs` of the engine's clock for
-  // one when none is there yet.
+  // picture and sound are over (the sound once the mixer took its last
+  // frame), kErrorAbort when the picture cannot be decoded any further.
+  // Waits up to `timeoutMs` of the engine's clock for one when none is there
+  // yet.
   Event GetEvent(uint32_t timeoutMs);
   // Decodes and draws what is due by the clock; cheap when nothing is.
   void Service();
@@ -65,7 +61,7 @@ class MoviePlayer {
   std::unique_ptr<State> state_;
 };
 
-// Reads the file (taken and closed), decodes its sound and at most
+// Reads the file (taken and closed), decodes a minute of its sound and at most
 // `maxFrames` pictures, each scaled to 64 x 48, without a window or the mixer
 // (for fuzzing): the number of pictures decoded, or -1 when it cannot be
 // opened.

@@ -14,6 +14,10 @@
 #include "platform/audio_sources.h"
 #include "platform/backend.h"
 
+namespace platform::ffmpeg {
+class InputBytes;
+}
+
 namespace platform::music {
 
 enum class Completion { kRunning, kCompleted, kFailed };
@@ -89,6 +93,8 @@ bool IsMidi(const std::string& bytes);
 // completes.
 std::unique_ptr<Playback> Open(std::string bytes, const std::string& soundFont, bool loop = false);
 std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop = false);
+// The same over bytes that other demuxers may share (a movie's file).
+std::unique_ptr<Playback> OpenStream(std::shared_ptr<ffmpeg::InputBytes> input, bool loop = false);
 std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFont, bool loop = false);
 
 // The first `seconds` of the bytes decoded as fast as possible into nothing
@@ -96,6 +102,8 @@ std::unique_ptr<Playback> OpenMidi(std::string bytes, const std::string& soundFo
 // fuzz target's and benchmark's entry. Returns the frames produced, or -1
 // when the bytes do not open.
 long DecodeForTest(const std::string& bytes, double seconds, const std::string& soundFont, bool loop = false);
+// The same for the stream over shared bytes.
+long DecodeStreamForTest(std::shared_ptr<ffmpeg::InputBytes> input, double seconds, bool loop = false);
 // How many times a stream's decoder has opened its input in this process.
 long DecoderOpensForTest();
 

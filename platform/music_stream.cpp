@@ -107,10 +107,10 @@ class Decoder {
     av_frame_free(&frame_);
   }
 
-  bool Open(std::shared_ptr<const std::string> bytes) {
+  bool Open(std::shared_ptr<ffmpeg::InputBytes> input) {
     av_log_set_level(AV_LOG_QUIET);
-    if (bytes->empty() || bytes->size() > kMaxInputBytes) return false;
-    bytes_ = std::move(bytes);
+    if (!input) return false;
+    input_ = std::move(input);
     if (!OpenInput()) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in{};  // zeroed: the copy below frees what a custom layout held
@@ -202,7 +202,7 @@ class Decoder {
     format_.reset();
     draining_ = false;
     ++decoderOpens;
-    if (ffmpeg::OpenFormat(ffmpeg::InputBytes::FromMemory(bytes_), &format_) < 0) return false;
+    if (ffmpeg::OpenFormat(input_, &format_) < 0) return false;
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream_ < 0 || !codec) return false;
@@ -257,7 +257,7 @@ class Decoder {
     out.resize(at + static_cast<size_t>(std::max(made, 0)) * 2);
   }
 
-  std::shared_ptr<const std::string> bytes_;
+  std::shared_ptr<ffmpeg::InputBytes> input_;
   ffmpeg::Format format_;
   AVCodecContext* codec_ = nullptr;
   int swrChannels_ = 0;
@@ -314,7 +314,7 @@ class Samples {
 
 class Stream final : public MixedPlayback {
  public:
-  Stream(std::shared_ptr<const std::string> bytes, bool loop) : bytes_(std::move(bytes)), looping_(loop) {}
+  Stream(std::shared_ptr<ffmpeg::InputBytes> input, bool loop) : input_(std::move(input)), looping_(loop) {}
   ~Stream() override {
     Stop();
     EndDecoder();
@@ -322,7 +322,7 @@ class Stream final : public MixedPlayback {
 
   bool Start() {
     auto decoder = std::make_unique<Decoder>();
-    if (!decoder->Open(bytes_)) return false;
+    if (!decoder->Open(input_)) return false;
     std::lock_guard guard(lock_);
     filled_ = head_ = 0;
     ended_ = quit_ = false;
@@ -424,7 +424,7 @@ class Stream final : public MixedPlayback {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::shared_ptr<const std::string> bytes_;
+  std::shared_ptr<ffmpeg::InputBytes> input_;
   std::atomic<bool> looping_;
   std::mutex lock_;
   std::condition_variable wake_;
@@ -438,17 +438,26 @@ class Stream final : public MixedPlayback {
   std::thread thread_;
 };
 
+// The bytes as a demuxer's input; null when there are none or too many.
+std::shared_ptr<ffmpeg::InputBytes> InputOf(std::string bytes) {
+  if (bytes.empty() || bytes.size() > kMaxInputBytes) return nullptr;
+  return ffmpeg::InputBytes::FromMemory(std::make_shared<const std::string>(std::move(bytes)));
+}
+
 }  // namespace
 
-std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop) {
-  auto stream = std::make_unique<Stream>(std::make_shared<const std::string>(std::move(bytes)), loop);
+std::unique_ptr<Playback> OpenStream(std::shared_ptr<ffmpeg::InputBytes> input, bool loop) {
+  if (!input) return nullptr;
+  auto stream = std::make_unique<Stream>(std::move(input), loop);
   if (!stream->Start()) return nullptr;
   return stream;
 }
 
-long DecodeStreamForTest(const std::string& bytes, double seconds, bool loop) {
+std::unique_ptr<Playback> OpenStream(std::string bytes, bool loop) { return OpenStream(InputOf(std::move(bytes)), loop); }
+
+long DecodeStreamForTest(std::shared_ptr<ffmpeg::InputBytes> input, double seconds, bool loop) {
   Decoder decoder;
-  if (!decoder.Open(std::make_shared<const std::string>(bytes))) return -1;
+  if (!decoder.Open(std::move(input))) return -1;
   const std::atomic<bool> looping{loop};
   Samples samples(decoder, looping);
   const auto limit = static_cast<long>(seconds * audio::kOutputRate);
@@ -459,6 +468,10 @@ long DecodeStreamForTest(const std::string& bytes, double seconds, bool loop) {
     frames += static_cast<long>(run.size() / 2);
   }
   return frames;
+}
+
+long DecodeStreamForTest(const std::string& bytes, double seconds, bool loop) {
+  return DecodeStreamForTest(InputOf(bytes), seconds, loop);
 }
 
 long DecoderOpensForTest() { return decoderOpens.load(); }

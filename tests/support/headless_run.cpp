@@ -217,7 +217,8 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
       ::usleep(10000);
     }
   } else {
-    ::waitpid(pid, &status, 0);
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) == pid) result.peakRssKb = usage.ru_maxrss;
   }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ParseTranscript(ReadHostFile(work + "/boxes.jsonl"), &result.boxes, &result.waits);

@@ -43,6 +43,7 @@ struct HeadlessResult {
   std::vector<WaitRecord> waits;
   Bitmap screenshot;  // empty when none was written
   std::string output;  // standard error and output of the run
+  long peakRssKb = -1;  // the run's peak resident memory (as the kernel counts it)
   // Variables at exit that are not 0 or empty: "%5" -> "12", "$3" -> "text" (UTF-8).
   std::map<std::string, std::string> variables;
   std::string Variable(const std::string& name) const {
