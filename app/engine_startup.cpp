@@ -44,6 +44,7 @@
 #include "interpreter/variables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -101,7 +102,7 @@ void ReadGlobalVariablesFile() {
 }  // namespace
 
 void ReadConfigTxt() {
-  auto text = platform::ReadFileText(kConfigFile);
+  auto text = platform::ReadGameTextFile(kConfigFile, platform::GameFileKind::kSettings);
   if (!text) return;
   size_t start = 0;
   while (start < text->size()) {

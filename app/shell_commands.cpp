@@ -10,8 +10,7 @@
 #include "app/full_screen.h"
 #include "app/menu_bar.h"
 #include "app/texts.h"
-#include "archive/extraction.h"
-#include "archive/temp_copy.h"
+#include "archive/game_data_files.h"
 #include "core/error_captions.h"
 #include "core/input_flags.h"
 #include "core/main_window.h"
@@ -28,7 +27,6 @@
 #include "media/sound_services.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -109,21 +107,9 @@ void CommandMouseCursor() {
   }
   std::string name;
   ReadStringExpr(name);
-  std::string bytes;
-  if (auto onDisk = platform::ReadFileBinary(name)) {
-    bytes = std::move(*onDisk);
-  } else {
-    std::string path = name;
-    if (!ExtractToTempFile(path)) ReportError(kCaptionError, kCursorFileMissing);
-    FILE* copy = std::fopen(path.c_str(), "rb");
-    if (copy) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, copy)) > 0) bytes.append(buffer, n);
-      std::fclose(copy);
-    }
-    RemoveTempCopy(path);
-  }
+  bool found = false;
+  const std::string bytes = ReadGameDataFile(name, platform::GameFileKind::kCursor, &found).value_or("");
+  if (!found) ReportError(kCaptionError, kCursorFileMissing);
   SetArrowCursor();
   // A file that cannot be read as a cursor leaves the arrow.
   if (auto picture = ParseCursorFile(bytes)) {

@@ -71,8 +71,8 @@ void BM_DecodeSaveFile(benchmark::State& state) {
   FillFullState();
   TakeSavePoint(0);
   WriteSaveFile(1);
-  const std::string bytes = *platform::ReadFileBinary("save1.dat");
   const SaveBlockShape shape = CurrentBlockShape();
+  const std::string bytes = *platform::ReadFileBinary("save1.dat", LargestSaveFile(shape));
   for (auto _ : state) {
     LoadedSave loaded;
     benchmark::DoNotOptimize(DecodeSaveFile(bytes, shape, script.scriptLength, loaded));

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int Dib::CreateEmptyDib(int newWidth, int newHeight, int bitsPerPixel) {
 
 int Dib::LoadBmpFile(std::string_view path) {
   FreeBitmap();
-  const std::optional<std::string> bytes = platform::ReadFileBinary(path);
+  const std::optional<std::string> bytes = platform::ReadGameFile(path, platform::GameFileKind::kPicture);
   if (!bytes) return 0;
   return LoadBmpFromMemory(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 }

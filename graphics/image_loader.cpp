@@ -26,20 +26,15 @@
 #include "interpreter/variables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace {
 
 constexpr int kQuietBlankSize = 2;
 
+// An extracted copy, whole within the pictures' bound; empty when it cannot be read.
 std::string ReadHostFile(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    std::fclose(file);
-  }
-  return bytes;
+  return platform::ReadGameFileCopy(path, platform::GameFileKind::kPicture).value_or(std::string());
 }
 
 std::string ExtensionAfterLastDot(std::string_view name) {

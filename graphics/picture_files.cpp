@@ -1,7 +1,5 @@
 // Sprite decoders of loose files: pictures (JPEG, GIF) and SPB, and the
 // developer tools' copy of a picture onto the background.
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -11,7 +9,7 @@
 #include "graphics/picture_decoder.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/sprite.h"
-#include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace {
 
@@ -26,15 +24,12 @@ void DecodePictureOrReport(Sprite* sprite, const std::optional<std::string>& byt
 
 void Sprite::LoadJpegFile(std::string_view path) {
   ReleaseSpriteSurface();
-  DecodePictureOrReport(this, platform::ReadFileBinary(path));
+  DecodePictureOrReport(this, platform::ReadGameFile(path, platform::GameFileKind::kPicture));
 }
 
 void Sprite::LoadJpegHostFile(const std::string& hostPath) {
   ReleaseSpriteSurface();
-  std::ifstream file(hostPath, std::ios::binary);
-  std::optional<std::string> bytes;
-  if (file) bytes.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  DecodePictureOrReport(this, bytes);
+  DecodePictureOrReport(this, platform::ReadGameFileCopy(hostPath, platform::GameFileKind::kPicture));
 }
 
 void Sprite::LoadSpbFile(std::string_view path) {

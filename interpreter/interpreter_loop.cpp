@@ -19,6 +19,7 @@
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ void RunInterpreter(int defineMode) {
       interpreterSeams.resetEngine();
       loopState.resetRequested = 0;
     }
+    // A script looping without a wait never reaches a message pump, where an
+    // end signal would otherwise end the game.
+    if (platform::EndSignalReceived() != 0) platform::EndOnSignal();
     // Nothing armed, nothing to serve: most passes run with no trap at all.
     if (loopState.trapIsTimer || !loopState.trapLabel.empty()) ServeTraps();
     unsigned char b = CurrentScriptByte();

@@ -5,6 +5,7 @@
 
 #include "core/engine_settings.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
 }
 
 std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key) {
-  std::optional<std::string> text = platform::ReadFileBinary(file);
+  std::optional<std::string> text = platform::ReadGameFile(file, platform::GameFileKind::kSettings);
   if (!text) return {};
   std::string value = FindProfileValue(*text, section, key).value_or("");
   if (value.size() > kMaxProfileValueLength) value.resize(kMaxProfileValueLength);
@@ -51,7 +52,7 @@ std::string ReadProfileString(std::string_view file, std::string_view section, s
 }
 
 std::string ReadUserRegistryString(std::string_view keyPath, std::string_view valueName) {
-  std::optional<std::string> text = platform::ReadFileBinary(engine_settings::kRegistryStoreFile);
+  std::optional<std::string> text = platform::ReadGameFile(engine_settings::kRegistryStoreFile, platform::GameFileKind::kSettings);
   if (!text) return {};
   std::string value = FindProfileValue(*text, keyPath, valueName).value_or("");
   return value.size() > kMaxProfileValueLength ? std::string() : value;

@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "interpreter/script_buffer.h"
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/window.h"
 
 namespace {
@@ -45,7 +46,7 @@ int32_t ReadBorderNumber(const char* p) {
 }
 
 std::string Unscramble(const char* name, uint8_t key) {
-  std::optional<std::string> bytes = platform::ReadFileBinary(name);
+  std::optional<std::string> bytes = platform::ReadGameFile(name, platform::GameFileKind::kScript);
   if (!bytes) return std::string();
   for (char& c : *bytes) c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
   bytes->push_back('\n');
@@ -57,10 +58,10 @@ std::string JoinNumberedFiles() {
   char name[16];
   for (int n = 0; n < kScriptFileCount; ++n) {
     std::snprintf(name, sizeof name, "%d.txt", n);
-    std::optional<std::string> source = platform::ReadFileText(name);
+    std::optional<std::string> source = platform::ReadGameTextFile(name, platform::GameFileKind::kScript);
     if (!source && n < 10) {
       std::snprintf(name, sizeof name, "0%d.txt", n);
-      source = platform::ReadFileText(name);
+      source = platform::ReadGameTextFile(name, platform::GameFileKind::kScript);
     }
     if (source) text += *source;
     script.scriptFileEnd[n] = static_cast<int32_t>(text.size());

@@ -11,6 +11,7 @@
 
 #include "archive/archive_lookup.h"
 #include "archive/extraction.h"
+#include "archive/game_data_files.h"
 #include "archive/temp_copy.h"
 #include "core/dll_cache.h"
 #include "core/error_captions.h"
@@ -53,15 +54,14 @@ constexpr const char* kCdExtensions[] = {"ogg", "mp3", "flac", "wav"};
 
 using ExpandProc = int (*)(const char* source, const char* destination);
 
-// A file the script named, read whole: from the game folder, else from the
-// archives through a temporary copy that is gone again when this returns.
+// A file the script named, from the game folder or the archives: nothing when
+// it is in neither place; no bytes when it is there but cannot be read (longer
+// than any sound), which plays nothing, as a device does with such a file.
 std::optional<std::string> ReadNamed(const std::string& name) {
-  if (platform::FileExists(name)) return ReadSoundFile(name, false);
-  std::string path = name;
-  if (ExtractToTempFile(path) != 1) return std::nullopt;
-  auto bytes = ReadSoundFile(path, true);
-  RemoveTempCopy(path);
-  return bytes;
+  bool found = false;
+  std::optional<std::string> bytes = ReadGameDataFile(name, platform::GameFileKind::kSound, &found);
+  if (!found) return std::nullopt;
+  return std::move(bytes).value_or(std::string());
 }
 
 std::string ExtensionAfterLastDot(const std::string& name) {

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -258,28 +257,10 @@ std::optional<std::string> ResolvePathForWriting(std::string_view scriptName) {
 
 bool FileExists(std::string_view scriptName) { return ResolveExistingFile(scriptName).has_value(); }
 
-std::optional<std::string> ReadFileBinary(std::string_view scriptName) {
-  return ReadFileBinary(scriptName, std::numeric_limits<size_t>::max());
-}
-
 std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes) {
   auto path = ResolveExistingFile(scriptName);
   if (!path) return std::nullopt;
   return ReadHost(*path, maxBytes);
-}
-
-std::optional<std::string> ReadFileText(std::string_view scriptName) {
-  auto raw = ReadFileBinary(scriptName);
-  if (!raw) return std::nullopt;
-  std::string text;
-  text.reserve(raw->size());
-  for (size_t i = 0; i < raw->size(); ++i) {
-    char c = (*raw)[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw->size() && (*raw)[i + 1] == '\n') continue;
-    text.push_back(c);
-  }
-  return text;
 }
 
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {

@@ -59,11 +59,9 @@ std::optional<std::string> ResolvePathForWriting(std::string_view scriptName);
 
 bool FileExists(std::string_view scriptName);
 
-// Whole-file reads. Text mode turns CR LF into LF and stops at a 0x1A byte.
-std::optional<std::string> ReadFileBinary(std::string_view scriptName);
-std::optional<std::string> ReadFileText(std::string_view scriptName);
 // At most maxBytes from the start: a file longer than its layout allows is
-// read as its first part, never whole.
+// read as its first part, never whole. Whole reads of a game's data files
+// are platform/game_files.h.
 std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes);
 
 // Replaces the file atomically: the data go to a temporary file beside it,

@@ -158,6 +158,11 @@ void ForgetWindowMessages(WindowHandle window) {
 
 }  // namespace core
 
+void EndOnSignal() {
+  OMBREL_ASSERT_WINDOW_THREAD();
+  core::EndOnSignal();
+}
+
 bool PeekMessage(Message* out, WindowHandle window, uint32_t lo, uint32_t hi, unsigned flags) {
   OMBREL_ASSERT_WINDOW_THREAD();
   backend::NotePoll();

@@ -93,6 +93,9 @@ void WaitMessage();
 // The same for at most `milliseconds`: the sleep of a wait that also polls
 // its own conditions (a headless run moves its virtual clock instead).
 void WaitMessageTimeout(uint32_t milliseconds);
+// After an end signal (platform/process.h): destroys the main window, whose
+// destruction ends the process, or ends it when there is none. Window thread.
+void EndOnSignal();
 // Thread-safe; wakes a blocked wait.
 bool PostMessage(WindowHandle window, uint32_t id, WParam wParam, LParam lParam);
 void PostQuitMessage(int exitCode);

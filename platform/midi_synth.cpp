@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -86,13 +87,19 @@ class MidiSequence final : public MixedPlayback {
     if (player_) fluid_player_set_loop(player_, 0);
   }
 
-  Completion Poll() override {
-    std::lock_guard guard(lock_);
-    return finished_ ? Completion::kCompleted : Completion::kRunning;
-  }
+  // Without the lock: the window thread's timer never waits for a period
+  // being rendered.
+  Completion Poll() override { return finished_.load() ? Completion::kCompleted : Completion::kRunning; }
 
   bool MixInto(float* acc, size_t frames) override {
     std::lock_guard guard(lock_);
+    // A looped song starts again at its end, but one more pass at most in a
+    // period: one with no length goes round once a period, not for ever
+    // inside one render.
+    if (player_ && looping_) {
+      fluid_player_set_loop(player_, 1);
+      if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) fluid_player_play(player_);
+    }
     if (!player_ || fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
       Finish();
       return false;
@@ -117,14 +124,14 @@ class MidiSequence final : public MixedPlayback {
 
  private:
   void Finish() {
-    if (!finished_) WakeForCompletion();
-    finished_ = true;
+    if (!finished_.exchange(true)) WakeForCompletion();
   }
 
   bool MakePlayer() {
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
-    if (looping_) fluid_player_set_loop(player_, -1);
+    // Played once: a looped one's count of passes is set a period at a time
+    // (MixInto), as an endless count went round a song with no length for ever.
     return fluid_player_add_mem(player_, bytes_.data(), bytes_.size()) == FLUID_OK;
   }
 
@@ -135,7 +142,7 @@ class MidiSequence final : public MixedPlayback {
   fluid_player_t* player_ = nullptr;
   bool looping_;
   bool started_ = false;
-  bool finished_ = false;
+  std::atomic<bool> finished_ = false;
   float left_[kRenderFrames];
   float right_[kRenderFrames];
 };

@@ -139,11 +139,17 @@ void ReleaseInstanceLock(InstanceLock* lock) {
 
 bool HoldsInstanceLock(const InstanceLock* lock) { return lock && lock->fd >= 0; }
 
+namespace detail {
+
+// Lock-free, so the handler may store it.
+std::atomic<int> endSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+}  // namespace detail
+
 namespace {
 
-volatile std::sig_atomic_t endSignal = 0;
-
-void NoteEndSignal(int signal) { endSignal = signal; }
+void NoteEndSignal(int signal) { detail::endSignal.store(signal, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -158,8 +164,6 @@ void CatchEndSignals() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
-
-int EndSignalReceived() { return endSignal; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // folder, the game folder, the display's colour depth and the exit path.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,12 +21,17 @@ bool HoldsInstanceLock(const InstanceLock* lock);
 
 // SIGTERM, SIGINT and SIGHUP end the game as a destroyed main window does
 // (the persistent data written, no question): the handler only notes the
-// signal, and the window thread's next message pump destroys the window. A
-// second such signal ends the program at once. SIGXFSZ is ignored, so a
-// write past the file-size limit fails with EFBIG like a full disk.
+// signal, and the window thread's next message pump, or the interpreter's
+// next statement, destroys the window (EndOnSignal). A second such signal
+// ends the program at once. SIGXFSZ is ignored, so a write past the
+// file-size limit fails with EFBIG like a full disk.
 void CatchEndSignals();
-// The signal noted by the handler, 0 while none came.
-int EndSignalReceived();
+namespace detail {
+extern std::atomic<int> endSignal;
+}
+// The signal noted by the handler, 0 while none came: one relaxed load, cheap
+// enough for every statement of a script.
+inline int EndSignalReceived() { return detail::endSignal.load(std::memory_order_relaxed); }
 
 // Creates (when missing) the private per-user folder of that name (mode
 // 0700, owned by us, not a link) and returns its path ending in '/'.

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/process.h"
 #include "platform/startup.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/script_text.h"
@@ -178,6 +182,78 @@ TEST(ProgramEntryTest, EndSignalsEndTheGameAsTheWindowsDestruction) {
     EXPECT_EQ(game.Read("gloval.sav").substr(50 * 5, 5), std::string("\x07\x00\x00\x00\x00", 5)) << strsignal(signal);
     EXPECT_TRUE(game.Exists("envdata")) << strsignal(signal);
   }
+}
+
+// A script busy in a loop that never waits reaches no message pump; a signal
+// still ends it, as the window's destruction does, within a statement.
+constexpr const char* kBusyLoopGame = "*define\nglobalon\ngame\n*start\nmov %250,7\nsavegame 1\n*l\nadd %0,1\ngoto *l\n";
+
+void ExpectGlobalsWritten(const GameFolder& game) {
+  ASSERT_TRUE(game.Exists("gloval.sav"));
+  EXPECT_EQ(game.Read("gloval.sav").substr(50 * 5, 5), std::string("\x07\x00\x00\x00\x00", 5));
+}
+
+TEST(ProgramEntryTest, AnEndSignalStopsAScriptBusyInALoop) {
+  GameFolder game;
+  game.Write("0.txt", ShiftJisScript(kBusyLoopGame));
+  HeadlessOptions options;
+  options.extraArguments = {"--realtime", "--max-real-ms", "20000"};
+  options.screenshot = false;
+  options.signalOnFile = "save1.dat";
+  options.signalDelayMs = 1500;
+  options.signal = SIGTERM;
+  const auto result = RunHeadless(game.Path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_GE(result.msFromSignalToExit, 0);
+  EXPECT_LT(result.msFromSignalToExit, 2000);
+  ExpectGlobalsWritten(game);
+}
+
+// The same for the real window, under a virtual display.
+TEST(ProgramEntryTest, AnEndSignalStopsAScriptBusyInALoopInTheRealWindow) {
+  const std::string ombrel = test_support::BinaryDir() + "/ombrel";
+  if (::access(ombrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built (OMBREL_GTK off)";
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+  GameFolder game;
+  game.Write("0.txt", ShiftJisScript(kBusyLoopGame));
+  game.Write("runtime/.keep", "");
+  std::filesystem::permissions(game.PathOf("runtime"), std::filesystem::perms::owner_all);
+  // The program's own pid, not xvfb-run's: the signal is for the game.
+  const std::string command = "XDG_RUNTIME_DIR='" + game.PathOf("runtime") +
+                              "' xvfb-run -a -s '-screen 0 800x600x24' sh -c 'echo $$ > \"" + game.PathOf("pid") +
+                              "\"; exec \"" + ombrel + "\" \"" + game.Path() + "\"' >'" + game.PathOf("output") +
+                              "' 2>&1 </dev/null";
+  const pid_t runner = ::fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto waitFor = [&](auto done, std::chrono::seconds limit) {
+    for (const auto start = Clock::now(); Clock::now() - start < limit; ::usleep(10000))
+      if (done()) return true;
+    return false;
+  };
+  int status = 0;
+  const auto exited = [&] { return ::waitpid(runner, &status, WNOHANG) == runner; };
+  const bool started = waitFor([&] { return game.Exists("save1.dat") && !game.Read("pid").empty(); },
+                               std::chrono::seconds(30));
+  ::usleep(1500 * 1000);
+  const pid_t program = started ? static_cast<pid_t>(std::stol(game.Read("pid"))) : 0;
+  if (program > 0) ::kill(program, SIGTERM);
+  const auto signalled = Clock::now();
+  const bool ended = waitFor(exited, std::chrono::seconds(10));
+  const auto took = Clock::now() - signalled;
+  if (!ended) {
+    if (program > 0) ::kill(program, SIGKILL);
+    ::waitpid(runner, &status, 0);
+  }
+  ASSERT_TRUE(started) << game.Read("output");
+  ASSERT_TRUE(ended) << game.Read("output");
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.Read("output");
+  ExpectGlobalsWritten(game);
 }
 
 // Temporary files of replacements a killed run never finished are removed at

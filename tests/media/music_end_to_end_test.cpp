@@ -375,6 +375,47 @@ TEST_P(HostileManifestTest, ManifestsInMusicFilesConnectNowhere) {
 INSTANTIATE_TEST_SUITE_P(HostileMusic, HostileManifestTest, ::testing::Values("playlist", "dash"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// A MIDI file whose one track holds only its end marker has no length: looped
+// by any of the three commands it once went round for ever inside one render
+// of the synthesiser, holding the lock the window's timer waits for. It now
+// starts again once a mixing period at most, and the script runs on to its
+// end, on the virtual clock and on the real one.
+struct EmptyMidiRow {
+  const char* command;
+  bool realtime;
+};
+
+void PrintTo(const EmptyMidiRow& row, std::ostream* os) { *os << row.command << (row.realtime ? " realtime" : ""); }
+
+class EmptyMidiLoopTest : public ::testing::TestWithParam<EmptyMidiRow> {};
+
+TEST_P(EmptyMidiLoopTest, ALoopedSongWithNoLengthLetsTheScriptGoOn) {
+  const EmptyMidiRow& c = GetParam();
+  GameFolder game;
+  game.Write("m.mid", std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x04\x00\xFF\x2F\x00", 26));
+  WriteScript(game, std::string("resettimer\n") + c.command + " \"m.mid\"\nwaittimer 1000\ngettimer %1");
+  test_support::HeadlessOptions options;
+  options.screenshot = false;
+  options.realSecondsLimit = 60;
+  options.extraArguments = {"--max-real-ms", "20000"};
+  if (c.realtime) options.extraArguments.push_back("--realtime");
+  const test_support::HeadlessResult run = test_support::RunHeadless(game.Path(), options);
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(run.boxes.empty());
+  if (!c.realtime) {
+    EXPECT_GE(Ms(run.Variable("%1")), 1000);
+    EXPECT_LT(Ms(run.Variable("%1")), 1050);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileMusic, EmptyMidiLoopTest,
+                         ::testing::Values(EmptyMidiRow{"bgm", false}, EmptyMidiRow{"mp3loop", false},
+                                           EmptyMidiRow{"play", false}, EmptyMidiRow{"bgm", true},
+                                           EmptyMidiRow{"mp3loop", true}, EmptyMidiRow{"play", true}),
+                         [](const ::testing::TestParamInfo<EmptyMidiRow>& info) {
+                           return std::string(info.param.command) + (info.param.realtime ? "_realtime" : "");
+                         });
+
 // A 4 KB WAVE at 1 Hz would be resampled into most of a gigabyte: below the
 // mixer's lowest rate (100 Hz) no path decodes it, so the music stream, the
 // waveaudio device and a channel all play nothing, at once, in a process

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/game_files.h"
 #include "platform/open_beneath.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_folder.h"
@@ -91,7 +92,7 @@ TEST_F(FilesTest, NamesNeverLeaveTheGameFolder) {
     ASSERT_TRUE(parts) << c.name;
     EXPECT_EQ(parts->components, c.components) << c.name;
   }
-  EXPECT_EQ(platform::ReadFileBinary("a\\b\\..\\..\\SUB\\in.txt"), "i");
+  EXPECT_EQ(platform::ReadGameFile("a\\b\\..\\..\\SUB\\in.txt", platform::GameFileKind::kScript), "i");
   ASSERT_TRUE(platform::WriteFileAtomic("sub/../new.txt", "n"));
   EXPECT_EQ(game.Read("play/new.txt"), "n");
 }
@@ -115,8 +116,34 @@ TEST_F(FilesTest, NewFilesTakeUtf8NamesAndReuseExistingSpellings) {
 
 TEST_F(FilesTest, TextModeFoldsCrLfAndStopsAtControlZ) {
   game.Write("0.txt", "a\r\nb\rc\r\n\x1A" "after");
-  EXPECT_EQ(platform::ReadFileText("0.TXT"), "a\nb\rc\n");
-  EXPECT_EQ(platform::ReadFileBinary("0.txt")->size(), 14u);
+  EXPECT_EQ(platform::ReadGameTextFile("0.TXT", platform::GameFileKind::kScript), "a\nb\rc\n");
+  EXPECT_EQ(platform::ReadGameFile("0.txt", platform::GameFileKind::kScript)->size(), 14u);
+}
+
+// A game's data file is read whole up to its kind's bound and not at all past
+// it, whatever it holds on disk: a sparse file claiming 3 GiB is refused from
+// its length alone.
+TEST_F(FilesTest, GameFilesLongerThanTheirKindAllowsAreNotRead) {
+  const auto kind = platform::GameFileKind::kSettings;
+  const size_t largest = platform::LargestGameFile(kind);
+  const struct {
+    uintmax_t length;
+    bool read;
+  } cases[] = {{largest, true}, {largest + 1, false}, {uintmax_t{3} << 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    game.Write("big.ini", "[a]\r\nb=c\r\n");
+    std::filesystem::resize_file(game.PathOf("big.ini"), c.length);
+    const auto bytes = platform::ReadGameFile("big.ini", kind);
+    ASSERT_EQ(bytes.has_value(), c.read);
+    if (c.read) {
+      EXPECT_EQ(bytes->size(), c.length);
+    }
+    EXPECT_EQ(platform::ReadGameTextFile("big.ini", kind).has_value(), c.read);
+    EXPECT_EQ(platform::ReadGameFileCopy(game.PathOf("big.ini"), kind).has_value(), c.read);
+  }
+  // The persisted files' form still reads a long file's first part.
+  EXPECT_EQ(platform::ReadFileBinary("big.ini", 3), "[a]");
 }
 
 TEST_F(FilesTest, FailedReplaceKeepsTheOldFile) {
@@ -180,7 +207,7 @@ TEST_P(LinkedNames, LinksAreFollowedOnlyWhileTheyStayInside) {
                            "dangling.txt", "loop"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(platform::FileExists(name));
-    EXPECT_FALSE(platform::ReadFileBinary(name));
+    EXPECT_FALSE(platform::ReadGameFile(name, platform::GameFileKind::kScript));
     EXPECT_FALSE(platform::FileModifiedTime(name));
     EXPECT_EQ(platform::OpenFile(name, "rb"), nullptr);
     EXPECT_FALSE(platform::ResolvePathForWriting(name));
@@ -193,8 +220,8 @@ TEST_P(LinkedNames, LinksAreFollowedOnlyWhileTheyStayInside) {
   EXPECT_EQ(player.Read("outside/planted.txt"), "planted");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(player.PathOf("outside")), {}), 1);
 
-  EXPECT_EQ(platform::ReadFileBinary("INNER\\real.txt"), "real");
-  EXPECT_EQ(platform::ReadFileBinary("alias.txt"), "real");
+  EXPECT_EQ(platform::ReadGameFile("INNER\\real.txt", platform::GameFileKind::kScript), "real");
+  EXPECT_EQ(platform::ReadGameFile("alias.txt", platform::GameFileKind::kScript), "real");
   EXPECT_TRUE(platform::ResolveExistingDirectory("inner"));
   EXPECT_TRUE(platform::FileModifiedTime("alias.txt"));
   FILE* append = platform::OpenFile("alias.txt", "ab");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -212,9 +213,20 @@ HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions&
   if (options.signal != 0) {
     const std::string trigger = gameFolder + "/" + options.signalOnFile;
     bool sent = false;
+    std::chrono::steady_clock::time_point seen, signalled;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (!sent && std::filesystem::exists(trigger)) sent = ::kill(pid, options.signal) == 0;
+      const auto now = std::chrono::steady_clock::now();
+      if (seen == std::chrono::steady_clock::time_point() && std::filesystem::exists(trigger)) seen = now;
+      if (!sent && seen != std::chrono::steady_clock::time_point() &&
+          now - seen >= std::chrono::milliseconds(options.signalDelayMs)) {
+        sent = ::kill(pid, options.signal) == 0;
+        signalled = now;
+      }
       ::usleep(10000);
+    }
+    if (sent) {
+      result.msFromSignalToExit = static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count());
     }
   } else {
     struct rusage usage {};

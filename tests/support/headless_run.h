@@ -44,6 +44,7 @@ struct HeadlessResult {
   Bitmap screenshot;  // empty when none was written
   std::string output;  // standard error and output of the run
   long peakRssKb = -1;  // the run's peak resident memory (as the kernel counts it)
+  long msFromSignalToExit = -1;  // real ms, when a signal was sent
   // Variables at exit that are not 0 or empty: "%5" -> "12", "$3" -> "text" (UTF-8).
   std::map<std::string, std::string> variables;
   std::string Variable(const std::string& name) const {
@@ -70,9 +71,11 @@ struct HeadlessOptions {
   // status 142); 0: no limit.
   unsigned realSecondsLimit = 0;
   // Once the game folder holds the file `signalOnFile` (the script wrote it),
-  // the run gets `signal`, as a player's kill or Ctrl+C sends it.
+  // and `signalDelayMs` real ms later, the run gets `signal`, as a player's
+  // kill or Ctrl+C sends it.
   std::string signalOnFile;
   int signal = 0;
+  unsigned signalDelayMs = 0;
 };
 
 HeadlessResult RunHeadless(const std::string& gameFolder, const HeadlessOptions& options);
