@@ -17,6 +17,7 @@
 #include "graphics/image_load_settings.h"
 #include "graphics/image_loader.h"
 #include "graphics/layer_state.h"
+#include "graphics/picture_frame.h"
 #include "graphics/play_effect.h"
 #include "graphics/shared_surfaces.h"
 #include "graphics/texts.h"
@@ -106,16 +107,27 @@ void SetBackgroundFromString(const std::string& text) {
     sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
     return;
   }
-  LoadImageJpegFallback(&sharedSurfaces.backgroundSurface, layerState.backgroundName);
-  sharedSurfaces.backgroundSurface.transMode = kTransOpaque;
-  const int width = sharedSurfaces.backgroundSurface.GetCellWidth();
-  const int height = sharedSurfaces.backgroundSurface.dib.height;
+  Sprite& background = sharedSurfaces.backgroundSurface;
+  // A JPEG of another size is decoded straight into a screen-sized surface,
+  // centred; the frame is asked for this one load only.
+  struct FrameForThisLoad {
+    Sprite& sprite;
+    ~FrameForThisLoad() { sprite.loadFrame = {}; }  // also when the load ends the script with an error
+  } frameForThisLoad{background};
+  background.loadFrame = {screenWidth, screenHeight};
+  LoadImageJpegFallback(&background, layerState.backgroundName);
+  const bool placed = background.loadFrame.placed;
+  background.transMode = kTransOpaque;
+  const int width = background.GetCellWidth();
+  const int height = background.dib.height;
+  // Such a surface is no longer the named picture, as after the copy below.
+  if (placed) background.spec[0] = '\0';
   // An image that did not load is centred too, so the background ends black
   // rather than without a surface.
-  if (sharedSurfaces.backgroundSurface.HasImage() && width == screenWidth && height == screenHeight) return;
+  if (background.HasImage() && width == screenWidth && height == screenHeight) return;
   sharedSurfaces.tempSurface.FillSurfaceRect(0, 0, screenWidth, screenHeight, kColorRefBlack);
-  sharedSurfaces.tempSurface.BltToSurface(screenWidth / 2 - width / 2, screenHeight / 2 - height / 2, width, height,
-                                          sharedSurfaces.backgroundSurface.dc, 0, 0, SRCCOPY);
+  sharedSurfaces.tempSurface.BltToSurface(CentredStart(screenWidth, width), CentredStart(screenHeight, height), width,
+                                          height, background.dc, 0, 0, SRCCOPY);
   sharedSurfaces.backgroundSurface.CreateSurface(screenWidth, screenHeight, 24);
   sharedSurfaces.backgroundSurface.BltToSurface(0, 0, screenWidth, screenHeight, sharedSurfaces.tempSurface.dc, 0, 0,
                                                 SRCCOPY);
