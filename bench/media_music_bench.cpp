@@ -31,7 +31,8 @@ const std::string& Mp3() {
   return bytes;
 }
 
-// Ten seconds of chords: 8 notes every quarter second on two channels.
+// Ten seconds of chords: 8 notes every quarter second on two channels, each
+// held for its quarter second.
 std::string Midi() {
   std::string track;
   auto event = [&](uint32_t delta, std::initializer_list<int> bytes) {
@@ -44,9 +45,10 @@ std::string Midi() {
   event(0, {0xC0, 0});
   event(0, {0xC1, 48});
   for (int beat = 0; beat < 40; ++beat) {
-    for (int n = 0; n < 8; ++n) event(0, {0x90 | (n & 1), 48 + n * 4 + beat % 5, 90});
-    event(240, {0x80, 48, 0});
-    for (int n = 1; n < 8; ++n) event(0, {0x80 | (n & 1), 48 + n * 4 + beat % 5, 0});
+    const auto key = [beat](int n) { return 48 + n * 4 + beat % 5; };
+    for (int n = 0; n < 8; ++n) event(0, {0x90 | (n & 1), key(n), 90});
+    // A quarter second later each note ends: the same channel and key it began on.
+    for (int n = 0; n < 8; ++n) event(n == 0 ? 240 : 0, {0x80 | (n & 1), key(n), 0});
   }
   event(0, {0xFF, 0x2F, 0});
   std::string smf("MThd\0\0\0\6\0\0\0\1\x01\xE0", 14);  // 480 ticks a quarter, 120 bpm

@@ -67,7 +67,7 @@ void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, 
   const bool complete = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
   if (imageLoadSettings.jpegInMemory && complete &&
-      DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &dib)) {
+      DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &dib, &loadFrame)) {
     AdoptLoadedDib();
     return;
   }
@@ -85,7 +85,7 @@ void Sprite::LoadJpegFromArchive(int, int32_t memberOffset, int32_t storedSize, 
     std::fclose(in);
   }
   RemoveTempCopy(copy);
-  if (!DecodePicture(reinterpret_cast<const uint8_t*>(again.data()), again.size(), &dib)) {
+  if (!DecodePicture(reinterpret_cast<const uint8_t*>(again.data()), again.size(), &dib, &loadFrame)) {
     ReportError(kCaptionError, kPictureDecodeFailed);
   }
   AdoptLoadedDib();

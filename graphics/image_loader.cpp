@@ -282,6 +282,9 @@ void LoadImageWithTag(Sprite* sprite, const char* specIn) {
 
   const std::string name = parsed.fileName.substr(0, kMaxImageSpecLength);
   if (imageLoadSettings.fileLogOn) AddStringLogEntry(nameLogs.fileLog, name.c_str());
+  // A mask beside the picture, cells, and filters (which go by cell) need the
+  // picture at its own size.
+  if (parsed.hasMask || sprite->cellCount > 1 || parsed.filters.Any()) sprite->loadFrame = {};
   if (SearchAndDecode(sprite, name) == Search::kEndAtOnce) return;
   if (!imageLoadSettings.jpegMode && !sprite->HasImage()) ReportError(kCaptionError, kLoadFailed);
   if (!sprite->HasImage()) return;

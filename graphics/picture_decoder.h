@@ -6,14 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/picture_frame.h"
 #include "graphics/texts.h"
 
 class Dib;
 
 // By content: "BM" is BMP, FF D8 FF is JPEG, "GIF8" is GIF. False (and no
-// bitmap) otherwise or when the data do not decode.
-bool DecodePicture(const uint8_t* data, size_t size, Dib* out);
+// bitmap) otherwise or when the data do not decode. Only JPEG takes a frame.
+bool DecodePicture(const uint8_t* data, size_t size, Dib* out, PictureFrame* frame = nullptr);
 // Each wraps its one library.
-bool DecodeJpeg(const uint8_t* data, size_t size, Dib* out);
+bool DecodeJpeg(const uint8_t* data, size_t size, Dib* out, PictureFrame* frame = nullptr);
 // The first frame over black; transparent pixels stay black.
 bool DecodeGif(const uint8_t* data, size_t size, Dib* out);

@@ -14,7 +14,8 @@
 namespace {
 
 void DecodePictureOrReport(Sprite* sprite, const std::optional<std::string>& bytes) {
-  if (!bytes || !DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), &sprite->dib)) {
+  if (!bytes || !DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), &sprite->dib,
+                                &sprite->loadFrame)) {
     ReportError(kCaptionError, kPictureDecodeFailed);
   }
   sprite->AdoptLoadedDib();

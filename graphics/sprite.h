@@ -10,6 +10,7 @@
 
 #include "core/inclusive_rect.h"
 #include "graphics/dib.h"
+#include "graphics/picture_frame.h"
 
 // Transparency modes shared by the drawing routines and the hit test.
 enum TransparencyMode : int32_t {
@@ -59,6 +60,9 @@ class Sprite {
   // The 24-bit picture of an 8-bit surface that its draws keep (never saved;
   // it goes with the surface).
   std::unique_ptr<KeptColours> keptColours;
+  // Set by a caller that will show the next load centred in a surface of
+  // this size (never saved): the JPEG decoders then make that surface.
+  PictureFrame loadFrame;
 
   // Deletes the surface and clears dc, isTextSprite and spec; nothing at all
   // when the sprite holds no surface.
@@ -92,6 +96,7 @@ class Sprite {
 
   // Decoders of the image loader; each first releases the surface. A failed
   // decode leaves the sprite empty (a picture that does not decode is an error).
+  // The JPEG ones decode into `loadFrame` when it is set.
   void LoadJpegFile(std::string_view path);
   void LoadJpegHostFile(const std::string& hostPath);
   void LoadSpbFile(std::string_view path);

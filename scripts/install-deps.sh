@@ -12,7 +12,7 @@ packages=(
   libfluidsynth-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  sox ffmpeg vorbis-tools
+  sox ffmpeg vorbis-tools libjpeg-turbo-progs
 )
 
 missing=()

@@ -18,11 +18,13 @@ lua="$(command -v lua5.4 || true)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Each loop as a game folder and as a Lua file; the statement counts per
-# iteration are the script's (the loop's label line is not a statement).
+# Each loop as a game folder and as a Lua file. The statements an iteration
+# runs are counted one way in both loops: an `if` and the command it runs
+# (`goto`, `add`) are two statements, the test and the command; the loop's
+# label line is none.
 mkdir -p "$work/count" "$work/string"
 printf '*define\ngame\n*start\n*l\nadd %%0,1\nif %%0 < %d goto *l\nend\n' "$iterations" > "$work/count/0.txt"
-count_statements=3
+count_statements=3  # add, if + goto
 cat > "$work/count.lua" <<EOF
 x = 0
 ::l::
@@ -31,7 +33,7 @@ if x < $iterations then goto l end
 EOF
 printf '%s\n' '*define' 'game' '*start' '*l' 'mov $1,"abcdefgh"' 'add $1,"ij"' 'mid $2,$1,2,3' 'len %1,$1' \
   'if $2 == "cde" add %0,1' "if %0 < $iterations goto *l" 'end' > "$work/string/0.txt"
-string_statements=7
+string_statements=8  # mov, add, mid, len, if + add, if + goto
 cat > "$work/string.lua" <<EOF
 x = 0
 ::l::
@@ -74,5 +76,7 @@ report() {
       name, b[1], b[2], a[1] / b[1], a[2] / b[2] }'
 }
 
+echo "statements as run, an if and the command it runs being two:" \
+  "$count_statements an iteration of the count loop, $string_statements of the string loop"
 report count "$count_statements"
 report string "$string_statements"

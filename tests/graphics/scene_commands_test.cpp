@@ -2,6 +2,8 @@
 // their opacity and order in the window picture at exit, and the define-block
 // settings with their errors byte for byte.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -84,6 +86,77 @@ TEST(SceneCommandsTest, BackgroundImageIsCentredOnBlackUnlessItFillsTheScreen) {
   auto quarters = Bmp(640, 480, [](int x, int y) { return x < 320 ? (y < 240 ? kRed : kGreen) : kBlue; });
   ExpectPixels(Show(Game("bg \"pic.bmp\",1"), {{"pic.bmp", quarters}}),
                {{0, 0, kRed}, {319, 239, kRed}, {0, 240, kGreen}, {320, 0, kBlue}, {639, 479, kBlue}}, "640x480");
+}
+
+// JPEG backgrounds of other sizes against ImageMagick's decode of the same
+// file, placed as the screen shows it: every pixel of the screen, for the
+// colour subsamplings, a progressive and a grey file, and pictures larger,
+// smaller and larger one way only. Odd sizes put the cut edges inside the
+// decoder's blocks. A picture of cells is centred by its first cell (and is
+// decoded whole).
+TEST(SceneCommandsTest, JpegBackgroundsShowExactlyTheDecodedPixelsCentred) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert is needed for the JPEGs";
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* options;  // how ImageMagick writes the file
+    int cells;
+    int tolerance = 0;  // per channel
+  } cases[] = {
+      {"larger, 4:2:0", "1001x751", "-sampling-factor 4:2:0", 1},
+      {"smaller, 4:2:2", "333x251", "-sampling-factor 4:2:2", 1},
+      {"wider, progressive", "901x203", "-sampling-factor 4:2:0 -interlace JPEG", 1},
+      {"taller, 4:1:1", "517x999", "-sampling-factor 4:1:1", 1},
+      {"larger, grey", "1283x963", "-colorspace Gray", 1},
+      {"larger, 4:4:4", "777x555", "-sampling-factor 4:4:4", 1},
+      // The engine's CMYK conversion truncates where ImageMagick's rounds.
+      {"larger, CMYK", "701x503", "-colorspace CMYK", 1, 1},
+      {"two cells", "1601x753", "-sampling-factor 4:2:0", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    const std::string made = "cd '" + game.Path() + "' && convert -seed 5 -size " + c.size +
+                             " plasma:fractal -quality 90 " + c.options + " pic.jpg && convert pic.jpg -depth 8 " +
+                             "rgb:pic.rgb && identify -format '%w %h' pic.jpg > pic.size";
+    ASSERT_EQ(std::system(made.c_str()), 0) << made;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(game.Read("pic.size").c_str(), "%d %d", &width, &height), 2);
+    const std::string rgb = game.Read("pic.rgb");
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
+    const std::string tag = c.cells > 1 ? ":c/" + std::to_string(c.cells) + ",0,0;" : "";
+    game.Write("0.txt", test_support::ShiftJisScript(Game("bg \"" + tag + "pic.jpg\",1")));
+    HeadlessOptions options;
+    options.maxMs = 5000;
+    const HeadlessResult result = test_support::RunHeadless(game.Path(), options);
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
+    ASSERT_EQ(result.screenshot.width, 640);
+    ASSERT_EQ(result.screenshot.height, 480);
+    const int shownWidth = width / c.cells;
+    const int left = 320 - shownWidth / 2, top = 240 - height / 2;
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const int px = x - left, py = y - top;
+        uint32_t expected = kBlack;
+        if (px >= 0 && px < shownWidth && py >= 0 && py < height) {
+          const size_t i = (static_cast<size_t>(py) * width + px) * 3;
+          expected = static_cast<uint8_t>(rgb[i]) << 16 | static_cast<uint8_t>(rgb[i + 1]) << 8 |
+                     static_cast<uint8_t>(rgb[i + 2]);
+        }
+        const uint32_t shown = result.screenshot.RgbAt(x, y);
+        bool near = true;
+        for (int shift : {0, 8, 16}) {
+          const int difference = static_cast<int>((shown >> shift) & 255) - static_cast<int>((expected >> shift) & 255);
+          near = near && std::abs(difference) <= c.tolerance;
+        }
+        if (!near && wrong++ < 3) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown << " for " << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(SceneCommandsTest, BackgroundColourForms) {
