@@ -288,6 +288,8 @@ void CenterWindow(WindowHandle window) {
   if (IsWindow(window)) backend::CenterNativeWindow(window);
 }
 
+Rect GetWindowRect(WindowHandle window) { return IsWindow(window) ? backend::NativeWindowRect(window) : Rect{}; }
+
 void SetWindowStyle(WindowHandle window, uint32_t style) {
   if (!IsWindow(window)) return;
   window->style = style;

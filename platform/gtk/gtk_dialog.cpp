@@ -208,7 +208,39 @@ void Sync(Window* control) {
   Syncing() = false;
 }
 
+// Room for the caption in the window manager's title bar: its text in the
+// toolkit's font, bold (as wide as any manager's caption font or wider), and
+// the icon and buttons at the ends.
+constexpr int kTitleBarButtonsWidth = 128;
+
+int CaptionWidth(GtkWidget* toplevel, const char* titleUtf8) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(toplevel, titleUtf8);
+  PangoFontDescription* font = pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
+  pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return width + kTitleBarButtonsWidth;
+}
+
+// The dialog is as wide as its layout or its caption, whichever is wider;
+// the controls stay centred in it.
+void FitToCaption(Window* dialog) {
+  NativeDialog* native = DialogOf(dialog);
+  const int width = std::max(dialog->dialog->widthPixels, CaptionWidth(native->toplevel, dialog->titleUtf8.c_str()));
+  gtk_widget_set_size_request(native->toplevel, width, -1);
+}
+
 }  // namespace
+
+GtkWidget* ToplevelOf(Window* window) {
+  if (window && window->isDialog && window->dialog && window->dialog->native) return DialogOf(window)->toplevel;
+  NativeWindow* native = NativeOf(window);
+  return native ? native->toplevel : nullptr;
+}
+
 }  // namespace gtk
 
 namespace backend {
@@ -222,8 +254,8 @@ void CreateNativeDialog(Window* dialog) {
   gtk_window_set_title(toplevel, dialog->titleUtf8.c_str());
   gtk_window_set_resizable(toplevel, FALSE);
   gtk_window_set_type_hint(toplevel, GDK_WINDOW_TYPE_HINT_DIALOG);
-  if (gtk::NativeWindow* owner = gtk::NativeOf(dialog->owner)) {
-    gtk_window_set_transient_for(toplevel, GTK_WINDOW(owner->toplevel));
+  if (GtkWidget* owner = gtk::ToplevelOf(dialog->owner)) {
+    gtk_window_set_transient_for(toplevel, GTK_WINDOW(owner));
     gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER_ON_PARENT);
   } else {
     gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER);
@@ -231,6 +263,7 @@ void CreateNativeDialog(Window* dialog) {
   gtk_window_set_modal(toplevel, dialog->dialog->modal);
   native->fixed = gtk_fixed_new();
   gtk_widget_set_size_request(native->fixed, dialog->dialog->widthPixels, dialog->dialog->heightPixels);
+  gtk_widget_set_halign(native->fixed, GTK_ALIGN_CENTER);
   gtk_container_add(GTK_CONTAINER(native->toplevel), native->fixed);
   GSList* radioGroup = nullptr;
   for (Window* control : dialog->dialog->controls) {
@@ -267,7 +300,10 @@ void ShowNativeDialog(Window* dialog, bool show) {
   dialog->visible = show;
   if (!native) return;
   // The caption as WM_INITDIALOG left it.
-  if (show) gtk_window_set_title(GTK_WINDOW(native->toplevel), dialog->titleUtf8.c_str());
+  if (show) {
+    gtk_window_set_title(GTK_WINDOW(native->toplevel), dialog->titleUtf8.c_str());
+    gtk::FitToCaption(dialog);
+  }
   if (show) gtk_window_present(GTK_WINDOW(native->toplevel));
   else gtk_widget_hide(native->toplevel);
 }
@@ -283,6 +319,7 @@ void PlaceNativeDialog(Window* dialog) {
     gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
     gtk_fixed_move(GTK_FIXED(native->fixed), w, r.left, r.top);
   }
+  gtk::FitToCaption(dialog);
   gtk_window_resize(GTK_WINDOW(native->toplevel), 1, 1);
   if (dialog->dialog->x >= 0) gtk_window_move(GTK_WINDOW(native->toplevel), dialog->dialog->x, dialog->dialog->y);
 }
