@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/dialog_model.h"
@@ -156,6 +157,8 @@ void Sync(Window* control) {
   if (!w) return;
   Syncing() = true;
   gtk_widget_set_sensitive(w, control->enabled);
+  gtk_widget_set_no_show_all(w, c->hidden);
+  gtk_widget_set_visible(w, !c->hidden);
   std::string text = Utf8(c->textSjis);
   switch (c->kind) {
     case ControlKind::Button:
@@ -206,6 +209,47 @@ void Sync(Window* control) {
       break;
   }
   Syncing() = false;
+}
+
+// The toolkit's controls are larger than the window system's the layouts
+// were made for: each is given at least its own minimum size, and one that
+// would then overlap an earlier control moves below it, or beside it when
+// the two share a row. A drop-down list's height in the layout is that of
+// its open list; closed, it takes its natural height.
+constexpr int kControlSpacing = 6;
+constexpr int kDialogMargin = 10;
+
+bool Overlap(const GdkRectangle& a, const GdkRectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+void LayOutControls(Window* dialog, bool firstTime) {
+  NativeDialog* native = DialogOf(dialog);
+  std::vector<GdkRectangle> placed;
+  int width = dialog->dialog->widthPixels, height = dialog->dialog->heightPixels;
+  for (Window* control : dialog->dialog->controls) {
+    auto* w = static_cast<GtkWidget*>(control->control->native);
+    if (!w) continue;
+    const Rect& r = control->control->pixels;
+    const bool combo = control->control->kind == ControlKind::ComboBox;
+    gtk_widget_set_size_request(w, std::max(1, r.Width()), combo ? -1 : std::max(1, r.Height()));
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(w, &minimum, nullptr);
+    GdkRectangle at{r.left, r.top, std::max(r.Width(), minimum.width), minimum.height};
+    if (!control->control->hidden) {
+      for (const GdkRectangle& earlier : placed) {
+        if (!Overlap(at, earlier)) continue;
+        if (at.y > earlier.y + earlier.height / 2) at.y = earlier.y + earlier.height + kControlSpacing;
+        else at.x = earlier.x + earlier.width + kControlSpacing;
+      }
+      placed.push_back(at);
+      width = std::max(width, at.x + at.width + kDialogMargin);
+      height = std::max(height, at.y + at.height + kDialogMargin);
+    }
+    if (firstTime) gtk_fixed_put(GTK_FIXED(native->fixed), w, at.x, at.y);
+    else gtk_fixed_move(GTK_FIXED(native->fixed), w, at.x, at.y);
+  }
+  gtk_widget_set_size_request(native->fixed, width, height);
 }
 
 // Room for the caption in the window manager's title bar: its text in the
@@ -269,15 +313,13 @@ void CreateNativeDialog(Window* dialog) {
   for (Window* control : dialog->dialog->controls) {
     GtkWidget* w = gtk::MakeWidget(control, &radioGroup);
     control->control->native = w;
-    const Rect& r = control->control->pixels;
-    gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
-    gtk_fixed_put(GTK_FIXED(native->fixed), w, r.left, r.top);
     gtk::Sync(control);
     if (control->control->kind == ControlKind::DefaultButton) {
       gtk_widget_set_can_default(w, TRUE);
       gtk_window_set_default(toplevel, w);
     }
   }
+  gtk::LayOutControls(dialog, true);
   gtk_widget_show_all(native->fixed);
   g_signal_connect(native->toplevel, "key-press-event", G_CALLBACK(gtk::OnDialogKey), dialog);
   g_signal_connect(native->toplevel, "delete-event", G_CALLBACK(gtk::OnDialogDelete), dialog);
@@ -311,14 +353,7 @@ void ShowNativeDialog(Window* dialog, bool show) {
 void PlaceNativeDialog(Window* dialog) {
   auto* native = gtk::DialogOf(dialog);
   if (!native) return;
-  gtk_widget_set_size_request(native->fixed, dialog->dialog->widthPixels, dialog->dialog->heightPixels);
-  for (Window* control : dialog->dialog->controls) {
-    auto* w = static_cast<GtkWidget*>(control->control->native);
-    if (!w) continue;
-    const Rect& r = control->control->pixels;
-    gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
-    gtk_fixed_move(GTK_FIXED(native->fixed), w, r.left, r.top);
-  }
+  gtk::LayOutControls(dialog, false);
   gtk::FitToCaption(dialog);
   gtk_window_resize(GTK_WINDOW(native->toplevel), 1, 1);
   if (dialog->dialog->x >= 0) gtk_window_move(GTK_WINDOW(native->toplevel), dialog->dialog->x, dialog->dialog->y);

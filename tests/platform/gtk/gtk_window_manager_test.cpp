@@ -192,4 +192,76 @@ TEST(WindowManager, AMessageBoxOverADialogIsTransientForIt) {
   EXPECT_EQ(std::strtol(transientFor.c_str() + at + 2, nullptr, 16), dialogId) << transientFor;
 }
 
+// Groups of set entries, apart where at least `gap` unset ones lie between.
+std::vector<std::pair<int, int>> Runs(const std::vector<bool>& set, int gap) {
+  std::vector<std::pair<int, int>> runs;
+  int unset = gap;
+  for (int i = 0; i < static_cast<int>(set.size()); ++i) {
+    if (!set[i]) {
+      ++unset;
+      continue;
+    }
+    if (unset >= gap || runs.empty()) runs.emplace_back(i, i);
+    runs.back().second = i;
+    unset = 0;
+  }
+  return runs;
+}
+
+// What a window's client area shows besides its background (the colour of
+// its bottom left corner), by rows or by columns of a band of rows.
+struct Content {
+  const Screenshot& shot;
+  Box client;
+  bool Drawn(int x, int y) const {
+    return shot.At(client.left + x, client.top + y).DistanceTo(shot.At(client.left + 1, client.bottom - 2)) > 30;
+  }
+  std::vector<bool> Rows() const {
+    std::vector<bool> rows(client.Height());
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width() && !rows[y]; ++x) rows[y] = Drawn(x, y);
+    return rows;
+  }
+  std::vector<bool> Columns(int top, int bottom) const {
+    std::vector<bool> columns(client.Width());
+    for (int x = 0; x < client.Width(); ++x)
+      for (int y = top; y <= bottom && !columns[x]; ++y) columns[x] = Drawn(x, y);
+    return columns;
+  }
+};
+
+// The drop-down list at the top, the two buttons side by side below it.
+TEST(WindowManager, TheCdDriveDialogHasItsListAboveItsButtons) {
+  SKIP_WITHOUT_WINDOW_MANAGER();
+  RunningGame game("*define\ncaption \"Ombrel\"\nresetmenu\ninsertmenu \"開く\",cddrive\ngame\n*start\nwait 20000\nend\n");
+  ClickFirstBarItem(ClientBox(MappedWindowInfo("Ombrel")));
+  const Box dialog = ClientBox(MappedWindowInfo("ＣＤドライブ選択"));
+  Pause(400);
+  const Screenshot shot(game.Game());
+  ASSERT_TRUE(shot.Valid());
+  const Content content{shot, dialog};
+  const auto bands = Runs(content.Rows(), 3);
+  ASSERT_EQ(bands.size(), 2u) << "a band of the list and one of the buttons";
+  EXPECT_LT(bands[0].first, 24) << "nothing but a margin above the list";
+  EXPECT_EQ(Runs(content.Columns(bands[0].first, bands[0].second), 3).size(), 1u) << "the list alone";
+  EXPECT_EQ(Runs(content.Columns(bands[1].first, bands[1].second), 3).size(), 2u) << "two buttons apart";
+}
+
+// Each slider stands under its label: with delbgmvol the music's pair is
+// not shown.
+TEST(WindowManager, DelbgmvolLeavesTheMusicSliderOutOfTheVolumeDialog) {
+  SKIP_WITHOUT_WINDOW_MANAGER();
+  for (const auto& [define, columns] : {std::pair<const char*, size_t>{"", 3}, {"delbgmvol\n", 2}}) {
+    SCOPED_TRACE(define);
+    RunningGame game(std::string("*define\ncaption \"Ombrel\"\n") + define +
+                     "game\n*start\nmenu_dwavvol\nwait 20000\nend\n");
+    const Box dialog = ClientBox(MappedWindowInfo("ボリュームの設定"));
+    Pause(400);
+    const Screenshot shot(game.Game());
+    ASSERT_TRUE(shot.Valid());
+    const Content content{shot, dialog};
+    EXPECT_EQ(Runs(content.Columns(0, dialog.Height() - 1), 6).size(), columns);
+  }
+}
+
 }  // namespace

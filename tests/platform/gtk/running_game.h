@@ -43,7 +43,8 @@ inline int Field(const std::string& info, const std::string& name) {
 
 // The real program playing a script (UTF-8, written in Shift-JIS), ended when
 // this goes out of scope. Its standard error goes to the game folder's
-// "stderr.txt".
+// "stderr.txt"; a runtime folder of its own holds its instance lock, so that
+// games of tests run side by side do not refuse each other.
 class RunningGame {
  public:
   explicit RunningGame(const std::string& script) {
@@ -52,6 +53,7 @@ class RunningGame {
     child_ = ::fork();
     if (child_ == 0) {
       if (std::freopen(errors.c_str(), "w", stderr) == nullptr) ::_exit(126);
+      ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
       ::execl(OmbrelPath().c_str(), OmbrelPath().c_str(), game_.Path().c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -65,6 +67,7 @@ class RunningGame {
 
  private:
   test_support::GameFolder game_;
+  test_support::GameFolder runtime_;
   pid_t child_ = -1;
 };
 
