@@ -125,7 +125,12 @@ void Fill(GtkWidget* shell, const Menu* menu, Window* window, bool inPopup) {
       const bool check = inPopup && item.checkable;
       widget = check ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
                      : gtk_menu_item_new_with_mnemonic(label.c_str());
-      if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
+      if (check) {
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
+        // One choice among several: the model keeps the group, the item only
+        // shows its mark as a radio item does.
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_RADIOCHECK) != 0);
+      }
       g_object_set_data(G_OBJECT(widget), kItemIdKey, GUINT_TO_POINTER(item.id));
       g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), window);
       if (!inPopup) g_signal_connect(widget, "button-release-event", G_CALLBACK(OnBarItemReleased), nullptr);
