@@ -69,6 +69,11 @@ std::optional<std::string> EntryTextSjis(Window* control, GtkEntry* entry);
 
 // The menu bar (gtk_menu_bar.cpp) moves into the overlay in full screen.
 void PlaceMenuBar(Window* window);
+// The bar to open once the key press made for it reaches the window's key
+// handler, which then opens it (OpenMenuBarNow) with that press as GTK's
+// current event.
+GtkWidget*& BarToOpen();
+void OpenMenuBarNow();
 
 Placement PlacementFor(const Window* window, int areaWidth, int areaHeight);
 // Drawing-area coordinates to client pixels of the logical picture.

@@ -264,4 +264,34 @@ TEST(WindowManager, DelbgmvolLeavesTheMusicSliderOutOfTheVolumeDialog) {
   }
 }
 
+// In full screen the bar comes back over the letterbox when the pointer
+// reaches the top rows: drawn opaque in the colours it has in the window.
+// F10 opens it without a word from GTK on the standard error.
+TEST(WindowManager, TheFullScreenBarIsOpaqueAndF10OpensItQuietly) {
+  SKIP_WITHOUT_WINDOW_MANAGER();
+  RunningGame game(";mode640\n*define\ncaption \"Ombrel全画面\"\ngame\n*start\nwait 1500\nmenu_full\nwait 20000\nend\n");
+  const Box screen = Screen();
+  const Box client = ClientBox(MappedWindowInfo("Ombrel全画面"));
+  Rgb windowed;
+  {
+    const Screenshot shot(game.Game());
+    ASSERT_TRUE(shot.Valid());
+    windowed = shot.At(client.right - 4, client.top + 4);  // past the first row's items
+  }
+  const std::string full =
+      WindowInfo("Ombrel全画面", 100, [&](const std::string& i) { return Field(i, "Width:") == screen.Width(); });
+  ASSERT_EQ(Field(full, "Width:"), screen.Width()) << "not in full screen";
+  Pause(500);
+  Capture("xdotool mousemove 640 400 sleep 0.3 mousemove 640 5 sleep 0.6");
+  {
+    const Screenshot shot(game.Game());
+    ASSERT_TRUE(shot.Valid());
+    const Rgb bar = shot.At(screen.right - 4, 4);
+    EXPECT_LT(bar.DistanceTo(windowed), 12) << "the bar's background is " << bar.r << "," << bar.g << "," << bar.b
+                                            << ", in the window " << windowed.r << "," << windowed.g << "," << windowed.b;
+  }
+  Capture("xdotool mousemove 640 400 sleep 0.4 key F10 sleep 0.6 key Escape sleep 0.2");
+  EXPECT_EQ(game.Errors().find("no trigger event"), std::string::npos) << game.Errors();
+}
+
 }  // namespace
