@@ -2,7 +2,8 @@
 // geometry from the X server, pixels from screenshots of the root window and
 // input as real XTEST events. Where the window and the debug window go, that
 // each dialog shows its whole caption and its controls laid out, a message
-// box over a dialog stacked with it, and the full-screen menu bar.
+// box over a dialog stacked with it, the full-screen menu bar and the radio
+// items of the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +293,45 @@ TEST(WindowManager, TheFullScreenBarIsOpaqueAndF10OpensItQuietly) {
   }
   Capture("xdotool mousemove 640 400 sleep 0.4 key F10 sleep 0.6 key Escape sleep 0.2");
   EXPECT_EQ(game.Errors().find("no trigger event"), std::string::npos) << game.Errors();
+}
+
+// The text speeds are one choice among three: their marks are drawn round,
+// as radio items, not as check boxes. F10 and Right thrice open their popup;
+// the mark of its last row (unset) is round when the corners of its box are
+// as light as the menu around it.
+TEST(WindowManager, TheTextSpeedsAreDrawnAsRadioItems) {
+  SKIP_WITHOUT_WINDOW_MANAGER();
+  RunningGame game(";mode640\n*define\ncaption \"Ombrel速度\"\ngame\n*start\nwait 20000\nend\n");
+  const Box picture = PictureOf(ClientBox(MappedWindowInfo("Ombrel速度")), 480);
+  Pause(300);
+  Capture("xdotool key F10 sleep 0.3 key Right sleep 0.2 key Right sleep 0.2 key Right sleep 0.6");
+  const Screenshot shot(game.Game());
+  ASSERT_TRUE(shot.Valid());
+  const Rgb white{255, 255, 255};
+  // The popup: the light pixels over the black picture.
+  Box popup{picture.right, picture.bottom, picture.left, picture.top};
+  for (int y = picture.top; y < picture.bottom; ++y)
+    for (int x = picture.left; x < picture.right; ++x)
+      if (shot.At(x, y).DistanceTo(white) < 30) {
+        popup = Box{std::min(popup.left, x), std::min(popup.top, y), std::max(popup.right, x + 1),
+                    std::max(popup.bottom, y + 1)};
+      }
+  ASSERT_GT(popup.Width(), 20) << "the popup did not open";
+  // The mark of the last row: the dark pixels at its left end.
+  // The light part is the two rows under the first, which is highlighted.
+  const int rowTop = popup.top + popup.Height() / 2;
+  Box mark{popup.right, popup.bottom, popup.left, popup.top};
+  // Inside the popup's frame.
+  for (int y = rowTop; y < popup.bottom - 2; ++y)
+    for (int x = popup.left + 2; x < popup.left + 24; ++x)
+      if (shot.At(x, y).DistanceTo(white) > 150)
+        mark = Box{std::min(mark.left, x), std::min(mark.top, y), std::max(mark.right, x + 1), std::max(mark.bottom, y + 1)};
+  ASSERT_GT(mark.Width(), 6) << "no mark in the last row";
+  SCOPED_TRACE(testing::Message() << "the mark at " << mark.left << "," << mark.top << " " << mark.Width() << "x"
+                                  << mark.Height() << ", the popup at " << popup.left << "," << popup.top);
+  for (const auto& [x, y] : {std::pair{mark.left + 1, mark.top + 1}, {mark.right - 2, mark.top + 1},
+                             {mark.left + 1, mark.bottom - 2}, {mark.right - 2, mark.bottom - 2}})
+    EXPECT_LT(shot.At(x, y).DistanceTo(white), 60) << "a square corner at " << x << "," << y;
 }
 
 }  // namespace
