@@ -21,6 +21,8 @@ DebugWindowState debugWindow;
 namespace {
 
 constexpr const char* kStepBoxText = kStepCaption;
+// The debug window's top: the main window's top, the screen height and this gap.
+constexpr int kDebugWindowGap = 40;
 
 int32_t debugWindowOpen = 0;  // what the interpreter reads: the window is open
 
@@ -79,6 +81,10 @@ std::string FormatTraceEntry(const char* script, int32_t length, int32_t cursor,
 void CreateDebugWindow() {
   if (debugWindow.debugMode) return;
   debugWindow.debugMode = platform::CreateDialog(mainWindow->window, DebugDialogTemplate(), DebugWindowProc);
+  // Below the game picture, at the main window's left edge.
+  const platform::Rect main = platform::GetWindowRect(mainWindow->window);
+  platform::SetWindowPos(debugWindow.debugMode, main.left, main.top + screenHeight + kDebugWindowGap, 0, 0,
+                         platform::SWP_NOSIZE | platform::SWP_NOZORDER);
   debugWindowOpen = debugWindow.debugMode ? 1 : 0;
 }
 

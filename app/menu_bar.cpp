@@ -112,10 +112,11 @@ platform::MenuHandle LoadMenuResource() {
       platform::AppendMenu(parent, platform::MF_POPUP, reinterpret_cast<uintptr_t>(popup), item.text);
       parents[item.depth + 1] = popup;
     } else {
-      platform::AppendMenu(parent, platform::MF_STRING | (item.mark == kOn ? platform::MF_CHECKED : 0), item.id,
-                           item.text);
-      // An unset mark is still a mark: the item shows its empty box.
-      if (item.mark == kOff) platform::CheckMenuItem(parent, item.id, platform::MF_BYCOMMAND | platform::MF_UNCHECKED);
+      // Every mark of the bar is one choice among several, set or not.
+      const unsigned mark = item.mark == kOn ? platform::MF_CHECKED | platform::MF_RADIOCHECK
+                            : item.mark == kOff ? platform::MF_RADIOCHECK
+                                                : 0;
+      platform::AppendMenu(parent, platform::MF_STRING | mark, item.id, item.text);
     }
   }
   return bar;
@@ -148,7 +149,7 @@ void FillFontMenu(platform::MenuHandle target) {
     if (menuBar.fontCount >= kMaxFontMenuFaces) break;
     char* row = menuBar.fontFaces[menuBar.fontCount];
     platform::CopySjisBounded(row, kFontRowSize, face);
-    platform::InsertMenu(target, kDefaultFont, platform::MF_BYCOMMAND | platform::MF_STRING,
+    platform::InsertMenu(target, kDefaultFont, platform::MF_BYCOMMAND | platform::MF_STRING | platform::MF_RADIOCHECK,
                          static_cast<uintptr_t>(menuBar.fontCount), row);
     ++menuBar.fontCount;
   }
@@ -247,7 +248,8 @@ void AttachMenuBar(bool attach) {
 
 void CheckMenuCommand(unsigned command, bool checked) {
   platform::CheckMenuItem(menuBar.menu, command,
-                          platform::MF_BYCOMMAND | (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
+                          platform::MF_BYCOMMAND | platform::MF_RADIOCHECK |
+                              (checked ? platform::MF_CHECKED : platform::MF_UNCHECKED));
 }
 
 void ApplyDefaultFont() {

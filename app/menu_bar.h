@@ -43,7 +43,8 @@ int32_t FindFontRow(const char* faceSjis);
 void InstallMenuBar();
 // Attaches (true) or detaches the bar from the main window; deletemenu keeps it off.
 void AttachMenuBar(bool attach);
-// Sets or clears a check mark by command.
+// Sets or clears a mark by command; every mark of the engine's bars is one
+// choice among several (a radio item).
 void CheckMenuCommand(unsigned command, bool checked);
 // The end of the define block: the default font becomes the font, and a bar
 // built with resetmenu is attached with its check marks.

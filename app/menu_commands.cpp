@@ -63,7 +63,7 @@ void CommandInsertMenu() {
                          caption);
   } else if (word == "font") {
     platform::MenuHandle popup = NewPopup(target, caption);
-    platform::InsertMenu(popup, 0, platform::MF_BYPOSITION | platform::MF_STRING | platform::MF_CHECKED,
+    platform::InsertMenu(popup, 0, platform::MF_BYPOSITION | platform::MF_STRING | platform::MF_CHECKED | platform::MF_RADIOCHECK,
                          menu_command::kDefaultFont, kDefaultItem);
     menuBar.customMenu = popup;
     FillFontMenu(popup);

@@ -85,10 +85,14 @@ platform::LResult VolumeDialogProc(platform::WindowHandle dialog, uint32_t messa
       SetTrackbar(dialog, kEffectTrackbar, 0, 100, soundSettings.seVolume);
       SetTrackbar(dialog, kMusicTrackbar, 0, 100, musicPlayer.bgmVolume);
       if (shellSettings.noBgmVolumeItem) {
+        // The music slider keeps its position (the dialog still reads it)
+        // but neither it nor its label is shown.
+        platform::EnableWindow(platform::GetDlgItem(dialog, kMusicTrackbar), false);
+        platform::ShowWindow(platform::GetDlgItem(dialog, kMusicTrackbar), platform::SW_HIDE);
+        platform::ShowWindow(platform::GetDlgItem(dialog, kMusicLabelId), platform::SW_HIDE);
         platform::SetWindowPos(dialog, 0, 0, kNarrowVolumeWidth,
                                platform::DialogUnitsToPixelsY(VolumeDialogTemplate().height),
                                platform::SWP_NOMOVE | platform::SWP_NOZORDER);
-        platform::EnableWindow(platform::GetDlgItem(dialog, kMusicTrackbar), false);
       }
       return 1;
     case platform::WM_VSCROLL:
@@ -192,7 +196,7 @@ const DialogTemplate& VolumeDialogTemplate() {
       kVolumeCaption, 115, 111,
       {Control(ControlKind::Static, -1, kVoiceLabel, 10, 14, 30, 14),
        Control(ControlKind::Static, -1, kEffectLabel, 43, 14, 30, 14),
-       Control(ControlKind::Static, -1, kMusicLabel, 78, 14, 30, 14),
+       Control(ControlKind::Static, kMusicLabelId, kMusicLabel, 78, 14, 30, 14),
        Control(ControlKind::Trackbar, kVoiceTrackbar, "", 11, 28, 24, 67, platform::TBS_VERT),
        Control(ControlKind::Trackbar, kEffectTrackbar, "", 43, 27, 24, 67, platform::TBS_VERT),
        Control(ControlKind::Trackbar, kMusicTrackbar, "", 78, 28, 24, 67, platform::TBS_VERT)}};

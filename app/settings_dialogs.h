@@ -11,6 +11,7 @@ inline constexpr int kCdDriveList = 1003;
 inline constexpr int kVoiceTrackbar = 1006;
 inline constexpr int kEffectTrackbar = 1007;
 inline constexpr int kMusicTrackbar = 1008;
+inline constexpr int kMusicLabelId = 1010;  // the label above it, hidden with it by delbgmvol
 inline constexpr int kSpeedTrackbar = 1006;
 
 // The templates (texts and layouts of the resources).

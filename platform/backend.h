@@ -44,6 +44,7 @@ void ShowNativeWindow(Window* window, int command);
 void SetNativeTitle(Window* window);
 void ResizeNativeClient(Window* window);
 void CenterNativeWindow(Window* window);
+Rect NativeWindowRect(Window* window);
 void SetNativeStyle(Window* window);
 void SetNativeTopmost(Window* window, bool topmost);
 bool SetNativeFullscreen(Window* window, bool on);

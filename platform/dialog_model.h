@@ -24,6 +24,7 @@ struct ControlState {
   int position = 0;
   size_t textLimit = 0;  // 0 = none
   void* native = nullptr;  // the backend's widget
+  bool hidden = false;     // ShowWindow(SW_HIDE): not shown, left out of the layout
   // The engine's open input field (an input dialog's edit box or a script's
   // text field): scripted text replaces what it holds and presses Enter.
   bool inputField = false;

@@ -81,8 +81,8 @@ MenuHandle Make(bool bar) {
 
 MenuItem MakeItem(unsigned flags, uintptr_t idOrPopup, std::string_view textSjis) {
   MenuItem item;
-  item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
-  item.checkable = (flags & MF_CHECKED) != 0;
+  item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_RADIOCHECK);
+  item.checkable = (flags & (MF_CHECKED | MF_RADIOCHECK)) != 0;
   if (flags & MF_POPUP) {
     item.popup = reinterpret_cast<Menu*>(idOrPopup);
   } else {
@@ -169,9 +169,9 @@ unsigned CheckMenuItem(MenuHandle menu, unsigned item, unsigned flags) {
   if (!f.menu) return kNoMenuItem;
   MenuItem& target = f.menu->items[f.index];
   unsigned before = target.flags & MF_CHECKED;
-  const bool newlyCheckable = !target.checkable;
+  const bool newlyCheckable = !target.checkable || ((flags & MF_RADIOCHECK) && !(target.flags & MF_RADIOCHECK));
   target.checkable = true;
-  target.flags = (target.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+  target.flags = (target.flags & ~MF_CHECKED) | (flags & (MF_CHECKED | MF_RADIOCHECK));
   if (newlyCheckable || before != (target.flags & MF_CHECKED)) Changed(menu);
   return before;
 }

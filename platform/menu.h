@@ -23,6 +23,9 @@ constexpr unsigned MF_GRAYED = 0x0001;
 constexpr unsigned MF_DISABLED = 0x0002;
 constexpr unsigned MF_CHECKED = 0x0008;
 constexpr unsigned MF_POPUP = 0x0010;
+// The item's mark is that of one choice among several (drawn as a radio
+// item); given to an insertion or to CheckMenuItem, it stays with the item.
+constexpr unsigned MF_RADIOCHECK = 0x0200;
 constexpr unsigned MF_BYPOSITION = 0x0400;
 constexpr unsigned MF_SEPARATOR = 0x0800;
 // What the state functions return for a missing item.
@@ -47,7 +50,8 @@ bool DeleteMenu(MenuHandle menu, unsigned position, unsigned flags);
 // By command the popups are searched too. A pick never changes a mark.
 unsigned CheckMenuItem(MenuHandle menu, unsigned item, unsigned flags);
 unsigned EnableMenuItem(MenuHandle menu, unsigned item, unsigned flags);
-// MF_CHECKED, MF_GRAYED, MF_POPUP, MF_SEPARATOR bits of an item, or kNoMenuItem.
+// MF_CHECKED, MF_GRAYED, MF_POPUP, MF_SEPARATOR, MF_RADIOCHECK bits of an
+// item, or kNoMenuItem.
 unsigned GetMenuState(MenuHandle menu, unsigned item, unsigned flags);
 MenuHandle GetSubMenu(MenuHandle menu, int position);
 int GetMenuItemCount(MenuHandle menu);

@@ -11,7 +11,7 @@
 namespace platform {
 
 struct MenuItem {
-  unsigned flags = 0;  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_POPUP, MF_SEPARATOR
+  unsigned flags = 0;  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_POPUP, MF_SEPARATOR, MF_RADIOCHECK
   unsigned id = 0;
   std::string textSjis;
   Menu* popup = nullptr;  // owned through the registry

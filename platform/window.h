@@ -57,6 +57,9 @@ void SetWindowText(WindowHandle window, std::string_view textSjis);
 // Resizes the client area (keeping it centred) and the backing image.
 void SetClientSize(WindowHandle window, int width, int height);
 void CenterWindow(WindowHandle window);
+// The window's outer rectangle on the screen, its frame included (right and
+// bottom exclusive); for a window not yet shown, where it will appear.
+Rect GetWindowRect(WindowHandle window);
 void SetWindowStyle(WindowHandle window, uint32_t style);
 uint32_t GetWindowStyle(WindowHandle window);
 void SetTopmost(WindowHandle window, bool topmost);

@@ -243,6 +243,12 @@ void DestroyWindow(WindowHandle window) {
 void ShowWindow(WindowHandle window, int command) {
   OMBREL_ASSERT_WINDOW_THREAD();
   if (!IsWindow(window)) return;
+  if (window->control) {
+    window->control->hidden = command == SW_HIDE;
+    backend::SyncNativeControl(window);
+    if (IsWindow(window->owner) && window->owner->dialog) backend::PlaceNativeDialog(window->owner);
+    return;
+  }
   if (command == SW_HIDE) {
     window->visible = false;
   } else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
@@ -287,6 +293,8 @@ void SetClientSize(WindowHandle window, int width, int height) {
 void CenterWindow(WindowHandle window) {
   if (IsWindow(window)) backend::CenterNativeWindow(window);
 }
+
+Rect GetWindowRect(WindowHandle window) { return IsWindow(window) ? backend::NativeWindowRect(window) : Rect{}; }
 
 void SetWindowStyle(WindowHandle window, uint32_t style) {
   if (!IsWindow(window)) return;

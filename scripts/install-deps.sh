@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfluidsynth-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick
+  openbox  # the window manager the window tests run under
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   sox ffmpeg vorbis-tools libjpeg-turbo-progs
 )

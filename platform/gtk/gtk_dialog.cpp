@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/dialog_model.h"
@@ -156,6 +157,8 @@ void Sync(Window* control) {
   if (!w) return;
   Syncing() = true;
   gtk_widget_set_sensitive(w, control->enabled);
+  gtk_widget_set_no_show_all(w, c->hidden);
+  gtk_widget_set_visible(w, !c->hidden);
   std::string text = Utf8(c->textSjis);
   switch (c->kind) {
     case ControlKind::Button:
@@ -208,7 +211,80 @@ void Sync(Window* control) {
   Syncing() = false;
 }
 
+// The toolkit's controls are larger than the window system's the layouts
+// were made for: each is given at least its own minimum size, and one that
+// would then overlap an earlier control moves below it, or beside it when
+// the two share a row. A drop-down list's height in the layout is that of
+// its open list; closed, it takes its natural height.
+constexpr int kControlSpacing = 6;
+constexpr int kDialogMargin = 10;
+
+bool Overlap(const GdkRectangle& a, const GdkRectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+void LayOutControls(Window* dialog, bool firstTime) {
+  NativeDialog* native = DialogOf(dialog);
+  std::vector<GdkRectangle> placed;
+  int width = dialog->dialog->widthPixels, height = dialog->dialog->heightPixels;
+  for (Window* control : dialog->dialog->controls) {
+    auto* w = static_cast<GtkWidget*>(control->control->native);
+    if (!w) continue;
+    const Rect& r = control->control->pixels;
+    const bool combo = control->control->kind == ControlKind::ComboBox;
+    gtk_widget_set_size_request(w, std::max(1, r.Width()), combo ? -1 : std::max(1, r.Height()));
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(w, &minimum, nullptr);
+    GdkRectangle at{r.left, r.top, std::max(r.Width(), minimum.width), minimum.height};
+    if (!control->control->hidden) {
+      for (const GdkRectangle& earlier : placed) {
+        if (!Overlap(at, earlier)) continue;
+        if (at.y > earlier.y + earlier.height / 2) at.y = earlier.y + earlier.height + kControlSpacing;
+        else at.x = earlier.x + earlier.width + kControlSpacing;
+      }
+      placed.push_back(at);
+      width = std::max(width, at.x + at.width + kDialogMargin);
+      height = std::max(height, at.y + at.height + kDialogMargin);
+    }
+    if (firstTime) gtk_fixed_put(GTK_FIXED(native->fixed), w, at.x, at.y);
+    else gtk_fixed_move(GTK_FIXED(native->fixed), w, at.x, at.y);
+  }
+  gtk_widget_set_size_request(native->fixed, width, height);
+}
+
+// Room for the caption in the window manager's title bar: its text in the
+// toolkit's font, bold (as wide as any manager's caption font or wider), and
+// the icon and buttons at the ends.
+constexpr int kTitleBarButtonsWidth = 128;
+
+int CaptionWidth(GtkWidget* toplevel, const char* titleUtf8) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(toplevel, titleUtf8);
+  PangoFontDescription* font = pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
+  pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return width + kTitleBarButtonsWidth;
+}
+
+// The dialog is as wide as its layout or its caption, whichever is wider;
+// the controls stay centred in it.
+void FitToCaption(Window* dialog) {
+  NativeDialog* native = DialogOf(dialog);
+  const int width = std::max(dialog->dialog->widthPixels, CaptionWidth(native->toplevel, dialog->titleUtf8.c_str()));
+  gtk_widget_set_size_request(native->toplevel, width, -1);
+}
+
 }  // namespace
+
+GtkWidget* ToplevelOf(Window* window) {
+  if (window && window->isDialog && window->dialog && window->dialog->native) return DialogOf(window)->toplevel;
+  NativeWindow* native = NativeOf(window);
+  return native ? native->toplevel : nullptr;
+}
+
 }  // namespace gtk
 
 namespace backend {
@@ -222,8 +298,8 @@ void CreateNativeDialog(Window* dialog) {
   gtk_window_set_title(toplevel, dialog->titleUtf8.c_str());
   gtk_window_set_resizable(toplevel, FALSE);
   gtk_window_set_type_hint(toplevel, GDK_WINDOW_TYPE_HINT_DIALOG);
-  if (gtk::NativeWindow* owner = gtk::NativeOf(dialog->owner)) {
-    gtk_window_set_transient_for(toplevel, GTK_WINDOW(owner->toplevel));
+  if (GtkWidget* owner = gtk::ToplevelOf(dialog->owner)) {
+    gtk_window_set_transient_for(toplevel, GTK_WINDOW(owner));
     gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER_ON_PARENT);
   } else {
     gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER);
@@ -231,20 +307,19 @@ void CreateNativeDialog(Window* dialog) {
   gtk_window_set_modal(toplevel, dialog->dialog->modal);
   native->fixed = gtk_fixed_new();
   gtk_widget_set_size_request(native->fixed, dialog->dialog->widthPixels, dialog->dialog->heightPixels);
+  gtk_widget_set_halign(native->fixed, GTK_ALIGN_CENTER);
   gtk_container_add(GTK_CONTAINER(native->toplevel), native->fixed);
   GSList* radioGroup = nullptr;
   for (Window* control : dialog->dialog->controls) {
     GtkWidget* w = gtk::MakeWidget(control, &radioGroup);
     control->control->native = w;
-    const Rect& r = control->control->pixels;
-    gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
-    gtk_fixed_put(GTK_FIXED(native->fixed), w, r.left, r.top);
     gtk::Sync(control);
     if (control->control->kind == ControlKind::DefaultButton) {
       gtk_widget_set_can_default(w, TRUE);
       gtk_window_set_default(toplevel, w);
     }
   }
+  gtk::LayOutControls(dialog, true);
   gtk_widget_show_all(native->fixed);
   g_signal_connect(native->toplevel, "key-press-event", G_CALLBACK(gtk::OnDialogKey), dialog);
   g_signal_connect(native->toplevel, "delete-event", G_CALLBACK(gtk::OnDialogDelete), dialog);
@@ -267,7 +342,10 @@ void ShowNativeDialog(Window* dialog, bool show) {
   dialog->visible = show;
   if (!native) return;
   // The caption as WM_INITDIALOG left it.
-  if (show) gtk_window_set_title(GTK_WINDOW(native->toplevel), dialog->titleUtf8.c_str());
+  if (show) {
+    gtk_window_set_title(GTK_WINDOW(native->toplevel), dialog->titleUtf8.c_str());
+    gtk::FitToCaption(dialog);
+  }
   if (show) gtk_window_present(GTK_WINDOW(native->toplevel));
   else gtk_widget_hide(native->toplevel);
 }
@@ -275,14 +353,8 @@ void ShowNativeDialog(Window* dialog, bool show) {
 void PlaceNativeDialog(Window* dialog) {
   auto* native = gtk::DialogOf(dialog);
   if (!native) return;
-  gtk_widget_set_size_request(native->fixed, dialog->dialog->widthPixels, dialog->dialog->heightPixels);
-  for (Window* control : dialog->dialog->controls) {
-    auto* w = static_cast<GtkWidget*>(control->control->native);
-    if (!w) continue;
-    const Rect& r = control->control->pixels;
-    gtk_widget_set_size_request(w, std::max(1, r.Width()), std::max(1, r.Height()));
-    gtk_fixed_move(GTK_FIXED(native->fixed), w, r.left, r.top);
-  }
+  gtk::LayOutControls(dialog, false);
+  gtk::FitToCaption(dialog);
   gtk_window_resize(GTK_WINDOW(native->toplevel), 1, 1);
   if (dialog->dialog->x >= 0) gtk_window_move(GTK_WINDOW(native->toplevel), dialog->dialog->x, dialog->dialog->y);
 }

@@ -37,6 +37,10 @@ gboolean GoesToTextField(Window* window, const GdkEventKey* event) {
 }
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  if (event->send_event && BarToOpen()) {
+    OpenMenuBarNow();
+    return TRUE;
+  }
   Window* window = WindowOf(data);
   unsigned vk = VirtualKeyForEvent(event);
   uint32_t character = CharacterForKeyval(event->keyval, (event->state & GDK_CONTROL_MASK) != 0);

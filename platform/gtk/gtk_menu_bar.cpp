@@ -125,7 +125,12 @@ void Fill(GtkWidget* shell, const Menu* menu, Window* window, bool inPopup) {
       const bool check = inPopup && item.checkable;
       widget = check ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
                      : gtk_menu_item_new_with_mnemonic(label.c_str());
-      if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
+      if (check) {
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_CHECKED) != 0);
+        // One choice among several: the model keeps the group, the item only
+        // shows its mark as a radio item does.
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(widget), (item.flags & MF_RADIOCHECK) != 0);
+      }
       g_object_set_data(G_OBJECT(widget), kItemIdKey, GUINT_TO_POINTER(item.id));
       g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), window);
       if (!inPopup) g_signal_connect(widget, "button-release-event", G_CALLBACK(OnBarItemReleased), nullptr);
@@ -136,6 +141,20 @@ void Fill(GtkWidget* shell, const Menu* menu, Window* window, bool inPopup) {
 }
 
 }  // namespace
+
+GtkWidget*& BarToOpen() {
+  static GtkWidget* bar = nullptr;
+  return bar;
+}
+
+void OpenMenuBarNow() {
+  GtkWidget* bar = BarToOpen();
+  BarToOpen() = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+  // As the first item's mnemonic does: the bar takes the keyboard and opens.
+  if (items) gtk_widget_mnemonic_activate(GTK_WIDGET(items->data), FALSE);
+  g_list_free(items);
+}
 
 void PlaceMenuBar(Window* window) {
   NativeWindow* native = NativeOf(window);
@@ -177,6 +196,9 @@ void RefreshNativeMenu(Window* window) {
   }
   if (window->menu) {
     native->menuBar = gtk::NewWrappingMenuBar();
+    // Opaque in the theme's colours, also where it lies over the picture in
+    // full screen (a plain bar draws only its items).
+    gtk_style_context_add_class(gtk_widget_get_style_context(native->menuBar), GTK_STYLE_CLASS_BACKGROUND);
     gtk::Fill(native->menuBar, window->menu, window, false);
     gtk_widget_show_all(native->menuBar);
     gtk::PlaceMenuBar(window);
@@ -186,10 +208,24 @@ void RefreshNativeMenu(Window* window) {
 void OpenNativeMenuBar(Window* window) {
   gtk::NativeWindow* native = gtk::NativeOf(window);
   if (!native || !native->menuBar || !gtk_widget_get_visible(native->menuBar)) return;
-  GList* items = gtk_container_get_children(GTK_CONTAINER(native->menuBar));
-  // As the first item's mnemonic does: the bar takes the keyboard and opens.
-  if (items) gtk_widget_mnemonic_activate(GTK_WIDGET(items->data), FALSE);
-  g_list_free(items);
+  // GTK pops a menu up for the event it is handling and warns when there is
+  // none, as when the engine opens the bar for a key read from its queue:
+  // the bar is opened while GTK handles a key press made for it.
+  GdkWindow* gdkWindow = gtk_widget_get_window(native->toplevel);
+  if (gdkWindow) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gdkWindow));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = GDK_KEY_F10;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdkWindow)))
+      gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk::BarToOpen() = native->menuBar;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  // Not reached by the key press (a window not yet realised): opened anyway.
+  if (gtk::BarToOpen()) gtk::OpenMenuBarNow();
 }
 
 }  // namespace backend

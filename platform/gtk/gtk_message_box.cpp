@@ -104,12 +104,11 @@ NativeMessageBox* OpenNativeMessageBox(Window* owner, const std::string& textUtf
   gtk::OpenBoxes().push_back(std::move(owned));
   box->type = type;
 
-  gtk::NativeWindow* ownerNative = gtk::NativeOf(owner);
-  // A box owned by a window not on the screen yet (a script error before the
-  // window is shown) is centred on the screen instead of on that window.
-  GtkWindow* parent = ownerNative && gtk_widget_get_visible(ownerNative->toplevel)
-                          ? GTK_WINDOW(ownerNative->toplevel)
-                          : nullptr;
+  // The owner may be a dialog (the input dialog's refusals). A box owned by
+  // a window not on the screen yet (a script error before the window is
+  // shown) is centred on the screen instead of on that window.
+  GtkWidget* ownerToplevel = gtk::ToplevelOf(owner);
+  GtkWindow* parent = ownerToplevel && gtk_widget_get_visible(ownerToplevel) ? GTK_WINDOW(ownerToplevel) : nullptr;
   // The text goes in as plain text: "%s" keeps any '%' or markup in it literal.
   GtkWidget* dialog = gtk_message_dialog_new(parent, owner ? GTK_DIALOG_MODAL : GtkDialogFlags{},
                                              gtk::MessageTypeFor(type), GTK_BUTTONS_NONE, "%s", textUtf8.c_str());

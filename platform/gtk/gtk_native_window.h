@@ -31,6 +31,7 @@ struct NativeWindow {
   GdkCursor* cursor = nullptr;
   gulong monitorsChangedHandler = 0;
   bool fullscreen = false;  // the picture is scaled over the whole monitor
+  bool shownOnce = false;   // placed for the bar it has when first shown
   double scrollAccumulator = 0.0;  // smooth-scroll deltas not yet a whole notch
   bool virtualPointerActive = false;  // a warp the display could not perform
   int virtualPointerX = 0;
@@ -38,6 +39,8 @@ struct NativeWindow {
 };
 
 NativeWindow* NativeOf(Window* window);
+// The GTK window of a top-level window or a dialog, or null.
+GtkWidget* ToplevelOf(Window* window);
 
 // Opens the display on first use; ends the program when there is none.
 void EnsureGtk();
@@ -66,6 +69,11 @@ std::optional<std::string> EntryTextSjis(Window* control, GtkEntry* entry);
 
 // The menu bar (gtk_menu_bar.cpp) moves into the overlay in full screen.
 void PlaceMenuBar(Window* window);
+// The bar to open once the key press made for it reaches the window's key
+// handler, which then opens it (OpenMenuBarNow) with that press as GTK's
+// current event.
+GtkWidget*& BarToOpen();
+void OpenMenuBarNow();
 
 Placement PlacementFor(const Window* window, int areaWidth, int areaHeight);
 // Drawing-area coordinates to client pixels of the logical picture.

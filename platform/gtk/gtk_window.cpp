@@ -1,6 +1,7 @@
 // Native windows of the GTK backend: a fixed-size top-level window holding a
 // menu slot and a drawing area of exactly the client size, centred on the
 // primary monitor, with caption, topmost, cursor and full-screen switching.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -51,11 +52,61 @@ void OnMonitorsChanged(GdkScreen* screen, gpointer data) {
                         visual ? gdk_visual_get_depth(visual) : 24);
 }
 
+// The rows the bar asks for at the window's width, which is what it will be
+// given; its allocation may still be that of another width, or none yet.
 int MenuSlotHeight(const NativeWindow* native) {
   if (!native->menuSlot || !gtk_widget_get_visible(native->menuSlot)) return 0;
-  int height = gtk_widget_get_allocated_height(native->menuSlot);
-  if (height <= 1) gtk_widget_get_preferred_height(native->menuSlot, nullptr, &height);
+  int height = 0;
+  gtk_widget_get_preferred_height(native->menuSlot, nullptr, &height);
   return std::max(0, height);
+}
+
+// Where the client window (menu bar and picture) goes for the picture to be
+// centred on the primary monitor.
+GdkPoint CentredOrigin(const Window* window, const NativeWindow* native) {
+  GdkRectangle screen = PrimaryMonitorGeometry();
+  return GdkPoint{screen.x + screen.width / 2 - window->clientWidth / 2,
+                  screen.y + screen.height / 2 - window->clientHeight / 2 - MenuSlotHeight(native)};
+}
+
+// The frame the window manager will put round a window not yet shown, asked
+// for with _NET_REQUEST_FRAME_EXTENTS (a manager that offers it answers at
+// once; the wait for the answer is bounded).
+GtkBorder RequestedFrameExtents(GtkWidget* toplevel) {
+  GtkBorder border{};
+  GdkScreen* screen = gtk_widget_get_screen(toplevel);
+  if (!GDK_IS_X11_SCREEN(screen) ||
+      !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
+    return border;
+  gtk_widget_realize(toplevel);
+  GdkWindow* gdkWindow = gtk_widget_get_window(toplevel);
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  const ::Window xid = GDK_WINDOW_XID(gdkWindow);
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xid;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    XSync(display, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                                         &after, &data) == Success;
+    if (read && data && format == 32 && count == 4) {
+      const auto* sides = reinterpret_cast<const long*>(data);
+      border = GtkBorder{static_cast<gint16>(sides[0]), static_cast<gint16>(sides[1]), static_cast<gint16>(sides[2]),
+                         static_cast<gint16>(sides[3])};
+    }
+    if (data) XFree(data);
+    if (read && count == 4) break;
+    g_usleep(8000);
+  }
+  return border;
 }
 
 }  // namespace
@@ -135,6 +186,12 @@ void ShowNativeWindow(Window* window, int command) {
   NativeWindow* native = NativeOf(window);
   if (!native) return;
   GtkWindow* toplevel = GTK_WINDOW(native->toplevel);
+  // The bar is attached after the window was made: placed again with its
+  // rows before it first appears, the picture is centred.
+  if (command != SW_HIDE && !native->shownOnce) {
+    CenterNativeWindow(window);
+    native->shownOnce = true;
+  }
   switch (command) {
     case SW_HIDE:
       gtk_widget_hide(native->toplevel);
@@ -168,10 +225,28 @@ void ResizeNativeClient(Window* window) {
 void CenterNativeWindow(Window* window) {
   NativeWindow* native = NativeOf(window);
   if (!native || native->fullscreen) return;
-  GdkRectangle screen = gtk::PrimaryMonitorGeometry();
-  int left = screen.x + screen.width / 2 - window->clientWidth / 2;
-  int top = screen.y + screen.height / 2 - window->clientHeight / 2 - gtk::MenuSlotHeight(native);
-  gtk_window_move(GTK_WINDOW(native->toplevel), left, top);
+  const GdkPoint origin = gtk::CentredOrigin(window, native);
+  gtk_window_move(GTK_WINDOW(native->toplevel), origin.x, origin.y);
+}
+
+Rect NativeWindowRect(Window* window) {
+  NativeWindow* native = NativeOf(window);
+  if (!native) return Rect{};
+  GdkWindow* gdkWindow = gtk_widget_get_window(native->toplevel);
+  if (gdkWindow && gtk_widget_get_mapped(native->toplevel)) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    return Rect{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+  }
+  // Not shown yet: it is centred when it first appears (windows of other
+  // kinds go where they were last moved).
+  GdkPoint origin;
+  if (native->shownOnce || native->fullscreen) gtk_window_get_position(GTK_WINDOW(native->toplevel), &origin.x, &origin.y);
+  else origin = gtk::CentredOrigin(window, native);
+  const GtkBorder frame = gtk::RequestedFrameExtents(native->toplevel);
+  const int height = window->clientHeight + (native->fullscreen ? 0 : gtk::MenuSlotHeight(native));
+  return Rect{origin.x - frame.left, origin.y - frame.top, origin.x + window->clientWidth + frame.right,
+              origin.y + height + frame.bottom};
 }
 
 void SetNativeStyle(Window* window) {

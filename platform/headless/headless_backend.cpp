@@ -457,6 +457,13 @@ void ShowNativeWindow(Window*, int) {}
 void SetNativeTitle(Window*) {}
 void ResizeNativeClient(Window*) {}
 void CenterNativeWindow(Window*) {}
+
+// No frame: the client area, centred on the configured screen.
+Rect NativeWindowRect(Window* window) {
+  const int left = S().config.screenWidth / 2 - window->clientWidth / 2;
+  const int top = S().config.screenHeight / 2 - window->clientHeight / 2;
+  return Rect{left, top, left + window->clientWidth, top + window->clientHeight};
+}
 void SetNativeStyle(Window*) {}
 void SetNativeTopmost(Window*, bool) {}
 

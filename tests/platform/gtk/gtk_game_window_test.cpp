@@ -15,61 +15,19 @@
 #include <thread>
 
 #include "platform/output_rest.h"
+#include "tests/platform/gtk/running_game.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_text.h"
 #include "tests/support/build_paths.h"
 
 namespace {
 
-const std::string kOmbrel = test_support::BinaryDir() + "/ombrel";
+using gtk_test::Capture;
+using gtk_test::Field;
+using gtk_test::RunningGame;
+using gtk_test::WindowInfo;
 
-std::string Capture(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-int Field(const std::string& info, const std::string& name) {
-  size_t at = info.find(name);
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
-}
-
-// The real program playing a script, ended when this goes out of scope.
-class RunningGame {
- public:
-  explicit RunningGame(const std::string& script) {
-    game_.Write("0.txt", test_support::ShiftJisScript(script));
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::execl(kOmbrel.c_str(), kOmbrel.c_str(), game_.Path().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~RunningGame() {
-    ::kill(child_, SIGKILL);
-    ::waitpid(child_, nullptr, 0);
-  }
-
- private:
-  test_support::GameFolder game_;
-  pid_t child_ = -1;
-};
-
-// xwininfo on the window of that name, polled every 100 ms until `done`.
-template <typename Done>
-std::string WindowInfo(const std::string& name, int attempts, Done done) {
-  std::string info;
-  for (int attempt = 0; attempt < attempts && !done(info); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    info = Capture("xwininfo -name '" + name + "' 2>/dev/null");
-  }
-  return info;
-}
+const std::string kOmbrel = gtk_test::OmbrelPath();
 
 TEST(GameWindow, OpensAtTheScriptsSizeWithItsCaption) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";

@@ -1,5 +1,6 @@
 // The engine's menu bar on the real GTK window: the resource's Japanese texts
-// and check marks as the player sees them, and a mark moved by a command.
+// and marks as the player sees them (radio items for the choices among
+// several, check boxes for the rest), and a mark moved by a command.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -42,6 +43,9 @@ std::vector<GtkWidget*> ItemsLabelled(GtkWidget* root, const std::string& label)
 }
 
 bool Active(GtkWidget* item) { return GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)); }
+bool DrawnAsRadio(GtkWidget* item) {
+  return GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_draw_as_radio(GTK_CHECK_MENU_ITEM(item));
+}
 
 TEST(GtkMenuResource, TheBarShowsTheJapaneseTextsAndMarks) {
   if (!std::getenv("DISPLAY") || !gtk::TryStartGtk(nullptr, nullptr)) GTEST_SKIP() << "no X display";
@@ -52,6 +56,7 @@ TEST(GtkMenuResource, TheBarShowsTheJapaneseTextsAndMarks) {
   spec.hasMenuBar = true;
   WindowHandle window = CreateWindow(spec);
   MenuHandle bar = LoadMenuResource();
+  menuBar.menu = bar;  // the bar the engine's commands mark
   SetMenu(window, bar);
   GtkWidget* slot = gtk::NativeOf(window)->menuSlot;
   for (const char* popup : {"画面", "フォント", "表示形式", "文字速度", "CD-DA", "CD-DA再生"})
@@ -65,11 +70,21 @@ TEST(GtkMenuResource, TheBarShowsTheJapaneseTextsAndMarks) {
   ASSERT_EQ(ItemsLabelled(slot, "普通").size(), 1u);
   EXPECT_TRUE(Active(ItemsLabelled(slot, "普通")[0]));
 
-  CheckMenuItem(bar, menu_command::kWindow, MF_BYCOMMAND | MF_UNCHECKED);
-  CheckMenuItem(bar, menu_command::kFull, MF_BYCOMMAND | MF_CHECKED);
+  // Every row that is one choice among several, set or not, is a radio item.
+  for (const char* choice : {"フルスクリーン", "ウィンドウ", "デフォルト", "一ページごと", "低速", "普通", "高速", "オン", "オフ"})
+    for (GtkWidget* item : ItemsLabelled(slot, choice)) EXPECT_TRUE(DrawnAsRadio(item)) << choice;
+
+  CheckMenuCommand(menu_command::kWindow, false);
+  CheckMenuCommand(menu_command::kFull, true);
   EXPECT_FALSE(Active(ItemsLabelled(slot, "ウィンドウ")[0]));
   EXPECT_TRUE(Active(ItemsLabelled(slot, "フルスクリーン")[0]));
+  EXPECT_TRUE(DrawnAsRadio(ItemsLabelled(slot, "フルスクリーン")[0]));
+  // A mark that is no choice among others stays a check box.
+  CheckMenuItem(bar, menu_command::kCdDrive, MF_BYCOMMAND | MF_CHECKED);
+  ASSERT_TRUE(Active(ItemsLabelled(slot, "演奏ドライブ選択")[0]));
+  EXPECT_FALSE(DrawnAsRadio(ItemsLabelled(slot, "演奏ドライブ選択")[0]));
   SetMenu(window, nullptr);
+  menuBar.menu = nullptr;
   DestroyMenu(bar);
   DestroyWindow(window);
 }
