@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/kernels/inverse_mapped_internal.h"
 #include "graphics/multiply_table.h"
@@ -31,12 +32,13 @@ OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
 }
 
 // Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
-// 24 bytes go as 16 + 8, so that no access reaches into the next pixels.
+// 24 bytes are read as two overlapping 16 and written as 16 + 8, so that no
+// access reaches into the next pixels.
 OMBREL_AVX2_INLINE __m256i LoadPixels(const uint8_t* at) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i high = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 16)), low, 12);
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
   const __m256i toDwords = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+                                            4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
   return _mm256_shuffle_epi8(_mm256_set_m128i(high, low), toDwords);
 }
 OMBREL_AVX2_INLINE void StorePixels(uint8_t* at, __m256i dwords) {
@@ -46,11 +48,6 @@ OMBREL_AVX2_INLINE void StorePixels(uint8_t* at, __m256i dwords) {
   const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(low, _mm_slli_si128(high, 12)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 16), _mm_srli_si128(high, 4));
-}
-
-// Lane l takes lane l - 1 of v, lane 0 lane 0 of `before`.
-OMBREL_AVX2_INLINE __m256i FromLaneBefore(__m256i v, __m256i before) {
-  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6)), before, 0x01);
 }
 
 // The byte offsets of eight samples from the cell's top-left pixel, at
@@ -165,10 +162,11 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i repeats, __m256i c
     // Runs of at most two along a row: a repeating lane takes the lane
     // before it. Lane 7 never takes the carry, as lanes 6 and 7 cannot both
     // repeat, and lane 1 only at a row's start, after a lane 0 that repeats
-    // the row before's last sample.
-    const __m256i settled = _mm256_blendv_epi8(result, FromLaneBefore(result, carryResult), repeats);
-    *own = settled;
+    // the row before's last sample. Lane 0 takes the carry last, so that lane
+    // 7 of `own`, the next step's carry, does not wait for it.
+    *own = _mm256_blendv_epi8(result, _mm256_permutevar8x32_epi32(result, rotate), repeats);
     *lastCarried = false;
+    const __m256i settled = _mm256_blendv_epi8(*own, carryResult, _mm256_blend_epi32(_mm256_setzero_si256(), repeats, 0x01));
     if (!rowStart) return settled;
     return _mm256_blendv_epi8(settled, carryResult, _mm256_and_si256(repeats, _mm256_slli_si256(repeats, 4)));
   }
@@ -193,8 +191,10 @@ OMBREL_AVX2_INLINE __m256i LoadTwoRows(const uint8_t* at, ptrdiff_t apart) {
 // when they are not gathered: a window of kRows source rows of 16 bytes each,
 // from the lowest column and row the half samples. A half steps at most four
 // columns across its four pixels, so its pixels (three bytes each) all lie in
-// the window's 16 bytes of their row; each sample's bytes are picked from its
-// row by a byte shuffle, the other rows' shuffles giving zeros.
+// the window's 16 bytes of their row; every row is shuffled by the samples'
+// byte offsets in the window (whose low four bits are the place in the row),
+// and each sample's bytes are then chosen from its row by the offsets' bits 4
+// and 5 (the row).
 template <int kRows>
 struct SampleWindow {
   const uint8_t* cellTop;
@@ -203,7 +203,7 @@ struct SampleWindow {
   int64_t uMin, vMin;   // the lowest u and v of the step's first half
   int64_t uHalf, vHalf;  // from one half to the next
   __m256i lowest;       // picks from each half's lanes its lowest column and row
-  __m256i firstByte, rowBytes[kRows];
+  __m256i firstByte, pixelBytes;
 
   OMBREL_AVX2_INLINE SampleWindow(const GeneralSpan& g, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep)
       : cellTop(g.cellTop),
@@ -219,10 +219,8 @@ struct SampleWindow {
                               c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1);
     firstByte = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-    // Byte b of a pixel at window offset o lies at o + b - 16 k in row k's bytes.
-    for (int k = 0; k < kRows; ++k) {
-      rowBytes[k] = _mm256_sub_epi8(_mm256_set1_epi32(0x03020100), _mm256_set1_epi8(static_cast<char>(16 * k)));
-    }
+    // Byte b of a pixel at window offset o lies at o + b, in row (o + b) / 16.
+    pixelBytes = _mm256_set1_epi32(0x03020100);
   }
 
   // The source rows of the step's halves; false when a window would reach
@@ -231,36 +229,55 @@ struct SampleWindow {
   OMBREL_AVX2_INLINE bool Place(const uint8_t** low, const uint8_t** high) const {
     const int64_t r0 = vMin >> 16, r1 = (vMin + vHalf) >> 16;
     if (std::min(r0, r1) < 1 || std::max(r0, r1) > lastRow) return false;
-    *low = cellTop + 3 * (uMin >> 16) - r0 * stride;
-    *high = cellTop + 3 * ((uMin + uHalf) >> 16) - r1 * stride;
+    return At(low, high);
+  }
+  // Place without the test, for steps known to lie inside.
+  OMBREL_AVX2_INLINE bool At(const uint8_t** low, const uint8_t** high) const {
+    *low = cellTop + 3 * (uMin >> 16) - (vMin >> 16) * stride;
+    *high = cellTop + 3 * ((uMin + uHalf) >> 16) - ((vMin + vHalf) >> 16) * stride;
     return true;
+  }
+  // Whether Place holds for each of the next `steps` steps: the halves' rows
+  // move one way along the span, so the first and the last half bound them.
+  OMBREL_AVX2_INLINE bool AllPlaced(int64_t steps) const {
+    const int64_t first = vMin >> 16, last = (vMin + (2 * steps - 1) * vHalf) >> 16;
+    return steps > 0 && std::min(first, last) >= 1 && std::max(first, last) <= lastRow;
   }
   OMBREL_AVX2_INLINE void Next() { uMin += 2 * uHalf, vMin += 2 * vHalf; }
 
   // Picks each sample's four bytes from the window at `low` and `high` (and,
   // kMasked, from the mask's at `maskOffset` past them) by the samples'
-  // (column, row) pairs: each row's shuffle takes the bytes that lie in it.
+  // (column, row) pairs.
   template <bool kMasked>
   OMBREL_AVX2_INLINE void Pick(__m256i pair, const uint8_t* low, const uint8_t* high, ptrdiff_t maskOffset,
                                __m256i* colour, __m256i* mask) const {
     const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, _mm256_shuffle_epi8(pair, lowest)),
                                              _mm256_set1_epi32((16 << 16) | 3));
-    const __m256i spread = _mm256_shuffle_epi8(offset, firstByte);
-    // Bytes 0..15 keep their low four bits under 0x70 and shuffle; the rest
-    // (below 0 wraps high) reach the top bit and give zero.
-    const __m256i top = _mm256_set1_epi8(0x70);
+    // Offsets stay below 16 kRows <= 64: the shuffles see their low four bits.
+    const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(offset, firstByte), pixelBytes);
     const ptrdiff_t apart = high - low;
-    __m256i c = _mm256_setzero_si256(), m = _mm256_setzero_si256();
+    __m256i c[kRows], m[kRows];
 #pragma GCC unroll 4
     for (int k = 0; k < kRows; ++k) {
-      const __m256i index = _mm256_adds_epu8(_mm256_add_epi8(spread, rowBytes[k]), top);
-      c = _mm256_or_si256(c, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride, apart), index));
-      if constexpr (kMasked) {
-        m = _mm256_or_si256(m, _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index));
-      }
+      c[k] = _mm256_shuffle_epi8(LoadTwoRows(low - k * stride, apart), index);
+      if constexpr (kMasked) m[k] = _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index);
     }
-    *colour = c;
-    *mask = m;
+    // The row bits 4 and 5 of each offset, moved to the top of their bytes for the blends.
+    const __m256i bit4 = _mm256_slli_epi16(index, 3), bit5 = _mm256_slli_epi16(index, 2);
+    *colour = OfRow(c, bit4, bit5);
+    *mask = kMasked ? OfRow(m, bit4, bit5) : _mm256_setzero_si256();
+  }
+
+  // Each byte from the row that its offset's bits 4 and 5 name.
+  static OMBREL_AVX2_INLINE __m256i OfRow(const __m256i (&rows)[kRows], __m256i bit4, __m256i bit5) {
+    if constexpr (kRows == 1) {
+      return rows[0];
+    } else if constexpr (kRows == 2) {
+      return _mm256_blendv_epi8(rows[0], rows[1], bit4);
+    } else {
+      const __m256i upper = kRows == 4 ? _mm256_blendv_epi8(rows[2], rows[kRows - 1], bit4) : rows[2];
+      return _mm256_blendv_epi8(_mm256_blendv_epi8(rows[0], rows[1], bit4), upper, bit5);
+    }
   }
 };
 
@@ -280,10 +297,11 @@ struct SpanCarry {
 // written. Window forms (kRows > 0) pick their samples from windows of that
 // many rows where they can (see SampleWindow) and gather the rest, and know a
 // sample by its (column, row) pair; gather forms know it by its byte offset.
+// `placed`: every window of the step lies inside the cell (SampleWindow::AllPlaced).
 template <bool kCopy, bool kMasked, bool kPacked, bool kAdditive, bool kBlended, bool kKeyed, int kRows, bool kLast>
 OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& offsets, SampleWindow<std::max(kRows, 1)>& window,
                                      const int* cell, const int* maskCell, uint8_t* out, int n, bool rowStart, bool spill,
-                                     int passes, __m256i all, __m256i uStep8, __m256i vStep8, SpanCarry& c) {
+                                     bool placed, int passes, __m256i all, __m256i uStep8, __m256i vStep8, SpanCarry& c) {
   constexpr bool kWindow = kRows > 0;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   const __m256i zero = _mm256_setzero_si256();
@@ -293,7 +311,7 @@ OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& 
   const __m256i pair = _mm256_blend_epi16(_mm256_srli_epi32(c.u, 16), c.v, 0xAA);
   __m256i offset, colour, mask = zero;
   const uint8_t *low = nullptr, *high = nullptr;
-  if (kWindow && !kLast && window.Place(&low, &high)) {
+  if (kWindow && !kLast && (placed ? window.At(&low, &high) : window.Place(&low, &high))) {
     offset = pair;
     window.template Pick<kMasked && !kPacked>(pair, low, high, g.maskOffset, &colour, &mask);
   } else {
@@ -379,12 +397,22 @@ OMBREL_AVX2_SPAN void SpanAvx2(const GeneralSpan& g, uint8_t* out, int64_t u0, i
   __m256i all = _mm256_set1_epi32(-1);
   asm("" : "+x"(all));
   int64_t i = 0;
-  for (; i + 8 < count; i += 8, out += 24) {
-    StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, false>(g, offsets, window, cell, maskCell, out, 8, i == 0, i + 9 < count,
-                                                                                      passes, all, uStep8, vStep8, c);
+  // The steps before the last, in loops of their own where no window needs its
+  // test and where runs are at most two samples long.
+  const auto fullSteps = [&](auto placed, auto pairs) __attribute__((target("avx2"), always_inline)) {
+    for (; i + 8 < count; i += 8, out += 24) {
+      StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, false>(
+          g, offsets, window, cell, maskCell, out, 8, i == 0, i + 9 < count, placed, pairs ? 1 : passes, all, uStep8, vStep8, c);
+    }
+  };
+  const bool placed = kRows > 0 && window.AllPlaced((count - 1) / 8), pairs = !kCopy && passes == 1;
+  if (placed) {
+    pairs ? fullSteps(std::true_type{}, std::true_type{}) : fullSteps(std::true_type{}, std::false_type{});
+  } else {
+    pairs ? fullSteps(std::false_type{}, std::true_type{}) : fullSteps(std::false_type{}, std::false_type{});
   }
   StepSpanAvx2<kCopy, kMasked, kPacked, kAdditive, kBlended, kKeyed, kRows, true>(g, offsets, window, cell, maskCell, out, static_cast<int>(count - i),
-                                                                                   i == 0, false, passes, all, uStep8, vStep8, c);
+                                                                                   i == 0, false, false, passes, all, uStep8, vStep8, c);
   if constexpr (!kCopy) {
     carry->offset = _mm256_cvtsi256_si32(c.before);
     carry->result = static_cast<uint32_t>(_mm256_cvtsi256_si32(c.result));
