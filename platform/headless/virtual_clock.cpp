@@ -78,17 +78,8 @@ void AdvanceVirtualClock(uint64_t untilMicros, bool stopOnPost) {
 }
 
 void NudgeVirtualClock(uint64_t micros) {
-  auto& c = C();
-  bool busy;
-  {
-    std::lock_guard guard(c.lock);
-    busy = AnyBusy(c);
-  }
-  if (busy) {
-    // Time stands still while a worker works; give it the processor.
-    std::this_thread::yield();
-    return;
-  }
+  // The step waits for busy workers like any other: how many polls a worker's
+  // pass took in real time must not show in the clock.
   AdvanceVirtualClock(VirtualNow() + micros, false);
 }
 

@@ -14,7 +14,7 @@ uint64_t VirtualNow();
 // `stopOnPost` it returns early once something was posted since the last
 // look at the queue.
 void AdvanceVirtualClock(uint64_t untilMicros, bool stopOnPost);
-// A poll's small step: none while a worker is busy.
+// A poll's small step, taken once no worker is busy.
 void NudgeVirtualClock(uint64_t micros);
 // Ends a wait of AdvanceVirtualClock that stops on posts (thread-safe).
 void WakeVirtualClock();
