@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -23,7 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::GameFolder;
 
-constexpr int kRuns = 10;
+// Ten runs of each game; the thread checker's build, many times slower,
+// asks for fewer through OMBREL_REPEATED_RUNS.
+int Runs() {
+  const char* runs = std::getenv("OMBREL_REPEATED_RUNS");
+  return runs && std::atoi(runs) >= 2 ? std::atoi(runs) : 10;
+}
 
 // One spinning thread per core until the test ends, and never longer than a
 // few minutes should the test be stopped on its way.
@@ -55,6 +61,8 @@ struct Game {
   std::string (*make)(const GameFolder& game);
   long maxMs;
 };
+
+void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
 
 std::string ThreeLines(const GameFolder& game) {
   game.Write("0.txt", test_support::ShiftJisScript(
@@ -109,7 +117,7 @@ TEST_P(RepeatedRunsTest, GiveTheSameFilesOnABusyMachine) {
   ASSERT_EQ(first.at("exit status"), "0");
   ASSERT_FALSE(first.at("transcript.jsonl").empty());
   ASSERT_GT(first.at("audio.wav").size(), 44u);
-  for (int run = 2; run <= kRuns; ++run) {
+  for (int run = 2; run <= Runs(); ++run) {
     const auto again = PlayOnce(GetParam());
     for (const auto& [name, bytes] : first) {
       SCOPED_TRACE("run " + std::to_string(run) + ", " + name);
