@@ -62,7 +62,9 @@ echo "== benchmarks (once, briefly)"
 build/release/bench/ombrel_bench --benchmark_min_time=0.01 2>&1 | tail -n +1
 
 echo "== tests with sanitizers"
-if ! ctest --test-dir build/sanitize --output-on-failure -j "$jobs" > build/sanitize/ctest.log 2>&1; then
+# The repeated runs compare three runs of each game here; the release tree
+# runs ten.
+if ! OMBREL_REPEATED_RUNS=3 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" > build/sanitize/ctest.log 2>&1; then
   cat build/sanitize/ctest.log
   exit 1
 fi
@@ -78,7 +80,7 @@ echo "== tests of the threads under ThreadSanitizer"
 # feeder, movies, launched programs' watchers, the headless clock and the
 # repeated runs. Every report, in a test or in an engine it started, fails.
 rm -rf build/tsan/reports && mkdir -p build/tsan/reports
-# The repeated runs compare two runs of each game here (ten in the release tree).
+# The repeated runs compare two runs of each game here.
 if ! TSAN_OPTIONS="log_path=$root/build/tsan/reports/tsan second_deadlock_stack=1" OMBREL_REPEATED_RUNS=2 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L '^(platform|media|app)$' \
       > build/tsan/ctest.log 2>&1; then

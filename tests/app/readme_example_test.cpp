@@ -36,9 +36,9 @@ TEST(ReadmeExampleTest, TheWorkedExampleRunsAsWritten) {
   work.Write("runtime/.keep", "");  // the single-instance lock's folder, private to this test
   const std::string bin = std::filesystem::path(test_support::HeadlessPath()).parent_path().string();
   const std::string command = "cd '" + work.Path() + "' && XDG_RUNTIME_DIR='" + work.PathOf("runtime") + "' PATH='" +
-                              bin + "':\"$PATH\" bash commands.sh > output.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << work.Read("output.txt");
-  EXPECT_EQ(work.Read("output.txt"), "same\n");
+                              bin + "':\"$PATH\" bash commands.sh > output.txt 2> errors.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << work.Read("errors.txt");
+  EXPECT_EQ(work.Read("output.txt"), "same\n") << work.Read("errors.txt");
   EXPECT_EQ(work.Read("run1.jsonl"), ExampleBlock(readme, "run1.jsonl"));
   EXPECT_TRUE(work.Exists("first.bmp"));
 }

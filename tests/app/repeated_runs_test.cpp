@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::GameFolder;
 
-// Ten runs of each game; the thread checker's build, many times slower,
-// asks for fewer through OMBREL_REPEATED_RUNS.
+// Ten runs of each game; the sanitised builds, many times slower, ask for
+// fewer through OMBREL_REPEATED_RUNS.
 int Runs() {
   const char* runs = std::getenv("OMBREL_REPEATED_RUNS");
   return runs && std::atoi(runs) >= 2 ? std::atoi(runs) : 10;
