@@ -69,10 +69,12 @@ struct State {
   std::vector<NextLine> nextLines;  // in file order; the boxes give the answers among them
   int nextLinesTaken = 0;
   std::optional<Action> nextRelease;  // of the "next" click or key delivered last
-  // The "next" input delivered last and the transcript lines counted then:
-  // while no line has been added since, the engine is in the same wait.
+  // The "next" input delivered last, the transcript lines counted and the
+  // modal dialog shown then: while no line has been added and the dialog is
+  // the same, the engine is in the same wait.
   std::optional<uint64_t> lastNextInputAt;
   uint64_t linesAtLastNextInput = 0;
+  const Window* dialogAtLastNextInput = nullptr;
   uint64_t linesWritten = 0;  // counted with or without a transcript file
   bool awaitingPlayer = false;  // a wait for the player has passed since the last input
   int openBoxes = 0;
@@ -260,7 +262,8 @@ bool IsPress(ScriptedEvent::Kind kind) {
 // one left going comes kNextInputSpacingMs after it, at once otherwise.
 uint64_t EarliestDelivery(const NextLine& line) {
   auto& s = S();
-  if (line.event.kind == ScriptedEvent::Kind::Shot || !s.lastNextInputAt || s.linesWritten != s.linesAtLastNextInput)
+  if (line.event.kind == ScriptedEvent::Kind::Shot || !s.lastNextInputAt || s.linesWritten != s.linesAtLastNextInput ||
+      ShownModalDialog() != s.dialogAtLastNextInput)
     return 0;
   return *s.lastNextInputAt + kNextInputSpacingMs * 1000;
 }
@@ -273,6 +276,7 @@ void Deliver(const NextLine& line) {
   if (line.event.kind != ScriptedEvent::Kind::Shot) {
     s.lastNextInputAt = now;
     s.linesAtLastNextInput = s.linesWritten;
+    s.dialogAtLastNextInput = ShownModalDialog();
   }
   Fire(Action{now, 0, line.event, false});
   if (IsPress(line.event.kind)) s.nextRelease = Action{now + kPressHoldMs * 1000, 0, line.event, true};
@@ -363,6 +367,7 @@ void Configure(const Config& config) {
   s.nextRelease.reset();
   s.lastNextInputAt.reset();
   s.linesWritten = s.linesAtLastNextInput = 0;
+  s.dialogAtLastNextInput = nullptr;
   s.awaitingPlayer = false;
   int order = 0;
   for (const auto& e : config.events) {

@@ -98,6 +98,13 @@ TEST(NextEventsTest, NextInputsAtOneWaitComeAPressApart) {
   // The second click comes as the second page waits; the page ends as it is
   // let go, 20 ms later.
   EXPECT_LT(LeftSecondPageAt(pages) - pages.waits[1].atMs, 30);
+  // So does a text for the dialog the click opened.
+  const HeadlessResult dialog =
+      PlayWithEvents(Game("あ\\\ninput $1,\"名前\",\"既定\",10,0"), "next click\nnext text 山田\n", 5000);
+  ASSERT_EQ(dialog.exitStatus, 0) << dialog.output;
+  ASSERT_EQ(dialog.waits.size(), 2u);
+  EXPECT_EQ(dialog.waits[1].text, "山田");
+  EXPECT_LT(dialog.waits[1].atMs - dialog.waits[0].atMs, 100);
 }
 
 // A shot at a wait keeps the picture the player sees there.
