@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: the unit
-# and end-to-end tests (also under AddressSanitizer and UBSan), the GTK
-# backend under Xvfb, each fuzz target briefly and each benchmark once.
+# and end-to-end tests (also under AddressSanitizer and UBSan), the tests of
+# the engine's threads under ThreadSanitizer, the GTK backend under Xvfb, each
+# fuzz target briefly and each benchmark once.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -64,11 +65,36 @@ echo "== benchmarks (once, briefly)"
 build/release/bench/ombrel_bench --benchmark_min_time=0.01 2>&1 | tail -n +1
 
 echo "== tests with sanitizers"
-if ! ctest --test-dir build/sanitize --output-on-failure -j "$jobs" > build/sanitize/ctest.log 2>&1; then
+# The repeated runs compare three runs of each game here; the release tree
+# runs ten.
+if ! OMBREL_REPEATED_RUNS=3 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" > build/sanitize/ctest.log 2>&1; then
   cat build/sanitize/ctest.log
   exit 1
 fi
 tail -n 3 build/sanitize/ctest.log
+
+echo "== build with ThreadSanitizer (the engine and the tests of its threads)"
+tsan_tests=(ombrel_platform_tests ombrel_media_tests ombrel_app_tests)
+cmake -S "$root" -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON \
+  -DOMBREL_GTK=OFF -DOMBREL_BENCH=OFF >/dev/null
+ninja -C build/tsan ombrel-headless "${tsan_tests[@]}"
+echo "== tests of the threads under ThreadSanitizer"
+# The platform, media and app tests: the sound thread, the music decoder and
+# feeder, movies, launched programs' watchers, the headless clock and the
+# repeated runs. Every report, in a test or in an engine it started, fails.
+rm -rf build/tsan/reports && mkdir -p build/tsan/reports
+# The repeated runs compare two runs of each game here.
+if ! TSAN_OPTIONS="log_path=$root/build/tsan/reports/tsan second_deadlock_stack=1" OMBREL_REPEATED_RUNS=2 \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L '^(platform|media|app)$' \
+      > build/tsan/ctest.log 2>&1; then
+  cat build/tsan/ctest.log
+  exit 1
+fi
+tail -n 3 build/tsan/ctest.log
+if compgen -G "build/tsan/reports/tsan*" >/dev/null; then
+  cat build/tsan/reports/tsan*
+  exit 1
+fi
 
 echo "== tests"
 ctest --test-dir build/release --output-on-failure -j "$jobs"

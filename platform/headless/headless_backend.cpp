@@ -69,6 +69,13 @@ struct State {
   std::vector<NextLine> nextLines;  // in file order; the boxes give the answers among them
   int nextLinesTaken = 0;
   std::optional<Action> nextRelease;  // of the "next" click or key delivered last
+  // The "next" input delivered last, the transcript lines counted and the
+  // modal dialog shown then: while no line has been added and the dialog is
+  // the same, the engine is in the same wait.
+  std::optional<uint64_t> lastNextInputAt;
+  uint64_t linesAtLastNextInput = 0;
+  const Window* dialogAtLastNextInput = nullptr;
+  uint64_t linesWritten = 0;  // counted with or without a transcript file
   bool awaitingPlayer = false;  // a wait for the player has passed since the last input
   int openBoxes = 0;
   std::vector<uint64_t> wakeTimes;  // answers of the boxes and dialogs open now
@@ -251,11 +258,26 @@ bool IsPress(ScriptedEvent::Kind kind) {
          kind == ScriptedEvent::Kind::Key;
 }
 
+// When a due "next" line may be delivered: an input at the wait the previous
+// one left going comes kNextInputSpacingMs after it, at once otherwise.
+uint64_t EarliestDelivery(const NextLine& line) {
+  auto& s = S();
+  if (line.event.kind == ScriptedEvent::Kind::Shot || !s.lastNextInputAt || s.linesWritten != s.linesAtLastNextInput ||
+      ShownModalDialog() != s.dialogAtLastNextInput)
+    return 0;
+  return *s.lastNextInputAt + kNextInputSpacingMs * 1000;
+}
+
 // A "next" line's input now; a click or key is released kPressHoldMs later,
 // and only then is the line taken.
 void Deliver(const NextLine& line) {
   auto& s = S();
   const uint64_t now = Now();
+  if (line.event.kind != ScriptedEvent::Kind::Shot) {
+    s.lastNextInputAt = now;
+    s.linesAtLastNextInput = s.linesWritten;
+    s.dialogAtLastNextInput = ShownModalDialog();
+  }
   Fire(Action{now, 0, line.event, false});
   if (IsPress(line.event.kind)) s.nextRelease = Action{now + kPressHoldMs * 1000, 0, line.event, true};
   else ++s.nextLinesTaken;
@@ -267,6 +289,7 @@ uint64_t RunMs() { return (Now() - S().config.clockStartMs * 1000ull) / 1000; }
 // One transcript line: the fields and the time it was written under `timeKey`.
 void WriteTranscriptLine(const std::string& fields, const char* timeKey = "ms") {
   auto& s = S();
+  ++s.linesWritten;
   if (!s.transcript) return;
   const std::string line = "{" + fields + ", \"" + timeKey + "\": " + std::to_string(RunMs()) + "}\n";
   std::fputs(line.c_str(), s.transcript);
@@ -342,6 +365,9 @@ void Configure(const Config& config) {
   s.nextAnswer = 0;
   s.nextLinesTaken = 0;
   s.nextRelease.reset();
+  s.lastNextInputAt.reset();
+  s.linesWritten = s.linesAtLastNextInput = 0;
+  s.dialogAtLastNextInput = nullptr;
   s.awaitingPlayer = false;
   int order = 0;
   for (const auto& e : config.events) {
@@ -401,7 +427,8 @@ void DrainNativeEvents() {
     } else if (s.next < s.actions.size() && s.actions[s.next].atMicros <= now &&
                headless::LinesAboveTaken(s.actions[s.next].event)) {
       headless::Fire(s.actions[s.next++]);
-    } else if (const headless::NextLine* line = headless::DueNextLine()) {
+    } else if (const headless::NextLine* line = headless::DueNextLine();
+               line && headless::EarliestDelivery(*line) <= now) {
       headless::Deliver(*line);
     } else {
       break;
@@ -420,7 +447,8 @@ void WaitForNativeEvents(uint64_t timeoutMicros) {
   if (s.next < s.actions.size() && headless::LinesAboveTaken(s.actions[s.next].event))
     until = std::min(until, std::max(now, s.actions[s.next].atMicros));
   if (s.nextRelease) until = std::min(until, std::max(now, s.nextRelease->atMicros));
-  if (headless::DueNextLine()) until = now;
+  if (const headless::NextLine* line = headless::DueNextLine())
+    until = std::min(until, std::max(now, headless::EarliestDelivery(*line)));
   // An answer whose time has passed is held back the same way (a due one was
   // given before this wait).
   for (uint64_t answerAt : s.wakeTimes)

@@ -67,6 +67,9 @@ std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text);
 
 // How long a scripted key or click is held down.
 inline constexpr uint64_t kPressHoldMs = 20;
+// The least time between two "next" inputs at one wait: a player's second
+// press comes no sooner, and the waits' key repeat (125 ms) lets it through.
+inline constexpr uint64_t kNextInputSpacingMs = 150;
 // A run without --max-ms ends after this much virtual time, so that a game
 // waiting for input that never comes cannot hang a test.
 inline constexpr uint64_t kDefaultMaxVirtualMs = 3600000;

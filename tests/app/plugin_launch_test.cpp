@@ -237,3 +237,17 @@ TEST(LaunchConsent, ShellOpensOnlyWhatThePlayerAgreedTo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's exit path joins the programs' watchers; this test program
+// has none, so they are joined once every test has run (a watcher left
+// unjoined is a thread leak to the thread checker).
+class JoinWatchersAtTheEnd : public ::testing::Environment {
+  void TearDown() override { platform::StopLaunchWatchers(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const joinWatchers =
+    ::testing::AddGlobalTestEnvironment(new JoinWatchersAtTheEnd);
+
+}  // namespace

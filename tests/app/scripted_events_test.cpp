@@ -67,6 +67,46 @@ TEST(NextEventsTest, DialogsAndBoxesTakeNextTextKeysAndAnswers) {
   }
 }
 
+// Inputs at one wait come a player's press apart, so each Down at a choice
+// steps past the 125 ms key repeat; an input at a new wait comes at once.
+TEST(NextEventsTest, NextInputsAtOneWaitComeAPressApart) {
+  const std::string choice = Game("select \"一\",*a,\"二\",*a,\"三\",*a\n*a");
+  struct Case {
+    const char* events;
+    int chosen;
+  } cases[] = {
+      {"next key down\nnext key enter\n", 0},
+      {"next key down\nnext key down\nnext key enter\n", 1},
+      {"next key down\nnext key down\nnext key down\nnext key enter\n", 2},
+  };
+  long previousEnd = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    const HeadlessResult r = PlayWithEvents(choice, c.events, 5000);
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    ASSERT_EQ(r.waits.size(), 1u);
+    EXPECT_EQ(r.waits[0].result, c.chosen);
+    // One more Down: the Enter after it comes 150 ms later.
+    if (previousEnd >= 0) {
+      EXPECT_EQ(r.waits[0].atMs - previousEnd, 150);
+    }
+    previousEnd = r.waits[0].atMs;
+  }
+  const HeadlessResult pages = PlayWithEvents(kTwoPages, "next click\nnext click\n", 5000);
+  ASSERT_EQ(pages.exitStatus, 0) << pages.output;
+  ASSERT_EQ(pages.waits.size(), 3u);
+  // The second click comes as the second page waits; the page ends as it is
+  // let go, 20 ms later.
+  EXPECT_LT(LeftSecondPageAt(pages) - pages.waits[1].atMs, 30);
+  // So does a text for the dialog the click opened.
+  const HeadlessResult dialog =
+      PlayWithEvents(Game("あ\\\ninput $1,\"名前\",\"既定\",10,0"), "next click\nnext text 山田\n", 5000);
+  ASSERT_EQ(dialog.exitStatus, 0) << dialog.output;
+  ASSERT_EQ(dialog.waits.size(), 2u);
+  EXPECT_EQ(dialog.waits[1].text, "山田");
+  EXPECT_LT(dialog.waits[1].atMs - dialog.waits[0].atMs, 100);
+}
+
 // A shot at a wait keeps the picture the player sees there.
 TEST(NextEventsTest, AShotKeepsThePictureOfTheWait) {
   test_support::GameFolder game;
