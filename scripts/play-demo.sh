@@ -45,7 +45,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 # player (the "next shot" lines, written into the screenshot folder).
 rm -rf "$play"
 cp -r demo "$play"
-sed -E "s#^(next|[0-9]+) shot #\1 shot $shots/#" demo/play.events > "$shots/events.txt"
+sed -E "s#^(next( \+[0-9]+)?|[0-9]+) shot #\1 shot $shots/#" demo/play.events > "$shots/events.txt"
 status=0
 build/release/ombrel-headless --game "$play" --events "$shots/events.txt" --transcript "$shots/transcript.jsonl" \
   --screenshot "$shots/end.bmp" --max-ms 120000 || status=$?

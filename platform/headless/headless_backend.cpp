@@ -75,6 +75,10 @@ struct State {
   std::optional<uint64_t> lastNextInputAt;
   uint64_t linesAtLastNextInput = 0;
   const Window* dialogAtLastNextInput = nullptr;
+  // The "next" line that last found the engine waiting for it, and when: a
+  // "next +N" line comes N ms after that moment.
+  int dueLine = -1;
+  uint64_t dueSince = 0;
   uint64_t linesWritten = 0;  // counted with or without a transcript file
   bool awaitingPlayer = false;  // a wait for the player has passed since the last input
   int openBoxes = 0;
@@ -250,6 +254,10 @@ const NextLine* DueNextLine() {
   if (line.event.kind == ScriptedEvent::Kind::Answer || !LinesAboveTaken(line) || core::HasPendingMessages() ||
       !EngineWaitsFor(line.event))
     return nullptr;
+  if (s.dueLine != s.nextLinesTaken) {
+    s.dueLine = s.nextLinesTaken;
+    s.dueSince = Now();
+  }
   return &line;
 }
 
@@ -260,12 +268,14 @@ bool IsPress(ScriptedEvent::Kind kind) {
 
 // When a due "next" line may be delivered: an input at the wait the previous
 // one left going comes kNextInputSpacingMs after it, at once otherwise.
+// A "next +N" line comes no sooner than N ms after it found the engine waiting.
 uint64_t EarliestDelivery(const NextLine& line) {
   auto& s = S();
+  const uint64_t delayed = line.event.delayMs ? s.dueSince + line.event.delayMs * 1000 : 0;
   if (line.event.kind == ScriptedEvent::Kind::Shot || !s.lastNextInputAt || s.linesWritten != s.linesAtLastNextInput ||
       ShownModalDialog() != s.dialogAtLastNextInput)
-    return 0;
-  return *s.lastNextInputAt + kNextInputSpacingMs * 1000;
+    return delayed;
+  return std::max(delayed, *s.lastNextInputAt + kNextInputSpacingMs * 1000);
 }
 
 // A "next" line's input now; a click or key is released kPressHoldMs later,
@@ -368,6 +378,8 @@ void Configure(const Config& config) {
   s.lastNextInputAt.reset();
   s.linesWritten = s.linesAtLastNextInput = 0;
   s.dialogAtLastNextInput = nullptr;
+  s.dueLine = -1;
+  s.dueSince = 0;
   s.awaitingPlayer = false;
   int order = 0;
   for (const auto& e : config.events) {

@@ -31,6 +31,7 @@ struct ScriptedEvent {
   // the player, once every line before it has been taken.
   bool next = false;
   int nextLinesBefore = 0;  // "next" lines above this one in the file
+  uint64_t delayMs = 0;     // "next +N": N ms after the line first found the engine waiting
 };
 
 // One event a line: "<ms> click [x y]", "rclick [x y]", "key NAME",
@@ -39,8 +40,9 @@ struct ScriptedEvent {
 // "menu close", "menu ID", "text STRING", "control ID VALUE",
 // "pad BUTTONS X Y" (the gamepad's state until the next pad line), "shot
 // FILE" (the window picture as a BMP). In place of the time, "next" (for
-// click, rclick, key, text, answer and shot) waits for the engine. Blank lines and lines starting with '#' are skipped. Nothing
-// (and `error` set) on a malformed line.
+// click, rclick, key, text, answer and shot) waits for the engine; "next +N"
+// (not for answer) waits for it and then N ms more. Blank lines and lines
+// starting with '#' are skipped. Nothing (and `error` set) on a malformed line.
 std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std::string* error);
 // Key names as the events file spells them ("a", "enter", "ctrl+a", "f10").
 std::optional<std::vector<unsigned>> ParseKeyName(std::string_view name);

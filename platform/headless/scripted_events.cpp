@@ -89,11 +89,19 @@ std::optional<std::vector<ScriptedEvent>> ParseEvents(std::string_view text, std
     e.next = words[0] == "next";
     e.nextLinesBefore = nextLines;
     if (!e.next && !ParseNumber(words[0], &e.atMs)) return fail("expected a time in milliseconds or next");
+    // "next +N": the delay is a word of its own, taken out so that the event
+    // reads as after a plain "next".
+    const bool delayed = e.next && words.size() >= 2 && words[1][0] == '+';
+    if (delayed) {
+      if (!ParseNumber(words[1].substr(1), &e.delayMs)) return fail("expected +milliseconds after next");
+      words.erase(words.begin() + 1);
+    }
     if (words.size() < 2) return fail("expected an event name");
     std::string_view kind = words[1];
     if (e.next && kind != "click" && kind != "rclick" && kind != "key" && kind != "text" && kind != "answer" &&
         kind != "shot")
       return fail("next takes click, rclick, key, text, answer or shot");
+    if (delayed && kind == "answer") return fail("an answer waits for its box: next +N takes no answer");
     nextLines += e.next;
     size_t args = words.size() - 2;
     auto position = [&](size_t first) {

@@ -84,9 +84,9 @@ std::string ShotsInto(const std::string& events, const std::string& folder) {
   std::istringstream in(events);
   std::string out, line;
   while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string when, kind, file;
-    if (words >> when >> kind >> file && kind == "shot") line = when + " shot " + folder + "/" + fs::path(file).filename().string();
+    const size_t shot = line.find(" shot ");
+    if (!line.empty() && line[0] != '#' && shot != std::string::npos)
+      line = line.substr(0, shot + 6) + folder + "/" + fs::path(line.substr(shot + 6)).filename().string();
     out += line + "\n";
   }
   return out;

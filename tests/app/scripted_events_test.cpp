@@ -107,6 +107,20 @@ TEST(NextEventsTest, NextInputsAtOneWaitComeAPressApart) {
   EXPECT_LT(dialog.waits[1].atMs - dialog.waits[0].atMs, 100);
 }
 
+// "next +N" comes N ms after the line found the engine waiting, the lines
+// below it as late.
+TEST(NextEventsTest, ADelayedNextLineComesItsDelayAfterTheWaitBegan) {
+  const HeadlessResult atOnce = PlayWithEvents(kTwoPages, "next click\nnext click\n", 5000);
+  const HeadlessResult delayed = PlayWithEvents(kTwoPages, "next +400 click\nnext click\n", 5000);
+  ASSERT_EQ(atOnce.exitStatus, 0) << atOnce.output;
+  ASSERT_EQ(delayed.exitStatus, 0) << delayed.output;
+  ASSERT_EQ(atOnce.waits.size(), 3u);
+  ASSERT_EQ(delayed.waits.size(), 3u);
+  EXPECT_EQ(delayed.waits[0].atMs, atOnce.waits[0].atMs);
+  EXPECT_EQ(delayed.waits[1].atMs - atOnce.waits[1].atMs, 400);
+  EXPECT_EQ(LeftSecondPageAt(delayed) - LeftSecondPageAt(atOnce), 400);
+}
+
 // A shot at a wait keeps the picture the player sees there.
 TEST(NextEventsTest, AShotKeepsThePictureOfTheWait) {
   test_support::GameFolder game;
@@ -131,6 +145,9 @@ TEST(NextEventsTest, MalformedLinesAreUsageErrors) {
       {"next close\n", "events line 1: next takes click, rclick, key, text, answer or shot"},
       {"soon click\n", "events line 1: expected a time in milliseconds or next"},
       {"10 shot\n", "events line 1: expected a file name"},
+      {"next +soon click\n", "events line 1: expected +milliseconds after next"},
+      {"next +10 answer ok\n", "events line 1: an answer waits for its box: next +N takes no answer"},
+      {"next +10\n", "events line 1: expected an event name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
