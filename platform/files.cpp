@@ -126,32 +126,6 @@ std::optional<std::string> Resolve(std::string_view scriptName, Want want) {
   return dir;
 }
 
-// At most `maxBytes` of the file beneath the game folder.
-std::optional<std::string> ReadHost(const std::string& path, size_t maxBytes) {
-  int fd = OpenBeneath(path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
-  std::string data;
-  // Sized once from the file: a music file of megabytes is not copied over
-  // and over as the string grows.
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-    data.reserve(std::min(static_cast<size_t>(status.st_size), maxBytes));
-  }
-  char buffer[65536];
-  while (data.size() < maxBytes) {
-    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data;
-}
-
 bool WriteAll(int fd, std::string_view data) {
   const char* p = data.data();
   size_t left = data.size();
@@ -257,10 +231,34 @@ std::optional<std::string> ResolvePathForWriting(std::string_view scriptName) {
 
 bool FileExists(std::string_view scriptName) { return ResolveExistingFile(scriptName).has_value(); }
 
+std::optional<std::string> ReadOpenFile(int fd, size_t maxBytes) {
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  // Sized once from the file: a music file of megabytes is not copied over
+  // and over as the string grows.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    data.reserve(std::min(static_cast<size_t>(status.st_size), maxBytes));
+  }
+  char buffer[65536];
+  while (data.size() < maxBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
 std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes) {
   auto path = ResolveExistingFile(scriptName);
   if (!path) return std::nullopt;
-  return ReadHost(*path, maxBytes);
+  return ReadOpenFile(OpenBeneath(*path, O_RDONLY), maxBytes);
 }
 
 bool WriteHostFileAtomic(const std::string& hostPath, std::string_view data) {

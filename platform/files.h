@@ -63,6 +63,9 @@ bool FileExists(std::string_view scriptName);
 // read as its first part, never whole. Whole reads of a game's data files
 // are platform/game_files.h.
 std::optional<std::string> ReadFileBinary(std::string_view scriptName, size_t maxBytes);
+// At most maxBytes of an open file (fd < 0 gives nothing); the descriptor is
+// closed either way.
+std::optional<std::string> ReadOpenFile(int fd, size_t maxBytes);
 
 // Replaces the file atomically: the data go to a temporary file beside it,
 // are flushed, and the temporary file is renamed over the old one, so a

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/files.h"
@@ -28,7 +26,8 @@ constexpr size_t kLargestGameFile[] = {
 };
 
 // Reads the open file whole, or nothing when it is longer than maxBytes; the
-// descriptor is closed either way.
+// descriptor is closed either way. Its length is checked before anything is
+// read, and one byte past the bound tells a file that grew since.
 std::optional<std::string> ReadWhole(int fd, size_t maxBytes) {
   if (fd < 0) return std::nullopt;
   struct stat status {};
@@ -36,22 +35,8 @@ std::optional<std::string> ReadWhole(int fd, size_t maxBytes) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string data;
-  data.reserve(static_cast<size_t>(status.st_size));
-  char buffer[65536];
-  // One byte past the bound tells a file that grew since fstat.
-  while (data.size() <= maxBytes) {
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes + 1 - data.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (data.size() > maxBytes) return std::nullopt;
+  std::optional<std::string> data = ReadOpenFile(fd, maxBytes + 1);
+  if (data && data->size() > maxBytes) return std::nullopt;
   return data;
 }
 
