@@ -11,7 +11,6 @@
 #include "graphics/effects.h"
 #include "graphics/layer_state.h"
 #include "graphics/overlay_save.h"
-#include "graphics/layer_screen_filters.h"
 #include "graphics/shared_surfaces.h"
 #include "interpreter/call_stack.h"
 #include "interpreter/interpreter_loop.h"

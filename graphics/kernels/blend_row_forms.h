@@ -41,9 +41,6 @@ inline void AddTail(uint8_t* dst, const uint8_t* src, const uint8_t* m, int a, s
 inline void SelectTail(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t i, size_t n) {
   for (; i < n; ++i) dst[i] = w[i] ? src[i] : dst[i];
 }
-inline void MaskTail(const uint8_t* mask, uint8_t* w, size_t p, size_t n) {
-  for (; p < n; ++p) w[p * 3] = w[p * 3 + 1] = w[p * 3 + 2] = mask[p * 3];
-}
 enum KeyKind { kKeyCopy, kKeyBlend, kKeyAdd };
 enum MaskKind { kMaskBlend, kMaskAdd, kMaskText };
 
@@ -75,7 +72,6 @@ struct RowKernels {
   void (*constant)(uint8_t* dst, const uint8_t* src, size_t count, int a);
   void (*addMasked)(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t count, int a);
   void (*select)(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count);
-  void (*maskWeights)(const uint8_t* mask, size_t pixels, uint8_t* w);
   void (*keyCopyRow)(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key);
   void (*keyBlendRow)(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);
   void (*keyAddRow)(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key, int a);

@@ -28,10 +28,6 @@ bool CpuHasVbmi() {
                           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
   return has && kernelLimit >= BlendKernels::kAvx512Vbmi;
 }
-bool CpuHasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has && kernelLimit >= BlendKernels::kAvx2;
-}
 #endif
 
 // The form of entry kEntry, widest level first.
@@ -54,7 +50,7 @@ bool ProcessorRunsBlendKernels(BlendKernels level) {
   const BlendKernels saved = kernelLimit;
   kernelLimit = kWidestBlendKernels;
   bool runs = true;
-  if (level >= BlendKernels::kAvx2) runs = CpuHasAvx2() && CpuHasSsse3();
+  if (level >= BlendKernels::kAvx2) runs = CpuHasAvx2();
   if (level >= BlendKernels::kAvx512) runs = runs && CpuHasAvx512();
   if (level >= BlendKernels::kAvx512Vbmi) runs = runs && CpuHasVbmi();
   kernelLimit = saved;
@@ -92,7 +88,6 @@ void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t cou
 void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count) {
   Widest<&RowKernels::select>()(dst, src, w, count);
 }
-void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w) { Widest<&RowKernels::maskWeights>()(mask, pixels, w); }
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) {
   Widest<&RowKernels::keyCopyRow>()(dst, src, pixels, key);
 }

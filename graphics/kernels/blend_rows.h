@@ -31,8 +31,6 @@ void AddRowMasked(uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t cou
 // dst[i] = src[i] where w[i] is 255, unchanged where it is 0.
 void SelectRow(uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t count);
 
-// The blue byte m of each mask pixel, on all three channels.
-void MaskWeights(const uint8_t* mask, size_t pixels, uint8_t* w);
 // Copies the pixels that differ from the key, leaving the target under key pixels.
 void KeyCopyRow24(uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key);
 

@@ -578,49 +578,6 @@ void PaletteRowAvx2(uint8_t* dst, const uint8_t* indices, size_t pixels, const u
   PaletteRowAvx2<kBlend, false>(dst, indices, pixels, palette, key, a);
 }
 
-// Shuffle tables for 16 three-byte pixels held in three 16-byte vectors.
-struct PixelShuffles {
-  // gather[v]: bytes 3p of vector v to lane p (others 0x80 = zero).
-  alignas(16) uint8_t gather[3][16];
-  // spread[v]: lane (16v + j) / 3 of the pixel vector to byte j of output vector v.
-  alignas(16) uint8_t spread[3][16];
-  constexpr PixelShuffles() : gather{}, spread{} {
-    for (int v = 0; v < 3; ++v)
-      for (int p = 0; p < 16; ++p) {
-        const int at = 3 * p - 16 * v;
-        gather[v][p] = (at >= 0 && at < 16) ? static_cast<uint8_t>(at) : 0x80;
-        spread[v][p] = static_cast<uint8_t>((16 * v + p) / 3);
-      }
-  }
-};
-constexpr PixelShuffles kShuffles;
-
-__attribute__((target("ssse3"))) inline __m128i GatherFirstBytes(__m128i v0, __m128i v1, __m128i v2) {
-  const __m128i* g = reinterpret_cast<const __m128i*>(kShuffles.gather);
-  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, _mm_load_si128(g)), _mm_shuffle_epi8(v1, _mm_load_si128(g + 1))),
-                      _mm_shuffle_epi8(v2, _mm_load_si128(g + 2)));
-}
-
-__attribute__((target("ssse3"))) inline void SpreadPixels(__m128i p, uint8_t* w) {
-  const __m128i* s = reinterpret_cast<const __m128i*>(kShuffles.spread);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(p, _mm_load_si128(s)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_shuffle_epi8(p, _mm_load_si128(s + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_shuffle_epi8(p, _mm_load_si128(s + 2)));
-}
-
-__attribute__((target("ssse3"))) void MaskSsse3(const uint8_t* mask, size_t pixels, uint8_t* w) {
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* s = mask + p * 3;
-    const __m128i m = GatherFirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
-    SpreadPixels(m, w + p * 3);
-  }
-  MaskTail(mask, w, p, pixels);
-}
-
-
 }  // namespace
 
 const RowKernels kAvx2Rows = {
@@ -628,7 +585,6 @@ const RowKernels kAvx2Rows = {
     ConstantAvx2,
     AddAvx2,
     SelectAvx2,
-    MaskSsse3,
     [](uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) { KeyRowAvx2<kKeyCopy>(dst, src, pixels, key, 255); },
     KeyRowAvx2<kKeyBlend>,
     KeyRowAvx2<kKeyAdd>,

@@ -98,30 +98,6 @@ OMBREL_AVX512BW_INLINE __m512i MixWeights64(__m512i x, __m512i y, __m512i u) {
   return _mm512_mask_mov_epi8(r, _mm512_cmpeq_epi8_mask(u, zero), x);
 }
 
-// Byte permutations of 16 three-byte pixels in one 64-byte register.
-struct PixelPermutes {
-  alignas(64) uint8_t firstBytes[64];  // byte 3i to lane i
-  alignas(64) uint8_t spread[64];    // lane j / 3 to byte j
-  constexpr PixelPermutes() : firstBytes{}, spread{} {
-    for (int i = 0; i < 64; ++i) {
-      firstBytes[i] = static_cast<uint8_t>(i < 16 ? 3 * i : 0);
-      spread[i] = static_cast<uint8_t>(i / 3 < 16 ? i / 3 : 0);
-    }
-  }
-};
-constexpr PixelPermutes kPermutes;
-constexpr __mmask64 kPixelBytes = 0xFFFFFFFFFFFFull;  // 48 bytes = 16 pixels
-
-__attribute__((target("avx512bw,avx512vbmi,bmi2"))) void MaskVbmi(const uint8_t* mask, size_t pixels, uint8_t* w) {
-  const __m512i first = _mm512_load_si512(kPermutes.firstBytes), spread = _mm512_load_si512(kPermutes.spread);
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const __m512i m = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, first, _mm512_maskz_loadu_epi8(kPixelBytes, mask + p * 3));
-    _mm512_mask_storeu_epi8(w + p * 3, kPixelBytes, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, m));
-  }
-  MaskTail(mask, w, p, pixels);
-}
-
 #define OMBREL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
 
 // Rows are taken 64 pixels (three 64-byte vectors) at a time; the last group
@@ -143,15 +119,6 @@ OMBREL_AVX512BW_INLINE __m512i LoadPart(__mmask64 present, const uint8_t* p) {
   if constexpr (kWhole) return _mm512_loadu_si512(p);
   return _mm512_maskz_loadu_epi8(present, p);
 }
-template <bool kWhole>
-OMBREL_AVX512BW_INLINE void StorePart(__mmask64 present, uint8_t* p, __m512i v) {
-  if constexpr (kWhole) {
-    _mm512_storeu_si512(p, v);
-  } else {
-    _mm512_mask_storeu_epi8(p, present, v);
-  }
-}
-
 // The mask bytes of a 64-pixel group spread over the three vectors of its
 // pixels, each pixel's blue byte on its three bytes: each lane is spread
 // in-lane from its window, as in the AVX2 rows, which measured faster than
@@ -440,7 +407,6 @@ const RowKernels kAvx512Rows = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
     MaskRowAvx512<kMaskBlend>,
     MaskRowAvx512<kMaskAdd>,
     MaskRowAvx512<kMaskText>,
@@ -457,7 +423,6 @@ const RowKernels kAvx512VbmiRows = {
     ConstantVbmi,
     nullptr,
     nullptr,
-    MaskVbmi,
     [](uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) { KeyRowVbmi<kKeyCopy>(dst, src, pixels, key, 255); },
     KeyRowVbmi<kKeyBlend>,
     KeyRowVbmi<kKeyAdd>,

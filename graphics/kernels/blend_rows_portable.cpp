@@ -353,7 +353,6 @@ const RowKernels kPortableRows = {
     [](uint8_t* dst, const uint8_t* src, size_t n, int a) { ConstantTail(dst, src, a, 0, n); },
     [](uint8_t* dst, const uint8_t* src, const uint8_t* m, size_t n, int a) { AddTail(dst, src, m, a, 0, n); },
     [](uint8_t* dst, const uint8_t* src, const uint8_t* w, size_t n) { SelectTail(dst, src, w, 0, n); },
-    [](const uint8_t* mask, size_t pixels, uint8_t* w) { MaskTail(mask, w, 0, pixels); },
     [](uint8_t* dst, const uint8_t* src, size_t pixels, uint32_t key) { KeyRowPortable<kKeyCopy>(dst, src, pixels, key, 255); },
     KeyRowPortable<kKeyBlend>,
     KeyRowPortable<kKeyAdd>,

@@ -1,5 +1,6 @@
-// Pixel kernels of the transitions: AVX2 forms where the machine has them and
-// plain loops through the multiply table otherwise, with every copy clipped.
+// Pixel kernels of the transitions: AVX2 forms where the machine has them,
+// SSE2 forms below it (every x86-64 has SSE2), and plain loops through the
+// multiply table for the short ends of rows; every copy clipped.
 #include "graphics/kernels/transition_kernels.h"
 
 #include <algorithm>

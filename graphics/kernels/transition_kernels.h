@@ -1,6 +1,7 @@
 // The pixel work of one transition step, on 24-bit bottom-up images of one
 // size; rectangles are inclusive and already on the screen. The AVX2 forms
-// follow LimitBlendKernels and give the same bytes as the plain loops.
+// follow LimitBlendKernels (below it the SSE2 forms run); every form gives
+// the same bytes as the plain loops.
 #pragma once
 
 #include <cstdint>
