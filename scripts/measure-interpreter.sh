@@ -9,6 +9,7 @@ set -euo pipefail
 iterations="${1:-10000000}"
 repeats="${2:-5}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/measure-common.sh"
 build="${3:-$root/build/release}"
 engine="$build/ombrel-headless"
 [ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
@@ -45,12 +46,6 @@ if t == "cde" then x = x + 1 end
 if x < $iterations then goto l end
 EOF
 
-# Seconds of one run of a command, as printed by the shell's time keyword.
-seconds_of() {
-  local TIMEFORMAT=%R
-  { time "$@" >/dev/null 2>&1; } 2>&1
-}
-
 # Best and median of REPEATS runs, in seconds.
 measure() {
   local times=() t
@@ -58,7 +53,7 @@ measure() {
     t="$(seconds_of "$@")"
     times+=("$t")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
+  best_median "${times[@]}"
 }
 
 report() {

@@ -10,6 +10,7 @@ set -euo pipefail
 size="${1:-3200x2400}"
 repeats="${2:-5}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/measure-common.sh"
 build="${3:-$root/build/release}"
 engine="$build/ombrel-headless"
 [ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
@@ -25,12 +26,6 @@ convert -seed 7 -size "$size" plasma:fractal -quality 90 "$work/bg/big.jpg"
 printf '*define\ngame\n*start\nbg "big.jpg",1\nend\n' > "$work/bg/0.txt"
 printf '*define\ngame\n*start\nend\n' > "$work/empty/0.txt"
 
-# Seconds of one run of a command, as printed by the shell's time keyword.
-seconds_of() {
-  local TIMEFORMAT=%R
-  { time "$@" >/dev/null 2>&1; } 2>&1
-}
-
 # The engine on one of the two games.
 run_engine() { seconds_of "$engine" --game "$work/$1" --lock-dir "$work" --temp-dir "$work"; }
 
@@ -42,11 +37,6 @@ for ((i = 0; i < repeats; ++i)); do
   bg_times+=("$(run_engine bg)")
   empty_times+=("$(run_engine empty)")
 done
-
-# Best and median of a list of seconds.
-best_median() {
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
-}
 
 djpeg_bm="$(best_median "${djpeg_times[@]}")"
 bg_bm="$(best_median "${bg_times[@]}")"

@@ -75,9 +75,8 @@ tail -n 3 build/sanitize/ctest.log
 
 echo "== build with ThreadSanitizer (the engine and the tests of its threads)"
 tsan_tests=(ombrel_platform_tests ombrel_media_tests ombrel_app_tests)
-cmake -S "$root" -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON \
-  -DOMBREL_GTK=OFF -DOMBREL_BENCH=OFF >/dev/null
-ninja -C build/tsan ombrel-headless "${tsan_tests[@]}"
+"$root/scripts/build.sh" build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_GTK=OFF \
+  -DOMBREL_BENCH=OFF -- ombrel-headless "${tsan_tests[@]}"
 echo "== tests of the threads under ThreadSanitizer"
 # The platform, media and app tests: the sound thread, the music decoder and
 # feeder, movies, launched programs' watchers, the headless clock and the

@@ -211,7 +211,7 @@ TEST(ProgramEntryTest, AnEndSignalStopsAScriptBusyInALoop) {
 
 // The same for the real window, under a virtual display.
 TEST(ProgramEntryTest, AnEndSignalStopsAScriptBusyInALoopInTheRealWindow) {
-  const std::string ombrel = test_support::BinaryDir() + "/ombrel";
+  const std::string ombrel = test_support::OmbrelPath();
   if (::access(ombrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built (OMBREL_GTK off)";
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
   GameFolder game;

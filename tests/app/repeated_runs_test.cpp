@@ -4,17 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/build_paths.h"
+#include "tests/support/busy_cores.h"
+#include "tests/support/fixture_game.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/script_text.h"
@@ -31,65 +29,26 @@ int Runs() {
   return runs && std::atoi(runs) >= 2 ? std::atoi(runs) : 10;
 }
 
-// One spinning thread per core until the test ends, and never longer than a
-// few minutes should the test be stopped on its way.
-class BusyCores {
- public:
-  BusyCores() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    for (unsigned i = 0; i < cores; ++i)
-      spinners_.emplace_back([this, until] {
-        volatile unsigned long sink = 0;
-        while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
-          for (int k = 0; k < 100000; ++k) sink = sink + k;
-      });
-  }
-  ~BusyCores() {
-    stop_ = true;
-    for (auto& t : spinners_) t.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> spinners_;
-};
-
 struct Game {
   const char* name;
-  // Fills a fresh game folder and gives the events file's text.
-  std::string (*make)(const GameFolder& game);
+  // Fills a fresh game folder and gives the events file's text, its shots
+  // written into the folder `shots`.
+  std::string (*make)(const GameFolder& game, const std::string& shots);
   long maxMs;
 };
 
 void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
 
-std::string ThreeLines(const GameFolder& game) {
+std::string ThreeLines(const GameFolder& game, const std::string&) {
   game.Write("0.txt", test_support::ShiftJisScript(
                           "*define\ngame\n*start\nbg #101828,10,600\nprint 90,500\nテストです。@\nend\n"));
   return "next click\n";
 }
 
 // A fresh copy each run: the demo keeps its settings in its own folder.
-std::string Demo(const GameFolder& game) {
-  const fs::path demo = fs::path(test_support::SourceDir()) / "demo";
-  for (const auto& entry : fs::recursive_directory_iterator(demo))
-    if (entry.is_regular_file())
-      game.Write(entry.path().lexically_relative(demo).string(), test_support::ReadHostFile(entry.path().string()));
-  return test_support::ReadHostFile((demo / "play.events").string());
-}
-
-// The events with each shot's file moved into `folder`.
-std::string ShotsInto(const std::string& events, const std::string& folder) {
-  std::istringstream in(events);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    const size_t shot = line.find(" shot ");
-    if (!line.empty() && line[0] != '#' && shot != std::string::npos)
-      line = line.substr(0, shot + 6) + folder + "/" + fs::path(line.substr(shot + 6)).filename().string();
-    out += line + "\n";
-  }
-  return out;
+std::string Demo(const GameFolder& game, const std::string& shots) {
+  test_support::CopyDemoGame(game);
+  return test_support::DemoEventsWithShotsIn(shots);
 }
 
 // Every file a run wrote, by name: the transcript, the shots, the last
@@ -97,7 +56,7 @@ std::string ShotsInto(const std::string& events, const std::string& folder) {
 std::map<std::string, std::string> PlayOnce(const Game& g) {
   GameFolder game, out;
   test_support::HeadlessOptions options;
-  options.events = ShotsInto(g.make(game), out.Path());
+  options.events = g.make(game, out.Path());
   options.maxMs = g.maxMs;
   options.screenshot = false;
   options.extraArguments = {"--transcript", out.PathOf("transcript.jsonl"), "--screenshot", out.PathOf("exit.bmp"),
@@ -112,7 +71,7 @@ std::map<std::string, std::string> PlayOnce(const Game& g) {
 class RepeatedRunsTest : public ::testing::TestWithParam<Game> {};
 
 TEST_P(RepeatedRunsTest, GiveTheSameFilesOnABusyMachine) {
-  BusyCores busy;
+  test_support::BusyCores busy;
   const auto first = PlayOnce(GetParam());
   ASSERT_EQ(first.at("exit status"), "0");
   ASSERT_FALSE(first.at("transcript.jsonl").empty());

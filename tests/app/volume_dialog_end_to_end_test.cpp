@@ -1,6 +1,5 @@
 // The volume dialog as a player hears it: headless runs with --audio-out and
 // `control` events on the open dialog.
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,17 +13,8 @@
 
 namespace {
 
+using sound_fixtures::Rms;
 using test_support::GameFolder;
-
-// Root mean square of the channel over [fromMs, toMs) of the run.
-double Rms(const std::vector<int16_t>& s, long fromMs, long toMs) {
-  const size_t from = static_cast<size_t>(fromMs) * 441 / 10;
-  const size_t to = std::min(s.size(), static_cast<size_t>(toMs) * 441 / 10);
-  if (to <= from) return 0;
-  double sum = 0;
-  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
-  return std::sqrt(sum / static_cast<double>(to - from));
-}
 
 // An "mv" voice line plays through the music player at the voice level (50
 // here, the music at 100). Moving a slider leaves it there; closing the

@@ -5,9 +5,7 @@
 // a script error; the pictures of play-demo.sh's run show what a player sees.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <future>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,21 +16,13 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/fixture_game.h"
 
 namespace {
 
-// A copy: the game writes its settings into its own folder.
-void CopyDemo(const test_support::GameFolder& game) {
-  const std::filesystem::path demo = std::filesystem::path(test_support::SourceDir()) / "demo";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
-    if (!entry.is_regular_file()) continue;
-    game.Write(entry.path().lexically_relative(demo).string(), test_support::ReadHostFile(entry.path().string()));
-  }
-}
-
 TEST(DemoGameTest, PlaysToItsEndWithoutErrors) {
   test_support::GameFolder game;
-  CopyDemo(game);
+  test_support::CopyDemoGame(game);
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
@@ -85,7 +75,7 @@ bool IsInk(uint32_t rgb) { return (rgb & 0xFF) > 0xB0 && ((rgb >> 8) & 0xFF) > 0
 
 test_support::HeadlessResult PlayDemoUntil(const std::string& events, long maxMs) {
   test_support::GameFolder game;
-  CopyDemo(game);
+  test_support::CopyDemoGame(game);
   test_support::HeadlessOptions options;
   options.maxMs = maxMs;
   options.events = "30000 click\n" + events;
@@ -166,7 +156,7 @@ TEST(DemoGameTest, TheNameDialogAsksAgainForHalfWidthNames) {
   // the runs side by side.
   auto play = [](Row row) {
     test_support::GameFolder game;
-    CopyDemo(game);
+    test_support::CopyDemoGame(game);
     test_support::HeadlessOptions options;
     options.maxMs = 45000;
     options.screenshot = false;
@@ -204,17 +194,12 @@ double Rms(const std::vector<int16_t>& audio, size_t from, size_t to) {
 
 TEST(DemoGameTest, TheScriptedRunPlaysItThroughAndTheMusicFadesOut) {
   test_support::GameFolder game;
-  CopyDemo(game);
+  test_support::CopyDemoGame(game);
   test_support::HeadlessOptions options;
   options.maxMs = 120000;
   options.screenshot = false;
   // Its pictures go into the game folder.
-  std::istringstream lines(test_support::ReadHostFile(test_support::SourceDir() + "/demo/play.events"));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t shot = line.find(" shot ");
-    if (line[0] != '#' && shot != std::string::npos) line.insert(shot + 6, game.Path() + "/");
-    options.events += line + "\n";
-  }
+  options.events = test_support::DemoEventsWithShotsIn(game.Path());
   options.extraArguments = {"--audio-out", game.PathOf("demo-audio.wav")};
   auto result = test_support::RunHeadless(game.Path(), options);
   ASSERT_EQ(result.exitStatus, 0) << result.output;

@@ -2,21 +2,17 @@
 // decoded whole before it, ending the movie at the file's own times, and the
 // same frames and sound on every headless run however busy the machine is.
 // Fixtures are made by FFmpeg's command-line tool.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/media/sound_fixtures.h"
+#include "tests/support/busy_cores.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_script.h"
 #include "tests/support/headless_run.h"
@@ -111,33 +107,6 @@ TEST_P(MovieEndTest, EndsWhenBothPictureAndSoundAreOver) {
 INSTANTIATE_TEST_SUITE_P(Lengths, MovieEndTest,
                          testing::Values(EndCase{0.5, 1.5}, EndCase{1.5, 0.5}, EndCase{1.0, 1.0}));
 
-// Every core kept busy by child processes spinning until they are killed
-// (each ends by itself after a minute should the test die first).
-class BusyCores {
- public:
-  BusyCores() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::alarm(60);
-        std::atomic<unsigned long> spin{0};
-        for (;;) spin.fetch_add(1, std::memory_order_relaxed);
-      }
-      if (pid > 0) children_.push_back(pid);
-    }
-  }
-  ~BusyCores() {
-    for (const pid_t pid : children_) ::kill(pid, SIGKILL);
-    for (const pid_t pid : children_) ::waitpid(pid, nullptr, 0);
-  }
-  BusyCores(const BusyCores&) = delete;
-  BusyCores& operator=(const BusyCores&) = delete;
-
- private:
-  std::vector<pid_t> children_;
-};
-
 // What a run leaves: its sound, the pictures shot at fixed virtual times and
 // the script's clock around the movie.
 struct Outcome {
@@ -173,7 +142,7 @@ TEST(MovieRepeatTest, RunsOnABusyMachineShowAndSoundTheSame) {
     outcome.times = result.Variable("%1") + " " + result.Variable("%2");
     return outcome;
   };
-  BusyCores busy;
+  test_support::BusyCores busy;
   const Outcome first = play();
   ASSERT_GT(first.sound.size(), 44u);
   for (const std::string& shot : first.shots) ASSERT_FALSE(shot.empty());

@@ -27,6 +27,7 @@ using game_script::Game;
 using sound_fixtures::EndOfSound;
 using sound_fixtures::FirstSound;
 using sound_fixtures::Play;
+using sound_fixtures::Rms;
 using sound_fixtures::Samples;
 using test_support::GameFolder;
 
@@ -45,16 +46,6 @@ std::string Sine(const std::string& file, double seconds, int hz = 441, int chan
 
 void WriteScript(const GameFolder& game, const std::string& start, const std::string& define = "") {
   game.Write("0.txt", test_support::ShiftJisScript(Game(start, "", define)));
-}
-
-// Root mean square of the channel over [fromMs, toMs).
-double Rms(const std::vector<int16_t>& s, double fromMs, double toMs) {
-  const auto from = static_cast<size_t>(fromMs * kFramesPerMs);
-  const auto to = std::min(s.size(), static_cast<size_t>(toMs * kFramesPerMs));
-  if (to <= from) return 0;
-  double sum = 0;
-  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
-  return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 double Ms(const std::string& value) { return std::stod(value); }

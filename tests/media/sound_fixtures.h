@@ -3,6 +3,8 @@
 // shared by our writer and our reader cannot hide.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +79,16 @@ inline size_t EndOfSound(const std::vector<int16_t>& s) {
   for (size_t i = s.size(); i > 0; --i)
     if (s[i - 1] != 0) return i;
   return 0;
+}
+
+// Root mean square of the channel over [fromMs, toMs) at 44100 frames a second.
+inline double Rms(const std::vector<int16_t>& s, double fromMs, double toMs) {
+  const auto from = static_cast<size_t>(fromMs * 44.1);
+  const auto to = std::min(s.size(), static_cast<size_t>(toMs * 44.1));
+  if (to <= from) return 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 }  // namespace sound_fixtures

@@ -17,4 +17,9 @@ const std::string& HeadlessPath() {
   return path;
 }
 
+const std::string& OmbrelPath() {
+  static const std::string path = BinaryDir() + "/ombrel";
+  return path;
+}
+
 }  // namespace test_support

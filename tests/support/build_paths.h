@@ -11,5 +11,7 @@ namespace test_support {
 const std::string& SourceDir();
 const std::string& BinaryDir();
 const std::string& HeadlessPath();
+// The windowed program, built beside the headless one.
+const std::string& OmbrelPath();
 
 }  // namespace test_support

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/support/script_text.h"
 #include "tests/support/build_paths.h"
@@ -53,6 +54,26 @@ std::string CopyFixtureGame(std::string_view fixture, const GameFolder& folder, 
     }
   }
   return into.empty() ? folder.Path() : folder.PathOf(into);
+}
+
+void CopyDemoGame(const GameFolder& folder) {
+  const std::filesystem::path demo = std::filesystem::path(SourceDir()) / "demo";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+    if (!entry.is_regular_file()) continue;
+    folder.Write(entry.path().lexically_relative(demo).string(), ReadHostFile(entry.path().string()));
+  }
+}
+
+std::string DemoEventsWithShotsIn(const std::string& shots) {
+  std::istringstream in(ReadHostFile(SourceDir() + "/demo/play.events"));
+  std::string out, line;
+  while (std::getline(in, line)) {
+    const size_t shot = line.find(" shot ");
+    if (!line.empty() && line[0] != '#' && shot != std::string::npos)
+      line = line.substr(0, shot + 6) + shots + "/" + std::filesystem::path(line.substr(shot + 6)).filename().string();
+    out += line + "\n";
+  }
+  return out;
 }
 
 }  // namespace test_support

@@ -16,6 +16,11 @@ namespace test_support {
 // other file is copied as it is. Returns the host path of the copy.
 std::string CopyFixtureGame(std::string_view fixture, const GameFolder& folder, std::string_view into = "");
 
+// The bundled demo game (demo/) copied as it ships into `folder`.
+void CopyDemoGame(const GameFolder& folder);
+// demo/play.events with each shot's file put into the host folder `shots`.
+std::string DemoEventsWithShotsIn(const std::string& shots);
+
 // The bytes of a hex dump in the format above.
 std::string BytesFromHexDump(std::string_view dump);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kOmbrel = test_support::BinaryDir() + "/ombrel";
+const std::string kOmbrel = test_support::OmbrelPath();
 
 struct ProgramRun {
   int status = -1;

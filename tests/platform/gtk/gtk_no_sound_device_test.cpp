@@ -27,7 +27,7 @@ int CountLines(const std::string& text, const std::string& start) {
 }
 
 TEST(NoSoundDevice, IsSaidOnceAndTheGamePlaysOnSilently) {
-  const std::string ombrel = test_support::BinaryDir() + "/ombrel";
+  const std::string ombrel = test_support::OmbrelPath();
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (::access(ombrel.c_str(), X_OK) != 0) GTEST_SKIP() << "ombrel is not built";
   test_support::GameFolder game;

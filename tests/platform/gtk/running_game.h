@@ -20,10 +20,7 @@
 
 namespace gtk_test {
 
-inline const std::string& OmbrelPath() {
-  static const std::string path = test_support::BinaryDir() + "/ombrel";
-  return path;
-}
+using test_support::OmbrelPath;
 
 inline std::string Capture(const std::string& command) {
   std::string output;
