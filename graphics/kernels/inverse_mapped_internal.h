@@ -232,6 +232,10 @@ SpanKernel ChooseSpanAvx512Bw(const GeneralSpan& g, bool copy);
 // the band worker that draws the blocks.
 bool QuadStepsFit(const InverseMappedDraw& d, int rows);
 void DrawQuadBand(void* context, int band);
+// The block form at AVX2 (4 x 2 pixels a step, unkeyed blends only): whether
+// the draw's steps and cell allow it, and the band worker that draws the blocks.
+bool PairBlocksFitAvx2(const SpanBands& b);
+void DrawPairBandAvx2(void* context, int band);
 // The block form for AVX-512 without the byte permutes (SpanAvx512BwRuns), for
 // unblended draws (opacity 255) only: their blends need no table.
 void DrawQuadBandWords(void* context, int band);

@@ -76,6 +76,10 @@ void RunSpans(SpanBands b, int bands) {
     b.kernel = ChooseSpanAvx512Bw(b.g, false);
     return RunBands(b, DrawSpanBand);
   }
+  if (!vbmi && PairBlocksFitAvx2(b)) {
+    b.rowsPerBand = (b.rowsPerBand + 1) / 2 * 2;
+    return RunBands(b, DrawPairBandAvx2);
+  }
   const int windowRows = vbmi ? 0 : WindowRowsAvx2(b.g, d.uPerX, d.vPerX);
   // Packing pays when the draw covers about as many pixels as the cell holds
   // and one thread draws it: rows packed by one thread and sampled by the
