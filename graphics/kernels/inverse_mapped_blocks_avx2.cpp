@@ -189,13 +189,13 @@ OMBREL_AVX2_SPAN void DrawPairRows(const SpanBands& b, const PairDraw& draw, int
   const int64_t innerFrom = std::max(first[0], first[1]);
   const int64_t innerTo = rows > 1 ? std::min(end[0], end[1]) - 6 : INT64_MIN;
   int64_t x = left;
-  const auto next = [&] __attribute__((target("avx2"), always_inline)) {
+  const auto next = [&]() __attribute__((target("avx2"), always_inline)) {
     x += 4, uBase += 4 * uStep, vBase += 4 * vStep;
     u = _mm256_add_epi32(u, uStep4), v = _mm256_add_epi32(v, vStep4);
   };
   // Edge blocks read and write both rows whole where the rows hold their 16 bytes.
   const int64_t directTo = rows > 1 ? (b.target->dib.width * 3 - 16) / 3 - d.left : -1;
-  const auto edge = [&] __attribute__((target("avx2"), always_inline)) {
+  const auto edge = [&]() __attribute__((target("avx2"), always_inline)) {
     const bool direct = x <= directTo;
     DrawPair<kMasked, kAdditive, kBlended, kRows, kPairs, true, false>(p, offsets, out, first, end, x, uBase, vBase, u, v,
                                                                       direct ? LoadRaw(out, x) : _mm256_setzero_si256(), direct,
@@ -270,27 +270,11 @@ bool PairBlocksFitAvx2(const SpanBands& b) {
 void DrawPairBandAvx2(void* context, int band) {
   const SpanBands& b = *static_cast<const SpanBands*>(context);
   const InverseMappedDraw& d = *b.d;
-  const int top = d.top + band * b.rowsPerBand, bottom = std::min(d.bottom, top + b.rowsPerBand);
-  const int windowRows = PairWindowRows(d);
-  const PairRows drawRows = ChoosePairRows(b.g, windowRows);
+  const PairRows drawRows = ChoosePairRows(b.g, PairWindowRows(d));
   const PairDraw p{b.g.cellTop, b.g.stride, b.g.maskOffset, b.cell->height, b.g.opacity, std::min(b.g.runSteps, 4),
                    std::min<int64_t>(0, 3 * d.uPerX) + std::min<int64_t>(0, d.uPerY),
                    std::min<int64_t>(0, 3 * d.vPerX) + std::min<int64_t>(0, d.vPerY)};
-  int before = -1;
-  int64_t beforeLast = 0;
-  for (int y = top; y < bottom; y += 2) {
-    const int rows = std::min(2, bottom - y);
-    int64_t first[2] = {0, 0}, end[2] = {0, 0};
-    for (int j = 0; j < rows; ++j) {
-      if (!b.Span(y + j, &first[j], &end[j])) first[j] = end[j] = 0;
-    }
-    drawRows(b, p, y, rows, first, end);
-    for (int j = 0; j < rows; ++j) {
-      if (first[j] >= end[j]) continue;
-      if (before >= 0) MendRowStart(b, y + j, first[j], end[j], before, beforeLast);
-      before = y + j, beforeLast = end[j] - 1;
-    }
-  }
+  DrawRowGroups<2>(b, band, [&](int y, int rows, const int64_t* first, const int64_t* end) { drawRows(b, p, y, rows, first, end); });
 }
 
 }  // namespace inverse_mapped

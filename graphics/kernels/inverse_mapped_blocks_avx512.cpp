@@ -479,23 +479,8 @@ QuadGroup ChooseQuadGroup(const SpanBands& b) {
 // The rows of one band in groups of four; g.runSteps is at most 4 here.
 void OMBREL_QUAD_BAND(void* context, int band) {
   const SpanBands& b = *static_cast<const SpanBands*>(context);
-  const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
   const QuadGroup group = ChooseQuadGroup(b);
-  int before = -1;
-  int64_t beforeLast = 0;
-  for (int y0 = top; y0 < bottom; y0 += 4) {
-    const int rowCount = std::min(4, bottom - y0);
-    int64_t first[4] = {0, 0, 0, 0}, end[4] = {0, 0, 0, 0};
-    for (int j = 0; j < rowCount; ++j) {
-      if (!b.Span(y0 + j, &first[j], &end[j])) first[j] = end[j] = 0;
-    }
-    group(b, y0, rowCount, first, end);
-    for (int j = 0; j < rowCount; ++j) {
-      if (first[j] >= end[j]) continue;
-      if (before >= 0) MendRowStart(b, y0 + j, first[j], end[j], before, beforeLast);
-      before = y0 + j, beforeLast = end[j] - 1;
-    }
-  }
+  DrawRowGroups<4>(b, band, [&](int y, int rows, const int64_t* first, const int64_t* end) { group(b, y, rows, first, end); });
 }
 
 }  // namespace inverse_mapped

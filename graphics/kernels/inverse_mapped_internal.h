@@ -214,6 +214,30 @@ void DrawSpanBand(void* context, int band);
 // the whole row repeats it, so that the row after may too.
 bool MendRowStart(const SpanBands& b, int y, int64_t first, int64_t end, int before, int64_t beforeLast);
 
+// The rows of one band of a block form in groups of kRows: draw(y, rows,
+// first, end) draws a group from its rows' spans (first == end where a row
+// samples nothing), each row starting afresh; each drawn row's start is then
+// mended from the row drawn before it in the band.
+template <int kRows, typename Draw>
+void DrawRowGroups(const SpanBands& b, int band, Draw&& draw) {
+  const int top = b.d->top + band * b.rowsPerBand, bottom = std::min(b.d->bottom, top + b.rowsPerBand);
+  int before = -1;
+  int64_t beforeLast = 0;
+  for (int y = top; y < bottom; y += kRows) {
+    const int rows = std::min(kRows, bottom - y);
+    int64_t first[kRows] = {}, end[kRows] = {};
+    for (int j = 0; j < rows; ++j) {
+      if (!b.Span(y + j, &first[j], &end[j])) first[j] = end[j] = 0;
+    }
+    draw(y, rows, first, end);
+    for (int j = 0; j < rows; ++j) {
+      if (first[j] >= end[j]) continue;
+      if (before >= 0) MendRowStart(b, y + j, first[j], end[j], before, beforeLast);
+      before = y + j, beforeLast = end[j] - 1;
+    }
+  }
+}
+
 // AVX-512 with the byte permutes: sixteen pixels a step, gathered or picked
 // from rows loaded whole. kWindowRowStep: see ChooseSpanAvx512.
 constexpr int64_t kWindowRowStep = 65536 / 8;

@@ -1,7 +1,7 @@
 // The choice among the vector forms of the turned and scaled draws: blocks of
-// 4 x 4 pixels where the steps allow, else spans of rows, gathered, picked
-// from rows loaded whole or from a packed copy of a mask cell; and the row
-// copies. Each form lives in a file of its own.
+// 4 x 4 pixels (4 x 2 at AVX2) where the steps allow, else spans of rows,
+// gathered, picked from rows loaded whole or from a packed copy of a mask
+// cell; and the row copies. Each form lives in a file of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -65,10 +65,11 @@ bool RunBlocks(SpanBands b, bool copy) {
 }
 
 // Blends in rows of vector spans. Without the byte permutes on AVX-512, they
-// gather; AVX2 blends pick their samples from rows loaded whole where the
-// steps allow, masked ones colour and mask at one offset: neither packing nor
-// a second gather. The others cost about what gathers cost here, and far less
-// where gathers are slow.
+// gather. At AVX2, unkeyed blends whose steps are small draw blocks of two
+// rows, eight samples picked from one window of source rows; the others pick
+// their samples from rows loaded whole where the steps allow, masked ones
+// colour and mask at one offset: neither packing nor a second gather. The
+// others cost about what gathers cost here, and far less where gathers are slow.
 void RunSpans(SpanBands b, int bands) {
   const InverseMappedDraw& d = *b.d;
   const bool vbmi = BlendKernelsUseAvx512Vbmi(), masked = b.g.masked;

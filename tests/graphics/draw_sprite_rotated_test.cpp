@@ -438,7 +438,12 @@ TEST_P(RotatedKernel, SpanStepsAndTailsMatchThePlainForm) {
 // and by rows 1 to 4; windows meet the cell's top and bottom rows (the top row
 // ends the picture), its right edge and the target's edges; steps too large
 // for a window (the down-scales) and cells too narrow for one gather instead.
-// Each case masked, keyed and plain (opacity, additive or a copy).
+// Unkeyed blends whose blocks of 4 x 2 pixels sample within five columns and
+// rows draw two target rows at once: their blocks are cut by the spans' ends
+// and by the target's right edge (where a row's 16 bytes do not fit), a band's
+// last row may be drawn alone, and runs of up to four samples cross blocks.
+// Each case masked, keyed and plain (opacity, additive or a copy), on one
+// thread and shared between four.
 TEST_P(RotatedKernel, WindowsMatchThePlainFormAtTheirEdges) {
   gfxtest::PrepareGraphics(157, 93);
   std::mt19937 random(23);
@@ -462,50 +467,21 @@ TEST_P(RotatedKernel, WindowsMatchThePlainFormAtTheirEdges) {
       {5, 40, -1, 100, 100, 20, 0, 78, 46},       // a narrow cell, rows of 30 bytes
       {2, 30, -1, 100, 100, 20, 0, 78, 46},       // rows too short for a window
       {141, 3, -1, 100, 100, 10, 1, 78, 46},      // a cell shorter than a window
-  };
-  for (const int mode : {1, 0, 3}) {
-    for (const Case& c : cases) {
-      Sprite s;
-      s.CreateSurface(mode == 1 ? 2 * c.width : c.width, c.height, 24);
-      // Keyed cells of few colours, so that the key comes back often.
-      for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & (mode == 0 ? 0x81 : 0xFF));
-      s.transMode = mode;
-      s.alpha = c.alpha;
-      EXPECT_TRUE(MatchesPlainForm(s, 157, 93, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
-          << "mode " << mode << " size " << c.width << "x" << c.height << " angle " << c.angle << " scales " << c.xScale
-          << "," << c.yScale;
-    }
-  }
-}
-
-// Unkeyed blends whose blocks of 4 x 2 pixels sample within five columns and
-// five rows are drawn two target rows at once: blocks cut by the spans' ends
-// and by the target's right edge (where a row's 16 bytes do not fit), a last
-// row of a band drawn alone, windows that meet the cell's top and bottom rows,
-// five rows a window, and runs of up to four samples across blocks and rows;
-// on one thread and shared between four.
-TEST_P(RotatedKernel, TwoRowBlocksMatchThePlainFormAtTheirEdges) {
-  gfxtest::PrepareGraphics(157, 93);
-  std::mt19937 random(29);
-  struct Case {
-    int width, height, alpha, xScale, yScale, angle, additive, centreX, centreY;
-  };
-  const Case cases[] = {
-      {61, 37, -1, 100, 100, 33, 0, 78, 46},     // four rows a window
-      {61, 37, -1, 100, 100, 60, 1, 78, 46},     // five rows a window
-      {61, 37, 128, 100, 100, 33, 1, 150, 46},   // cut by the target's right edge
-      {61, 37, -1, 100, 100, 213, 0, 78, 2},     // the target's top rows, turned back
-      {61, 37, 90, 300, 300, 33, 0, 78, 46},     // runs of up to four samples
-      {200, 120, -1, 100, 100, 327, 1, 78, 46},  // a cell larger than the target
-      {9, 6, -1, 100, 100, 45, 0, 78, 46},       // a cell barely larger than a window
+      {61, 37, -1, 100, 100, 60, 1, 78, 46},      // five rows a two-row block
+      {61, 37, 128, 100, 100, 33, 1, 150, 46},    // two-row blocks cut by the target's right edge
+      {61, 37, -1, 100, 100, 213, 0, 78, 2},      // the target's top rows, turned back
+      {61, 37, 90, 300, 300, 33, 0, 78, 46},      // runs of up to four samples across blocks
+      {200, 120, -1, 100, 100, 327, 1, 78, 46},   // a cell larger than the target
+      {9, 6, -1, 100, 100, 45, 0, 78, 46},        // a cell barely larger than a window
   };
   for (int threads : {1, 4}) {
     LimitRowBandThreads(threads);
-    for (const int mode : {1, 3}) {
+    for (const int mode : {1, 0, 3}) {
       for (const Case& c : cases) {
         Sprite s;
         s.CreateSurface(mode == 1 ? 2 * c.width : c.width, c.height, 24);
-        for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random());
+        // Keyed cells of few colours, so that the key comes back often.
+        for (int i = 0; i < s.dib.imageBytes; ++i) s.dib.bits[i] = static_cast<uint8_t>(random() & (mode == 0 ? 0x81 : 0xFF));
         s.transMode = mode;
         s.alpha = c.alpha;
         EXPECT_TRUE(MatchesPlainForm(s, 157, 93, random, c.centreX, c.centreY, c.xScale, c.yScale, c.angle, c.additive))
