@@ -100,6 +100,31 @@ OMBREL_AVX2_INLINE __m256i SourceWeights(__m256i mask, int opacity) {
   return kBlended ? Div255(_mm256_mullo_epi16(w, _mm256_set1_epi32(opacity))) : w;
 }
 
+// The blend of eight samples over their target pixels by their masks, `m`
+// holding each mask's first byte in all four bytes of its pixel: each product
+// is taken by its factor, the ends where a factor would be 65536 mended.
+template <bool kAdditive, bool kBlended>
+OMBREL_AVX2_INLINE __m256i BlendBySpreadMask(__m256i colour, __m256i target, __m256i m, int opacity) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+  if constexpr (kBlended) {
+    // w = T[a][255 - m] is at most a < 255; where it is 0 the target stays.
+    const __m256i opacityFactor = _mm256_set1_epi16(static_cast<short>(257 * opacity + 1));
+    const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), opacityFactor);
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, TimesByFactor(colour, _mm256_add_epi16(w, one)));
+    const __m256i sum = _mm256_add_epi8(TimesByFactor(colour, _mm256_add_epi16(w, one)),
+                                        TimesByFactor(target, _mm256_sub_epi16(zero, w)));
+    return _mm256_blendv_epi8(sum, target, _mm256_cmpeq_epi8(w, zero));
+  } else {
+    // w = 255 - m: the factors 257 (255 - m) + 1 = -257 m and 257 m + 1.
+    // m = 0 leaves the colour, m = 255 the target.
+    const __m256i clear = _mm256_cmpeq_epi8(m, zero);
+    const __m256i colourShare = TimesByFactor(colour, _mm256_sub_epi16(zero, m));
+    if constexpr (kAdditive) return _mm256_adds_epu8(target, _mm256_blendv_epi8(colourShare, colour, clear));
+    const __m256i sum = _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_add_epi16(m, one)));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(sum, colour, clear), target, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(-1)));
+  }
+}
+
 // The blend of eight samples over their target pixels, in dwords whose fourth
 // byte is left over: by the mask (its first byte in `mask`) when masked, else
 // by the opacity.
@@ -111,28 +136,10 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
     const SpreadWeights<3> rest(colour);
     return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
   } else if constexpr (kMasked) {
-    // The mask's first byte in all four bytes of its pixel; each product is
-    // taken by its factor, the ends where a factor would be 65536 mended.
+    // The mask's first byte in all four bytes of its pixel.
     const __m256i m = _mm256_shuffle_epi8(mask, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                                                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
-    if constexpr (kBlended) {
-      // w = T[a][255 - m] is at most a < 255; where it is 0 the target stays.
-      const __m256i opacityFactor = _mm256_set1_epi16(static_cast<short>(257 * opacity + 1));
-      const __m256i w = TimesByFactor(_mm256_xor_si256(m, _mm256_set1_epi8(-1)), opacityFactor);
-      if constexpr (kAdditive) return _mm256_adds_epu8(target, TimesByFactor(colour, _mm256_add_epi16(w, one)));
-      const __m256i sum = _mm256_add_epi8(TimesByFactor(colour, _mm256_add_epi16(w, one)),
-                                          TimesByFactor(target, _mm256_sub_epi16(zero, w)));
-      return _mm256_blendv_epi8(sum, target, _mm256_cmpeq_epi8(w, zero));
-    } else {
-      // w = 255 - m: the factors 257 (255 - m) + 1 = -257 m and 257 m + 1.
-      // m = 0 leaves the colour, m = 255 the target.
-      const __m256i clear = _mm256_cmpeq_epi8(m, zero);
-      const __m256i colourShare = TimesByFactor(colour, _mm256_sub_epi16(zero, m));
-      if constexpr (kAdditive) return _mm256_adds_epu8(target, _mm256_blendv_epi8(colourShare, colour, clear));
-      const __m256i sum = _mm256_add_epi8(colourShare, TimesByFactor(target, _mm256_add_epi16(m, one)));
-      return _mm256_blendv_epi8(_mm256_blendv_epi8(sum, colour, clear), target, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(-1)));
-    }
+    return BlendBySpreadMask<kAdditive, kBlended>(colour, target, m, opacity);
   } else {
     // Opacity a < 255 when blended, so that 257 a + 1 fits; a = 0 leaves the target.
     const __m256i colourShare = TimesByFactor(colour, _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));

@@ -51,23 +51,28 @@ struct PairDraw {
 // The source rows of a block: kRows rows of 16 bytes from the lowest column
 // and row the block samples. A block steps at most four columns, so each
 // sample's four bytes lie in its row's 16, picked by the low four bits of its
-// byte offset in the window; bits 4 to 6 name its row.
+// byte offset in the window; bits 4 to 6 name its row, and RowBits moves each
+// of them to the top of its byte for the blends that choose among the rows.
+struct RowBits {
+  __m256i bit4, bit5, bit6;
+  OMBREL_AVX2_INLINE explicit RowBits(__m256i index)
+      : bit4(_mm256_slli_epi16(index, 3)), bit5(_mm256_slli_epi16(index, 2)), bit6(_mm256_slli_epi16(index, 1)) {}
+};
+
 template <int kRows>
-OMBREL_AVX2_INLINE __m256i PickFromRows(const uint8_t* low, ptrdiff_t stride, __m256i index) {
+OMBREL_AVX2_INLINE __m256i PickFromRows(const uint8_t* low, ptrdiff_t stride, __m256i index, const RowBits& bits) {
   __m256i r[kRows];
 #pragma GCC unroll 5
   for (int k = 0; k < kRows; ++k) {
     r[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low - k * stride))), index);
   }
   if constexpr (kRows == 1) return r[0];
-  const __m256i bit4 = _mm256_slli_epi16(index, 3);
-  const __m256i pair01 = Blend(r[0], r[1], bit4);
+  const __m256i pair01 = Blend(r[0], r[1], bits.bit4);
   if constexpr (kRows == 2) return pair01;
-  const __m256i bit5 = _mm256_slli_epi16(index, 2);
-  const __m256i upper = kRows >= 4 ? Blend(r[2], r[std::min(3, kRows - 1)], bit4) : r[2];
-  const __m256i four = Blend(pair01, upper, bit5);
+  const __m256i upper = kRows >= 4 ? Blend(r[2], r[std::min(3, kRows - 1)], bits.bit4) : r[2];
+  const __m256i four = Blend(pair01, upper, bits.bit5);
   if constexpr (kRows <= 4) return four;
-  return Blend(four, r[kRows - 1], _mm256_slli_epi16(index, 1));
+  return Blend(four, r[kRows - 1], bits.bit6);
 }
 
 // The target pixels x..x+3 of both rows as dwords, from 16 bytes a row.
@@ -112,20 +117,32 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     const uint8_t* low = p.cellTop + 3 * column - row * p.stride;
     const __m256i base = _mm256_set1_epi32(static_cast<int32_t>((column & 0xFFFF) | (row << 16)));
     const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, base), _mm256_set1_epi32((16 << 16) | 3));
-    const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(offset, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
-                                                                                         0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12)),
-                                          _mm256_set1_epi32(0x03020100));
-    colour = PickFromRows<kRows>(low, p.stride, index);
-    if constexpr (kMasked) mask = PickFromRows<kRows>(low + p.maskOffset, p.stride, index);
+    // Each sample's offset in all four bytes of its lane: the mask's first
+    // byte is picked into all four, the colour's four bytes one each.
+    const __m256i spread = _mm256_shuffle_epi8(offset, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                                                       0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m256i index = _mm256_add_epi8(spread, _mm256_set1_epi32(0x03020100));
+    const RowBits bits(index);
+    colour = PickFromRows<kRows>(low, p.stride, index, bits);
+    if constexpr (kMasked) mask = PickFromRows<kRows>(low + p.maskOffset, p.stride, spread, bits);
   } else {
     // Near the cell's top and bottom rows and its left edge the window would
     // reach outside the picture: the drawn lanes gather their samples.
     const __m256i at = offsets.Of(u, v);
     colour = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop), at, inside, 1);
-    if constexpr (kMasked) mask = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop + p.maskOffset), at, inside, 1);
+    if constexpr (kMasked) {
+      mask = _mm256_shuffle_epi8(_mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop + p.maskOffset), at, inside, 1),
+                                 _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    }
   }
   const __m256i target = TargetDwords(raw);
-  const __m256i own = BlendSamples<kMasked, false, kAdditive, kBlended>(colour, target, mask, p.opacity);
+  __m256i own;
+  if constexpr (kMasked) {
+    own = BlendBySpreadMask<kAdditive, kBlended>(colour, target, mask, p.opacity);
+  } else {
+    own = BlendSamples<false, false, kAdditive, kBlended>(colour, target, mask, p.opacity);
+  }
   // Lanes outside their row's span take a sample no drawn lane can have.
   const __m256i sample = kEdge ? _mm256_or_si256(pair, _mm256_xor_si256(inside, _mm256_set1_epi32(-1))) : pair;
   const __m256i repeats = _mm256_cmpeq_epi32(sample, _mm256_alignr_epi8(sample, *carryPair, 12));
