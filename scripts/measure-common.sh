@@ -10,3 +10,9 @@ seconds_of() {
 best_median() {
   printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
 }
+
+# Sets `engine` to the headless engine of a build folder, or stops the script.
+require_headless() {
+  engine="$1/ombrel-headless"
+  [ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
+}

@@ -11,8 +11,7 @@ repeats="${2:-5}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/measure-common.sh"
 build="${3:-$root/build/release}"
-engine="$build/ombrel-headless"
-[ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
+require_headless "$build"
 lua="$(command -v lua5.4 || true)"
 [ -n "$lua" ] || echo "lua5.4 is not installed (apt-get install lua5.4): the Lua figures are left out" >&2
 

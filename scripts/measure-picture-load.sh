@@ -12,8 +12,7 @@ repeats="${2:-5}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/measure-common.sh"
 build="${3:-$root/build/release}"
-engine="$build/ombrel-headless"
-[ -x "$engine" ] || { echo "no $engine: build the release tree first" >&2; exit 2; }
+require_headless "$build"
 command -v convert >/dev/null ||
   { echo "ImageMagick's convert makes the picture: apt-get install imagemagick" >&2; exit 2; }
 command -v djpeg >/dev/null || { echo "djpeg is the anchor: apt-get install libjpeg-turbo-progs" >&2; exit 2; }

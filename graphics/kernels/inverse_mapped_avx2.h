@@ -29,6 +29,19 @@ OMBREL_AVX2_INLINE __m256i Times(__m256i x, __m256i wLow, __m256i wHigh) {
                              Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wHigh)));
 }
 
+// The first byte of each dword in all four of its bytes.
+OMBREL_AVX2_INLINE __m256i SpreadFirstBytes(__m256i dwords) {
+  return _mm256_shuffle_epi8(dwords, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                                      0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+}
+
+// The three bytes of each dword pixel packed into the first twelve bytes of
+// each 128-bit half, the last four 0.
+OMBREL_AVX2_INLINE __m256i PackPixelBytes(__m256i dwords) {
+  return _mm256_shuffle_epi8(dwords, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                                      0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+}
+
 // Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The
 // 24 bytes are read as two overlapping 16 and written as 16 + 8, so that no
 // access reaches into the next pixels.
@@ -40,9 +53,7 @@ OMBREL_AVX2_INLINE __m256i LoadPixels(const uint8_t* at) {
   return _mm256_shuffle_epi8(_mm256_set_m128i(high, low), toDwords);
 }
 OMBREL_AVX2_INLINE void StorePixels(uint8_t* at, __m256i dwords) {
-  const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i packed = _mm256_shuffle_epi8(dwords, toBytes);
+  const __m256i packed = PackPixelBytes(dwords);
   const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(low, _mm_slli_si128(high, 12)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 16), _mm_srli_si128(high, 4));
@@ -137,9 +148,7 @@ OMBREL_AVX2_INLINE __m256i BlendSamples(__m256i colour, __m256i target, __m256i 
     return _mm256_add_epi8(colour, Times(target, rest.low, rest.high));
   } else if constexpr (kMasked) {
     // The mask's first byte in all four bytes of its pixel.
-    const __m256i m = _mm256_shuffle_epi8(mask, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
-                                                                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-    return BlendBySpreadMask<kAdditive, kBlended>(colour, target, m, opacity);
+    return BlendBySpreadMask<kAdditive, kBlended>(colour, target, SpreadFirstBytes(mask), opacity);
   } else {
     // Opacity a < 255 when blended, so that 257 a + 1 fits; a = 0 leaves the target.
     const __m256i colourShare = TimesByFactor(colour, _mm256_set1_epi16(static_cast<short>(257 * opacity + 1)));

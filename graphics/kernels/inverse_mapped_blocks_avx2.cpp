@@ -119,8 +119,7 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, base), _mm256_set1_epi32((16 << 16) | 3));
     // Each sample's offset in all four bytes of its lane: the mask's first
     // byte is picked into all four, the colour's four bytes one each.
-    const __m256i spread = _mm256_shuffle_epi8(offset, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
-                                                                       0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m256i spread = SpreadFirstBytes(offset);
     const __m256i index = _mm256_add_epi8(spread, _mm256_set1_epi32(0x03020100));
     const RowBits bits(index);
     colour = PickFromRows<kRows>(low, p.stride, index, bits);
@@ -131,9 +130,7 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     const __m256i at = offsets.Of(u, v);
     colour = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop), at, inside, 1);
     if constexpr (kMasked) {
-      mask = _mm256_shuffle_epi8(_mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop + p.maskOffset), at, inside, 1),
-                                 _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
-                                                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+      mask = SpreadFirstBytes(_mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(p.cellTop + p.maskOffset), at, inside, 1));
     }
   }
   const __m256i target = TargetDwords(raw);
@@ -154,9 +151,7 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
   }
   *carryPair = sample;
   *carryFinal = final;
-  const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i bytes = _mm256_shuffle_epi8(final, toBytes);
+  const __m256i bytes = PackPixelBytes(final);
   if (kEdge && !direct) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(copy), bytes);
     for (int j = 0; j < 2; ++j) {
@@ -165,7 +160,7 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     }
     return;
   }
-  const __m256i written = kEdge ? Blend(raw, bytes, _mm256_shuffle_epi8(inside, toBytes)) : _mm256_blend_epi32(bytes, raw, 0x88);
+  const __m256i written = kEdge ? Blend(raw, bytes, PackPixelBytes(inside)) : _mm256_blend_epi32(bytes, raw, 0x88);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + x * 3), _mm256_castsi256_si128(written));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + x * 3), _mm256_extracti128_si256(written, 1));
 }
@@ -281,7 +276,7 @@ int PairWindowRows(const InverseMappedDraw& d) {
 bool PairBlocksFitAvx2(const SpanBands& b) {
   const GeneralSpan& g = b.g;
   return g.key == kNoKey24 && PairWindowRows(*b.d) > 0 && (g.uLimit >> 16) <= 32767 && (g.vLimit >> 16) <= 32767 &&
-         g.stride >= 16 && b.d->right - b.d->left <= (int64_t{1} << 24);
+         g.stride >= 16;
 }
 
 void DrawPairBandAvx2(void* context, int band) {

@@ -77,7 +77,7 @@ struct SampleWindow {
   int64_t uMin, vMin;   // the lowest u and v of the step's first half
   int64_t uHalf, vHalf;  // from one half to the next
   __m256i lowest;       // picks from each half's lanes its lowest column and row
-  __m256i firstByte, pixelBytes;
+  __m256i pixelBytes;
 
   OMBREL_AVX2_INLINE SampleWindow(const GeneralSpan& g, int64_t u0, int64_t v0, int64_t uStep, int64_t vStep)
       : cellTop(g.cellTop),
@@ -91,8 +91,6 @@ struct SampleWindow {
     const char c = uStep < 0 ? 12 : 0, r = vStep < 0 ? 14 : 2;
     lowest = _mm256_setr_epi8(c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1,  //
                               c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1, c, c + 1, r, r + 1);
-    firstByte = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
-                                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
     // Byte b of a pixel at window offset o lies at o + b, in row (o + b) / 16.
     pixelBytes = _mm256_set1_epi32(0x03020100);
   }
@@ -128,7 +126,7 @@ struct SampleWindow {
     const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, _mm256_shuffle_epi8(pair, lowest)),
                                              _mm256_set1_epi32((16 << 16) | 3));
     // Offsets stay below 16 kRows <= 64: the shuffles see their low four bits.
-    const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(offset, firstByte), pixelBytes);
+    const __m256i index = _mm256_add_epi8(SpreadFirstBytes(offset), pixelBytes);
     const ptrdiff_t apart = high - low;
     __m256i c[kRows], m[kRows];
 #pragma GCC unroll 4
@@ -237,9 +235,7 @@ OMBREL_AVX2_INLINE void StepSpanAvx2(const GeneralSpan& g, const SampleOffsets& 
   }
   if (kCopy && !kKeyed && !kLast && spill) {
     // Each half's twelve bytes and four more, which the next store overwrites.
-    const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i packed = _mm256_shuffle_epi8(final, toBytes);
+    const __m256i packed = PackPixelBytes(final);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm256_extracti128_si256(packed, 1));
   } else {
