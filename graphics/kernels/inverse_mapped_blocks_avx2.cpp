@@ -89,8 +89,10 @@ OMBREL_AVX2_INLINE __m256i TargetDwords(__m256i raw) {
 // row (`raw`, loaded a block ahead) and write them back, the four past the
 // block as read.
 // kPlaced: the window is known to lie inside the picture; kPairs: runs of
-// equal samples are at most two long.
-template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kPairs, bool kEdge, bool kPlaced>
+// equal samples are at most two long; kOpenTail: the block to the right, its
+// 16 bytes a row read already, writes over the four bytes past this block, so
+// they are written as they come.
+template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kPairs, bool kEdge, bool kPlaced, bool kOpenTail = false>
 OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets, uint8_t* const out[2], const int64_t first[2],
                                  const int64_t end[2], int64_t x, int64_t uBase, int64_t vBase, __m256i u, __m256i v,
                                  __m256i raw, bool direct, __m256i* carryPair, __m256i* carryFinal) {
@@ -115,8 +117,10 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
   __m256i colour, mask = zero;
   if (kPlaced || (row >= 1 && row + kRows <= p.height && column >= 0)) {
     const uint8_t* low = p.cellTop + 3 * column - row * p.stride;
-    const __m256i base = _mm256_set1_epi32(static_cast<int32_t>((column & 0xFFFF) | (row << 16)));
-    const __m256i offset = _mm256_madd_epi16(_mm256_sub_epi16(pair, base), _mm256_set1_epi32((16 << 16) | 3));
+    // Each sample's byte in the window: 16 a row down and 3 a column across
+    // from the window's first.
+    const __m256i offset = _mm256_sub_epi32(_mm256_madd_epi16(pair, _mm256_set1_epi32((16 << 16) | 3)),
+                                            _mm256_set1_epi32(static_cast<int32_t>(3 * column + 16 * row)));
     // Each sample's offset in all four bytes of its lane: the mask's first
     // byte is picked into all four, the colour's four bytes one each.
     const __m256i spread = SpreadFirstBytes(offset);
@@ -160,7 +164,7 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     }
     return;
   }
-  const __m256i written = kEdge ? Blend(raw, bytes, PackPixelBytes(inside)) : _mm256_blend_epi32(bytes, raw, 0x88);
+  const __m256i written = kEdge ? Blend(raw, bytes, PackPixelBytes(inside)) : kOpenTail ? bytes : _mm256_blend_epi32(bytes, raw, 0x88);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + x * 3), _mm256_castsi256_si128(written));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + x * 3), _mm256_extracti128_si256(written, 1));
 }
@@ -223,13 +227,19 @@ OMBREL_AVX2_SPAN void DrawPairRows(const SpanBands& b, const PairDraw& draw, int
     const int64_t columnA = uBase >> 16, columnB = (uBase + last * uStep) >> 16;
     const bool placed = std::min(rowA, rowB) >= 1 && std::max(rowA, rowB) + kRows <= p.height && std::min(columnA, columnB) >= 0;
     const auto inner = [&](auto known) __attribute__((target("avx2"), always_inline)) {
+      constexpr bool kKnown = decltype(known)::value;
+      // Each block reads the next one's rows before it writes its own, which
+      // then reach four bytes into them; the last block keeps those bytes.
       __m256i raw = LoadRaw(out, x);
-      for (; x <= innerTo; next()) {
-        const __m256i ahead = x + 4 <= innerTo ? LoadRaw(out, x + 4) : raw;
-        DrawPair<kMasked, kAdditive, kBlended, kRows, kPairs, false, decltype(known)::value>(p, offsets, out, first, end, x, uBase, vBase,
-                                                                                            u, v, raw, true, &carryPair, &carryFinal);
+      for (; x + 4 <= innerTo; next()) {
+        const __m256i ahead = LoadRaw(out, x + 4);
+        DrawPair<kMasked, kAdditive, kBlended, kRows, kPairs, false, kKnown, true>(p, offsets, out, first, end, x, uBase, vBase, u, v,
+                                                                                  raw, true, &carryPair, &carryFinal);
         raw = ahead;
       }
+      DrawPair<kMasked, kAdditive, kBlended, kRows, kPairs, false, kKnown>(p, offsets, out, first, end, x, uBase, vBase, u, v, raw, true,
+                                                                          &carryPair, &carryFinal);
+      next();
     };
     placed ? inner(std::true_type{}) : inner(std::false_type{});
   }
