@@ -108,14 +108,14 @@ void BM_DrawSpriteRotated(benchmark::State& state) {
   source.transMode = mask ? 1 : 3;
   const bool additive = modeArg == 5;
   const int cx = part ? 301 : fw / 2, cy = part ? 233 : fh / 2;
-  // Drawn pixels: those that change on a black target from a source with no black.
-  Sprite probe;
+  // Drawn pixels: those that change on a black target from a cell of the
+  // same size with no black (a masked cell is the left half of its picture).
+  Sprite probe, shape;
   probe.CreateSurface(fw, fh, 24);
-  for (int i = 0; i < source.dib.imageBytes; ++i) source.dib.bits[i] |= 1;
-  const int savedMode = source.transMode;
-  source.transMode = 3;
-  source.DrawSpriteRotated(&probe, cx, cy, scale, scale, angle, 0);
-  source.transMode = savedMode;
+  shape.CreateSurface(w, h, 24);
+  std::memset(shape.dib.bits, 1, static_cast<size_t>(shape.dib.imageBytes));
+  shape.transMode = 3;
+  shape.DrawSpriteRotated(&probe, cx, cy, scale, scale, angle, 0);
   Sprite check;
   check.CreateSurface(fw, fh, 24);
   std::memcpy(check.dib.bits, target.dib.bits, target.dib.imageBytes);
