@@ -6,6 +6,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +41,44 @@ OMBREL_AVX2_INLINE __m256i SpreadFirstBytes(__m256i dwords) {
 OMBREL_AVX2_INLINE __m256i PackPixelBytes(__m256i dwords) {
   return _mm256_shuffle_epi8(dwords, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                                       0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+}
+
+// 16 bytes at `at` in the low half, 16 at `at + apart` in the high.
+OMBREL_AVX2_INLINE __m256i LoadTwoRows(const uint8_t* at, ptrdiff_t apart) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + apart)), 1);
+}
+
+// A byte blend by the top bit of each byte of `mask`, written out so that the
+// compiler keeps the mask as it is rather than comparing it with zero first.
+OMBREL_AVX2_INLINE __m256i BlendByTopBits(__m256i a, __m256i b, __m256i mask) {
+  __m256i r;
+  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+  return r;
+}
+
+// Samples picked from a window of source rows of 16 bytes each: a byte's
+// offset in the window has its place in the row in bits 0 to 3 (all a byte
+// shuffle sees) and its row in bits 4 to 6, which RowBits moves to the top of
+// their bytes for the blends that choose among the rows.
+struct RowBits {
+  __m256i bit4, bit5, bit6;
+  OMBREL_AVX2_INLINE explicit RowBits(__m256i offsets)
+      : bit4(_mm256_slli_epi16(offsets, 3)), bit5(_mm256_slli_epi16(offsets, 2)), bit6(_mm256_slli_epi16(offsets, 1)) {}
+};
+
+// Each byte from the one of kRows (at most 5) rows, each shuffled by the
+// offsets already, that its offset's row bits name.
+template <int kRows>
+OMBREL_AVX2_INLINE __m256i OfRow(const __m256i (&rows)[kRows], const RowBits& bits) {
+  static_assert(kRows >= 1 && kRows <= 5);
+  if constexpr (kRows == 1) return rows[0];
+  const __m256i pair01 = BlendByTopBits(rows[0], rows[1], bits.bit4);
+  if constexpr (kRows == 2) return pair01;
+  const __m256i upper = kRows >= 4 ? BlendByTopBits(rows[2], rows[std::min(3, kRows - 1)], bits.bit4) : rows[2];
+  const __m256i four = BlendByTopBits(pair01, upper, bits.bit5);
+  if constexpr (kRows <= 4) return four;
+  return BlendByTopBits(four, rows[kRows - 1], bits.bit6);
 }
 
 // Eight three-byte pixels in and out of eight dwords (the fourth byte 0). The

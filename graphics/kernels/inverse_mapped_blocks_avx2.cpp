@@ -31,14 +31,6 @@ using namespace avx2;
 // steps across and one down.
 int64_t BlockSpread(int64_t across, int64_t down) { return 3 * std::abs(across) + std::abs(down); }
 
-// A byte blend by the top bit of each byte of `mask`, written out so that the
-// compiler keeps the mask as it is rather than comparing it with zero first.
-OMBREL_AVX2_INLINE __m256i Blend(__m256i a, __m256i b, __m256i mask) {
-  __m256i r;
-  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
-  return r;
-}
-
 // What stays the same for every block of a draw.
 struct PairDraw {
   const uint8_t* cellTop;
@@ -49,16 +41,9 @@ struct PairDraw {
 };
 
 // The source rows of a block: kRows rows of 16 bytes from the lowest column
-// and row the block samples. A block steps at most four columns, so each
-// sample's four bytes lie in its row's 16, picked by the low four bits of its
-// byte offset in the window; bits 4 to 6 name its row, and RowBits moves each
-// of them to the top of its byte for the blends that choose among the rows.
-struct RowBits {
-  __m256i bit4, bit5, bit6;
-  OMBREL_AVX2_INLINE explicit RowBits(__m256i index)
-      : bit4(_mm256_slli_epi16(index, 3)), bit5(_mm256_slli_epi16(index, 2)), bit6(_mm256_slli_epi16(index, 1)) {}
-};
-
+// and row the block samples, each loaded once into both halves. A block steps
+// at most four columns, so each sample's four bytes lie in its row's 16,
+// picked by its byte offset in the window (see RowBits).
 template <int kRows>
 OMBREL_AVX2_INLINE __m256i PickFromRows(const uint8_t* low, ptrdiff_t stride, __m256i index, const RowBits& bits) {
   __m256i r[kRows];
@@ -66,13 +51,7 @@ OMBREL_AVX2_INLINE __m256i PickFromRows(const uint8_t* low, ptrdiff_t stride, __
   for (int k = 0; k < kRows; ++k) {
     r[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low - k * stride))), index);
   }
-  if constexpr (kRows == 1) return r[0];
-  const __m256i pair01 = Blend(r[0], r[1], bits.bit4);
-  if constexpr (kRows == 2) return pair01;
-  const __m256i upper = kRows >= 4 ? Blend(r[2], r[std::min(3, kRows - 1)], bits.bit4) : r[2];
-  const __m256i four = Blend(pair01, upper, bits.bit5);
-  if constexpr (kRows <= 4) return four;
-  return Blend(four, r[kRows - 1], bits.bit6);
+  return OfRow(r, bits);
 }
 
 // The target pixels x..x+3 of both rows as dwords, from 16 bytes a row.
@@ -149,9 +128,9 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
   const __m256i repeats = _mm256_cmpeq_epi32(sample, _mm256_alignr_epi8(sample, *carryPair, 12));
   __m256i final = own;
   if constexpr (kPairs) {
-    final = Blend(own, _mm256_alignr_epi8(own, *carryFinal, 12), repeats);
+    final = BlendByTopBits(own, _mm256_alignr_epi8(own, *carryFinal, 12), repeats);
   } else {
-    for (int pass = 0; pass < p.passes; ++pass) final = Blend(final, _mm256_alignr_epi8(final, *carryFinal, 12), repeats);
+    for (int pass = 0; pass < p.passes; ++pass) final = BlendByTopBits(final, _mm256_alignr_epi8(final, *carryFinal, 12), repeats);
   }
   *carryPair = sample;
   *carryFinal = final;
@@ -164,16 +143,13 @@ OMBREL_AVX2_INLINE void DrawPair(const PairDraw& p, const SampleOffsets& offsets
     }
     return;
   }
-  const __m256i written = kEdge ? Blend(raw, bytes, PackPixelBytes(inside)) : kOpenTail ? bytes : _mm256_blend_epi32(bytes, raw, 0x88);
+  const __m256i written = kEdge ? BlendByTopBits(raw, bytes, PackPixelBytes(inside)) : kOpenTail ? bytes : _mm256_blend_epi32(bytes, raw, 0x88);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + x * 3), _mm256_castsi256_si128(written));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + x * 3), _mm256_extracti128_si256(written, 1));
 }
 
 // The 16 bytes of each row at column x.
-OMBREL_AVX2_INLINE __m256i LoadRaw(uint8_t* const out[2], int64_t x) {
-  return _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out[0] + x * 3)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(out[1] + x * 3)));
-}
+OMBREL_AVX2_INLINE __m256i LoadRaw(uint8_t* const out[2], int64_t x) { return LoadTwoRows(out[0] + x * 3, out[1] - out[0]); }
 
 // Draws target rows y and y + 1 (`rows` of them) of their spans [first, end).
 template <bool kMasked, bool kAdditive, bool kBlended, int kRows, bool kPairs>

@@ -55,12 +55,6 @@ OMBREL_AVX2_INLINE __m256i SettleRuns(__m256i result, __m256i repeats, __m256i c
   return _mm256_blendv_epi8(result, carryResult, _mm256_cmpgt_epi32(_mm256_set1_epi32(leading), lanes));
 }
 
-// 16 bytes at `at` in the low half, 16 at `at + apart` in the high.
-OMBREL_AVX2_INLINE __m256i LoadTwoRows(const uint8_t* at, ptrdiff_t apart) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + apart)), 1);
-}
-
 // Where the samples of a step's two halves (four pixels each) are picked from
 // when they are not gathered: a window of kRows source rows of 16 bytes each,
 // from the lowest column and row the half samples. A half steps at most four
@@ -134,22 +128,9 @@ struct SampleWindow {
       c[k] = _mm256_shuffle_epi8(LoadTwoRows(low - k * stride, apart), index);
       if constexpr (kMasked) m[k] = _mm256_shuffle_epi8(LoadTwoRows(low - k * stride + maskOffset, apart), index);
     }
-    // The row bits 4 and 5 of each offset, moved to the top of their bytes for the blends.
-    const __m256i bit4 = _mm256_slli_epi16(index, 3), bit5 = _mm256_slli_epi16(index, 2);
-    *colour = OfRow(c, bit4, bit5);
-    *mask = kMasked ? OfRow(m, bit4, bit5) : _mm256_setzero_si256();
-  }
-
-  // Each byte from the row that its offset's bits 4 and 5 name.
-  static OMBREL_AVX2_INLINE __m256i OfRow(const __m256i (&rows)[kRows], __m256i bit4, __m256i bit5) {
-    if constexpr (kRows == 1) {
-      return rows[0];
-    } else if constexpr (kRows == 2) {
-      return _mm256_blendv_epi8(rows[0], rows[1], bit4);
-    } else {
-      const __m256i upper = kRows == 4 ? _mm256_blendv_epi8(rows[2], rows[kRows - 1], bit4) : rows[2];
-      return _mm256_blendv_epi8(_mm256_blendv_epi8(rows[0], rows[1], bit4), upper, bit5);
-    }
+    const RowBits bits(index);
+    *colour = OfRow(c, bits);
+    *mask = kMasked ? OfRow(m, bits) : _mm256_setzero_si256();
   }
 };
 

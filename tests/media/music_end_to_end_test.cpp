@@ -421,12 +421,12 @@ TEST(HostileMusic, RatesBelowTheMixersArePlayedByNothing) {
               "bgm \"slow.wav\"\nprint 90,300\nbgmstop\nwave \"slow.wav\"\nprint 90,300\nwavestop\n"
               "dwave 1,\"slow.wav\"\nprint 90,300\ngettimer %1\nwave \"lowest.wav\"\nprint 90,700");
   const auto start = std::chrono::steady_clock::now();
-  const auto played = Play(game, 6000, {}, test_support::kUnderAddressSanitizer ? -1 : 1500000LL * 1024);
+  const auto played = Play(game, 6000, {}, test_support::kUnderSanitizerShadow ? -1 : 1500000LL * 1024);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(played.result.exitStatus, 0) << played.result.output;
   EXPECT_TRUE(played.result.boxes.empty());
   EXPECT_NEAR(FirstSound(played.left) / kFramesPerMs, Ms(played.result.Variable("%1")), 5);
-  if (!test_support::kUnderAddressSanitizer) {
+  if (!test_support::kUnderSanitizerShadow) {
     EXPECT_LT(elapsed, std::chrono::seconds(3)) << "well under a second when the machine is idle";
   }
 }

@@ -11,22 +11,23 @@
 
 namespace test_support {
 
-// Also under the thread checker: either one's shadow memory needs more than the limit.
+// Under the address or the thread checker, whose shadow memory needs more
+// than the address-space limit of a bounded run.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kUnderAddressSanitizer = true;
+inline constexpr bool kUnderSanitizerShadow = true;
 #else
-inline constexpr bool kUnderAddressSanitizer = false;
+inline constexpr bool kUnderSanitizerShadow = false;
 #endif
 
 // `within`: how long the run may take outside sanitizers, far more than it
 // needs on an idle machine.
 inline HeadlessResult RunBounded(const std::string& gameFolder, HeadlessOptions options,
                                  std::chrono::seconds within = std::chrono::seconds(3)) {
-  if (!kUnderAddressSanitizer) options.addressSpaceLimit = 1500000LL * 1024;
+  if (!kUnderSanitizerShadow) options.addressSpaceLimit = 1500000LL * 1024;
   const auto start = std::chrono::steady_clock::now();
   HeadlessResult result = RunHeadless(gameFolder, options);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  if (!kUnderAddressSanitizer) {
+  if (!kUnderSanitizerShadow) {
     EXPECT_LT(elapsed, within) << "far less when the machine is idle";
   }
   return result;
